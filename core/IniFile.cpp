@@ -1,9 +1,6 @@
 #include "core/IniFile.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <exception>
@@ -104,6 +101,21 @@ std::string ansiPlace(const IniFile::VALUE& v)
 }  // namespace
 
 // ---------------------------------------------------------------- VALUE
+
+bool IniFile::parseInt(std::string_view text, int base, int32_t& out)
+{
+    return parseLong(text, base, out);
+}
+
+bool IniFile::parseFloat(std::string_view text, float& out)
+{
+    return parseFloating(text, out);
+}
+
+bool IniFile::parseDouble(std::string_view text, double& out)
+{
+    return parseFloating(text, out);
+}
 
 int32_t IniFile::VALUE::toInt() const
 {
@@ -258,23 +270,11 @@ std::wstring IniFile::SectionRef::getPlaceText(const std::string& key) const
 IniFile::Save::Save(const std::wstring& path) : path_(FileName::expanded(path)), uncaught_(std::uncaught_exceptions())
 {
     Log::verboseW("System::IniFile::Save::Save", L"saveFile : %s", path);
-    static std::atomic<unsigned> counter{0};
-    tempPath_ = path_ + L".tmp" + std::to_wstring(::getpid()) + L"_" + std::to_wstring(counter++);
-    try {
-        file_.open(tempPath_, 1);
-    } catch (const std::exception&) {
-        throw makeFormattedNoteException("System::File::open", "failed to open file.", L"%s", path_);
-    }
 }
 
 IniFile::Save::~Save()
 {
-    if (done_) return;
-    if (std::uncaught_exceptions() > uncaught_) {
-        file_.close();
-        Platform::Os::deleteFile(FileName::toNative(tempPath_));
-        return;
-    }
+    if (done_ || std::uncaught_exceptions() > uncaught_) return;
     try {
         close();
     } catch (const std::exception&) {
@@ -282,27 +282,12 @@ IniFile::Save::~Save()
     }
 }
 
-void IniFile::Save::put(std::string_view bytes)
-{
-    try {
-        file_.write(bytes);
-    } catch (...) {
-        done_ = true;
-        file_.close();
-        Platform::Os::deleteFile(FileName::toNative(tempPath_));
-        throw;
-    }
-}
-
 void IniFile::Save::writeSection(std::string_view name)
 {
     if (const auto nul = name.find('\0'); nul != std::string_view::npos) name = name.substr(0, nul);
-    std::string line;
-    line.reserve(name.size() + 4);
-    line += '[';
-    line += name;
-    line += "]\r\n";
-    put(line);
+    text_ += '[';
+    text_ += name;
+    text_ += "]\r\n";
 }
 
 void IniFile::Save::writeValue(std::string_view key, const std::wstring& value)
@@ -314,28 +299,17 @@ void IniFile::Save::writeValue(std::string_view key, std::string_view value)
 {
     if (const auto nul = key.find('\0'); nul != std::string_view::npos) key = key.substr(0, nul);
     if (const auto nul = value.find('\0'); nul != std::string_view::npos) value = value.substr(0, nul);
-    std::string line;
-    line.reserve(key.size() + value.size() + 3);
-    line += key;
-    line += '=';
-    line += value;
-    line += "\r\n";
-    put(line);
+    text_ += key;
+    text_ += '=';
+    text_ += value;
+    text_ += "\r\n";
 }
 
 void IniFile::Save::close()
 {
     if (done_) return;
     done_ = true;
-    const std::string temp = FileName::toNative(tempPath_);
-    try {
-        file_.close();
-        if (!Platform::Os::replaceFile(temp, FileName::toNative(path_)))
-            throw makeLastErrorException("MoveFileExW", "System::IniFile::Save::close");
-    } catch (...) {
-        Platform::Os::deleteFile(temp);
-        throw;
-    }
+    File::saveReplacing(path_, text_);
 }
 
 // ---------------------------------------------------------------- IniFile

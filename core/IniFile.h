@@ -63,11 +63,11 @@ public:
         const KeyTable* keys_;
     };
 
-    // Streams INI text into a file. The text goes to a temporary file beside
-    // the target, which close() renames over it, so that a failed save never
+    // Writes INI text to a file. The text is collected and close() saves it
+    // through System::File::saveReplacing, so that a failed save never
     // destroys the previous file. Destroyed without close() while no
-    // exception is in flight, it closes itself; with one in flight (a write
-    // failed) the temporary file is dropped and the target stays as it was.
+    // exception is in flight it closes itself (a failure is logged); with
+    // one in flight nothing is written.
     class Save {
     public:
         explicit Save(const std::wstring& path);
@@ -78,14 +78,12 @@ public:
         void writeSection(std::string_view name);
         void writeValue(std::string_view key, const std::wstring& value);
         void writeValue(std::string_view key, std::string_view value);
-        // Flushes the text and renames it over the target; throws on failure.
+        // Throws the failure of the save.
         void close();
 
     private:
-        void put(std::string_view bytes);
         std::wstring path_;
-        std::wstring tempPath_;
-        File file_;
+        std::string text_;
         int uncaught_;
         bool done_ = false;
     };
@@ -119,6 +117,13 @@ public:
     static std::vector<std::string> sortedKeys(const KeyTable& keys);
 
     static const VALUE& emptyValue();
+
+    // The readings the conversions use, without raising: an integer as
+    // strtol reads it (32-bit range), floating forms as strtof / strtod,
+    // never by the C locale.
+    static bool parseInt(std::string_view text, int base, int32_t& out);
+    static bool parseFloat(std::string_view text, float& out);
+    static bool parseDouble(std::string_view text, double& out);
 
 private:
     enum class Source { File, Memory };

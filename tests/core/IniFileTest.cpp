@@ -315,13 +315,14 @@ TEST(IniFile, AFailedSaveLeavesThePreviousFile)
     for (const auto& e : std::filesystem::directory_iterator(dir.path())) files += e.is_regular_file();
     EXPECT_EQ(files, 1u);
 
-    // A folder that does not exist: the error names the target.
+    // A folder that does not exist: the error says so and names the file.
     LogCapture log;
     IniFile ini;
     ini.loadMemory("[A]\nk=v\n");
     const std::wstring target = dir.wfile(L"no/such/folder.ini");
-    EXPECT_EQ(thrownText([&] { ini.saveFile(target); }),
-              errorText("failed to open file.", dir.file("no/such/folder.ini"), "System::File::open"));
+    const std::string text = thrownText([&] { ini.saveFile(target); });
+    EXPECT_EQ(text.rfind("failed to open file.\n\n[Note]\n" + dir.file("no/such/folder.ini"), 0), 0u) << text;
+    EXPECT_NE(text.find("[Place]\nSystem::File::open()"), std::string::npos) << text;
     EXPECT_TRUE(log.contains("VERBOSE", "System::IniFile::Save::Save", "saveFile : " + dir.file("no/such/folder.ini")));
 }
 
