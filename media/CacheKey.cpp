@@ -1,0 +1,69 @@
+#include "media/CacheKey.h"
+
+#include "core/Failure.h"
+#include "core/StringConvert.h"
+
+namespace Cache {
+
+namespace {
+
+constexpr uint64_t offsetBasis = 14695981039346656037ull;
+constexpr uint64_t prime = 1099511628211ull;
+
+inline uint64_t fnvByte(uint64_t h, uint8_t byte)
+{
+    return (h ^ byte) * prime;
+}
+
+}  // namespace
+
+uint64_t hashKey(std::wstring_view name, int32_t index)
+{
+    uint64_t indexHash = offsetBasis;
+    const auto wide = static_cast<uint64_t>(static_cast<int64_t>(index));
+    for (int i = 0; i < 8; ++i) indexHash = fnvByte(indexHash, static_cast<uint8_t>(wide >> (8 * i)));
+
+    uint64_t nameHash = offsetBasis;
+    for (const char16_t unit : System::String::toUtf16(name)) {
+        nameHash = fnvByte(nameHash, static_cast<uint8_t>(unit & 0xFF));
+        nameHash = fnvByte(nameHash, static_cast<uint8_t>(unit >> 8));
+    }
+    return indexHash ^ nameHash;
+}
+
+std::wstring makeMultiTrackFileName(std::wstring_view path, uint32_t track)
+{
+    if (track == 0) return std::wstring(path);
+    if (track > 50)
+        throw System::makeMessageException("Plugin::InputService::MakeMultiTrackFileName", "invalid track index");
+    std::wstring name;
+    name.reserve(path.size() + 2);
+    name += L':';
+    name += static_cast<wchar_t>(L'0' + track);
+    name += path;
+    return name;
+}
+
+std::wstring makeSceneFileName(int32_t sceneId)
+{
+    return L"*" + std::to_wstring(sceneId);
+}
+
+int32_t getSceneIdFromFileName(std::wstring_view name)
+{
+    size_t i = 1;
+    auto isSpace = [](wchar_t c) { return c == L' ' || (c >= L'\t' && c <= L'\r'); };
+    while (i < name.size() && isSpace(name[i])) ++i;
+    bool negative = false;
+    if (i < name.size() && (name[i] == L'+' || name[i] == L'-')) negative = name[i++] == L'-';
+    int64_t value = 0;
+    for (; i < name.size() && name[i] >= L'0' && name[i] <= L'9'; ++i) {
+        value = value * 10 + (name[i] - L'0');
+        if (value > 2147483648ll) return 0;
+    }
+    if (negative) value = -value;
+    if (value > 2147483647ll) return 0;
+    return static_cast<int32_t>(value);
+}
+
+}  // namespace Cache

@@ -1,0 +1,171 @@
+#include "media/PixelConvert.h"
+
+#include <immintrin.h>
+
+#include <cstring>
+
+namespace Media::PixelConvert {
+
+namespace Scalar {
+
+void bgrToBgrx(const uint8_t* src, uint8_t* dst, uint32_t width)
+{
+    for (uint32_t x = 0; x < width; ++x, src += 3, dst += 4) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+        dst[3] = 0;
+    }
+}
+
+void bgrxToBgr(const uint8_t* src, uint8_t* dst, uint32_t width)
+{
+    for (uint32_t x = 0; x < width; ++x, src += 4, dst += 3) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[2];
+    }
+}
+
+void word3ToWord4(const uint8_t* src, uint8_t* dst, uint32_t width)
+{
+    for (uint32_t x = 0; x < width; ++x, src += 6, dst += 8) {
+        std::memcpy(dst, src, 6);
+        dst[6] = dst[7] = 0;
+    }
+}
+
+void word4ToWord3(const uint8_t* src, uint8_t* dst, uint32_t width)
+{
+    for (uint32_t x = 0; x < width; ++x, src += 8, dst += 6) std::memcpy(dst, src, 6);
+}
+
+void yuv444ToYuy2(const uint8_t* src, uint8_t* dst, uint32_t width)
+{
+    uint32_t x = 0;
+    for (; x + 1 < width; x += 2, src += 8, dst += 4) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[4];
+        dst[3] = src[2];
+    }
+    if (x < width) {
+        dst[0] = src[0];
+        dst[1] = src[1];
+        dst[2] = src[0];
+        dst[3] = src[2];
+    }
+}
+
+}  // namespace Scalar
+
+namespace {
+
+#define TORIVA_AVX2 __attribute__((target("avx2")))
+
+// Loads 24 bytes without reading past them and spreads them as 12 bytes per
+// 128-bit lane, so that per-lane shuffles can widen each half.
+TORIVA_AVX2 inline __m256i load24Split(const uint8_t* p)
+{
+    const __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + 16));
+    const __m256i v = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+    return _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 1, 2, 2, 3, 4, 5, 5));
+}
+
+// Writes the first 12 bytes of each lane as 24 contiguous bytes, nothing more.
+TORIVA_AVX2 inline void store24Joined(uint8_t* p, __m256i v)
+{
+    const __m256i joined = _mm256_permutevar8x32_epi32(v, _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 6, 6));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), _mm256_castsi256_si128(joined));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p + 16), _mm256_extracti128_si256(joined, 1));
+}
+
+TORIVA_AVX2 void bgrToBgrxAvx2(const uint8_t* src, uint8_t* dst, uint32_t width)
+{
+    const __m256i shuffle = _mm256_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1,  //
+                                             0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    uint32_t x = 0;
+    for (; x + 8 <= width; x += 8, src += 24, dst += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_shuffle_epi8(load24Split(src), shuffle));
+    Scalar::bgrToBgrx(src, dst, width - x);
+}
+
+TORIVA_AVX2 void bgrxToBgrAvx2(const uint8_t* src, uint8_t* dst, uint32_t width)
+{
+    const __m256i shuffle = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
+                                             0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    uint32_t x = 0;
+    for (; x + 8 <= width; x += 8, src += 32, dst += 24)
+        store24Joined(dst, _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), shuffle));
+    Scalar::bgrxToBgr(src, dst, width - x);
+}
+
+TORIVA_AVX2 void word3ToWord4Avx2(const uint8_t* src, uint8_t* dst, uint32_t width)
+{
+    const __m256i shuffle = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, -1, -1, 6, 7, 8, 9, 10, 11, -1, -1,  //
+                                             0, 1, 2, 3, 4, 5, -1, -1, 6, 7, 8, 9, 10, 11, -1, -1);
+    uint32_t x = 0;
+    for (; x + 4 <= width; x += 4, src += 24, dst += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_shuffle_epi8(load24Split(src), shuffle));
+    Scalar::word3ToWord4(src, dst, width - x);
+}
+
+TORIVA_AVX2 void word4ToWord3Avx2(const uint8_t* src, uint8_t* dst, uint32_t width)
+{
+    const __m256i shuffle = _mm256_setr_epi8(0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1,  //
+                                             0, 1, 2, 3, 4, 5, 8, 9, 10, 11, 12, 13, -1, -1, -1, -1);
+    uint32_t x = 0;
+    for (; x + 4 <= width; x += 4, src += 32, dst += 24)
+        store24Joined(dst, _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), shuffle));
+    Scalar::word4ToWord3(src, dst, width - x);
+}
+
+TORIVA_AVX2 void yuv444ToYuy2Avx2(const uint8_t* src, uint8_t* dst, uint32_t width)
+{
+    // Per lane: pixels 0-3 become the pairs (Y0 Cb0 Y1 Cr0) (Y2 Cb2 Y3 Cr2).
+    const __m256i shuffle = _mm256_setr_epi8(0, 1, 4, 2, 8, 9, 12, 10, -1, -1, -1, -1, -1, -1, -1, -1,  //
+                                             0, 1, 4, 2, 8, 9, 12, 10, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 1, 4, 5, 0, 1, 4, 5);
+    uint32_t x = 0;
+    for (; x + 8 <= width; x += 8, src += 32, dst += 16) {
+        const __m256i v = _mm256_shuffle_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)), shuffle);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(v, join)));
+    }
+    Scalar::yuv444ToYuy2(src, dst, width - x);
+}
+
+}  // namespace
+
+bool hasVectorPath()
+{
+    static const bool avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    return avx2;
+}
+
+void bgrToBgrx(const uint8_t* src, uint8_t* dst, uint32_t width)
+{
+    hasVectorPath() ? bgrToBgrxAvx2(src, dst, width) : Scalar::bgrToBgrx(src, dst, width);
+}
+
+void bgrxToBgr(const uint8_t* src, uint8_t* dst, uint32_t width)
+{
+    hasVectorPath() ? bgrxToBgrAvx2(src, dst, width) : Scalar::bgrxToBgr(src, dst, width);
+}
+
+void word3ToWord4(const uint8_t* src, uint8_t* dst, uint32_t width)
+{
+    hasVectorPath() ? word3ToWord4Avx2(src, dst, width) : Scalar::word3ToWord4(src, dst, width);
+}
+
+void word4ToWord3(const uint8_t* src, uint8_t* dst, uint32_t width)
+{
+    hasVectorPath() ? word4ToWord3Avx2(src, dst, width) : Scalar::word4ToWord3(src, dst, width);
+}
+
+void yuv444ToYuy2(const uint8_t* src, uint8_t* dst, uint32_t width)
+{
+    hasVectorPath() ? yuv444ToYuy2Avx2(src, dst, width) : Scalar::yuv444ToYuy2(src, dst, width);
+}
+
+}  // namespace Media::PixelConvert

@@ -1,0 +1,31 @@
+#pragma once
+// Row converters between the CPU pixel layouts. Each works on one row of
+// `width` pixels, reads only that row's pixel bytes and writes only the
+// destination's pixel bytes. The plain functions use 256-bit shuffles when the
+// processor has them; the Scalar ones are the pixel loops they must equal.
+#include <cstdint>
+
+namespace Media::PixelConvert {
+
+// 3-byte blue, green, red to 4-byte blue, green, red, 0.
+void bgrToBgrx(const uint8_t* src, uint8_t* dst, uint32_t width);
+// 4-byte blue, green, red, x to 3-byte blue, green, red.
+void bgrxToBgr(const uint8_t* src, uint8_t* dst, uint32_t width);
+// Three 16-bit words to four, the fourth 0 (48-bit YC48 DIB to format 13).
+void word3ToWord4(const uint8_t* src, uint8_t* dst, uint32_t width);
+// Four 16-bit words to their first three (format 13 to a 48-bit DIB).
+void word4ToWord3(const uint8_t* src, uint8_t* dst, uint32_t width);
+// 4-byte Y, Cb, Cr, x to YUY2 pairs Y0 Cb0 Y1 Cr0. An odd last pixel repeats its own luma.
+void yuv444ToYuy2(const uint8_t* src, uint8_t* dst, uint32_t width);
+
+bool hasVectorPath();
+
+namespace Scalar {
+void bgrToBgrx(const uint8_t* src, uint8_t* dst, uint32_t width);
+void bgrxToBgr(const uint8_t* src, uint8_t* dst, uint32_t width);
+void word3ToWord4(const uint8_t* src, uint8_t* dst, uint32_t width);
+void word4ToWord3(const uint8_t* src, uint8_t* dst, uint32_t width);
+void yuv444ToYuy2(const uint8_t* src, uint8_t* dst, uint32_t width);
+}  // namespace Scalar
+
+}  // namespace Media::PixelConvert

@@ -1,0 +1,35 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+
+#include "core/AlignedBuffer.h"
+
+using System::AlignedBuffer;
+
+TEST(AlignedBuffer, GrowsAlignedAndKeepsStorageForSmallerRequests)
+{
+    AlignedBuffer b;
+    b.allocMemory(0);
+    EXPECT_EQ(b.data(), nullptr);
+    b.allocMemory(100);  // not a multiple of 32: still aligned and usable
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(b.data()) % 32, 0u);
+    EXPECT_EQ(b.capacity(), 100u);
+    EXPECT_EQ(b.size(), 100u);
+    void* p = b.data();
+    b.allocMemory(64);
+    EXPECT_EQ(b.data(), p);
+    EXPECT_EQ(b.capacity(), 100u);
+    EXPECT_EQ(b.size(), 64u);
+    b.setSize(60);
+    EXPECT_EQ(b.size(), 60u);
+    b.setSize(1000);  // never beyond the storage
+    EXPECT_EQ(b.size(), 100u);
+    b.allocMemory(4096);
+    EXPECT_EQ(b.capacity(), 4096u);
+
+    AlignedBuffer moved = std::move(b);
+    EXPECT_EQ(moved.capacity(), 4096u);
+    EXPECT_EQ(b.data(), nullptr);
+    EXPECT_EQ(b.capacity(), 0u);
+}
