@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/IniFile.h"
+
 namespace Render {
 class ObjectContext;
 class ObjectContextBase;
@@ -95,6 +97,18 @@ public:
     // Copies every item value of another effect of the same definition; the
     // flags are not copied. Throws and copies nothing when the counts differ.
     void setItemData(const EffectBase& other);
+
+    // The effect as the body of an INI section: "effect.name", the flags that
+    // are set, then one line per item in item order.
+    void saveIniSectionParameter(System::IniFile::Save& save) const;
+    // Reads the flags and the item values; a malformed item value is logged
+    // and skipped, a malformed flag fails the reading.
+    void loadIniSectionParameter(const System::IniFile::SectionRef& section);
+    // A section of a legacy scene file.
+    void loadKmoSectionParameter(const System::IniFile::SectionRef& section);
+    // The item a legacy key names through the "OldScript." section of the
+    // effect configuration, or null.
+    EffectItem* findKmoItem(const std::wstring& key) const;
 
     const wchar_t* name;
     uint8_t kind;

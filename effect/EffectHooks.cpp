@@ -8,6 +8,7 @@ TranslateFunction translate;
 SceneLookup scenes;
 std::vector<std::wstring> yuvNames;
 TrackValueFunction trackValue;
+const System::IniFile* effectConfiguration = nullptr;
 
 }  // namespace
 
@@ -54,6 +55,16 @@ void setTrackValueConverter(TrackValueFunction function)
 std::string convertTrackValue(std::string_view text)
 {
     return trackValue ? trackValue(text) : std::string(text);
+}
+
+void setEffectConfig(const System::IniFile* config)
+{
+    effectConfiguration = config;
+}
+
+const System::IniFile* effectConfig()
+{
+    return effectConfiguration;
 }
 
 }  // namespace Effect::Hooks

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace System {
+class IniFile;
+}
+
 namespace Effect::Hooks {
 
 // An effect name or item label through the translation table of effects
@@ -37,5 +41,10 @@ const std::vector<std::wstring>& yuvSettingNames();
 using TrackValueFunction = std::function<std::string(std::string_view text)>;
 void setTrackValueConverter(TrackValueFunction function);
 std::string convertTrackValue(std::string_view text);
+
+// The effect configuration "effect.conf" held by the settings service, whose
+// "OldScript." sections map legacy item keys. Neutral: none (nothing maps).
+void setEffectConfig(const System::IniFile* config);
+const System::IniFile* effectConfig();
 
 }  // namespace Effect::Hooks
