@@ -33,3 +33,27 @@ TEST(AlignedBuffer, GrowsAlignedAndKeepsStorageForSmallerRequests)
     EXPECT_EQ(b.data(), nullptr);
     EXPECT_EQ(b.capacity(), 0u);
 }
+
+TEST(AlignedBuffer, FreedLargeBlocksAreReusedWarmForSimilarSizes)
+{
+    AlignedBuffer::releasePool();
+    void* frame = nullptr;
+    {
+        AlignedBuffer b;
+        b.allocMemory(8 << 20);
+        frame = b.data();
+    }
+    EXPECT_EQ(AlignedBuffer::pooledBytes(), size_t(8) << 20);
+    AlignedBuffer small;
+    small.allocMemory(1 << 20);  // far smaller: does not pin the frame-sized block
+    EXPECT_NE(small.data(), frame);
+    AlignedBuffer again;
+    again.allocMemory(6 << 20);
+    EXPECT_EQ(again.data(), frame);
+    EXPECT_EQ(again.capacity(), 6u << 20);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(again.data()) % 32, 0u);
+    again.allocMemory(8 << 20);  // still inside the block it holds
+    EXPECT_EQ(again.data(), frame);
+    EXPECT_EQ(AlignedBuffer::pooledBytes(), 0u);
+    AlignedBuffer::releasePool();
+}
