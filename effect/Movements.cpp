@@ -34,14 +34,27 @@ double distance(const Point& a, const Point& b)
 }
 
 // This number and its group siblings as the three coordinates of a path.
+// Reads the stored values directly (clamped like valueAt), since the
+// time-controlled movements walk every key point at every call.
 struct Coordinates {
-    const EffectItemNumber* axis[3];
+    struct Axis {
+        const int32_t* values;
+        int32_t last;
+        double scale;
+    };
+    Axis axis[3];
 
     explicit Coordinates(const EffectItemNumber& number)
-        : axis {&number, &number.getGroupSibling(1), &number.getGroupSibling(2)}
     {
+        const EffectItemNumber* numbers[3] = {&number, &number.getGroupSibling(1), &number.getGroupSibling(2)};
+        for (int i = 0; i < 3; ++i) {
+            numbers[i]->clampValueIndex(0);  // fails for a number without values
+            axis[i] = {numbers[i]->values.data(), static_cast<int32_t>(numbers[i]->values.size()) - 1,
+                       static_cast<double>(numbers[i]->scale)};
+        }
     }
-    Point at(int32_t j) const { return {{axis[0]->valueAt(j), axis[1]->valueAt(j), axis[2]->valueAt(j)}}; }
+    static double read(const Axis& a, int32_t j) { return a.values[j <= 0 ? 0 : j >= a.last ? a.last : j] / a.scale; }
+    Point at(int32_t j) const { return {{read(axis[0], j), read(axis[1], j), read(axis[2], j)}}; }
 };
 
 // Linear interpolation with the optional flat start and stop.
