@@ -1,6 +1,7 @@
 #include "effect/BuiltinCatalogue.h"
 
 #include <array>
+#include <cstdlib>
 
 namespace Effect::Catalogue {
 namespace {
@@ -732,7 +733,7 @@ const EffectSpec kEffects[] = {
     {20, "Effect::AudioOutput", L"音声再生", 2, 2, 2, L"", kVolumePan},
     {21, "Effect::MovieOutput", L"映像再生", 2, 3, 3, L"", kMovieOutput},
     {22, "Effect::SimpleOutput", L"基本出力", 2, 1, 1, L"", kSimpleOutput},
-    {23, "Effect::ParticleOutput", L"パーティクル出力", 2, 1, 1, L"", kParticleOutput},
+    {23, "Effect::ParticleOutput", L"パーティクル出力", 2, 1, 1, L"", kParticleOutput, L"図形"},
     {24, "Effect::PartEffect", L"部分フィルタ", 4, 1, 1, L"", kPartEffect},
     {25, "Effect::GroupControl", L"グループ制御", 4, 1, 1, L"オブジェクト制御", kGroupControl},
     {26, "Effect::GroupAudioControl", L"グループ制御(音声)", 4, 2, 2, L"オブジェクト制御", kGroupAudioControl},
@@ -847,6 +848,14 @@ const EffectSpec* findEffect(std::wstring_view name)
     for (const EffectSpec& e : kEffects)
         if (name == e.name) return &e;
     return nullptr;
+}
+
+const EffectSpec& effectOfClass(std::string_view className)
+{
+    for (const EffectSpec& e : kEffects)
+        if (className == e.className) return e;
+    // Only the built-in classes ask, each with its own name.
+    std::abort();
 }
 
 }  // namespace Effect::Catalogue

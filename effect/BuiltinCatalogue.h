@@ -116,6 +116,7 @@ struct EffectSpec {
     uint8_t target;          // the menus' target byte
     const wchar_t* category; // menu label default
     std::span<const ItemSpec> items;
+    const wchar_t* defaultSource = nullptr;  // the source an output object starts with
 };
 
 struct MovementSpec {
@@ -131,5 +132,7 @@ std::span<const EffectSpec> effects();
 
 // The row of a built-in effect by name, or null.
 const EffectSpec* findEffect(std::wstring_view name);
+// The row of a built-in class by its qualified name ("Effect::BokashiFilter").
+const EffectSpec& effectOfClass(std::string_view className);
 
 }  // namespace Effect::Catalogue

@@ -1,0 +1,41 @@
+#include "effect/RegistryHooks.h"
+
+namespace Effect::RegistryHooks {
+namespace {
+
+MenuCommands& commands()
+{
+    static MenuCommands c;
+    return c;
+}
+
+InputProbes& probes()
+{
+    static InputProbes p;
+    return p;
+}
+
+std::wstring* filterText(Catalogue::FileFilter filter)
+{
+    static std::wstring texts[5] = {
+        {}, {}, {}, {}, std::wstring(L"ObjFile (*.obj)\0*.obj\0", 22),
+    };
+    const auto i = static_cast<size_t>(filter);
+    return i < 5 ? &texts[i] : &texts[0];
+}
+
+}  // namespace
+
+void setFileFilter(Catalogue::FileFilter filter, std::wstring text) { *filterText(filter) = std::move(text); }
+
+const std::wstring* fileFilter(Catalogue::FileFilter filter)
+{
+    return filter == Catalogue::FileFilter::None ? nullptr : filterText(filter);
+}
+
+void setMenuCommands(MenuCommands c) { commands() = std::move(c); }
+const MenuCommands& menuCommands() { return commands(); }
+void setInputProbes(InputProbes p) { probes() = std::move(p); }
+const InputProbes& inputProbes() { return probes(); }
+
+}  // namespace Effect::RegistryHooks
