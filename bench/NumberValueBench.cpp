@@ -25,7 +25,7 @@ struct Movements {
     std::map<std::wstring, std::shared_ptr<Effect::MovementBase>> byName;
     Movements()
     {
-        for (auto m : std::initializer_list<std::shared_ptr<Effect::MovementBase>> {
+        for (auto m : std::initializer_list<std::shared_ptr<Effect::MovementBase>>{
                  std::make_shared<Effect::NoMove>(), std::make_shared<Effect::MovieRange>(),
                  std::make_shared<Effect::LinearMove>(), std::make_shared<Effect::LinearSpeed>(),
                  std::make_shared<Effect::InterpolationMove>(), std::make_shared<Effect::InterpolationSpeed>(),
@@ -49,18 +49,17 @@ Movements& movements()
 struct Move : Effect::EffectBase {
     Move() : EffectBase(L"標準描画", kindOutput, mediaVideo) {}
     std::shared_ptr<EffectBase> create() override { return std::make_shared<Move>(); }
-    Effect::EffectItemNumber x {*this, L"X", 0, -100000, 100000, 0.1};
-    Effect::EffectItemNumber y {*this, L"Y", 0, -100000, 100000, 0.1};
-    Effect::EffectItemNumber z {*this, L"Z", 0, -100000, 100000, 0.1};
-    Effect::EffectItemNumberGroup group {*this, L"XYZ", {&x, &y, &z}, true};
+    Effect::EffectItemNumber x{*this, L"X", 0, -100000, 100000, 0.1};
+    Effect::EffectItemNumber y{*this, L"Y", 0, -100000, 100000, 0.1};
+    Effect::EffectItemNumber z{*this, L"Z", 0, -100000, 100000, 0.1};
+    Effect::EffectItemNumberGroup group{*this, L"XYZ", {&x, &y, &z}, true};
 };
 
 constexpr int32_t sections = 100;
 constexpr int32_t sectionFrames = 30;
 
-const wchar_t* const movementNames[] = {L"移動無し",       L"直線移動", L"直線移動(時間制御)",
-                                        L"補間移動",       L"補間移動(時間制御)", L"ランダム移動",
-                                        L"瞬間移動",       L"移動量指定"};
+const wchar_t* const movementNames[] = {L"移動無し",           L"直線移動",     L"直線移動(時間制御)", L"補間移動",
+                                        L"補間移動(時間制御)", L"ランダム移動", L"瞬間移動",           L"移動量指定"};
 
 void valueAtFrame(benchmark::State& state)
 {

@@ -46,10 +46,10 @@ public:
         Edit::UpdateSection* scope = nullptr;
         std::shared_ptr<Edit::Object> object;
         std::shared_ptr<EffectBase> effect;
-        EffectItem* item = nullptr;              // code 1
-        std::wstring path;                       // code 2
-        std::shared_ptr<Edit::Object> source;    // code 3: the object the piece was split from
-        int32_t track = 0;                       // code 6
+        EffectItem* item = nullptr;            // code 1
+        std::wstring path;                     // code 2
+        std::shared_ptr<Edit::Object> source;  // code 3: the object the piece was split from
+        int32_t track = 0;                     // code 6
     };
 
     using Waveform = std::shared_ptr<const std::vector<uint16_t>>;

@@ -11,8 +11,7 @@ class EffectItemButton : public EffectItem {
 public:
     using Callback = std::function<void()>;
 
-    EffectItemButton(EffectBase& owner, std::wstring name, Callback callback, int32_t param1 = 0,
-                     int32_t param2 = 0);
+    EffectItemButton(EffectBase& owner, std::wstring name, Callback callback, int32_t param1 = 0, int32_t param2 = 0);
 
     void copyFrom(const EffectItem& other) override;
     bool isEqual(const EffectItem& other) const override;

@@ -10,8 +10,8 @@ namespace Effect {
 
 class EffectItemColor : public EffectItem {
 public:
-    EffectItemColor(EffectBase& owner, std::wstring name, uint8_t red, uint8_t green, uint8_t blue,
-                    bool unset = false, uint8_t type = typeColor);
+    EffectItemColor(EffectBase& owner, std::wstring name, uint8_t red, uint8_t green, uint8_t blue, bool unset = false,
+                    uint8_t type = typeColor);
 
     void copyFrom(const EffectItem& other) override;
     bool isEqual(const EffectItem& other) const override;

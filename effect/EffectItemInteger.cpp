@@ -49,8 +49,8 @@ EffectItemScene::EffectItemScene(EffectBase& owner, std::wstring name, int32_t d
 {
 }
 
-EffectItemLayerRange::EffectItemLayerRange(EffectBase& owner, std::wstring name, int32_t defaultValue,
-                                           int32_t minimum, int32_t maximum)
+EffectItemLayerRange::EffectItemLayerRange(EffectBase& owner, std::wstring name, int32_t defaultValue, int32_t minimum,
+                                           int32_t maximum)
     : EffectItemInteger(owner, std::move(name), defaultValue, minimum, maximum, typeLayerRange)
 {
 }

@@ -37,8 +37,7 @@ public:
 
 class EffectItemLayerRange : public EffectItemInteger {
 public:
-    EffectItemLayerRange(EffectBase& owner, std::wstring name, int32_t defaultValue, int32_t minimum,
-                         int32_t maximum);
+    EffectItemLayerRange(EffectBase& owner, std::wstring name, int32_t defaultValue, int32_t minimum, int32_t maximum);
 };
 
 }  // namespace Effect

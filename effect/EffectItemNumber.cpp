@@ -104,7 +104,7 @@ std::unique_ptr<EffectItem> EffectItemNumber::clone() const
 
 std::string EffectItemNumber::valueText(int32_t v) const
 {
-    const int64_t magnitude = v < 0 ? -int64_t {v} : int64_t {v};
+    const int64_t magnitude = v < 0 ? -int64_t{v} : int64_t{v};
     std::string digits = ItemText::fromInt(magnitude);
     const int32_t d = decimalsOf(scale);
     if (d > 0) {
@@ -250,11 +250,14 @@ void EffectItemNumber::setValue(double x, int32_t index)
 bool EffectItemNumber::addValue(double delta, int32_t index)
 {
     if (index < 0 || index >= static_cast<int32_t>(values.size())) return false;
-    const int64_t next = int64_t {values[index]} + nearest(delta * scale);
+    const int64_t next = int64_t{values[index]} + nearest(delta * scale);
     int32_t stored;
-    if (next > maximum) stored = maximum;
-    else if (next < minimum) stored = minimum;
-    else stored = static_cast<int32_t>(next);
+    if (next > maximum)
+        stored = maximum;
+    else if (next < minimum)
+        stored = minimum;
+    else
+        stored = static_cast<int32_t>(next);
     const bool changed = stored != values[index];
     values[index] = stored;
     return changed;
@@ -263,7 +266,8 @@ bool EffectItemNumber::addValue(double delta, int32_t index)
 int32_t EffectItemNumber::clampValueIndex(int32_t index) const
 {
     if (values.empty())
-        throw System::makeMessageException("Effect::EffectItemNumber::clampValueIndex", "item value index out of range.");
+        throw System::makeMessageException("Effect::EffectItemNumber::clampValueIndex",
+                                           "item value index out of range.");
     if (index <= 0) return 0;
     const int32_t last = static_cast<int32_t>(values.size()) - 1;
     return index >= last ? last : index;
@@ -378,7 +382,7 @@ const EffectItemNumber& EffectItemNumber::getGroupSibling(int32_t offset) const
     const auto it = std::find(members.begin(), members.end(), this);
     if (it == members.end()) return *this;
     const auto size = static_cast<int64_t>(members.size());
-    const int64_t position = ((it - members.begin()) + int64_t {offset}) % size;
+    const int64_t position = ((it - members.begin()) + int64_t{offset}) % size;
     const EffectItemNumber* sibling = members[position < 0 ? position + size : position];
     if (sibling->movement != movement || sibling->flags != flags) return *this;
     return *sibling;

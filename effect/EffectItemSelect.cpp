@@ -64,7 +64,8 @@ int32_t EffectItemSelect::SharedList::validValue(int32_t value) const
 
 EffectItemSelect::EffectItemSelect(EffectBase& owner, std::wstring name, int32_t value,
                                    std::shared_ptr<const SharedList> list, uint8_t type)
-    : EffectItem(owner, type, std::move(name)), list(list ? std::move(list) : std::make_shared<SharedList>()),
+    : EffectItem(owner, type, std::move(name)),
+      list(list ? std::move(list) : std::make_shared<SharedList>()),
       value(value)
 {
 }

@@ -67,8 +67,7 @@ protected:
 
 class EffectItemSelectButton : public EffectItemSelect {
 public:
-    EffectItemSelectButton(EffectBase& owner, std::wstring name, int32_t value,
-                           std::shared_ptr<const SharedList> list);
+    EffectItemSelectButton(EffectBase& owner, std::wstring name, int32_t value, std::shared_ptr<const SharedList> list);
 };
 
 class EffectItemFontSelect : public EffectItemSelect {

@@ -35,9 +35,9 @@ std::string EffectItemYUV::toString() const
     std::string text;
     if (setting != 0) {
         const auto& names = Hooks::yuvSettingNames();
-        const int64_t index = int64_t {setting} - 1;
+        const int64_t index = int64_t{setting} - 1;
         text = index >= 0 && index < static_cast<int64_t>(names.size()) ? System::String::wideToUtf8(names[index])
-                                                                         : std::string("自動");
+                                                                        : std::string("自動");
     }
     if (number != 0) {
         text += ',';

@@ -32,9 +32,8 @@ void EffectBase::loadIniSectionParameter(const System::IniFile::SectionRef& sect
         try {
             item->fromString(it->second.text);
         } catch (const std::exception& e) {
-            System::Log::warnW("Effect::EffectBase::loadIniSectionParameter",
-                               L"effect parameter invalid. [%s](%s)\n%s", std::wstring(name), item->name,
-                               System::String::fromAnsi(e.what()));
+            System::Log::warnW("Effect::EffectBase::loadIniSectionParameter", L"effect parameter invalid. [%s](%s)\n%s",
+                               std::wstring(name), item->name, System::String::fromAnsi(e.what()));
         }
     }
 }

@@ -2,8 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <charconv>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -40,7 +40,8 @@ int32_t toInt(std::string_view text)
     int64_t value = 0;
     for (size_t k = i; k < digits; ++k) {
         value = value * 10 + (text[k] - '0');
-        if (value > int64_t {std::numeric_limits<int32_t>::max()} + 1) throw std::out_of_range("stoi argument out of range");
+        if (value > int64_t{std::numeric_limits<int32_t>::max()} + 1)
+            throw std::out_of_range("stoi argument out of range");
     }
     if (negative) value = -value;
     if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max())

@@ -13,9 +13,8 @@ class EffectItemNumber;
 
 class MovementBase {
 public:
-    MovementBase(const wchar_t* name, int32_t valueCount, int32_t acceleration, int32_t deceleration,
-                 int32_t midPoints, bool anchorsAnyFrame, bool listed, bool timeControl,
-                 std::vector<double> defaultParams = {});
+    MovementBase(const wchar_t* name, int32_t valueCount, int32_t acceleration, int32_t deceleration, int32_t midPoints,
+                 bool anchorsAnyFrame, bool listed, bool timeControl, std::vector<double> defaultParams = {});
     MovementBase(const MovementBase&) = delete;
     MovementBase& operator=(const MovementBase&) = delete;
     virtual ~MovementBase();

@@ -173,20 +173,17 @@ MovieRange::MovieRange() : NoMove(L"再生範囲", 2, false) {}
 
 LinearMove::LinearMove() : MovementBase(L"直線移動", -1, 0, 0, 0, true, true, false) {}
 
-double LinearMove::getValue(const EffectItemNumber& number, const Render::SectionTime& time,
-                            const ValueContext&) const
+double LinearMove::getValue(const EffectItemNumber& number, const Render::SectionTime& time, const ValueContext&) const
 {
     const int32_t i = time.index;
     const bool acceleration = i == 0 && (number.flags & EffectItemNumber::flagAcceleration);
     const bool deceleration = i + 1 == time.count && (number.flags & EffectItemNumber::flagDeceleration);
-    return linearValue(number.valueAt(i), number.valueAt(i + 1), time.offset / time.length, acceleration,
-                       deceleration);
+    return linearValue(number.valueAt(i), number.valueAt(i + 1), time.offset / time.length, acceleration, deceleration);
 }
 
 LinearSpeed::LinearSpeed() : MovementBase(L"直線移動(時間制御)", -1, 0, 0, 0, false, true, true) {}
 
-double LinearSpeed::getValue(const EffectItemNumber& number, const Render::SectionTime& time,
-                             const ValueContext&) const
+double LinearSpeed::getValue(const EffectItemNumber& number, const Render::SectionTime& time, const ValueContext&) const
 {
     const LinearLengths lengths(number);
     const Segment segment = findSegment(number.getCurveValue(time.progress), lengths.count, lengths);
@@ -231,9 +228,7 @@ double InterpolationMove::getValue(const EffectItemNumber& number, const Render:
     return controlValue(k0.c[0], k1.c[0], k2.c[0], k3.c[0], distance(k0, k1), distance(k1, k2), distance(k2, k3), S);
 }
 
-InterpolationSpeed::InterpolationSpeed() : MovementBase(L"補間移動(時間制御)", -1, -1, -1, -1, false, true, true)
-{
-}
+InterpolationSpeed::InterpolationSpeed() : MovementBase(L"補間移動(時間制御)", -1, -1, -1, -1, false, true, true) {}
 
 double InterpolationSpeed::getValue(const EffectItemNumber& number, const Render::SectionTime& time,
                                     const ValueContext&) const
@@ -298,10 +293,9 @@ double RandomMove::getValue(const EffectItemNumber& number, const Render::Sectio
     const double f = u - whole;
     const auto k = static_cast<int64_t>(std::clamp(whole, -9e15, 9e15));
 
-    const uint32_t mix = ((((static_cast<uint32_t>(context.individualIndex) << 8) ^
-                            static_cast<uint32_t>(context.object.start))
-                           << 8) ^
-                          static_cast<uint32_t>(context.layer));
+    const uint32_t mix =
+        ((((static_cast<uint32_t>(context.individualIndex) << 8) ^ static_cast<uint32_t>(context.object.start)) << 8) ^
+         static_cast<uint32_t>(context.layer));
     const auto seed = static_cast<int32_t>(static_cast<uint32_t>(number.getRandomSeed()) ^ mix);
     const double v0 = number.valueAt(0);
     const double v1 = number.valueAt(1);
@@ -330,8 +324,7 @@ bool TeleportationMove::isValueEditable(const EffectItemNumber& number, int32_t 
 
 SpeedMove::SpeedMove() : MovementBase(L"移動量指定", -1, -1, -1, 2, true, true, false) {}
 
-double SpeedMove::getValue(const EffectItemNumber& number, const Render::SectionTime& time,
-                           const ValueContext&) const
+double SpeedMove::getValue(const EffectItemNumber& number, const Render::SectionTime& time, const ValueContext&) const
 {
     return number.valueAt(0) + number.valueAt(1) * time.offset;
 }

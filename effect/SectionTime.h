@@ -12,10 +12,10 @@ class ObjectContext;
 
 // The section a frame lies in and how far it is through it.
 struct SectionTime {
-    int32_t index = 0;    // section of the frame, 0 = first
-    int32_t count = 1;    // mid points + 1
-    double offset = 0.0;  // time minus the section's first frame
-    int32_t length = 1;   // frames of the section, at least 1
+    int32_t index = 0;      // section of the frame, 0 = first
+    int32_t count = 1;      // mid points + 1
+    double offset = 0.0;    // time minus the section's first frame
+    int32_t length = 1;     // frames of the section, at least 1
     double progress = 0.0;  // (time - start) / max(end - start, 1)
 };
 

@@ -14,10 +14,10 @@ namespace {
 struct Blur : EffectTest::TestEffect {
     Blur() : TestEffect(L"ぼかし") {}
     std::shared_ptr<EffectBase> create() override { return std::make_shared<Blur>(); }
-    EffectItemNumber range {*this, L"範囲", 5, 0, 500, 1};
-    EffectItemColor color {*this, L"色", 0, 0, 0};
-    EffectItemText text {*this, L"テキスト", L""};
-    EffectItemCheck check {*this, L"チェック", false};
+    EffectItemNumber range{*this, L"範囲", 5, 0, 500, 1};
+    EffectItemColor color{*this, L"色", 0, 0, 0};
+    EffectItemText text{*this, L"テキスト", L""};
+    EffectItemCheck check{*this, L"チェック", false};
 };
 
 TEST(EffectBase, SetItemDataCopiesEveryValueButNotTheFlags)

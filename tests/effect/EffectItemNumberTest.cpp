@@ -34,9 +34,8 @@ TEST_F(NumberTest, ValueTextPerStep)
         int32_t stored;
         const char* text;
     } table[] = {
-        {0.01, 5, "0.05"},     {0.01, -150, "-1.50"}, {0.01, 12345, "123.45"}, {0.01, 0, "0.00"},
-        {1, -7, "-7"},         {1, 0, "0"},           {0.1, -3, "-0.3"},       {0.001, 1, "0.001"},
-        {0.001, -12000, "-12.000"},
+        {0.01, 5, "0.05"}, {0.01, -150, "-1.50"}, {0.01, 12345, "123.45"}, {0.01, 0, "0.00"},          {1, -7, "-7"},
+        {1, 0, "0"},       {0.1, -3, "-0.3"},     {0.001, 1, "0.001"},     {0.001, -12000, "-12.000"},
     };
     for (const auto& row : table) {
         EffectItemNumber n(effect, L"X", 0, -100000, 100000, row.step);
@@ -164,7 +163,7 @@ TEST_F(NumberTest, InsertAndResetValues)
     EXPECT_EQ(n.values, std::vector<int32_t>({1, 5, 2, 5, 3}));
     n.insertValue(-1);
     EXPECT_EQ(n.values.front(), 5);
-    const EffectItemNumber::CapturedValue captured {7.4, 0};
+    const EffectItemNumber::CapturedValue captured{7.4, 0};
     n.values = {1, 2, 3};
     n.insertValue(1, &captured);  // the captured section decides the position
     EXPECT_EQ(n.values, std::vector<int32_t>({1, 7, 2, 3}));

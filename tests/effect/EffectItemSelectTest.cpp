@@ -87,8 +87,9 @@ TEST(EffectItemSelect, TextAndLegacyForms)
 TEST(EffectItemFontSelect, InstalledFontList)
 {
     Global::defaultFontFamily = L"Noto Sans CJK JP";
-    EffectItemFontSelect::setFontNames(
-        [] { return std::vector<std::wstring>({L"DejaVu Sans", L"Noto Sans CJK JP", L"Noto Serif"}); });
+    EffectItemFontSelect::setFontNames([] {
+        return std::vector<std::wstring>({L"DejaVu Sans", L"Noto Sans CJK JP", L"Noto Serif"});
+    });
     EffectTest::TestEffect effect;
     EffectItemFontSelect byDefault(effect, L"フォント");
     EXPECT_EQ(byDefault.value, 1);

@@ -20,17 +20,17 @@ namespace {
 
 struct Items {
     EffectTest::TestEffect effect;
-    EffectItemInteger integer {effect, L"整数", 5, -100, 100};
-    EffectItemScene scene {effect, L"シーン", 0, 0, 1000000};
-    EffectItemCheck check {effect, L"チェック", false};
-    EffectItemCheckButton checkButton {effect, L"ボタン型", true};
-    EffectItemText text {effect, L"テキスト", L""};
-    EffectItemString string {effect, L"文字列", L""};
-    EffectItemFile file {effect, L"ファイル", L"", nullptr};
-    EffectItemColor color {effect, L"色", 255, 255, 255};
-    EffectItemColor scriptColor {effect, L"color", 0, 0, 0, true, EffectItem::typeScriptColor};
-    EffectItemYUV yuv {effect, L"YUV"};
-    EffectItemButton button {effect, L"参照", [] {}};
+    EffectItemInteger integer{effect, L"整数", 5, -100, 100};
+    EffectItemScene scene{effect, L"シーン", 0, 0, 1000000};
+    EffectItemCheck check{effect, L"チェック", false};
+    EffectItemCheckButton checkButton{effect, L"ボタン型", true};
+    EffectItemText text{effect, L"テキスト", L""};
+    EffectItemString string{effect, L"文字列", L""};
+    EffectItemFile file{effect, L"ファイル", L"", nullptr};
+    EffectItemColor color{effect, L"色", 255, 255, 255};
+    EffectItemColor scriptColor{effect, L"color", 0, 0, 0, true, EffectItem::typeScriptColor};
+    EffectItemYUV yuv{effect, L"YUV"};
+    EffectItemButton button{effect, L"参照", [] {}};
 };
 
 // Writes with toString, then reads the text into a fresh set of items and
@@ -188,9 +188,9 @@ TEST(EffectItemLegacyForm, ColourKeys)
     EXPECT_EQ(color.toString(), "ffffff");
     // Y 2048, Cr 1024 (0x0400): red above grey, clamped to bytes.
     color.fromKmoString("000800000004", L"color_yc", L"", false);
-    EXPECT_EQ(color.red, 217);   // (2048 + 1.402 * 1024) * 255/4096
-    EXPECT_EQ(color.green, 82);  // (2048 - 0.714 * 1024) * 255/4096
-    EXPECT_EQ(color.blue, 128);  // 127.5, halves away from zero
+    EXPECT_EQ(color.red, 217);                             // (2048 + 1.402 * 1024) * 255/4096
+    EXPECT_EQ(color.green, 82);                            // (2048 - 0.714 * 1024) * 255/4096
+    EXPECT_EQ(color.blue, 128);                            // 127.5, halves away from zero
     color.fromKmoString("0010", L"color_yc", L"", false);  // other lengths change nothing
     EXPECT_EQ(color.red, 217);
     color.fromKmoString("00ff00", L"color", L"", false);

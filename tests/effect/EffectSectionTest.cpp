@@ -28,13 +28,13 @@ std::shared_ptr<EffectItemSelect::SharedList> blendList()
 struct Shadow : EffectTest::TestEffect {
     Shadow() : TestEffect(L"シャドー") {}
     std::shared_ptr<EffectBase> create() override { return std::make_shared<Shadow>(); }
-    EffectItemNumber x {*this, L"X", 0, -2000, 2000, 1};
-    EffectItemNumber alpha {*this, L"濃さ", 40, 0, 100, 0.1};
-    EffectItemColor color {*this, L"影色", 0, 0, 0};
-    EffectItemText text {*this, L"テキスト", L""};
-    EffectItemSelect blend {*this, L"合成モード", 0, blendList()};
-    EffectItemCheck separate {*this, L"影を別オブジェクトで描画", false};
-    EffectItemInteger count {*this, L"Count", 1, 0, 100};
+    EffectItemNumber x{*this, L"X", 0, -2000, 2000, 1};
+    EffectItemNumber alpha{*this, L"濃さ", 40, 0, 100, 0.1};
+    EffectItemColor color{*this, L"影色", 0, 0, 0};
+    EffectItemText text{*this, L"テキスト", L""};
+    EffectItemSelect blend{*this, L"合成モード", 0, blendList()};
+    EffectItemCheck separate{*this, L"影を別オブジェクトで描画", false};
+    EffectItemInteger count{*this, L"Count", 1, 0, 100};
 };
 
 class EffectSectionTest : public ::testing::Test {
@@ -147,7 +147,7 @@ TEST_F(EffectSectionTest, LegacySection)
     b.loadKmoSectionParameter(file.getSection("0.0"));
     EXPECT_TRUE(b.disable);
     EXPECT_EQ(b.x.values, std::vector<int32_t>({12}));  // an item name is used directly
-    EXPECT_EQ(b.count.value, 1);                         // mapped, but malformed: kept
+    EXPECT_EQ(b.count.value, 1);                        // mapped, but malformed: kept
     EXPECT_EQ(b.color.toString(), "ff0000");
     EXPECT_EQ(b.blend.value, 1);
     EXPECT_TRUE(log.contains("WARN", "Effect::EffectBase::loadKmoSectionParameter",

@@ -125,13 +125,13 @@ TEST_F(MovementTest, InterpolationPassesThroughKeys)
     // Against the formula in the middle of the first section, flags on.
     n.flags = 3;
     const double K0 = 0, K1 = 0, K2 = 100, K3 = 50, H = 10, I = 10, J = 10, O = 0.5;
-    const double S = 3 * (1 - O) * (1 - O) * O * (0.75 * H / (H + I)) + 3 * (1 - O) * O * O * (1 - 0.75 * H / (H + J)) +
-                     O * O * O;
+    const double S =
+        3 * (1 - O) * (1 - O) * O * (0.75 * H / (H + I)) + 3 * (1 - O) * O * O * (1 - 0.75 * H / (H + J)) + O * O * O;
     const double U = 0, V = 100, W = 50;
     const double Q1 = K1 + (U * (K2 - K1) + V * (K1 - K0)) / (U + V) / 3;
     const double Q2 = K2 - (V * (K3 - K2) + W * (K2 - K1)) / (V + W) / 3;
-    const double expected = std::pow(1 - S, 3) * K1 + 3 * (1 - S) * (1 - S) * S * Q1 + 3 * (1 - S) * S * S * Q2 +
-                            S * S * S * K2;
+    const double expected =
+        std::pow(1 - S, 3) * K1 + 3 * (1 - S) * (1 - S) * S * Q1 + 3 * (1 - S) * S * S * Q2 + S * S * S * K2;
     EXPECT_NEAR(at(n, 5), expected, 1e-9);
 }
 
@@ -141,9 +141,17 @@ TEST_F(MovementTest, InterpolationSpeed)
     use(n, L"補間移動(時間制御)", {0, 100, 300});
     EXPECT_NEAR(at(n, 0), 0, 1e-9);
     EXPECT_NEAR(at(n, 20), 300, 1e-9);
-    const double middle = at(n, 10);
-    EXPECT_GT(middle, 100);
-    EXPECT_LT(middle, 300);
+    // Half way: lengths 100 and 200 put it a quarter into the second segment.
+    // Phantom ends 0 and 400; distances U 100, V 200, W 100.
+    const double t = 0.25, U = 100, V = 200, W = 100, K0 = 0, K1 = 100, K2 = 300, K3 = 400;
+    const double S = 3 * (1 - t) * (1 - t) * t * (2.0 / 3 * V / (U + V)) +
+                     3 * (1 - t) * t * t * (1 - 2.0 / 3 * V / (V + W)) + t * t * t;
+    const double Q1 = K1 + (U * (K2 - K1) + V * (K1 - K0)) / (U + V) / 3;
+    const double Q2 = K2 - (V * (K3 - K2) + W * (K2 - K1)) / (V + W) / 3;
+    const double expected =
+        std::pow(1 - S, 3) * K1 + 3 * (1 - S) * (1 - S) * S * Q1 + 3 * (1 - S) * S * S * Q2 + S * S * S * K2;
+    EXPECT_NEAR(at(n, 10), expected, 1e-9);
+    EXPECT_EQ(n.movement->getTimeSection(n, context.object.sectionTime(10, 10)), 1);
     const auto keys = n.movement->getKeyPositions(context.object, n);
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_DOUBLE_EQ(keys[0], 1.0 / 3);
@@ -247,7 +255,8 @@ TEST_F(MovementTest, ScriptMovementHeaderAndEngine)
     engine->fail = true;
     TestSupport::LogCapture log;
     EXPECT_DOUBLE_EQ(at(n, 3), 0);
-    EXPECT_TRUE(log.contains("WARN", "Effect::ScriptMovement::getValue", "script exception: attempt to call a nil value"));
+    EXPECT_TRUE(
+        log.contains("WARN", "Effect::ScriptMovement::getValue", "script exception: attempt to call a nil value"));
 
     // A bad header value stops the reading with a warning; the default engine is still chosen.
     ScriptMovement broken(L"壊れ", L"/scripts", "--param:x\n--twopoint\n");
