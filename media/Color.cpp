@@ -30,7 +30,7 @@ int hexDigit(Char c)
     return -1;
 }
 
-// One colour component as the C library reads "%2 characters" with base 16:
+// One colour component: two characters read as the C library reads base 16:
 // leading white space, a sign and a "0x" prefix are taken, digits are read
 // while there are any, and a text without digits fails as stoi fails.
 template <class Char>
