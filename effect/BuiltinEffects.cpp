@@ -1,0 +1,157 @@
+#include "effect/BuiltinEffects.h"
+
+#include <array>
+
+#include "effect/BuiltinCatalogue.h"
+
+#include "effect/EffectItemButton.h"
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemColor.h"
+#include "effect/EffectItemComboFile.h"
+#include "effect/EffectItemFile.h"
+#include "effect/EffectItemInteger.h"
+#include "effect/EffectItemMaskSelect.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
+#include "effect/EffectItemSelect.h"
+#include "effect/EffectItemText.h"
+#include "effect/EffectItemYUV.h"
+#include "effect/EffectService.h"
+#include "effect/MovementDirectory.h"
+#include "effect/RegistryHooks.h"
+
+namespace Effect {
+namespace {
+
+using Catalogue::ItemKind;
+using Catalogue::ItemSpec;
+
+using SharedList = EffectItemSelect::SharedList;
+
+// The choice lists of the built-in selects: built once, shared by every
+// item that uses them. The figure list is the drawing resources' one once
+// they have installed it.
+std::shared_ptr<const SharedList> sharedList(Catalogue::ChoiceList list)
+{
+    if (list == Catalogue::ChoiceList::FigureList)
+        if (auto figures = EffectItemFigureSelect::getFigureList()) return figures;
+    static std::array<std::shared_ptr<const SharedList>, 32> lists;
+    auto& slot = lists[static_cast<size_t>(list)];
+    if (!slot) {
+        auto made = std::make_shared<SharedList>();
+        for (const Catalogue::Choice& c : Catalogue::choices(list)) made->addEntry(c.value, c.text);
+        slot = std::move(made);
+    }
+    return slot;
+}
+
+std::unique_ptr<EffectItem> makeItem(EffectBase& owner, const ItemSpec& spec,
+                                     const std::vector<std::unique_ptr<EffectItem>>& before)
+{
+    const int32_t whole = static_cast<int32_t>(spec.value);
+    std::unique_ptr<EffectItem> item;
+    switch (spec.kind) {
+    case ItemKind::Number:
+    case ItemKind::PlayPosition:
+    case ItemKind::LayerObject: {
+        auto number = std::make_unique<EffectItemNumber>(
+            owner, spec.name, spec.value, spec.minimum, spec.maximum, spec.step,
+            spec.kind == ItemKind::PlayPosition ? EffectItem::typePlayPosition : EffectItem::typeNumber);
+        number->label = spec.zeroText;
+        if (spec.playRange) {
+            // The play range: two values, both 0 (the whole media from its start).
+            if (MovementBase* range = MovementDirectory::movieRange()) number->setMovement(*range);
+        }
+        item = std::move(number);
+        break;
+    }
+    case ItemKind::NumberGroup: {
+        std::vector<EffectItemNumber*> members;
+        for (size_t i = before.size() - static_cast<size_t>(spec.groupSize); i < before.size(); ++i)
+            members.push_back(static_cast<EffectItemNumber*>(before[i].get()));
+        item = std::make_unique<EffectItemNumberGroup>(owner, spec.name, std::move(members), whole != 0);
+        break;
+    }
+    case ItemKind::Integer:
+    case ItemKind::HiddenInteger: {
+        auto integer = std::make_unique<EffectItemInteger>(
+            owner, spec.name, whole, static_cast<int32_t>(spec.minimum), static_cast<int32_t>(spec.maximum),
+            spec.kind == ItemKind::HiddenInteger ? EffectItem::typeStoredInteger : EffectItem::typeInteger);
+        integer->label = spec.zeroText;
+        item = std::move(integer);
+        break;
+    }
+    case ItemKind::Scene:
+        item = std::make_unique<EffectItemScene>(owner, spec.name, whole, static_cast<int32_t>(spec.minimum),
+                                                 static_cast<int32_t>(spec.maximum));
+        break;
+    case ItemKind::LayerRange:
+        item = std::make_unique<EffectItemLayerRange>(owner, spec.name, whole, static_cast<int32_t>(spec.minimum),
+                                                      static_cast<int32_t>(spec.maximum));
+        break;
+    case ItemKind::Check: item = std::make_unique<EffectItemCheck>(owner, spec.name, whole != 0); break;
+    case ItemKind::CheckButton: item = std::make_unique<EffectItemCheckButton>(owner, spec.name, whole != 0); break;
+    case ItemKind::Text: item = std::make_unique<EffectItemText>(owner, spec.name, L""); break;
+    case ItemKind::File:
+        item = std::make_unique<EffectItemFile>(owner, spec.name, L"", RegistryHooks::fileFilter(spec.filter));
+        break;
+    case ItemKind::Color:
+        item = std::make_unique<EffectItemColor>(owner, spec.name, static_cast<uint8_t>(spec.color >> 16),
+                                                 static_cast<uint8_t>(spec.color >> 8),
+                                                 static_cast<uint8_t>(spec.color), spec.colorUnset);
+        break;
+    case ItemKind::Select:
+        item = std::make_unique<EffectItemSelect>(owner, spec.name, whole, sharedList(spec.list));
+        break;
+    case ItemKind::SelectButton:
+        item = std::make_unique<EffectItemSelectButton>(owner, spec.name, whole, sharedList(spec.list));
+        break;
+    case ItemKind::FontSelect: item = std::make_unique<EffectItemFontSelect>(owner, spec.name); break;
+    case ItemKind::FigureSelect: item = std::make_unique<EffectItemFigureSelect>(owner, spec.name); break;
+    case ItemKind::MaskSelect: item = std::make_unique<EffectItemMaskSelect>(owner, spec.name, whole); break;
+    case ItemKind::Button: item = std::make_unique<EffectItemButton>(owner, spec.name, EffectItemButton::Callback()); break;
+    case ItemKind::Yuv: item = std::make_unique<EffectItemYUV>(owner, spec.name); break;
+    }
+    item->notify = spec.notify;
+    return item;
+}
+
+}  // namespace
+
+BuiltinEffect::BuiltinEffect(const Catalogue::EffectSpec& spec)
+    : EffectBase(spec.name, spec.kind, spec.media), spec_(spec)
+{
+    target = spec.target;
+    category = spec.category;
+    ownedItems_.reserve(spec.items.size());
+    for (const ItemSpec& itemSpec : spec.items) ownedItems_.push_back(makeItem(*this, itemSpec, ownedItems_));
+    // A mask select reads the check declared right after it.
+    for (size_t i = 0; i + 1 < ownedItems_.size(); ++i)
+        if (auto* mask = dynamic_cast<EffectItemMaskSelect*>(ownedItems_[i].get()))
+            mask->fitSceneLength = dynamic_cast<EffectItemCheck*>(ownedItems_[i + 1].get());
+}
+
+BuiltinEffect::~BuiltinEffect() = default;
+
+EffectDefine* BuiltinEffect::getDefaultInputEffect()
+{
+    if (!spec_.defaultSource) return nullptr;
+    EffectService* service = EffectService::instance();
+    return service ? &service->findEffect(spec_.defaultSource) : nullptr;
+}
+
+EffectItem* BuiltinEffect::findItem(std::wstring_view name) const
+{
+    for (const auto& item : ownedItems_)
+        if (item->name == name) return item.get();
+    return nullptr;
+}
+
+#define TORIVA_DEFINE_BUILTIN_EFFECT(Class)                                                      \
+    const wchar_t* Class::effectName() { return Catalogue::effectOfClass(typeName).name; }       \
+    Class::Class() : BuiltinEffect(Catalogue::effectOfClass(typeName)) {}                        \
+    std::shared_ptr<EffectBase> Class::create() { return std::make_shared<Class>(); }
+TORIVA_BUILTIN_EFFECTS(TORIVA_DEFINE_BUILTIN_EFFECT)
+#undef TORIVA_DEFINE_BUILTIN_EFFECT
+
+}  // namespace Effect
