@@ -18,7 +18,10 @@ AliasDefine::AliasDefine(std::wstring name, std::wstring extension, uint8_t kind
 {
 }
 
-std::wstring AliasDefine::getFilePath() const { return L"%Alias%\\" + name_ + L"." + extension_; }
+std::wstring AliasDefine::getFilePath() const
+{
+    return L"%Alias%\\" + name_ + L"." + extension_;
+}
 
 void AliasDefine::loadFlags()
 {

@@ -76,8 +76,7 @@ constexpr ItemSpec unsetColor(const wchar_t* name)
     return s;
 }
 
-constexpr ItemSpec select(const wchar_t* name, ChoiceList list, int32_t value = 0,
-                          ItemKind kind = ItemKind::Select)
+constexpr ItemSpec select(const wchar_t* name, ChoiceList list, int32_t value = 0, ItemKind kind = ItemKind::Select)
 {
     ItemSpec s;
     s.kind = kind;
@@ -106,8 +105,7 @@ constexpr ItemSpec file(const wchar_t* name, FileFilter filter)
     return s;
 }
 
-constexpr ItemSpec of(ItemKind kind, const wchar_t* name, double value = 0, double minimum = 0,
-                      double maximum = 0)
+constexpr ItemSpec of(ItemKind kind, const wchar_t* name, double value = 0, double minimum = 0, double maximum = 0)
 {
     ItemSpec s;
     s.kind = kind;
@@ -120,26 +118,29 @@ constexpr ItemSpec of(ItemKind kind, const wchar_t* name, double value = 0, doub
 
 // Mask select items draw the figure 1 ("円") by default and refer to the
 // check item declared right after them.
-constexpr ItemSpec mask(const wchar_t* name) { return of(ItemKind::MaskSelect, name, 1); }
+constexpr ItemSpec mask(const wchar_t* name)
+{
+    return of(ItemKind::MaskSelect, name, 1);
+}
 
 // ---------------------------------------------------------------- choices
 
 constexpr Choice kBlendMode[] = {
-    {0, L"通常"},       {1, L"加算"},     {2, L"減算"},     {3, L"乗算"}, {4, L"スクリーン"},
+    {0, L"通常"},         {1, L"加算"},     {2, L"減算"},     {3, L"乗算"}, {4, L"スクリーン"},
     {5, L"オーバーレイ"}, {6, L"比較(明)"}, {7, L"比較(暗)"}, {8, L"輝度"}, {9, L"色差"},
-    {10, L"陰影"},      {11, L"明暗"},    {12, L"差分"},
+    {10, L"陰影"},        {11, L"明暗"},    {12, L"差分"},
 };
 constexpr Choice kFlashBlend[] = {{0, L"前方に合成"}, {1, L"後方に合成"}, {2, L"光成分のみ"}};
 constexpr Choice kGlowShape[] = {
-    {0, L"通常"},        {1, L"クロス(4本)"},  {2, L"クロス(6本)"}, {3, L"クロス(8本)"},
+    {0, L"通常"},         {1, L"クロス(4本)"},  {2, L"クロス(6本)"}, {3, L"クロス(8本)"},
     {4, L"クロス(10本)"}, {5, L"クロス(12本)"}, {6, L"ライン"},
 };
 constexpr Choice kColorShiftType[] = {
     {0, L"赤緑A"}, {1, L"赤青A"}, {2, L"緑青A"}, {3, L"赤緑B"}, {4, L"赤青B"}, {5, L"緑青B"},
 };
 constexpr Choice kLuminanceKeyMode[] = {
-    {0, L"暗い部分を透過"},  {1, L"明るい部分を透過"},        {2, L"明暗部分を透過"},
-    {3, L"明暗部分を透過(補間無し)"}, {4, L"基準部分を透過"}, {5, L"基準部分を透過(補間無し)"},
+    {0, L"暗い部分を透過"},           {1, L"明るい部分を透過"}, {2, L"明暗部分を透過"},
+    {3, L"明暗部分を透過(補間無し)"}, {4, L"基準部分を透過"},   {5, L"基準部分を透過(補間無し)"},
 };
 constexpr Choice kGradationShape[] = {{0, L"線形"}, {1, L"円形"}, {2, L"矩形"}, {3, L"凸形"}};
 constexpr Choice kNoiseBlend[] = {{0, L"アルファ値と乗算"}, {1, L"明るさと乗算"}};
@@ -161,16 +162,16 @@ constexpr Choice kTextAlignment[] = {
     {16, L"縦書 中央[左]"}, {17, L"縦書 下寄[左]"},
 };
 constexpr Choice kSceneChangeType[] = {
-    {0, L"クロスフェード"}, {1, L"暗転"},         {2, L"ホワイトアウト"}, {3, L"スライス"},
-    {4, L"ランダムライン"}, {5, L"スライド"},     {6, L"押し出し"},       {7, L"スワップ"},
-    {8, L"縮小回転"},       {9, L"回転"},         {10, L"キューブ回転"},  {11, L"放射ブラー"},
-    {12, L"ぼかし"},
+    {0, L"クロスフェード"}, {1, L"暗転"},        {2, L"ホワイトアウト"}, {3, L"スライス"}, {4, L"ランダムライン"},
+    {5, L"スライド"},       {6, L"押し出し"},    {7, L"スワップ"},       {8, L"縮小回転"}, {9, L"回転"},
+    {10, L"キューブ回転"},  {11, L"放射ブラー"}, {12, L"ぼかし"},
 };
 constexpr Choice kFigureList[] = {
-    {0, L"背景"}, {1, L"円"}, {2, L"四角形"}, {3, L"三角形"}, {4, L"五角形"}, {5, L"六角形"}, {6, L"星型"}, {7, L"ハート"},
+    {0, L"背景"},   {1, L"円"},     {2, L"四角形"}, {3, L"三角形"},
+    {4, L"五角形"}, {5, L"六角形"}, {6, L"星型"},   {7, L"ハート"},
 };
 constexpr Choice kTransitionList[] = {
-    {0, L"ワイプ(円)"}, {1, L"ワイプ(四角)"}, {2, L"ワイプ(時計)"},  {3, L"ワイプ(横)"},
+    {0, L"ワイプ(円)"}, {1, L"ワイプ(四角)"}, {2, L"ワイプ(時計)"},   {3, L"ワイプ(横)"},
     {4, L"ワイプ(縦)"}, {5, L"ワイプ(星型)"}, {6, L"ワイプ(ハート)"},
 };
 
@@ -241,14 +242,13 @@ constexpr ItemSpec kAudioBufferLoad[] = {
 };
 
 // The items of the basic output ("標準描画"), which "映像再生" extends.
-#define TORIVA_BASIC_OUTPUT_ITEMS                                                              \
-    num(L"X", 0, -100000, 100000, 0.01), num(L"Y", 0, -100000, 100000, 0.01),                  \
-        num(L"Z", 0, -100000, 100000, 0.01), group(L"Group", 3),                               \
-        num(L"中心X", 0, -5000, 5000, 0.01), num(L"中心Y", 0, -5000, 5000, 0.01),              \
-        num(L"中心Z", 0, -5000, 5000, 0.01), num(L"X軸回転", 0, -3600, 3600, 0.01),            \
-        num(L"Y軸回転", 0, -3600, 3600, 0.01), num(L"Z軸回転", 0, -3600, 3600, 0.01),          \
-        num(L"拡大率", 100, 0, 10000, 0.001), num(L"縦横比", 0, -100, 100, 0.001),             \
-        num(L"透明度", 0, 0, 100, 0.01), select(L"合成モード", ChoiceList::BlendMode)
+#define TORIVA_BASIC_OUTPUT_ITEMS                                                                                   \
+    num(L"X", 0, -100000, 100000, 0.01), num(L"Y", 0, -100000, 100000, 0.01), num(L"Z", 0, -100000, 100000, 0.01),  \
+        group(L"Group", 3), num(L"中心X", 0, -5000, 5000, 0.01), num(L"中心Y", 0, -5000, 5000, 0.01),               \
+        num(L"中心Z", 0, -5000, 5000, 0.01), num(L"X軸回転", 0, -3600, 3600, 0.01),                                 \
+        num(L"Y軸回転", 0, -3600, 3600, 0.01), num(L"Z軸回転", 0, -3600, 3600, 0.01),                               \
+        num(L"拡大率", 100, 0, 10000, 0.001), num(L"縦横比", 0, -100, 100, 0.001), num(L"透明度", 0, 0, 100, 0.01), \
+        select(L"合成モード", ChoiceList::BlendMode)
 
 constexpr ItemSpec kVideoOutput[] = {TORIVA_BASIC_OUTPUT_ITEMS};
 constexpr ItemSpec kMovieOutput[] = {TORIVA_BASIC_OUTPUT_ITEMS, num(L"音量", 100, 0, 1000, 0.01)};
@@ -259,12 +259,8 @@ constexpr ItemSpec kVolumePan[] = {
     num(L"左右", 0, -100, 100, 0.01),
 };
 constexpr ItemSpec kSimpleOutput[] = {
-    num(L"X", 0, -10000, 10000, 1),
-    num(L"Y", 0, -10000, 10000, 1),
-    group(L"Group", 2),
-    num(L"拡大率", 100, 0, 10000, 0.001),
-    num(L"透明度", 0, 0, 100, 0.01),
-    select(L"合成モード", ChoiceList::BlendMode),
+    num(L"X", 0, -10000, 10000, 1),       num(L"Y", 0, -10000, 10000, 1),  group(L"Group", 2),
+    num(L"拡大率", 100, 0, 10000, 0.001), num(L"透明度", 0, 0, 100, 0.01), select(L"合成モード", ChoiceList::BlendMode),
 };
 constexpr ItemSpec kParticleOutput[] = {
     num(L"X", 0, -100000, 100000, 0.01),
@@ -365,9 +361,8 @@ constexpr ItemSpec kWaveImageInput[] = {
 // ---------------------------------------------------------------- filters
 
 constexpr ItemSpec kColorFilter[] = {
-    num(L"明るさ", 100, 0, 200, 0.01), num(L"コントラスト", 100, 0, 200, 0.01),
-    num(L"色相", 0, -3600, 3600, 0.01), num(L"輝度", 100, 0, 200, 0.01),
-    num(L"彩度", 100, 0, 200, 0.01),   check(L"飽和する", true),
+    num(L"明るさ", 100, 0, 200, 0.01), num(L"コントラスト", 100, 0, 200, 0.01), num(L"色相", 0, -3600, 3600, 0.01),
+    num(L"輝度", 100, 0, 200, 0.01),   num(L"彩度", 100, 0, 200, 0.01),         check(L"飽和する", true),
 };
 constexpr ItemSpec kGradationFilter[] = {
     num(L"強さ", 100, 0, 100, 0.1),
@@ -387,9 +382,8 @@ constexpr ItemSpec kMonochromeFilter[] = {
     check(L"輝度を保持する", true),
 };
 constexpr ItemSpec kColorChangeFilter[] = {
-    num(L"色相範囲", 16, 0, 256, 1), num(L"彩度範囲", 96, 0, 256, 1),
-    num(L"境界補正", 1, 0, 8, 1),    unsetColor(L"変換前の色"),
-    optionalColor(L"変換後の色", 0xffffff), check(L"色彩補正"),
+    num(L"色相範囲", 16, 0, 256, 1), num(L"彩度範囲", 96, 0, 256, 1),        num(L"境界補正", 1, 0, 8, 1),
+    unsetColor(L"変換前の色"),       optionalColor(L"変換後の色", 0xffffff), check(L"色彩補正"),
 };
 constexpr ItemSpec kExpandedColorFilter[] = {
     num(L"R", 255, 0, 255, 1),
@@ -398,20 +392,16 @@ constexpr ItemSpec kExpandedColorFilter[] = {
     group(L"Group", 3),
 };
 constexpr ItemSpec kClipFilter[] = {
-    num(L"上", 0, 0, 4000, 1), num(L"下", 0, 0, 4000, 1), num(L"左", 0, 0, 4000, 1),
+    num(L"上", 0, 0, 4000, 1), num(L"下", 0, 0, 4000, 1),  num(L"左", 0, 0, 4000, 1),
     num(L"右", 0, 0, 4000, 1), check(L"中心の位置を変更"),
 };
 constexpr ItemSpec kLineClipFilter[] = {
     num(L"中心X", 0, -5000, 5000, 0.1), num(L"中心Y", 0, -5000, 5000, 0.1), group(L"Group", 2),
-    num(L"角度", 0, -3600, 3600, 0.01), num(L"ぼかし", 1, 0, 2000, 1),     num(L"幅", 0, -2000, 2000, 1),
+    num(L"角度", 0, -3600, 3600, 0.01), num(L"ぼかし", 1, 0, 2000, 1),      num(L"幅", 0, -2000, 2000, 1),
 };
 constexpr ItemSpec kAngleClipFilter[] = {
-    num(L"中心X", 0, -5000, 5000, 0.1),
-    num(L"中心Y", 0, -5000, 5000, 0.1),
-    group(L"Group", 2),
-    num(L"基準角", 0, -3600, 3600, 0.01),
-    num(L"範囲角", 90, -360, 360, 0.01),
-    num(L"ぼかし", 1, 0, 2000, 1),
+    num(L"中心X", 0, -5000, 5000, 0.1),   num(L"中心Y", 0, -5000, 5000, 0.1),  group(L"Group", 2),
+    num(L"基準角", 0, -3600, 3600, 0.01), num(L"範囲角", 90, -360, 360, 0.01), num(L"ぼかし", 1, 0, 2000, 1),
     check(L"基準角を中央にする"),
 };
 constexpr ItemSpec kMaskFilter[] = {
@@ -489,8 +479,8 @@ constexpr ItemSpec kDiffusionFilter[] = {
     check(L"サイズ固定"),
 };
 constexpr ItemSpec kLightFilter[] = {
-    num(L"強さ", 100, 0, 300, 0.1), num(L"拡散", 25, 0, 500, 1), num(L"比率", 0, -100, 100, 0.1),
-    check(L"逆光"),                 color(L"色", 0xffffff),
+    num(L"強さ", 100, 0, 300, 0.1), num(L"拡散", 25, 0, 500, 1), num(L"比率", 0, -100, 100, 0.1), check(L"逆光"),
+    color(L"色", 0xffffff),
 };
 constexpr ItemSpec kColorShiftFilter[] = {
     num(L"ずれ幅", 5, 0, 2000, 0.1),
@@ -505,8 +495,8 @@ constexpr ItemSpec kBorderFilter[] = {
     file(L"パターン画像", FileFilter::Image),
 };
 constexpr ItemSpec kFrameLineFilter[] = {
-    num(L"X", 0, -1000, 1000, 1),     num(L"Y", 0, -1000, 1000, 1), num(L"サイズ", 10, 0, 1000, 1),
-    num(L"丸み", 0, 0, 1000, 1),      color(L"枠色", 0xffffff),     file(L"パターン画像", FileFilter::Image),
+    num(L"X", 0, -1000, 1000, 1), num(L"Y", 0, -1000, 1000, 1), num(L"サイズ", 10, 0, 1000, 1),
+    num(L"丸み", 0, 0, 1000, 1),  color(L"枠色", 0xffffff),     file(L"パターン画像", FileFilter::Image),
 };
 constexpr ItemSpec kDropShadowFilter[] = {
     num(L"X", -40, -1000, 1000, 1), num(L"Y", 24, -1000, 1000, 1), num(L"濃さ", 40, 0, 100, 0.1),
@@ -518,8 +508,12 @@ constexpr ItemSpec kBevelFilter[] = {
     num(L"角度", 45, -3600, 3600, 0.01),
 };
 constexpr ItemSpec kChromaKeyFilter[] = {
-    num(L"色相範囲", 16, 0, 256, 1), num(L"彩度範囲", 96, 0, 256, 1), num(L"境界補正", 1, 0, 8, 1),
-    unsetColor(L"基準色"),           check(L"色彩補正"),              check(L"透過補正"),
+    num(L"色相範囲", 16, 0, 256, 1),
+    num(L"彩度範囲", 96, 0, 256, 1),
+    num(L"境界補正", 1, 0, 8, 1),
+    unsetColor(L"基準色"),
+    check(L"色彩補正"),
+    check(L"透過補正"),
 };
 constexpr ItemSpec kLuminanceKeyFilter[] = {
     num(L"基準輝度", 2048, -4096, 8192, 1),
@@ -540,15 +534,9 @@ constexpr ItemSpec kEdgeFilter[] = {
     check(L"透明度エッジを抽出").notifying(),
 };
 constexpr ItemSpec kRippleFilter[] = {
-    num(L"中心X", 0, -5000, 5000, 0.1),
-    num(L"中心Y", 0, -5000, 5000, 0.1),
-    group(L"Group", 2),
-    num(L"幅", 30, 1, 400, 0.1),
-    num(L"高さ", 15, -400, 400, 0.1),
-    num(L"速度", 150, -2000, 2000, 0.1),
-    integer(L"波紋数", 0, 0, 100),
-    integer(L"波紋間隔", 0, 0, 100),
-    integer(L"増幅減衰回数", 0, -100, 100),
+    num(L"中心X", 0, -5000, 5000, 0.1), num(L"中心Y", 0, -5000, 5000, 0.1), group(L"Group", 2),
+    num(L"幅", 30, 1, 400, 0.1),        num(L"高さ", 15, -400, 400, 0.1),   num(L"速度", 150, -2000, 2000, 0.1),
+    integer(L"波紋数", 0, 0, 100),      integer(L"波紋間隔", 0, 0, 100),    integer(L"増幅減衰回数", 0, -100, 100),
 };
 constexpr ItemSpec kRasterFilter[] = {
     num(L"横幅", 100, 0, 2000, 1), num(L"高さ", 100, 0, 2000, 1), num(L"周期", 1, -40, 40, 0.01),
@@ -579,8 +567,9 @@ constexpr ItemSpec kDisplacementFilter[] = {
     check(L"元のサイズに合わせる"),
 };
 constexpr ItemSpec kResizeFilter[] = {
-    num(L"拡大率", 100, 0, 10000, 0.001), num(L"X", 100, 0, 10000, 0.001), num(L"Y", 100, 0, 10000, 0.001),
-    check(L"補間なし"),                   check(L"ピクセル数でサイズ指定"),
+    num(L"拡大率", 100, 0, 10000, 0.001), num(L"X", 100, 0, 10000, 0.001),
+    num(L"Y", 100, 0, 10000, 0.001),      check(L"補間なし"),
+    check(L"ピクセル数でサイズ指定"),
 };
 constexpr ItemSpec kShapeFilter[] = {
     num(L"強さ", 50, 0, 800, 0.1),
@@ -625,12 +614,9 @@ constexpr ItemSpec kInOut[] = {
     num(L"アウト", 0.5, 0, 10, 0.01),
 };
 constexpr ItemSpec kWipeFilter[] = {
-    num(L"イン", 0.5, 0, 10, 0.01),
-    num(L"アウト", 0.5, 0, 10, 0.01),
-    num(L"ぼかし", 2, 0, 100, 1),
-    select(L"ワイプの種類", ChoiceList::TransitionList),
-    check(L"縦横比固定", true),
-    check(L"反転(イン)"),
+    num(L"イン", 0.5, 0, 10, 0.01), num(L"アウト", 0.5, 0, 10, 0.01),
+    num(L"ぼかし", 2, 0, 100, 1),   select(L"ワイプの種類", ChoiceList::TransitionList),
+    check(L"縦横比固定", true),     check(L"反転(イン)"),
     check(L"反転(アウト)"),
 };
 constexpr ItemSpec kSceneChange[] = {
@@ -819,29 +805,52 @@ constexpr MovementSpec kMovements[] = {
 std::span<const Choice> choices(ChoiceList list)
 {
     switch (list) {
-    case ChoiceList::None: return {};
-    case ChoiceList::BlendMode: return kBlendMode;
-    case ChoiceList::FlashBlend: return kFlashBlend;
-    case ChoiceList::GlowShape: return kGlowShape;
-    case ChoiceList::ColorShiftType: return kColorShiftType;
-    case ChoiceList::LuminanceKeyMode: return kLuminanceKeyMode;
-    case ChoiceList::GradationShape: return kGradationShape;
-    case ChoiceList::NoiseBlend: return kNoiseBlend;
-    case ChoiceList::NoiseType: return kNoiseType;
-    case ChoiceList::Deinterlace: return kDeinterlace;
-    case ChoiceList::DisplacementType: return kDisplacementType;
-    case ChoiceList::CameraFacing: return kCameraFacing;
-    case ChoiceList::TextDecoration: return kTextDecoration;
-    case ChoiceList::TextAlignment: return kTextAlignment;
-    case ChoiceList::SceneChangeType: return kSceneChangeType;
-    case ChoiceList::FigureList: return kFigureList;
-    case ChoiceList::TransitionList: return kTransitionList;
+        case ChoiceList::None:
+            return {};
+        case ChoiceList::BlendMode:
+            return kBlendMode;
+        case ChoiceList::FlashBlend:
+            return kFlashBlend;
+        case ChoiceList::GlowShape:
+            return kGlowShape;
+        case ChoiceList::ColorShiftType:
+            return kColorShiftType;
+        case ChoiceList::LuminanceKeyMode:
+            return kLuminanceKeyMode;
+        case ChoiceList::GradationShape:
+            return kGradationShape;
+        case ChoiceList::NoiseBlend:
+            return kNoiseBlend;
+        case ChoiceList::NoiseType:
+            return kNoiseType;
+        case ChoiceList::Deinterlace:
+            return kDeinterlace;
+        case ChoiceList::DisplacementType:
+            return kDisplacementType;
+        case ChoiceList::CameraFacing:
+            return kCameraFacing;
+        case ChoiceList::TextDecoration:
+            return kTextDecoration;
+        case ChoiceList::TextAlignment:
+            return kTextAlignment;
+        case ChoiceList::SceneChangeType:
+            return kSceneChangeType;
+        case ChoiceList::FigureList:
+            return kFigureList;
+        case ChoiceList::TransitionList:
+            return kTransitionList;
     }
     return {};
 }
 
-std::span<const MovementSpec> movements() { return kMovements; }
-std::span<const EffectSpec> effects() { return kEffects; }
+std::span<const MovementSpec> movements()
+{
+    return kMovements;
+}
+std::span<const EffectSpec> effects()
+{
+    return kEffects;
+}
 
 const EffectSpec* findEffect(std::wstring_view name)
 {

@@ -39,22 +39,22 @@ enum class FileFilter : uint8_t { None, Video, Audio, Image, ObjModel };
 // The shared choice lists of the built-in select items.
 enum class ChoiceList : uint8_t {
     None,
-    BlendMode,           // "合成モード" of the outputs and the gradation
-    FlashBlend,          // "合成モード" of "閃光"
-    GlowShape,           // "形状" of "グロー"
-    ColorShiftType,      // "色ずれの種類"
-    LuminanceKeyMode,    // "モード" of "ルミナンスキー"
-    GradationShape,      // "形状" of "グラデーション"
-    NoiseBlend,          // "合成モード" of "ノイズ"
-    NoiseType,           // "ノイズの種類"
-    Deinterlace,         // "解除方法"
-    DisplacementType,    // "変形方法"
-    CameraFacing,        // "オブジェクトの向き"
-    TextDecoration,      // "文字装飾"
-    TextAlignment,       // "文字揃え"
-    SceneChangeType,     // "種類" of "シーンチェンジ" (built-ins; transitions follow)
-    FigureList,          // the figure list (built-in figures, then figure files)
-    TransitionList,      // the transition list (built-in wipes, then mask images)
+    BlendMode,         // "合成モード" of the outputs and the gradation
+    FlashBlend,        // "合成モード" of "閃光"
+    GlowShape,         // "形状" of "グロー"
+    ColorShiftType,    // "色ずれの種類"
+    LuminanceKeyMode,  // "モード" of "ルミナンスキー"
+    GradationShape,    // "形状" of "グラデーション"
+    NoiseBlend,        // "合成モード" of "ノイズ"
+    NoiseType,         // "ノイズの種類"
+    Deinterlace,       // "解除方法"
+    DisplacementType,  // "変形方法"
+    CameraFacing,      // "オブジェクトの向き"
+    TextDecoration,    // "文字装飾"
+    TextAlignment,     // "文字揃え"
+    SceneChangeType,   // "種類" of "シーンチェンジ" (built-ins; transitions follow)
+    FigureList,        // the figure list (built-in figures, then figure files)
+    TransitionList,    // the transition list (built-in wipes, then mask images)
 };
 
 struct Choice {
@@ -70,18 +70,18 @@ std::span<const Choice> choices(ChoiceList list);
 struct ItemSpec {
     ItemKind kind = ItemKind::Number;
     const wchar_t* name = L"";
-    double value = 0;    // default (number, integer, check 0/1, select value, figure index)
+    double value = 0;  // default (number, integer, check 0/1, select value, figure index)
     double minimum = 0;
     double maximum = 0;
     double step = 1;
     bool notify = false;  // a change in the settings panel notifies the effect
     ChoiceList list = ChoiceList::None;
     FileFilter filter = FileFilter::None;
-    uint32_t color = 0;         // 0xRRGGBB
-    bool colorUnset = false;    // the colour starts unset
-    bool colorMayUnset = false; // the colour may be unset (type 14 behaviour)
-    int groupSize = 0;          // number group: how many numbers before it
-    bool playRange = false;     // starts with the movement "再生範囲" and offers it
+    uint32_t color = 0;                 // 0xRRGGBB
+    bool colorUnset = false;            // the colour starts unset
+    bool colorMayUnset = false;         // the colour may be unset (type 14 behaviour)
+    int groupSize = 0;                  // number group: how many numbers before it
+    bool playRange = false;             // starts with the movement "再生範囲" and offers it
     const wchar_t* zeroText = nullptr;  // text shown for the value 0
     float rowStart = 0, rowEnd = 0;     // button row placement
     bool shown = true;
@@ -108,13 +108,13 @@ struct ItemSpec {
 };
 
 struct EffectSpec {
-    int order;               // the order number its registration takes
-    const char* className;   // qualified class name, for failure texts
-    const wchar_t* name;     // registry key and display name
-    uint8_t kind;            // 1 source, 2 output, 3 filter, 4 control
-    uint8_t media;           // 1 video, 2 audio, 3 both, 4 camera filter
-    uint8_t target;          // the menus' target byte
-    const wchar_t* category; // menu label default
+    int order;                // the order number its registration takes
+    const char* className;    // qualified class name, for failure texts
+    const wchar_t* name;      // registry key and display name
+    uint8_t kind;             // 1 source, 2 output, 3 filter, 4 control
+    uint8_t media;            // 1 video, 2 audio, 3 both, 4 camera filter
+    uint8_t target;           // the menus' target byte
+    const wchar_t* category;  // menu label default
     std::span<const ItemSpec> items;
     const wchar_t* defaultSource = nullptr;  // the source an output object starts with
 };

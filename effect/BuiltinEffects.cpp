@@ -51,66 +51,82 @@ std::unique_ptr<EffectItem> makeItem(EffectBase& owner, const ItemSpec& spec,
     const int32_t whole = static_cast<int32_t>(spec.value);
     std::unique_ptr<EffectItem> item;
     switch (spec.kind) {
-    case ItemKind::Number:
-    case ItemKind::PlayPosition:
-    case ItemKind::LayerObject: {
-        auto number = std::make_unique<EffectItemNumber>(
-            owner, spec.name, spec.value, spec.minimum, spec.maximum, spec.step,
-            spec.kind == ItemKind::PlayPosition ? EffectItem::typePlayPosition : EffectItem::typeNumber);
-        number->label = spec.zeroText;
-        if (spec.playRange) {
-            // The play range: two values, both 0 (the whole media from its start).
-            if (MovementBase* range = MovementDirectory::movieRange()) number->setMovement(*range);
+        case ItemKind::Number:
+        case ItemKind::PlayPosition:
+        case ItemKind::LayerObject: {
+            auto number = std::make_unique<EffectItemNumber>(
+                owner, spec.name, spec.value, spec.minimum, spec.maximum, spec.step,
+                spec.kind == ItemKind::PlayPosition ? EffectItem::typePlayPosition : EffectItem::typeNumber);
+            number->label = spec.zeroText;
+            if (spec.playRange) {
+                // The play range: two values, both 0 (the whole media from its start).
+                if (MovementBase* range = MovementDirectory::movieRange()) number->setMovement(*range);
+            }
+            item = std::move(number);
+            break;
         }
-        item = std::move(number);
-        break;
-    }
-    case ItemKind::NumberGroup: {
-        std::vector<EffectItemNumber*> members;
-        for (size_t i = before.size() - static_cast<size_t>(spec.groupSize); i < before.size(); ++i)
-            members.push_back(static_cast<EffectItemNumber*>(before[i].get()));
-        item = std::make_unique<EffectItemNumberGroup>(owner, spec.name, std::move(members), whole != 0);
-        break;
-    }
-    case ItemKind::Integer:
-    case ItemKind::HiddenInteger: {
-        auto integer = std::make_unique<EffectItemInteger>(
-            owner, spec.name, whole, static_cast<int32_t>(spec.minimum), static_cast<int32_t>(spec.maximum),
-            spec.kind == ItemKind::HiddenInteger ? EffectItem::typeStoredInteger : EffectItem::typeInteger);
-        integer->label = spec.zeroText;
-        item = std::move(integer);
-        break;
-    }
-    case ItemKind::Scene:
-        item = std::make_unique<EffectItemScene>(owner, spec.name, whole, static_cast<int32_t>(spec.minimum),
-                                                 static_cast<int32_t>(spec.maximum));
-        break;
-    case ItemKind::LayerRange:
-        item = std::make_unique<EffectItemLayerRange>(owner, spec.name, whole, static_cast<int32_t>(spec.minimum),
-                                                      static_cast<int32_t>(spec.maximum));
-        break;
-    case ItemKind::Check: item = std::make_unique<EffectItemCheck>(owner, spec.name, whole != 0); break;
-    case ItemKind::CheckButton: item = std::make_unique<EffectItemCheckButton>(owner, spec.name, whole != 0); break;
-    case ItemKind::Text: item = std::make_unique<EffectItemText>(owner, spec.name, L""); break;
-    case ItemKind::File:
-        item = std::make_unique<EffectItemFile>(owner, spec.name, L"", RegistryHooks::fileFilter(spec.filter));
-        break;
-    case ItemKind::Color:
-        item = std::make_unique<EffectItemColor>(owner, spec.name, static_cast<uint8_t>(spec.color >> 16),
-                                                 static_cast<uint8_t>(spec.color >> 8),
-                                                 static_cast<uint8_t>(spec.color), spec.colorUnset);
-        break;
-    case ItemKind::Select:
-        item = std::make_unique<EffectItemSelect>(owner, spec.name, whole, sharedList(spec.list));
-        break;
-    case ItemKind::SelectButton:
-        item = std::make_unique<EffectItemSelectButton>(owner, spec.name, whole, sharedList(spec.list));
-        break;
-    case ItemKind::FontSelect: item = std::make_unique<EffectItemFontSelect>(owner, spec.name); break;
-    case ItemKind::FigureSelect: item = std::make_unique<EffectItemFigureSelect>(owner, spec.name); break;
-    case ItemKind::MaskSelect: item = std::make_unique<EffectItemMaskSelect>(owner, spec.name, whole); break;
-    case ItemKind::Button: item = std::make_unique<EffectItemButton>(owner, spec.name, EffectItemButton::Callback()); break;
-    case ItemKind::Yuv: item = std::make_unique<EffectItemYUV>(owner, spec.name); break;
+        case ItemKind::NumberGroup: {
+            std::vector<EffectItemNumber*> members;
+            for (size_t i = before.size() - static_cast<size_t>(spec.groupSize); i < before.size(); ++i)
+                members.push_back(static_cast<EffectItemNumber*>(before[i].get()));
+            item = std::make_unique<EffectItemNumberGroup>(owner, spec.name, std::move(members), whole != 0);
+            break;
+        }
+        case ItemKind::Integer:
+        case ItemKind::HiddenInteger: {
+            auto integer = std::make_unique<EffectItemInteger>(
+                owner, spec.name, whole, static_cast<int32_t>(spec.minimum), static_cast<int32_t>(spec.maximum),
+                spec.kind == ItemKind::HiddenInteger ? EffectItem::typeStoredInteger : EffectItem::typeInteger);
+            integer->label = spec.zeroText;
+            item = std::move(integer);
+            break;
+        }
+        case ItemKind::Scene:
+            item = std::make_unique<EffectItemScene>(owner, spec.name, whole, static_cast<int32_t>(spec.minimum),
+                                                     static_cast<int32_t>(spec.maximum));
+            break;
+        case ItemKind::LayerRange:
+            item = std::make_unique<EffectItemLayerRange>(owner, spec.name, whole, static_cast<int32_t>(spec.minimum),
+                                                          static_cast<int32_t>(spec.maximum));
+            break;
+        case ItemKind::Check:
+            item = std::make_unique<EffectItemCheck>(owner, spec.name, whole != 0);
+            break;
+        case ItemKind::CheckButton:
+            item = std::make_unique<EffectItemCheckButton>(owner, spec.name, whole != 0);
+            break;
+        case ItemKind::Text:
+            item = std::make_unique<EffectItemText>(owner, spec.name, L"");
+            break;
+        case ItemKind::File:
+            item = std::make_unique<EffectItemFile>(owner, spec.name, L"", RegistryHooks::fileFilter(spec.filter));
+            break;
+        case ItemKind::Color:
+            item = std::make_unique<EffectItemColor>(owner, spec.name, static_cast<uint8_t>(spec.color >> 16),
+                                                     static_cast<uint8_t>(spec.color >> 8),
+                                                     static_cast<uint8_t>(spec.color), spec.colorUnset);
+            break;
+        case ItemKind::Select:
+            item = std::make_unique<EffectItemSelect>(owner, spec.name, whole, sharedList(spec.list));
+            break;
+        case ItemKind::SelectButton:
+            item = std::make_unique<EffectItemSelectButton>(owner, spec.name, whole, sharedList(spec.list));
+            break;
+        case ItemKind::FontSelect:
+            item = std::make_unique<EffectItemFontSelect>(owner, spec.name);
+            break;
+        case ItemKind::FigureSelect:
+            item = std::make_unique<EffectItemFigureSelect>(owner, spec.name);
+            break;
+        case ItemKind::MaskSelect:
+            item = std::make_unique<EffectItemMaskSelect>(owner, spec.name, whole);
+            break;
+        case ItemKind::Button:
+            item = std::make_unique<EffectItemButton>(owner, spec.name, EffectItemButton::Callback());
+            break;
+        case ItemKind::Yuv:
+            item = std::make_unique<EffectItemYUV>(owner, spec.name);
+            break;
     }
     item->notify = spec.notify;
     return item;
@@ -147,10 +163,16 @@ EffectItem* BuiltinEffect::findItem(std::wstring_view name) const
     return nullptr;
 }
 
-#define TORIVA_DEFINE_BUILTIN_EFFECT(Class)                                                      \
-    const wchar_t* Class::effectName() { return Catalogue::effectOfClass(typeName).name; }       \
-    Class::Class() : BuiltinEffect(Catalogue::effectOfClass(typeName)) {}                        \
-    std::shared_ptr<EffectBase> Class::create() { return std::make_shared<Class>(); }
+#define TORIVA_DEFINE_BUILTIN_EFFECT(Class)                               \
+    const wchar_t* Class::effectName()                                    \
+    {                                                                     \
+        return Catalogue::effectOfClass(typeName).name;                   \
+    }                                                                     \
+    Class::Class() : BuiltinEffect(Catalogue::effectOfClass(typeName)) {} \
+    std::shared_ptr<EffectBase> Class::create()                           \
+    {                                                                     \
+        return std::make_shared<Class>();                                 \
+    }
 TORIVA_BUILTIN_EFFECTS(TORIVA_DEFINE_BUILTIN_EFFECT)
 #undef TORIVA_DEFINE_BUILTIN_EFFECT
 

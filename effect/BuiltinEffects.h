@@ -15,86 +15,86 @@ namespace Effect {
 
 // Every built-in effect class, in registration order.
 #define TORIVA_BUILTIN_EFFECTS(X) \
-    X(MovieLoad) \
-    X(ImageLoad) \
-    X(AudioLoad) \
-    X(ModelLoad) \
-    X(TextInput) \
-    X(FigureLoad) \
-    X(SceneLoad) \
-    X(FrameLoad) \
-    X(AudioBufferLoad) \
-    X(BeforeObjectLoad) \
-    X(VideoOutput) \
-    X(AudioOutput) \
-    X(MovieOutput) \
-    X(SimpleOutput) \
-    X(ParticleOutput) \
-    X(PartEffect) \
-    X(GroupControl) \
-    X(GroupAudioControl) \
-    X(CameraControl) \
-    X(TimeControl) \
-    X(WaveImageInput) \
-    X(ColorFilter) \
-    X(GradationFilter) \
-    X(MonochromeFilter) \
-    X(ColorChangeFilter) \
-    X(ExpandedColorFilter) \
-    X(ClipFilter) \
-    X(LineClipFilter) \
-    X(AngleClipFilter) \
-    X(MaskFilter) \
-    X(BokashiFilter) \
-    X(BokehFilter) \
-    X(BlurFilter) \
-    X(BlurDirectionFilter) \
-    X(BorderBlurFilter) \
-    X(GlowFilter) \
-    X(BloomFilter) \
-    X(FlashFilter) \
-    X(DiffusionFilter) \
-    X(LightFilter) \
-    X(ColorShiftFilter) \
-    X(BorderFilter) \
-    X(FrameLineFilter) \
-    X(DropShadowFilter) \
-    X(BevelFilter) \
-    X(ChromaKeyFilter) \
-    X(LuminanceKeyFilter) \
-    X(ColorKeyFilter) \
-    X(EdgeFilter) \
-    X(RippleFilter) \
-    X(RasterFilter) \
-    X(PolarFilter) \
-    X(DisplacementFilter) \
-    X(ResizeFilter) \
-    X(ShapeFilter) \
-    X(NoiseReductionFilter) \
-    X(DeinterlaceFilter) \
-    X(NoiseFilter) \
-    X(MosaicFilter) \
-    X(TempDraw) \
-    X(ImageLoop) \
-    X(ObjectDivide) \
-    X(FadeFilter) \
-    X(WipeFilter) \
-    X(SceneChange) \
-    X(QuakeFilter) \
-    X(ScriptEdit) \
-    X(CameraLight) \
-    X(CameraLightAmbient) \
-    X(CameraLightBloom) \
-    X(MaterialSetting) \
-    X(CameraOption) \
-    X(BasicMove) \
-    X(BasicScale) \
-    X(BasicAlpha) \
-    X(BasicAngle) \
-    X(BasicExpand) \
-    X(BasicInvert) \
-    X(AudioFadeFilter) \
-    X(AudioMonoFilter) \
+    X(MovieLoad)                  \
+    X(ImageLoad)                  \
+    X(AudioLoad)                  \
+    X(ModelLoad)                  \
+    X(TextInput)                  \
+    X(FigureLoad)                 \
+    X(SceneLoad)                  \
+    X(FrameLoad)                  \
+    X(AudioBufferLoad)            \
+    X(BeforeObjectLoad)           \
+    X(VideoOutput)                \
+    X(AudioOutput)                \
+    X(MovieOutput)                \
+    X(SimpleOutput)               \
+    X(ParticleOutput)             \
+    X(PartEffect)                 \
+    X(GroupControl)               \
+    X(GroupAudioControl)          \
+    X(CameraControl)              \
+    X(TimeControl)                \
+    X(WaveImageInput)             \
+    X(ColorFilter)                \
+    X(GradationFilter)            \
+    X(MonochromeFilter)           \
+    X(ColorChangeFilter)          \
+    X(ExpandedColorFilter)        \
+    X(ClipFilter)                 \
+    X(LineClipFilter)             \
+    X(AngleClipFilter)            \
+    X(MaskFilter)                 \
+    X(BokashiFilter)              \
+    X(BokehFilter)                \
+    X(BlurFilter)                 \
+    X(BlurDirectionFilter)        \
+    X(BorderBlurFilter)           \
+    X(GlowFilter)                 \
+    X(BloomFilter)                \
+    X(FlashFilter)                \
+    X(DiffusionFilter)            \
+    X(LightFilter)                \
+    X(ColorShiftFilter)           \
+    X(BorderFilter)               \
+    X(FrameLineFilter)            \
+    X(DropShadowFilter)           \
+    X(BevelFilter)                \
+    X(ChromaKeyFilter)            \
+    X(LuminanceKeyFilter)         \
+    X(ColorKeyFilter)             \
+    X(EdgeFilter)                 \
+    X(RippleFilter)               \
+    X(RasterFilter)               \
+    X(PolarFilter)                \
+    X(DisplacementFilter)         \
+    X(ResizeFilter)               \
+    X(ShapeFilter)                \
+    X(NoiseReductionFilter)       \
+    X(DeinterlaceFilter)          \
+    X(NoiseFilter)                \
+    X(MosaicFilter)               \
+    X(TempDraw)                   \
+    X(ImageLoop)                  \
+    X(ObjectDivide)               \
+    X(FadeFilter)                 \
+    X(WipeFilter)                 \
+    X(SceneChange)                \
+    X(QuakeFilter)                \
+    X(ScriptEdit)                 \
+    X(CameraLight)                \
+    X(CameraLightAmbient)         \
+    X(CameraLightBloom)           \
+    X(MaterialSetting)            \
+    X(CameraOption)               \
+    X(BasicMove)                  \
+    X(BasicScale)                 \
+    X(BasicAlpha)                 \
+    X(BasicAngle)                 \
+    X(BasicExpand)                \
+    X(BasicInvert)                \
+    X(AudioFadeFilter)            \
+    X(AudioMonoFilter)            \
     X(AudioVolume)
 
 class BuiltinEffect : public EffectBase {
@@ -115,13 +115,13 @@ private:
     std::vector<std::unique_ptr<EffectItem>> ownedItems_;
 };
 
-#define TORIVA_DECLARE_BUILTIN_EFFECT(Class)                        \
-    class Class : public BuiltinEffect {                            \
-    public:                                                         \
-        static constexpr const char* typeName = "Effect::" #Class;  \
-        static const wchar_t* effectName();                         \
-        Class();                                                    \
-        std::shared_ptr<EffectBase> create() override;              \
+#define TORIVA_DECLARE_BUILTIN_EFFECT(Class)                       \
+    class Class : public BuiltinEffect {                           \
+    public:                                                        \
+        static constexpr const char* typeName = "Effect::" #Class; \
+        static const wchar_t* effectName();                        \
+        Class();                                                   \
+        std::shared_ptr<EffectBase> create() override;             \
     };
 
 TORIVA_BUILTIN_EFFECTS(TORIVA_DECLARE_BUILTIN_EFFECT)

@@ -12,7 +12,10 @@
 
 namespace Effect {
 
-bool EffectMenuDefine::isDefineOf(const EffectBase&) const { return false; }
+bool EffectMenuDefine::isDefineOf(const EffectBase&) const
+{
+    return false;
+}
 
 EffectDefine::EffectDefine(std::shared_ptr<EffectBase> prototype, int32_t order)
     : EffectMenuDefine("Effect", prototype->name, order, prototype->category, true),
@@ -22,10 +25,22 @@ EffectDefine::EffectDefine(std::shared_ptr<EffectBase> prototype, int32_t order)
     prototype_->createCommonResource();
 }
 
-std::wstring EffectDefine::getDisplayName() const { return Hooks::translateEffect(name_); }
-uint8_t EffectDefine::getKind() const { return prototype_->kind; }
-uint8_t EffectDefine::getMediaFlags() { return prototype_->media; }
-uint8_t EffectDefine::getTargetFlags() { return prototype_->target; }
+std::wstring EffectDefine::getDisplayName() const
+{
+    return Hooks::translateEffect(name_);
+}
+uint8_t EffectDefine::getKind() const
+{
+    return prototype_->kind;
+}
+uint8_t EffectDefine::getMediaFlags()
+{
+    return prototype_->media;
+}
+uint8_t EffectDefine::getTargetFlags()
+{
+    return prototype_->target;
+}
 
 void EffectDefine::addObject(int32_t layer, int32_t frame)
 {
@@ -41,7 +56,10 @@ void EffectDefine::addEffect(const std::shared_ptr<Edit::Object>& object, Effect
     set(object, name_, reference, replace);
 }
 
-bool EffectDefine::isDefineOf(const EffectBase& effect) const { return effect.name == prototype_->name; }
+bool EffectDefine::isDefineOf(const EffectBase& effect) const
+{
+    return effect.name == prototype_->name;
+}
 
 std::shared_ptr<EffectBase> EffectDefine::createEffect() const
 {
@@ -90,10 +108,15 @@ void EffectDefine::resetDefaultValue(const EffectBase& effect)
 }
 
 MovementDefine::MovementDefine(std::shared_ptr<MovementBase> movement, int32_t order)
-    : MenuDefineBase("Movement", movement->name, order, L"", true), movement_(std::move(movement)), name_(movement_->name)
+    : MenuDefineBase("Movement", movement->name, order, L"", true),
+      movement_(std::move(movement)),
+      name_(movement_->name)
 {
 }
 
-std::wstring MovementDefine::getDisplayName() const { return Hooks::translateEffect(name_); }
+std::wstring MovementDefine::getDisplayName() const
+{
+    return Hooks::translateEffect(name_);
+}
 
 }  // namespace Effect

@@ -18,11 +18,11 @@
 
 namespace Effect {
 
-#define TORIVA_MOVEMENT_TYPE_NAME(Class)                   \
-    template <>                                            \
-    const char* registryTypeName<Class>()                  \
-    {                                                      \
-        return "Effect::" #Class;                          \
+#define TORIVA_MOVEMENT_TYPE_NAME(Class)  \
+    template <>                           \
+    const char* registryTypeName<Class>() \
+    {                                     \
+        return "Effect::" #Class;         \
     }
 TORIVA_MOVEMENT_TYPE_NAME(NoMove)
 TORIVA_MOVEMENT_TYPE_NAME(MovieRange)
@@ -97,7 +97,10 @@ EffectService::~EffectService()
     if (current == this) current = nullptr;
 }
 
-EffectService* EffectService::instance() { return current; }
+EffectService* EffectService::instance()
+{
+    return current;
+}
 
 void EffectService::showRegisterFailure(const wchar_t* format, const std::wstring& subject, const char* reason)
 {
@@ -108,7 +111,8 @@ std::shared_ptr<EffectBase> EffectService::insertEffect(std::shared_ptr<EffectBa
 {
     const std::wstring key = effect->name;
     if (effects_.contains(key)) {
-        showRegisterFailure(L"Failed to register effect. [%s]\n\n%s", key, "Duplicate effects with the same key exist.");
+        showRegisterFailure(L"Failed to register effect. [%s]\n\n%s", key,
+                            "Duplicate effects with the same key exist.");
         return {};
     }
     effects_.emplace(key, std::make_unique<EffectDefine>(effect, order));
@@ -194,14 +198,16 @@ EffectDefine& EffectService::findLegacyEffect(const wchar_t* name) const
 EffectDefine& EffectService::getOutputEffect(EffectDefine& source) const
 {
     switch (source.getPrototype().media) {
-    case 1:
-        // The frame buffer source is known by its very name text.
-        if (source.getPrototype().name == FrameLoad::effectName()) return findEffect(L"基本出力");
-        return findEffect(L"標準描画");
-    case 2: return findEffect(L"音声再生");
-    case 3: return findEffect(L"映像再生");
-    default:
-        throw System::makeMessageException("Effect::EffectService::getOutputEffect", "invalid input effect type.");
+        case 1:
+            // The frame buffer source is known by its very name text.
+            if (source.getPrototype().name == FrameLoad::effectName()) return findEffect(L"基本出力");
+            return findEffect(L"標準描画");
+        case 2:
+            return findEffect(L"音声再生");
+        case 3:
+            return findEffect(L"映像再生");
+        default:
+            throw System::makeMessageException("Effect::EffectService::getOutputEffect", "invalid input effect type.");
     }
 }
 
@@ -308,7 +314,10 @@ void EffectService::registerAlias(const std::wstring& extension, uint8_t kind)
     }
 }
 
-void EffectService::clearAliases() { aliases_.clear(); }
+void EffectService::clearAliases()
+{
+    aliases_.clear();
+}
 
 void EffectService::setAliasCategory(const std::wstring& name, const std::wstring& label)
 {

@@ -48,15 +48,24 @@ class InterpolationSpeed;
 class RandomMove;
 class TeleportationMove;
 class SpeedMove;
-template <> const char* registryTypeName<NoMove>();
-template <> const char* registryTypeName<MovieRange>();
-template <> const char* registryTypeName<LinearMove>();
-template <> const char* registryTypeName<LinearSpeed>();
-template <> const char* registryTypeName<InterpolationMove>();
-template <> const char* registryTypeName<InterpolationSpeed>();
-template <> const char* registryTypeName<RandomMove>();
-template <> const char* registryTypeName<TeleportationMove>();
-template <> const char* registryTypeName<SpeedMove>();
+template <>
+const char* registryTypeName<NoMove>();
+template <>
+const char* registryTypeName<MovieRange>();
+template <>
+const char* registryTypeName<LinearMove>();
+template <>
+const char* registryTypeName<LinearSpeed>();
+template <>
+const char* registryTypeName<InterpolationMove>();
+template <>
+const char* registryTypeName<InterpolationSpeed>();
+template <>
+const char* registryTypeName<RandomMove>();
+template <>
+const char* registryTypeName<TeleportationMove>();
+template <>
+const char* registryTypeName<SpeedMove>();
 
 class EffectService {
 public:
@@ -164,8 +173,8 @@ std::shared_ptr<MovementBase> EffectService::registerMovement(Args&&... args)
         std::shared_ptr<MovementBase> movement = std::make_shared<T>(std::forward<Args>(args)...);
         return insertMovement(std::move(movement), nextOrder_++);
     } catch (const std::exception& e) {
-        showRegisterFailure(L"Failed to register movement. [%s]\n\n%s", System::String::utf8ToWide(registryTypeName<T>()),
-                            e.what());
+        showRegisterFailure(L"Failed to register movement. [%s]\n\n%s",
+                            System::String::utf8ToWide(registryTypeName<T>()), e.what());
         return {};
     }
 }

@@ -19,7 +19,10 @@ Handler& handler()
 
 }  // namespace
 
-void setHandler(Handler h) { handler() = std::move(h); }
+void setHandler(Handler h)
+{
+    handler() = std::move(h);
+}
 
 void show(const std::wstring& text)
 {

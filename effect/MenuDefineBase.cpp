@@ -24,6 +24,9 @@ MenuDefineBase::MenuDefineBase(const char* menuSection, const std::wstring& name
 {
 }
 
-std::wstring MenuDefineBase::getDisplayName() const { return getName(); }
+std::wstring MenuDefineBase::getDisplayName() const
+{
+    return getName();
+}
 
 }  // namespace Menu

@@ -13,7 +13,10 @@ namespace Effect {
 namespace {
 
 // The file name without folder and last extension; both separators count.
-std::wstring baseName(const std::wstring& path) { return System::FileName::getBaseName(path); }
+std::wstring baseName(const std::wstring& path)
+{
+    return System::FileName::getBaseName(path);
+}
 
 void showFailure(const std::wstring& subject, const std::wstring& reason)
 {
@@ -29,8 +32,7 @@ MovementParamsDefine::MovementParamsDefine(std::wstring name, std::vector<double
 
 void MovementParamsDefine::saveMovementParamsFile(const std::wstring& path, const std::vector<double>& values)
 {
-    System::Log::infoW("Effect::MovementParamsDefine::saveMovementParamsFile", L"save movement params file : %s",
-                       path);
+    System::Log::infoW("Effect::MovementParamsDefine::saveMovementParamsFile", L"save movement params file : %s", path);
     System::File::saveReplacing(System::FileName::expanded(path), MovementParamsFile::formatFile(values));
 }
 

@@ -23,7 +23,10 @@ std::vector<std::string_view> splitAll(std::string_view text, char delimiter)
     }
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 double leadingDouble(std::string_view part)
 {

@@ -23,7 +23,10 @@ std::vector<std::string_view> splitAll(std::string_view text, char delimiter)
     }
 }
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 
 // The leading decimal integer after white space, as strtol reads it; false
 // when there is none or it does not fit.
@@ -131,8 +134,8 @@ std::vector<PaletteColor> Palette::defaultColors()
         float r, g, b;
     };
     static const Base bases[] = {
-        {L"white", 1, 1, 1}, {L"red", 1, 0, 0},     {L"yellow", 1, 1, 0},  {L"green", 0, 1, 0},
-        {L"aqua", 0, 1, 1},  {L"blue", 0, 0, 1},    {L"magenta", 1, 0, 1}, {L"black", 0, 0, 0},
+        {L"white", 1, 1, 1}, {L"red", 1, 0, 0},  {L"yellow", 1, 1, 0},  {L"green", 0, 1, 0},
+        {L"aqua", 0, 1, 1},  {L"blue", 0, 0, 1}, {L"magenta", 1, 0, 1}, {L"black", 0, 0, 0},
     };
     std::vector<PaletteColor> slots;
     slots.reserve(slotCount);

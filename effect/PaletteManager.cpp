@@ -36,7 +36,10 @@ PresetColorDefine::PresetColorDefine(std::wstring name, const std::array<float, 
 {
 }
 
-void PaletteManager::setPresetColorScope(ScopeFunction scope) { presetColorScope() = std::move(scope); }
+void PaletteManager::setPresetColorScope(ScopeFunction scope)
+{
+    presetColorScope() = std::move(scope);
+}
 
 void PaletteManager::reloadPalette()
 {
@@ -91,8 +94,9 @@ std::vector<PaletteDefine*> PaletteManager::getPaletteList() const
     std::vector<PaletteDefine*> list;
     list.reserve(palettes_.size());
     for (const auto& [name, define] : palettes_) list.push_back(define.get());
-    std::sort(list.begin(), list.end(),
-              [](const PaletteDefine* a, const PaletteDefine* b) { return utf16Less(a->palette->name, b->palette->name); });
+    std::sort(list.begin(), list.end(), [](const PaletteDefine* a, const PaletteDefine* b) {
+        return utf16Less(a->palette->name, b->palette->name);
+    });
     return list;
 }
 

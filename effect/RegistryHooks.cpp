@@ -26,16 +26,31 @@ std::wstring* filterText(Catalogue::FileFilter filter)
 
 }  // namespace
 
-void setFileFilter(Catalogue::FileFilter filter, std::wstring text) { *filterText(filter) = std::move(text); }
+void setFileFilter(Catalogue::FileFilter filter, std::wstring text)
+{
+    *filterText(filter) = std::move(text);
+}
 
 const std::wstring* fileFilter(Catalogue::FileFilter filter)
 {
     return filter == Catalogue::FileFilter::None ? nullptr : filterText(filter);
 }
 
-void setMenuCommands(MenuCommands c) { commands() = std::move(c); }
-const MenuCommands& menuCommands() { return commands(); }
-void setInputProbes(InputProbes p) { probes() = std::move(p); }
-const InputProbes& inputProbes() { return probes(); }
+void setMenuCommands(MenuCommands c)
+{
+    commands() = std::move(c);
+}
+const MenuCommands& menuCommands()
+{
+    return commands();
+}
+void setInputProbes(InputProbes p)
+{
+    probes() = std::move(p);
+}
+const InputProbes& inputProbes()
+{
+    return probes();
+}
 
 }  // namespace Effect::RegistryHooks

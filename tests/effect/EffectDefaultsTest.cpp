@@ -10,8 +10,16 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
 #include "effect/EffectItemCheck.h"
+#include "effect/EffectItemColor.h"
+#include "effect/EffectItemComboFile.h"
+#include "effect/EffectItemFile.h"
+#include "effect/EffectItemInteger.h"
+#include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemSelect.h"
+#include "effect/EffectItemText.h"
+#include "effect/EffectItemYUV.h"
 #include "effect/EffectService.h"
 #include "tests/effect/RegistryFixture.h"
 
@@ -42,6 +50,39 @@ std::string saveSection(EffectBase& effect, const std::wstring& path)
     return TestSupport::readFile(System::FileName::toNative(path));
 }
 
+// Gives an item a value other than its default, so that reading it back
+// shows the value really travelled through the file.
+void perturb(EffectItem& item)
+{
+    if (auto* n = dynamic_cast<EffectItemNumber*>(&item)) {
+        const int32_t v = n->defaultValue == n->maximum ? n->minimum : n->maximum;
+        n->setValue(v / static_cast<double>(n->scale), 0);
+    } else if (auto* c = dynamic_cast<EffectItemCheck*>(&item)) {
+        c->value = !c->value;
+    } else if (auto* color = dynamic_cast<EffectItemColor*>(&item)) {
+        color->red = 1;
+        color->green = 0x80;
+        color->blue = 0xfe;
+        color->unset = false;
+    } else if (auto* select = dynamic_cast<EffectItemSelect*>(&item)) {
+        select->value = select->list->entries.rbegin()->first;
+    } else if (auto* text = dynamic_cast<EffectItemText*>(&item)) {
+        text->text = L"一行目\n=二行目\\";
+    } else if (auto* file = dynamic_cast<EffectItemFile*>(&item)) {
+        file->path = L"/data/画像.png";
+    } else if (auto* integer = dynamic_cast<EffectItemInteger*>(&item)) {
+        integer->value = integer->value == integer->maximum ? integer->minimum - 1 : integer->maximum;
+    } else if (auto* yuv = dynamic_cast<EffectItemYUV*>(&item)) {
+        yuv->number = 1;
+    } else if (auto* combo = dynamic_cast<EffectItemComboFile*>(&item)) {
+        combo->index = 3;
+    } else if (auto* mask = dynamic_cast<EffectItemMaskSelect*>(&item)) {
+        mask->figure = 2;
+    } else if (auto* group = dynamic_cast<EffectItemNumberGroup*>(&item)) {
+        group->grouped = !group->grouped;
+    }
+}
+
 }  // namespace
 
 class EffectDefaultsTest : public RegistryFixture {};
@@ -57,6 +98,7 @@ TEST_F(EffectDefaultsTest, EveryBuiltinWritesItsItemsInOrderAndReadsBackEqual)
         auto effect = service.createEffect(spec.name);
         ASSERT_NE(effect, nullptr);
         ASSERT_EQ(effect->items.size(), spec.items.size()) << spec.className;
+        for (EffectItem* item : effect->items) perturb(*item);
         const auto lines = bodyLines(saveSection(*effect, path));
         ASSERT_GE(lines.size(), 2u + spec.items.size()) << spec.className;
         EXPECT_EQ(lines[0], "[Effect.0]");
@@ -70,8 +112,13 @@ TEST_F(EffectDefaultsTest, EveryBuiltinWritesItsItemsInOrderAndReadsBackEqual)
         file.loadFile(path);
         auto copy = service.createEffect(spec.name);
         copy->loadIniSectionParameter(file.getIndexedSection("Effect", 0));
-        for (size_t i = 0; i < spec.items.size(); ++i)
+        auto fresh = service.createEffect(spec.name);
+        for (size_t i = 0; i < spec.items.size(); ++i) {
             EXPECT_TRUE(copy->items[i]->isEqual(*effect->items[i])) << spec.className << " item " << i;
+            if (spec.items[i].kind != Catalogue::ItemKind::Button) {
+                EXPECT_FALSE(fresh->items[i]->isEqual(*effect->items[i])) << spec.className << " item " << i;
+            }
+        }
     }
 }
 

@@ -38,6 +38,7 @@ bool contains(const std::vector<std::wstring>& names, const wchar_t* name)
 class FailingEffect : public BuiltinEffect {
 public:
     static constexpr const char* typeName = "Test::FailingEffect";
+    static const wchar_t* effectName() { return L"動画ファイル"; }
     FailingEffect() : BuiltinEffect(Catalogue::effects()[0]) { throw std::runtime_error("no resources"); }
     std::shared_ptr<EffectBase> create() override { return std::make_shared<FailingEffect>(); }
 };
@@ -59,9 +60,9 @@ TEST_F(EffectServiceTest, CatalogueAndMovementsInRegistrationOrder)
 
     std::vector<std::wstring> movements;
     for (const auto* m : service.getMovementList()) movements.push_back(m->getName());
-    EXPECT_EQ(movements, (std::vector<std::wstring>{L"移動無し", L"直線移動", L"直線移動(時間制御)", L"補間移動",
-                                                    L"補間移動(時間制御)", L"ランダム移動", L"瞬間移動",
-                                                    L"移動量指定"}));
+    EXPECT_EQ(movements,
+              (std::vector<std::wstring>{L"移動無し", L"直線移動", L"直線移動(時間制御)", L"補間移動",
+                                         L"補間移動(時間制御)", L"ランダム移動", L"瞬間移動", L"移動量指定"}));
     // The callback may add what the menus do not list by themselves.
     const auto withRange = service.getMovementList(
         [&](std::vector<MovementDefine*>& list) { list.push_back(&service.findMovement(L"再生範囲")); });
@@ -82,7 +83,11 @@ TEST_F(EffectServiceTest, MenuListsFilterByKindMediaAndTarget)
     };
     const Case cases[] = {
         // Object menu: sources, controls and the particle output.
-        {200, 0, 0, {L"動画ファイル", L"グループ制御", L"パーティクル出力", L"シーンチェンジ"}, {L"標準描画", L"ぼかし"}},
+        {200,
+         0,
+         0,
+         {L"動画ファイル", L"グループ制御", L"パーティクル出力", L"シーンチェンジ"},
+         {L"標準描画", L"ぼかし"}},
         // Filter menu.
         {201, 0, 0, {L"ぼかし", L"音量調整", L"並行光源(カメラ制御)"}, {L"テキスト", L"カメラ制御"}},
         // Both media: video-only and audio-only filters are offered.
@@ -90,7 +95,10 @@ TEST_F(EffectServiceTest, MenuListsFilterByKindMediaAndTarget)
         {201, 1, 0, {L"ぼかし"}, {L"音量調整", L"並行光源(カメラ制御)"}},
         {201, 2, 0, {L"音量調整", L"音量フェード"}, {L"ぼかし"}},
         // Camera objects see only the camera filters.
-        {201, 4, 4, {L"並行光源(カメラ制御)", L"環境光(カメラ制御)", L"ライトブルーム(カメラ制御)"},
+        {201,
+         4,
+         4,
+         {L"並行光源(カメラ制御)", L"環境光(カメラ制御)", L"ライトブルーム(カメラ制御)"},
          {L"ぼかし", L"材質設定(カメラ制御)"}},
         // Entries for both media serve every media but camera.
         {0, 1, 0, {L"動画ファイル", L"時間制御(オブジェクト)", L"映像再生"}, {L"音声ファイル"}},
@@ -103,8 +111,12 @@ TEST_F(EffectServiceTest, MenuListsFilterByKindMediaAndTarget)
     for (const Case& c : cases) {
         const auto list = service.getEffectMenuList(c.kind, c.media, c.target);
         const auto names = namesOf(list);
-        for (const auto* n : c.in) EXPECT_TRUE(contains(names, n)) << int(c.kind) << "/" << int(c.media) << " " << System::String::wideToUtf8(n);
-        for (const auto* n : c.out) EXPECT_FALSE(contains(names, n)) << int(c.kind) << "/" << int(c.media) << " " << System::String::wideToUtf8(n);
+        for (const auto* n : c.in)
+            EXPECT_TRUE(contains(names, n))
+                << int(c.kind) << "/" << int(c.media) << " " << System::String::wideToUtf8(n);
+        for (const auto* n : c.out)
+            EXPECT_FALSE(contains(names, n))
+                << int(c.kind) << "/" << int(c.media) << " " << System::String::wideToUtf8(n);
         EXPECT_TRUE(std::is_sorted(list.begin(), list.end(), [](auto* a, auto* b) { return a->order < b->order; }));
     }
 }
@@ -113,10 +125,17 @@ TEST_F(EffectServiceTest, OutputEffectOfEachSource)
 {
     EffectService service;
     const std::pair<const wchar_t*, const wchar_t*> cases[] = {
-        {L"フレームバッファ", L"基本出力"}, {L"画像ファイル", L"標準描画"}, {L"テキスト", L"標準描画"},
-        {L"図形", L"標準描画"},             {L"モデルファイル", L"標準描画"}, {L"直前オブジェクト", L"標準描画"},
-        {L"音声波形表示", L"標準描画"},     {L"音声ファイル", L"音声再生"}, {L"オーディオバッファ", L"音声再生"},
-        {L"動画ファイル", L"映像再生"},     {L"シーン", L"映像再生"},
+        {L"フレームバッファ", L"基本出力"},
+        {L"画像ファイル", L"標準描画"},
+        {L"テキスト", L"標準描画"},
+        {L"図形", L"標準描画"},
+        {L"モデルファイル", L"標準描画"},
+        {L"直前オブジェクト", L"標準描画"},
+        {L"音声波形表示", L"標準描画"},
+        {L"音声ファイル", L"音声再生"},
+        {L"オーディオバッファ", L"音声再生"},
+        {L"動画ファイル", L"映像再生"},
+        {L"シーン", L"映像再生"},
     };
     for (const auto& [source, output] : cases)
         EXPECT_EQ(service.getOutputEffect(service.findEffect(source)).getName(), output);
@@ -178,8 +197,8 @@ TEST_F(EffectServiceTest, CategoriesAreDistinctInMenuOrder)
     EffectService service;
     const auto labels = service.getCategoryList();
     EXPECT_EQ(labels, (std::vector<std::wstring>{L"オブジェクト制御", L"カスタムオブジェクト", L"色調整",
-                                                 L"クリッピング", L"ぼかし", L"光効果", L"装飾", L"抽出",
-                                                 L"変形", L"加工", L"配置", L"切り替え効果", L"シーンチェンジ",
+                                                 L"クリッピング", L"ぼかし", L"光効果", L"装飾", L"抽出", L"変形",
+                                                 L"加工", L"配置", L"切り替え効果", L"シーンチェンジ",
                                                  L"アニメーション効果", L"カメラ制御", L"基本効果", L"音声効果"}));
 }
 
@@ -194,19 +213,28 @@ TEST_F(EffectServiceTest, InputEffectForADroppedFile)
     probes.modelAccepts = [](const std::wstring& ext) { return ext == L"obj"; };
     probes.modelLoads = [](const std::wstring&) { return false; };
     probes.openInput = [](const std::wstring& path, InputFileInfo& info) {
-        if (path.ends_with(L"one.avi")) info = {true, 1, true};
-        else if (path.ends_with(L"still.png")) info = {true, 1, false};
-        else if (path.ends_with(L"clip.avi")) info = {true, 300, true};
-        else if (path.ends_with(L"song.wav")) info = {false, 0, true};
-        else return false;
+        if (path.ends_with(L"one.avi"))
+            info = {true, 1, true};
+        else if (path.ends_with(L"still.png"))
+            info = {true, 1, false};
+        else if (path.ends_with(L"clip.avi"))
+            info = {true, 300, true};
+        else if (path.ends_with(L"song.wav"))
+            info = {false, 0, true};
+        else
+            return false;
         return true;
     };
     probes.videoExtensions = [] { return std::vector<std::wstring>{L"avi", L"png"}; };
     probes.audioExtensions = [] { return std::vector<std::wstring>{L"wav"}; };
     RegistryHooks::setInputProbes(probes);
     const std::pair<const wchar_t*, const wchar_t*> cases[] = {
-        {L"a.svg", L"図形"},         {L"one.avi", L"音声ファイル"}, {L"still.png", L"画像ファイル"},
-        {L"clip.avi", L"動画ファイル"}, {L"song.wav", L"音声ファイル"}, {L"model.obj", nullptr},
+        {L"a.svg", L"図形"},
+        {L"one.avi", L"音声ファイル"},
+        {L"still.png", L"画像ファイル"},
+        {L"clip.avi", L"動画ファイル"},
+        {L"song.wav", L"音声ファイル"},
+        {L"model.obj", nullptr},
         {L"bad.svg", nullptr},
     };
     for (const auto& [path, name] : cases) {
@@ -263,4 +291,46 @@ TEST_F(EffectServiceTest, MenuSettingsPersistInTheMainSettingsFile)
     ASSERT_FALSE(list.empty());
     EXPECT_EQ(list[0]->getName(), L"ぼかし");
     EXPECT_EQ(list[0]->hide, 1);
+}
+
+namespace {
+
+class HiddenEntry final : public Menu::MenuDefineBase {
+public:
+    HiddenEntry() : MenuDefineBase("Font", L"Hidden", 3, L"", false) {}
+    const std::wstring& getName() const override { return name; }
+    std::wstring name = L"Hidden";
+};
+
+}  // namespace
+
+TEST_F(EffectServiceTest, AnEntryBuiltHiddenWritesHideOne)
+{
+    {
+        HiddenEntry entry;
+        EXPECT_EQ(entry.hide, 1);
+        EXPECT_EQ(entry.getKey(), "Font.Hidden");
+    }
+    auto& file = Setting::SettingService::mainSettingsFile();
+    EXPECT_EQ(file.getSection("Font.Hidden").getValue("hide").text, "1");
+    EXPECT_EQ(file.getSection("Font.Hidden").getValue("order").text, "3");
+}
+
+TEST_F(EffectServiceTest, LegacyNamesGoThroughTheEffectConfiguration)
+{
+    System::IniFile config;
+    config.loadMemory("[OldScript]\nOldBlur=ぼかし\nGone=消えた効果\n");
+    EffectService service(&config);
+    EXPECT_EQ(service.convertLegacyEffectName(L"OldBlur"), L"ぼかし");
+    EXPECT_EQ(service.convertLegacyEffectName(L"Other"), L"Other");
+    EXPECT_EQ(&service.findLegacyEffect(L"OldBlur"), &service.findEffect(L"ぼかし"));
+    EXPECT_EQ(&service.findLegacyEffect(L"座標"), &service.findEffect(L"座標"));
+    EXPECT_THROW(service.findLegacyEffect(L"Gone"), std::runtime_error);
+    try {
+        service.getDefaultEffect<FailingEffect>();
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("default effect not found"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("Test::FailingEffect"), std::string::npos);
+    }
 }

@@ -32,12 +32,12 @@ TEST(PaletteText, MalformedLinesChangeNothing)
 {
     const auto slots = Palette::parseText(
         "5=102030\n"
-        "5=ff00zz\n"      // a pair without hex digits: skipped
-        "64=ffffff\n"     // index out of range
+        "5=ff00zz\n"   // a pair without hex digits: skipped
+        "64=ffffff\n"  // index out of range
         "-1=ffffff\n"
-        "x=ffffff\n"      // no index
-        "7=1|2=3\n"       // two "="
-        ";9=ffffff\n"     // comment
+        "x=ffffff\n"   // no index
+        "7=1|2=3\n"    // two "="
+        ";9=ffffff\n"  // comment
         "\r\n"
         " 3=00ff00 | Grün\r\n"
         "4=abc\n"         // not six characters: skipped
