@@ -1,9 +1,13 @@
 #include "effect/EffectDefine.h"
 
+#include <exception>
+
 #include "core/Failure.h"
 #include "core/File.h"
 #include "core/FileName.h"
 #include "core/IniFile.h"
+#include "core/Log.h"
+#include "core/StringConvert.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectHooks.h"
 #include "effect/MovementBase.h"
@@ -79,9 +83,16 @@ EffectBase* EffectDefine::getDefaultValueEffect()
     defaultsLoaded_ = true;
     const std::wstring path = getDefaultFilePath();
     if (Platform::Os::fileExists(System::FileName::toNative(path))) {
-        System::IniFile file;
-        file.loadFile(path);
-        if (file.hasSection("Effect.0")) prototype_->loadIniSectionParameter(file.getIndexedSection("Effect", 0));
+        // A damaged default file must not keep new objects of this effect
+        // from being made: what it could not give stays at the fresh values.
+        try {
+            System::IniFile file;
+            file.loadFile(path);
+            if (file.hasSection("Effect.0")) prototype_->loadIniSectionParameter(file.getIndexedSection("Effect", 0));
+        } catch (const std::exception& e) {
+            System::Log::warnW("Effect::EffectDefine::getDefaultValueEffect", L"default file invalid. [%s]\n%s", path,
+                               System::String::fromAnsi(e.what()));
+        }
     }
     return prototype_.get();
 }

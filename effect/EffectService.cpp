@@ -52,6 +52,10 @@ bool passesMediaRule(uint8_t filter, uint8_t value)
 
 EffectService::EffectService(const System::IniFile* effectConfig) : effectConfig_(effectConfig)
 {
+    effects_.max_load_factor(1.0f);
+    effects_.rehash(8);
+    movements_.max_load_factor(1.0f);
+    movements_.rehash(8);
     current = this;
     try {
         registerBuiltinMovements();

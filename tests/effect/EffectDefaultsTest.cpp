@@ -213,3 +213,14 @@ TEST_F(EffectDefaultsTest, AFailedSaveIsReported)
     EXPECT_THROW(define.saveDefaultValue(*effect), std::exception);
     std::filesystem::create_directories(RegistryTest::folderOf(L"%Default%"));
 }
+
+TEST_F(EffectDefaultsTest, ADamagedDefaultFileLeavesFreshValues)
+{
+    TestSupport::writeFile(defaultFile("透明度.effect"),
+                           "[Effect.0]\r\neffect.name=透明度\r\neffect.disable=x\r\n透明度=50.00\r\n");
+    EffectService service;
+    TestSupport::LogCapture log;
+    auto* prototype = service.findEffect(L"透明度").getDefaultValueEffect();
+    EXPECT_DOUBLE_EQ(static_cast<EffectItemNumber*>(prototype->items[0])->valueAt(0), 0);
+    EXPECT_EQ(log.count("WARN"), 1u);
+}
