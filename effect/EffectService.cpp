@@ -5,6 +5,7 @@
 #include "core/File.h"
 #include "core/FileName.h"
 #include "core/IniFile.h"
+#include "core/SettingService.h"
 #include "core/StringConvert.h"
 #include "effect/BuiltinCatalogue.h"
 #include "effect/BuiltinEffects.h"
@@ -52,6 +53,9 @@ bool passesMediaRule(uint8_t filter, uint8_t value)
 
 EffectService::EffectService(const System::IniFile* effectConfig) : effectConfig_(effectConfig)
 {
+    // Every entry keeps its menu settings there: without the settings
+    // service nothing could be registered, so say so once.
+    Setting::SettingService::mainSettingsFile();
     effects_.max_load_factor(1.0f);
     effects_.rehash(8);
     movements_.max_load_factor(1.0f);

@@ -334,3 +334,13 @@ TEST_F(EffectServiceTest, LegacyNamesGoThroughTheEffectConfiguration)
         EXPECT_NE(std::string(e.what()).find("Test::FailingEffect"), std::string::npos);
     }
 }
+
+TEST(EffectServiceWithoutSettings, FailsAtOnceWithoutBoxes)
+{
+    std::vector<std::wstring> boxes;
+    ErrorBox::setHandler([&](const std::wstring& text) { boxes.push_back(text); });
+    EXPECT_THROW(EffectService service, std::runtime_error);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(EffectService::instance(), nullptr);
+    ErrorBox::setHandler({});
+}
