@@ -1,0 +1,46 @@
+#pragma once
+// Message boxes in the shape of Win32's MessageBoxW: button set, icon and
+// default button in one type word, the chosen button as the result. With a
+// display the box is a modal GTK dialog; without one (or with the headless
+// backend chosen) the caption and text go to standard error and the default
+// button answers at once, so that nothing ever blocks without a screen.
+#include <cstdint>
+#include <string>
+
+namespace Platform::Ui {
+
+enum : uint32_t {
+    MbOk = 0x0,
+    MbOkCancel = 0x1,
+    MbYesNoCancel = 0x3,
+    MbYesNo = 0x4,
+    MbIconError = 0x10,
+    MbIconQuestion = 0x20,
+    MbIconWarning = 0x30,
+    MbIconInformation = 0x40,
+    MbDefButton1 = 0x000,
+    MbDefButton2 = 0x100,
+    MbDefButton3 = 0x200,
+    MbTaskModal = 0x2000,
+};
+
+enum : int {
+    IdOk = 1,
+    IdCancel = 2,
+    IdYes = 6,
+    IdNo = 7,
+};
+
+// UI thread only. Returns when the box is closed.
+int messageBox(const std::wstring& text, const std::wstring& caption, uint32_t type);
+
+// The button a box of this type answers with when nobody can press one.
+int defaultButton(uint32_t type);
+
+// True when boxes reach a screen: a display opens and the headless backend
+// was not chosen.
+bool hasDisplay();
+// Chooses the headless backend (tests, and runs without a screen).
+void setHeadless(bool headless);
+
+}  // namespace Platform::Ui
