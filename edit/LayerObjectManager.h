@@ -1,0 +1,70 @@
+#pragma once
+// The layers of a scene and the operations that place, move and find objects
+// on them. Changes that could unsort a layer, leave a removed object in its
+// list or invalidate its range list only raise a flag on the entry;
+// updateLayers settles every flag at once when the edit scope closes.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "edit/LayerEntry.h"
+
+namespace Edit {
+
+class Object;
+
+class LayerObjectManager {
+public:
+    using RangeCallback = std::function<void(int32_t start, int32_t end, bool reachesExactly)>;
+
+    LayerObjectManager();
+    LayerObjectManager(const LayerObjectManager&) = delete;
+    LayerObjectManager& operator=(const LayerObjectManager&) = delete;
+    ~LayerObjectManager();
+
+    int32_t layerCount() const { return static_cast<int32_t>(layers.size()); }
+    // Appends entries until index L exists.
+    void ensureLayer(int32_t layer);
+    // The entry, or the shared empty entry for an index outside the list.
+    const LayerEntry& getLayer(int32_t layer) const;
+    // The entry of an index inside the list; null outside it.
+    LayerEntry* findLayer(int32_t layer);
+
+    // A new object without effects, appended to the layer's list. A negative
+    // layer is refused: no slot can hold it.
+    std::shared_ptr<Object>& createObject(int32_t layer, int32_t start, int32_t end);
+    // The same with an effect of the named definition and its default values;
+    // on failure no object is left behind.
+    std::shared_ptr<Object>& createObjectWithEffect(const std::wstring& effectName, int32_t layer, int32_t start,
+                                                    int32_t end);
+    void moveObjectToLayer(const std::shared_ptr<Object>& object, int32_t layer);
+    // Takes the object out of the scene: its layer becomes -1 and its entry
+    // drops it at the next update.
+    void detachObject(Object& object);
+    // Settles sorting, purging and range lists; recomputes the totals.
+    void updateLayers();
+    // Calls back for every range of a layer above L that reaches L and meets
+    // [from, to].
+    void forEachLayerRangeObject(int32_t layer, int32_t from, int32_t to, const RangeCallback& callback) const;
+    // Empties the scene back to one layer.
+    void clear();
+    // An empty slot at L (the slots from L to the last used one move down);
+    // with a record the slot takes it, else fresh settings.
+    std::shared_ptr<Layer>& insertLayer(int32_t layer, const std::shared_ptr<Layer>& record = nullptr);
+    // Takes every object of L out of the scene and carries the empty slot to
+    // the last used layer; returns the slot's fresh settings.
+    std::shared_ptr<Layer> deleteLayer(int32_t layer);
+    bool moveLayer(int32_t from, int32_t to);
+    // Makes an object without mid points last that many frames, never
+    // running into its neighbours.
+    void fitObjectLength(Object& object, int32_t length, bool fromStart);
+
+    int32_t lastUsedLayer = 0;
+    int32_t lastFrame = 0;
+    std::vector<std::unique_ptr<LayerEntry>> layers;
+};
+
+
+}  // namespace Edit
