@@ -36,7 +36,10 @@ enum : uint32_t {
     ErrorAlreadyExists = 183,
     ErrorFilenameExcedRange = 206,
     ErrorWaitTimeout = 258,
+    ErrorTooManyPosts = 298,
     ErrorNoUnicodeTranslation = 1113,
+    ErrorInvalidWindowHandle = 1400,
+    ErrorInvalidThreadId = 1444,
     ErrorTimeout = 1460,
 };
 

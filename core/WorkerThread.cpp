@@ -1,0 +1,167 @@
+#include "core/WorkerThread.h"
+
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+#include "core/EventService.h"
+#include "core/Log.h"
+#include "core/Process.h"
+#include "platform/os/Thread.h"
+
+namespace Worker {
+
+namespace {
+
+// Sets the flush event when the marker is destroyed: after it ran, and just
+// as well when it is dropped unrun (cancel, stop, post after stop).
+struct FlushMarker {
+    std::shared_ptr<Sync::Event> done;
+    ~FlushMarker()
+    {
+        if (done) done->set();
+    }
+};
+
+void handOver(const char* name, const char* text)
+{
+    System::Log::error("Worker::WorkerThread::processTask", "[%s] exception.\n%s", name, text);
+    auto* copy = new std::runtime_error(text);
+    // Nobody to take it (no command window): the copy is freed here.
+    if (!Event::postEventCommand(Event::EventCommandType::Rethrow, reinterpret_cast<Platform::Ui::LParam>(copy)))
+        delete copy;
+}
+
+}  // namespace
+
+WorkerThread::WorkerThread(const char* name) : name_(name ? name : "")
+{
+    thread_ = std::thread([this] { threadMain(); });
+}
+
+WorkerThread::~WorkerThread()
+{
+    stop();
+}
+
+void WorkerThread::post(int32_t key, Function function)
+{
+    if (!running_) return;
+    if (!semaphore_.acquire()) return;  // closed by stop while waiting for room
+    std::lock_guard lock(mutex_);
+    // Checked again under the lock: stop may have come while this post waited.
+    if (!running_) {
+        semaphore_.release(1);
+        return;
+    }
+    queue_.push_back({key, std::move(function)});
+    wake_.set();
+}
+
+WorkerThread::Task WorkerThread::popTask()
+{
+    std::lock_guard lock(mutex_);
+    Task task;
+    if (!queue_.empty()) {
+        task = std::move(queue_.front());
+        queue_.pop_front();
+        semaphore_.release(1);
+    }
+    return task;
+}
+
+void WorkerThread::cancel(int32_t key)
+{
+    std::deque<Task> removed;
+    {
+        std::lock_guard lock(mutex_);
+        std::deque<Task> kept;
+        for (auto& task : queue_) (task.key == key ? removed : kept).push_back(std::move(task));
+        queue_.swap(kept);
+        if (!removed.empty() && semaphore_.hasHandle()) semaphore_.release(static_cast<int32_t>(removed.size()));
+    }
+    // Destroyed outside the lock: a dropped flush marker wakes its waiter.
+}
+
+void WorkerThread::flush()
+{
+    auto done = std::make_shared<Sync::Event>();
+    post(flushKey, [marker = std::make_shared<FlushMarker>(FlushMarker {done})] {});
+    done->wait();
+}
+
+bool WorkerThread::processTask()
+{
+    busy_ = true;
+    Task task = popTask();
+    if (!task.function) {
+        busy_ = false;
+        return false;
+    }
+    try {
+        task.function();
+    } catch (const std::exception& e) {
+        handOver(name_, e.what());
+    } catch (...) {
+        // Not a standard exception: still no reason to take the process down here.
+        handOver(name_, "unknown exception.");
+    }
+    busy_ = false;
+    task.function = nullptr;
+    return true;
+}
+
+void WorkerThread::threadMain()
+{
+    Platform::Os::setCurrentThreadName(name_);
+    System::Process::SetThreadPriority("WorkerThreadPriority");
+    while (running_) {
+        {
+            std::unique_lock lock(mutex_);
+            if (queue_.empty()) {
+                wake_.reset();
+                lock.unlock();
+                try {
+                    wake_.wait();
+                } catch (const std::exception&) {
+                    // The failure is logged by its builder; wait again rather than spin or lose tasks.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            }
+        }
+        while (running_ && processTask()) {
+        }
+    }
+    exited_.set();
+}
+
+void WorkerThread::stop()
+{
+    if (!running_) return;
+    if (!thread_.joinable()) throw std::system_error(std::make_error_code(std::errc::invalid_argument));
+    if (thread_.get_id() == std::this_thread::get_id())
+        throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
+    {
+        std::lock_guard lock(mutex_);
+        if (!running_) return;
+        running_ = false;
+        wake_.set();
+    }
+    // Producers blocked on a full queue give up; new posts are refused.
+    semaphore_.close();
+    exited_.wait();
+    thread_.join();
+    std::deque<Task> dropped;
+    {
+        std::lock_guard lock(mutex_);
+        dropped.swap(queue_);
+    }
+}
+
+size_t WorkerThread::queuedCount() const
+{
+    std::lock_guard lock(mutex_);
+    return queue_.size();
+}
+
+}  // namespace Worker

@@ -1,0 +1,71 @@
+#pragma once
+// A named worker thread with a first-in, first-out queue of keyed tasks.
+// Callers post tasks, drop queued tasks by key and wait until everything
+// posted so far has run. A task's exception is logged and handed to the UI
+// thread (event command 4), where it is fatal; the worker goes on.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "core/Sync.h"
+
+namespace Worker {
+
+class WorkerThread {
+public:
+    using Function = std::function<void()>;
+    struct Task {
+        int32_t key = 0;
+        Function function;
+    };
+    static constexpr int32_t flushKey = -1;
+
+    // The name is kept, not copied. A failed thread start raises
+    // std::system_error (resource unavailable, try again).
+    explicit WorkerThread(const char* name);
+    ~WorkerThread();
+    WorkerThread(const WorkerThread&) = delete;
+    WorkerThread& operator=(const WorkerThread&) = delete;
+
+    // Queues a task; blocks while a bounded queue is full. After stop (also
+    // while blocked when stop comes) the function is destroyed unrun.
+    void post(int32_t key, Function function);
+    // Removes every queued task with the key; the running one is not affected.
+    void cancel(int32_t key);
+    // Returns when every task posted before it has run or been removed; at
+    // once on a stopped worker. Not from the worker's own thread.
+    void flush();
+    // Finishes the running task, joins the thread and drops the queue; the
+    // dropped tasks are destroyed unrun (flush markers among them release
+    // their waiters). A second call does nothing. Not from the worker itself.
+    void stop();
+
+    // Owners bound the queue right after construction: semaphore().setMax(n).
+    Sync::Semaphore& semaphore() { return semaphore_; }
+    const char* name() const { return name_; }
+    bool isRunning() const { return running_; }
+    bool isBusy() const { return busy_; }
+    size_t queuedCount() const;
+
+private:
+    Task popTask();
+    bool processTask();
+    void threadMain();
+
+    mutable std::mutex mutex_;
+    Sync::Event wake_;
+    std::thread thread_;
+    std::deque<Task> queue_;
+    Sync::Semaphore semaphore_;
+    std::atomic<bool> running_ {true};
+    std::atomic<bool> busy_ {false};
+    const char* name_;
+    // Set by the thread as it ends, so that stop waits in a wait that keeps
+    // serving what the worker sends to the UI thread.
+    Sync::Event exited_;
+};
+
+}  // namespace Worker
