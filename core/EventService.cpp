@@ -14,16 +14,16 @@ namespace Event {
 
 namespace {
 
-std::atomic<Platform::Ui::Hwnd> commandWindowSlot {0};
+std::atomic<Platform::Ui::Hwnd> commandWindowSlot{0};
 
 }  // namespace
 
 EventService::EventService()
-    : lists_ {&cursorFrameChanged, &visibleRangeChanged, &selectedRangeChanged, &focusObjectChanged,
-              &settingSectionChanged, &currentSceneChanged, &videoRendered, &audioRendered,
-              &waveformLoaded, &objectChanged, &layerChanged, &selectionChanged,
-              &bookmarkChanged, &playingChanged, &applicationBegin, &applicationEnd,
-              &projectLoaded, &projectSaving}
+    : lists_{&cursorFrameChanged,    &visibleRangeChanged, &selectedRangeChanged, &focusObjectChanged,
+             &settingSectionChanged, &currentSceneChanged, &videoRendered,        &audioRendered,
+             &waveformLoaded,        &objectChanged,       &layerChanged,         &selectionChanged,
+             &bookmarkChanged,       &playingChanged,      &applicationBegin,     &applicationEnd,
+             &projectLoaded,         &projectSaving}
 {
     commandHandlers_[static_cast<int>(EventCommandType::SetClipboardImage)] = [](Platform::Ui::LParam payload) {
         if (payload) System::Clipboard::setImage(*reinterpret_cast<const System::Clipboard::ImageSource*>(payload));
@@ -53,9 +53,9 @@ void EventService::setCommandHandler(EventCommandType command, CommandHandler ha
 Platform::Ui::Hwnd EventService::createCommandWindow()
 {
     if (commandWindow_) return commandWindow_;
-    commandWindow_ = Platform::Ui::createMessageWindow(
-        [this](Platform::Ui::Hwnd, uint32_t message, Platform::Ui::WParam wParam,
-               Platform::Ui::LParam lParam) -> Platform::Ui::LResult {
+    commandWindow_ =
+        Platform::Ui::createMessageWindow([this](Platform::Ui::Hwnd, uint32_t message, Platform::Ui::WParam wParam,
+                                                 Platform::Ui::LParam lParam) -> Platform::Ui::LResult {
             if (message == Platform::Ui::WmUser) processEventCommandMessage(wParam, lParam);
             return 0;
         });
@@ -68,41 +68,47 @@ void EventService::processEventCommandMessage(Platform::Ui::WParam command, Plat
     const auto frame = static_cast<int32_t>(payload);
     const auto preview = static_cast<Render::RenderTaskType>(1);
     switch (command) {
-    case 0: videoRendered.notify(preview, frame); return;
-    case 1: audioRendered.notify(preview, frame); return;
-    case 2: waveformLoaded.notify(); return;
-    case 4: {
-        // Only the text survives: the copy is a plain exception.
-        std::unique_ptr<std::exception> owned(reinterpret_cast<std::exception*>(payload));
-        System::Exception copy(owned ? owned->what() : "");
-        owned.reset();
-        throw copy;
-    }
-    case 5: {
-        std::unique_ptr<std::exception> owned(reinterpret_cast<std::exception*>(payload));
-        const std::string text = owned ? owned->what() : "";
-        owned.reset();
-        System::Log::error("Dialog::showException", "show exception dialog.\n%s", text);
-        System::ErrorDialog::showErrorBox(text, System::ErrorDialog::exceptionCaption);
-        return;
-    }
-    case 6: {
-        std::unique_ptr<std::wstring> owned(reinterpret_cast<std::wstring*>(payload));
-        System::ErrorDialog::showError(owned ? *owned : std::wstring());
-        return;
-    }
-    case 3:
-    case 7:
-    case 8:
-    case 9:
-        if (const auto& handler = commandHandlers_[command]) {
-            const CommandHandler call = handler;  // may replace itself
-            call(payload);
+        case 0:
+            videoRendered.notify(preview, frame);
+            return;
+        case 1:
+            audioRendered.notify(preview, frame);
+            return;
+        case 2:
+            waveformLoaded.notify();
+            return;
+        case 4: {
+            // Only the text survives: the copy is a plain exception.
+            std::unique_ptr<std::exception> owned(reinterpret_cast<std::exception*>(payload));
+            System::Exception copy(owned ? owned->what() : "");
+            owned.reset();
+            throw copy;
         }
-        return;
-    default:
-        System::Log::warn("Event::EventService::processEventCommandMessage", "unknown EventCommandType.");
-        return;
+        case 5: {
+            std::unique_ptr<std::exception> owned(reinterpret_cast<std::exception*>(payload));
+            const std::string text = owned ? owned->what() : "";
+            owned.reset();
+            System::Log::error("Dialog::showException", "show exception dialog.\n%s", text);
+            System::ErrorDialog::showErrorBox(text, System::ErrorDialog::exceptionCaption);
+            return;
+        }
+        case 6: {
+            std::unique_ptr<std::wstring> owned(reinterpret_cast<std::wstring*>(payload));
+            System::ErrorDialog::showError(owned ? *owned : std::wstring());
+            return;
+        }
+        case 3:
+        case 7:
+        case 8:
+        case 9:
+            if (const auto& handler = commandHandlers_[command]) {
+                const CommandHandler call = handler;  // may replace itself
+                call(payload);
+            }
+            return;
+        default:
+            System::Log::warn("Event::EventService::processEventCommandMessage", "unknown EventCommandType.");
+            return;
     }
 }
 

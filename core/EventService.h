@@ -16,7 +16,7 @@ class Object;
 namespace Render {
 // Defined by the render subsystem with this underlying type.
 enum class RenderTaskType : int32_t;
-}
+}  // namespace Render
 
 namespace Event {
 
@@ -57,7 +57,7 @@ public:
     // handlers after it are not called. Handler exceptions pass unchanged.
     void notify(Args... args)
     {
-        Firing firing {*this};
+        Firing firing{*this};
         const size_t n = entries_.size();
         for (size_t i = 0; i < n; ++i) {
             const std::shared_ptr<Handler> handler = entries_[i].handler;
@@ -112,24 +112,24 @@ public:
     EventService(const EventService&) = delete;
     EventService& operator=(const EventService&) = delete;
 
-    EventList<int32_t> cursorFrameChanged;                   // 0: frame
-    EventList<int32_t, int32_t> visibleRangeChanged;         // 1: first frame, frame count
-    EventList<int32_t, int32_t> selectedRangeChanged;        // 2: start, end (-1 = not set)
-    EventList<ObjectRef> focusObjectChanged;                 // 3: object
-    EventList<int32_t> settingSectionChanged;                // 4: section index
-    EventList<int32_t> currentSceneChanged;                  // 5: scene id
+    EventList<int32_t> cursorFrameChanged;                     // 0: frame
+    EventList<int32_t, int32_t> visibleRangeChanged;           // 1: first frame, frame count
+    EventList<int32_t, int32_t> selectedRangeChanged;          // 2: start, end (-1 = not set)
+    EventList<ObjectRef> focusObjectChanged;                   // 3: object
+    EventList<int32_t> settingSectionChanged;                  // 4: section index
+    EventList<int32_t> currentSceneChanged;                    // 5: scene id
     EventList<Render::RenderTaskType, int32_t> videoRendered;  // 6: type, frame
     EventList<Render::RenderTaskType, int32_t> audioRendered;  // 7: type, frame
-    EventList<> waveformLoaded;                              // 8
-    EventList<ObjectRef> objectChanged;                      // 9: object, empty for any or all
-    EventList<> layerChanged;                                // 10
-    EventList<> selectionChanged;                            // 11
-    EventList<> bookmarkChanged;                             // 12
-    EventList<bool> playingChanged;                          // 13: playing
-    EventList<> applicationBegin;                            // 14
-    EventList<> applicationEnd;                              // 15
-    EventList<> projectLoaded;                               // 16
-    EventList<> projectSaving;                               // 17
+    EventList<> waveformLoaded;                                // 8
+    EventList<ObjectRef> objectChanged;                        // 9: object, empty for any or all
+    EventList<> layerChanged;                                  // 10
+    EventList<> selectionChanged;                              // 11
+    EventList<> bookmarkChanged;                               // 12
+    EventList<bool> playingChanged;                            // 13: playing
+    EventList<> applicationBegin;                              // 14
+    EventList<> applicationEnd;                                // 15
+    EventList<> projectLoaded;                                 // 16
+    EventList<> projectSaving;                                 // 17
 
     static constexpr int listCount = 18;
     EventListBase& list(int index) { return *lists_[index]; }

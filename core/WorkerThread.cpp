@@ -86,7 +86,9 @@ void WorkerThread::cancel(int32_t key)
 void WorkerThread::flush()
 {
     auto done = std::make_shared<Sync::Event>();
-    post(flushKey, [marker = std::make_shared<FlushMarker>(FlushMarker {done})] {});
+    auto marker = std::make_shared<FlushMarker>();
+    marker->done = done;
+    post(flushKey, [marker = std::move(marker)] {});
     done->wait();
 }
 

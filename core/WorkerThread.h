@@ -60,8 +60,8 @@ private:
     std::thread thread_;
     std::deque<Task> queue_;
     Sync::Semaphore semaphore_;
-    std::atomic<bool> running_ {true};
-    std::atomic<bool> busy_ {false};
+    std::atomic<bool> running_{true};
+    std::atomic<bool> busy_{false};
     const char* name_;
     // Set by the thread as it ends, so that stop waits in a wait that keeps
     // serving what the worker sends to the UI thread.

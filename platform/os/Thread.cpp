@@ -14,14 +14,29 @@ namespace Platform::Os {
 bool niceForThreadPriority(int32_t priority, int& nice)
 {
     switch (priority) {
-    case ThreadPriorityIdle: nice = 19; return true;
-    case ThreadPriorityLowest: nice = 10; return true;
-    case ThreadPriorityBelowNormal: nice = 5; return true;
-    case ThreadPriorityNormal: nice = 0; return true;
-    case ThreadPriorityAboveNormal: nice = -5; return true;
-    case ThreadPriorityHighest: nice = -10; return true;
-    case ThreadPriorityTimeCritical: nice = -20; return true;
-    default: return false;
+        case ThreadPriorityIdle:
+            nice = 19;
+            return true;
+        case ThreadPriorityLowest:
+            nice = 10;
+            return true;
+        case ThreadPriorityBelowNormal:
+            nice = 5;
+            return true;
+        case ThreadPriorityNormal:
+            nice = 0;
+            return true;
+        case ThreadPriorityAboveNormal:
+            nice = -5;
+            return true;
+        case ThreadPriorityHighest:
+            nice = -10;
+            return true;
+        case ThreadPriorityTimeCritical:
+            nice = -20;
+            return true;
+        default:
+            return false;
     }
 }
 

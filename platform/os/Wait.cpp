@@ -5,8 +5,8 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <vector>
 
@@ -31,7 +31,7 @@ bool fail()
 
 bool readable(int fd)
 {
-    pollfd p {fd, POLLIN, 0};
+    pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
 }
 
@@ -97,7 +97,7 @@ bool WaitableTimerObject::set(uint64_t dueMs, uint32_t periodMs)
     // Drop a signal of the previous setting, as setting a Windows timer does.
     uint64_t expirations = 0;
     (void)!::read(fd_, &expirations, sizeof expirations);
-    itimerspec spec {};
+    itimerspec spec{};
     spec.it_value.tv_sec = static_cast<time_t>(dueMs / 1000);
     spec.it_value.tv_nsec = static_cast<long>(dueMs % 1000) * 1000000L;
     // A zero value would disarm the timer: a due time of 0 fires at once.
@@ -113,7 +113,7 @@ bool WaitableTimerObject::cancel()
         setLastError(ErrorInvalidHandle);
         return false;
     }
-    itimerspec spec {};
+    itimerspec spec{};
     if (::timerfd_settime(fd_, 0, &spec, nullptr) != 0) return fail();
     uint64_t expirations = 0;
     (void)!::read(fd_, &expirations, sizeof expirations);

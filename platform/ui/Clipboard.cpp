@@ -30,14 +30,15 @@ uint16_t read16(const uint8_t* p)
 
 bool open()
 {
-    static int state = 0;  // 0 unknown, 1 open, -1 no display
-    if (state == 0) {
+    // Only success is kept: a display that appears later is used then.
+    static bool opened = false;
+    if (!opened) {
         const char* x = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         const bool display = (x && *x) || (wayland && *wayland);
-        state = display && gtk_init_check(nullptr, nullptr) ? 1 : -1;
+        opened = display && gtk_init_check(nullptr, nullptr);
     }
-    if (state < 0) {
+    if (!opened) {
         Os::setLastError(Os::ErrorInvalidWindowHandle);
         return false;
     }

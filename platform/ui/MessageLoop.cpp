@@ -138,7 +138,7 @@ int runMessageLoop()
     struct Pop {
         LoopState& s;
         ~Pop() { s.frames.pop_back(); }
-    } pop {s};
+    } pop{s};
     while (!frame.done) g_main_context_iteration(nullptr, TRUE);
     if (frame.error) std::rethrow_exception(frame.error);
     return frame.exitCode;
@@ -155,7 +155,7 @@ bool pumpMessages(int& exitCode)
     struct Pop {
         LoopState& s;
         ~Pop() { s.frames.pop_back(); }
-    } pop {s};
+    } pop{s};
     while (!frame.done && g_main_context_iteration(nullptr, FALSE)) {
     }
     if (frame.error) std::rethrow_exception(frame.error);
@@ -174,7 +174,7 @@ void addWaitHandle(Os::WaitHandle handle, std::function<void()> callback)
             return;
         }
     }
-    WaitEntry entry {handle, std::move(shared), nullptr};
+    WaitEntry entry{handle, std::move(shared), nullptr};
     if (s.source && handle.valid()) entry.tag = g_source_add_unix_fd(s.source, handle.fd, G_IO_IN);
     s.handles.push_back(std::move(entry));
 }

@@ -101,6 +101,8 @@ bool isUiThread()
 
 Hwnd createMessageWindow(WindowProc proc)
 {
+    // Windows belong to the UI thread: the first one makes its thread that.
+    if (!attachUiThread()) return 0;
     Queue& q = queue();
     std::lock_guard lock(q.mutex);
     const Hwnd hwnd = q.nextWindow++;
@@ -161,7 +163,7 @@ bool postTimerMessage(uintptr_t id, TimerProc proc)
 LResult sendMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
 {
     Queue& q = queue();
-    const Msg msg {hwnd, message, wParam, lParam, messageTime()};
+    const Msg msg{hwnd, message, wParam, lParam, messageTime()};
     std::unique_lock lock(q.mutex);
     const auto proc = q.findWindow(hwnd);
     if (!proc) {
@@ -213,7 +215,7 @@ bool serveSentMessages()
                 item.done = true;
                 q.replied.notify_all();
             }
-        } reply {q, *item, result};
+        } reply{q, *item, result};
         result = callWindow(proc, item->msg);
     }
 }

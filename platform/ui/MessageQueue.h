@@ -40,7 +40,8 @@ bool attachUiThread();
 bool isUiThread();
 
 // A window without a screen presence that only receives messages (the
-// target of the event commands until real windows exist). UI thread only.
+// target of the event commands until real windows exist). Attaches the UI
+// thread; 0 with error 1444 on another thread.
 Hwnd createMessageWindow(WindowProc proc);
 // Messages still queued for a destroyed window are dropped; senders waiting
 // on it get 0.

@@ -45,7 +45,7 @@ uintptr_t setTimer(uintptr_t id, uint32_t milliseconds, TimerProc proc)
     auto it = id != 0 ? t.find(id) : t.end();
     if (it == t.end()) {
         while (nextId == 0 || t.count(nextId)) ++nextId;
-        it = t.emplace(nextId++, TimerEntry {}).first;
+        it = t.emplace(nextId++, TimerEntry{}).first;
     } else {
         g_source_remove(it->second.source);
     }

@@ -52,7 +52,7 @@ TEST(MessageLoop, SignalledHandlesRunLowestIndexFirstAndBeforeQueuedMessages)
     e[2].set();
     e[0].set();
     EXPECT_EQ(runMessageLoop(), 7);
-    EXPECT_EQ(r.seen, (std::vector<std::string> {"handle0", "handle2", "msg1", "msg2"}));
+    EXPECT_EQ(r.seen, (std::vector<std::string>{"handle0", "handle2", "msg1", "msg2"}));
     for (auto& ev : e) removeWaitHandle(ev.handle());
     EXPECT_EQ(waitHandleCount(), 0u);
 }
@@ -148,9 +148,8 @@ TEST(MessageQueue, PostsFromOtherThreadsArriveInOrderAndBadTargetsAreRefused)
 TEST(MessageQueue, SentMessageIsServedWhileTheUiThreadWaitsForTheSender)
 {
     Recorder r;
-    const Hwnd hwnd = createMessageWindow([](Hwnd, uint32_t, WParam w, LParam) -> LResult {
-        return static_cast<LResult>(w * 2);
-    });
+    const Hwnd hwnd =
+        createMessageWindow([](Hwnd, uint32_t, WParam w, LParam) -> LResult { return static_cast<LResult>(w * 2); });
     Os::EventObject done;
     ASSERT_TRUE(done.create());
     LResult answer = 0;
@@ -198,7 +197,7 @@ TEST(UiTimer, TicksArriveAsTimerMessagesAndResettingKeepsTheId)
     ASSERT_NE(id, 0u);
     EXPECT_EQ(setTimer(id, 15, recordTick), id);
     runMessageLoop();
-    EXPECT_EQ(timerTicks, (std::vector<uintptr_t> {id, id, id}));
+    EXPECT_EQ(timerTicks, (std::vector<uintptr_t>{id, id, id}));
     EXPECT_TRUE(killTimer(id));
     EXPECT_FALSE(killTimer(id));
     EXPECT_EQ(Os::lastError(), Os::ErrorInvalidParameter);

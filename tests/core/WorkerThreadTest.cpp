@@ -1,0 +1,230 @@
+#include <gtest/gtest.h>
+
+#include <pthread.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/EventService.h"
+#include "core/IniFile.h"
+#include "core/Process.h"
+#include "core/WorkerThread.h"
+#include "platform/os/Thread.h"
+#include "platform/ui/MessageLoop.h"
+#include "tests/core/ThreadLog.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// Holds the worker in its current task until opened.
+struct Gate {
+    Sync::Event entered;
+    Sync::Event open;
+    Worker::WorkerThread::Function task()
+    {
+        return [this] {
+            entered.set();
+            open.wait();
+        };
+    }
+};
+
+struct Order {
+    std::mutex mutex;
+    std::vector<std::string> items;
+    Worker::WorkerThread::Function add(std::string item)
+    {
+        return [this, item] {
+            std::lock_guard lock(mutex);
+            items.push_back(item);
+        };
+    }
+};
+
+bool blocks(std::future<void>& f)
+{
+    return f.wait_for(50ms) == std::future_status::timeout;
+}
+
+}  // namespace
+
+TEST(WorkerThread, TasksRunOneAtATimeInPostOrder)
+{
+    Order order;
+    Worker::WorkerThread worker("RenderVideoWorker");
+    std::vector<std::string> expected;
+    for (int i = 0; i < 200; ++i) {
+        worker.post(i % 3, order.add(std::to_string(i)));
+        expected.push_back(std::to_string(i));
+    }
+    worker.flush();
+    EXPECT_EQ(order.items, expected);
+}
+
+TEST(WorkerThread, BoundCountsQueuedTasksOnlyAndBlocksTheProducerWhenFull)
+{
+    Order order;
+    Gate gate;
+    Worker::WorkerThread worker("RenderObjectWorkerVideo");
+    worker.semaphore().setMax(2);
+    worker.post(0, gate.task());
+    gate.entered.wait();  // running: not counted
+    worker.post(0, order.add("a"));
+    worker.post(0, order.add("b"));
+    auto third = std::async(std::launch::async, [&] { worker.post(0, order.add("c")); });
+    EXPECT_TRUE(blocks(third));
+    gate.open.set();
+    ASSERT_EQ(third.wait_for(10s), std::future_status::ready);
+    worker.flush();
+    EXPECT_EQ(order.items, (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST(WorkerThread, CancelRemovesQueuedTasksOfTheKeyAndFreesTheirPlaces)
+{
+    Order order;
+    Gate gate;
+    Worker::WorkerThread worker("RenderObjectWorkerAudio");
+    worker.semaphore().setMax(4);
+    worker.post(0, gate.task());
+    gate.entered.wait();
+    worker.post(7, order.add("k1"));
+    worker.post(0, order.add("x"));
+    worker.post(7, order.add("k2"));
+    worker.post(0, order.add("y"));
+    worker.cancel(7);
+    EXPECT_EQ(worker.queuedCount(), 2u);
+    // Two places freed: two posts go through at once, the third waits.
+    worker.post(0, order.add("z1"));
+    worker.post(0, order.add("z2"));
+    auto extra = std::async(std::launch::async, [&] { worker.post(0, order.add("late")); });
+    EXPECT_TRUE(blocks(extra));
+    // A key that no queued task has frees nothing.
+    worker.cancel(99);
+    EXPECT_TRUE(blocks(extra));
+    gate.open.set();
+    ASSERT_EQ(extra.wait_for(10s), std::future_status::ready);
+    worker.flush();
+    EXPECT_EQ(order.items, (std::vector<std::string>{"x", "y", "z1", "z2", "late"}));
+}
+
+TEST(WorkerThread, TaskExceptionIsLoggedAndFlushStillReturns)
+{
+    ThreadLog log;
+    Order order;
+    Worker::WorkerThread worker("PreLoadCache");
+    worker.post(0, [] { throw std::runtime_error("broken frame"); });
+    worker.post(0, order.add("after"));
+    worker.flush();
+    EXPECT_EQ(order.items, (std::vector<std::string>{"after"}));
+    EXPECT_TRUE(log.contains("ERROR", "Worker::WorkerThread::processTask", "[PreLoadCache] exception.\nbroken frame"));
+}
+
+TEST(WorkerThread, StopDropsTheQueueReleasesFlushWaitersAndBlockedProducers)
+{
+    Order order;
+    Gate gate;
+    auto worker = std::make_unique<Worker::WorkerThread>("OutputFileWorker");
+    worker->semaphore().setMax(1);
+    worker->post(0, gate.task());
+    gate.entered.wait();
+    auto flusher = std::async(std::launch::async, [&] { worker->flush(); });  // its marker fills the queue
+    while (worker->queuedCount() == 0) std::this_thread::sleep_for(1ms);
+    auto producer = std::async(std::launch::async, [&] { worker->post(0, order.add("blocked")); });
+    EXPECT_TRUE(blocks(producer));
+    auto stopper = std::async(std::launch::async, [&] { worker->stop(); });
+    while (worker->isRunning()) std::this_thread::sleep_for(1ms);
+    // The producer gives up at once, before the running task ends.
+    EXPECT_EQ(producer.wait_for(10s), std::future_status::ready);
+    gate.open.set();
+    EXPECT_EQ(stopper.wait_for(10s), std::future_status::ready);
+    // The dropped marker released the flush.
+    EXPECT_EQ(flusher.wait_for(10s), std::future_status::ready);
+    EXPECT_TRUE(order.items.empty());
+
+    // After stop: posts are destroyed unrun, flush returns, stop again does nothing.
+    auto token = std::make_shared<int>(0);
+    bool ran = false;
+    worker->post(0, [token, &ran] { ran = true; });
+    EXPECT_EQ(token.use_count(), 1);
+    worker->flush();
+    worker->stop();
+    worker.reset();
+    EXPECT_FALSE(ran);
+}
+
+TEST(WorkerThread, TakesItsNameAndPriorityFromTheSystemConfiguration)
+{
+    ThreadLog log;
+    System::IniFile config;
+    config.loadMemory("[Config]\nWorkerThreadPriority=-1\n");
+    System::Process::setSystemConfig(&config);
+    std::string name;
+    int nice = 0;
+    {
+        Worker::WorkerThread worker("RenderObjectWorkerVideo");
+        worker.post(0, [&] {
+            char buffer[32] = {};
+            pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+            name = buffer;
+            nice = Platform::Os::currentThreadNice();
+        });
+        worker.flush();
+    }
+    EXPECT_EQ(name, "RenderObjectWor");  // the kernel keeps 15 bytes
+    EXPECT_EQ(nice, 5);                  // below normal
+
+    // A malformed value is logged by its builder and changes nothing.
+    System::IniFile bad;
+    bad.loadMemory("[Config]\nWorkerThreadPriority=fast\n");
+    System::Process::setSystemConfig(&bad);
+    const int before = Platform::Os::currentThreadNice();
+    {
+        Worker::WorkerThread worker("PreLoadCache");
+        worker.post(0, [&] { nice = Platform::Os::currentThreadNice(); });
+        worker.flush();
+    }
+    System::Process::setSystemConfig(nullptr);
+    EXPECT_EQ(nice, before);
+    EXPECT_EQ(log.count("ERROR"), 1u);
+}
+
+TEST(WorkerThread, RefusedPriorityIsLoggedAndTheThreadKeepsItsPriority)
+{
+    ThreadLog log;
+    System::IniFile config;
+    config.loadMemory("[Config]\nMainThreadPriority=3\n");
+    System::Process::setSystemConfig(&config);
+    const int before = Platform::Os::currentThreadNice();
+    System::Process::SetThreadPriority("MainThreadPriority");
+    System::Process::setSystemConfig(nullptr);
+    EXPECT_EQ(Platform::Os::currentThreadNice(), before);
+    ASSERT_EQ(log.count("ERROR"), 1u);
+    const auto line = log.snapshot()[0];
+    EXPECT_EQ(line.place, "Exception");
+    EXPECT_NE(line.text.find("::SetThreadPriority() failed in System::Process::SetThreadPriority()"), std::string::npos)
+        << line.text;
+    EXPECT_NE(line.text.find("0x80070057"), std::string::npos) << line.text;
+}
+
+TEST(WorkerThread, TaskExceptionEndsTheUiLoopWithItsText)
+{
+    ThreadLog log;
+    Event::EventService events;
+    events.createCommandWindow();
+    Worker::WorkerThread worker("RenderVideoWorker");
+    worker.post(0, [] { throw std::runtime_error("device lost"); });
+    try {
+        Platform::Ui::runMessageLoop();
+        FAIL() << "the loop did not end";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "device lost");
+    }
+    EXPECT_TRUE(
+        log.contains("ERROR", "Worker::WorkerThread::processTask", "[RenderVideoWorker] exception.\ndevice lost"));
+}
