@@ -1,9 +1,8 @@
 #include "core/ErrorDialog.h"
 
-#include <cstdio>
-
 #include "core/Log.h"
 #include "core/StringConvert.h"
+#include "platform/ui/MessageBox.h"
 
 namespace System::ErrorDialog {
 
@@ -40,6 +39,7 @@ void showError(const std::wstring& text)
         return;
     }
     Log::errorW("Dialog::showError", L"show error dialog.\n%s", text);
+    Platform::Ui::messageBox(text, L"Toriva Kelmat2", Platform::Ui::MbOk | Platform::Ui::MbIconError);
 }
 
 void showErrorBox(const std::string& text, const char* caption)
@@ -48,8 +48,8 @@ void showErrorBox(const std::string& text, const char* caption)
         h(text, caption);
         return;
     }
-    const std::string utf8 = String::wideToUtf8(String::fromAnsi(text));
-    std::fprintf(stderr, "%s\n%s\n", caption ? caption : "", utf8.c_str());
+    Platform::Ui::messageBox(String::fromAnsi(text), String::fromAnsi(caption ? caption : ""),
+                             Platform::Ui::MbOk | Platform::Ui::MbIconError);
 }
 
 void showException(const std::string& text)

@@ -1,7 +1,7 @@
 #pragma once
-// The error boxes that core code shows: the dialog framework installs the
-// handlers that put them on screen; until then (and in tests) the texts go to
-// the log and to standard error.
+// The error boxes that core code shows. The dialog framework installs its
+// own handlers (translation, owner window); until then plain message boxes
+// are shown (standard error without a screen).
 #include <functional>
 #include <string>
 
@@ -19,9 +19,9 @@ using BoxHandler = std::function<void(const std::string& text, const char* capti
 void setErrorHandler(ErrorHandler handler);
 void setBoxHandler(BoxHandler handler);
 
-// Default: the ERROR line "show error dialog.\n%s" (place "Dialog::showError").
+// Default: the ERROR line "show error dialog.\n%s" (place "Dialog::showError"),
+// then the box.
 void showError(const std::wstring& text);
-// Default: the caption and text on standard error.
 void showErrorBox(const std::string& text, const char* caption);
 // Logs "show exception dialog.\n%s" (place "Dialog::showException") and shows
 // the text in the box of an application exception.

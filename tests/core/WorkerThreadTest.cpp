@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "core/EventService.h"
-#include "core/IniFile.h"
 #include "core/Process.h"
+#include "core/SettingService.h"
+#include "core/Singleton.h"
 #include "core/WorkerThread.h"
 #include "platform/os/Thread.h"
 #include "platform/ui/MessageLoop.h"
 #include "tests/core/ThreadLog.h"
+#include "tests/support/TestSupport.h"
 
 using namespace std::chrono_literals;
 
@@ -45,6 +47,27 @@ struct Order {
             items.push_back(item);
         };
     }
+};
+
+// The settings service in its slot, with the given system configuration.
+struct Settings {
+    TestSupport::TempDir dir;
+    explicit Settings(const std::string& systemConf)
+    {
+        TestSupport::writeFile(dir.file("system.conf"), systemConf);
+        TestSupport::writeFile(dir.file("style.conf"),
+                               "[Layout]\nSettingItemHeight=20\nExplorerHeaderHeight=24\nListItemHeight=18\n");
+        Setting::SettingFolders folders;
+        folders.data = dir.wpath();
+        folders.install = dir.wpath();
+        folders.measure = [] {
+            Platform::Os::SystemMetrics m;
+            m.memoryKnown = true;
+            return m;
+        };
+        System::acquireInstance<Setting::SettingService>(folders);
+    }
+    ~Settings() { System::releaseInstance<Setting::SettingService>(); }
 };
 
 bool blocks(std::future<void>& f)
@@ -161,12 +184,10 @@ TEST(WorkerThread, StopDropsTheQueueReleasesFlushWaitersAndBlockedProducers)
 TEST(WorkerThread, TakesItsNameAndPriorityFromTheSystemConfiguration)
 {
     ThreadLog log;
-    System::IniFile config;
-    config.loadMemory("[Config]\nWorkerThreadPriority=-1\n");
-    System::Process::setSystemConfig(&config);
     std::string name;
     int nice = 0;
     {
+        Settings settings("[Config]\nWorkerThreadPriority=-1\n");
         Worker::WorkerThread worker("RenderObjectWorkerVideo");
         worker.post(0, [&] {
             char buffer[32] = {};
@@ -180,29 +201,24 @@ TEST(WorkerThread, TakesItsNameAndPriorityFromTheSystemConfiguration)
     EXPECT_EQ(nice, 5);                  // below normal
 
     // A malformed value is logged by its builder and changes nothing.
-    System::IniFile bad;
-    bad.loadMemory("[Config]\nWorkerThreadPriority=fast\n");
-    System::Process::setSystemConfig(&bad);
     const int before = Platform::Os::currentThreadNice();
+    const size_t errors = log.count("ERROR");
     {
+        Settings settings("[Config]\nWorkerThreadPriority=fast\n");
         Worker::WorkerThread worker("PreLoadCache");
         worker.post(0, [&] { nice = Platform::Os::currentThreadNice(); });
         worker.flush();
     }
-    System::Process::setSystemConfig(nullptr);
     EXPECT_EQ(nice, before);
-    EXPECT_EQ(log.count("ERROR"), 1u);
+    EXPECT_EQ(log.count("ERROR"), errors + 1);
 }
 
 TEST(WorkerThread, RefusedPriorityIsLoggedAndTheThreadKeepsItsPriority)
 {
+    Settings settings("[Config]\nMainThreadPriority=3\n");
     ThreadLog log;
-    System::IniFile config;
-    config.loadMemory("[Config]\nMainThreadPriority=3\n");
-    System::Process::setSystemConfig(&config);
     const int before = Platform::Os::currentThreadNice();
     System::Process::SetThreadPriority("MainThreadPriority");
-    System::Process::setSystemConfig(nullptr);
     EXPECT_EQ(Platform::Os::currentThreadNice(), before);
     ASSERT_EQ(log.count("ERROR"), 1u);
     const auto line = log.snapshot()[0];
