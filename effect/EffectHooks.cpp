@@ -1,25 +1,23 @@
 #include "effect/EffectHooks.h"
 
+#include "core/SettingService.h"
+#include "core/Singleton.h"
+#include "core/TranslateService.h"
+
 namespace Effect::Hooks {
 
 namespace {
 
-TranslateFunction translate;
 SceneLookup scenes;
 std::vector<std::wstring> yuvNames;
 TrackValueFunction trackValue;
-const System::IniFile* effectConfiguration = nullptr;
 
 }  // namespace
 
-void setTranslateEffect(TranslateFunction function)
-{
-    translate = std::move(function);
-}
-
 std::wstring translateEffect(const std::wstring& text)
 {
-    return translate ? translate(text) : text;
+    const Translate::TranslateService* service = Translate::translateService();
+    return Translate::translationActive && service ? service->translateText(Translate::Table::Effect, text) : text;
 }
 
 void setSceneLookup(SceneLookup lookup)
@@ -57,14 +55,10 @@ std::string convertTrackValue(std::string_view text)
     return trackValue ? trackValue(text) : std::string(text);
 }
 
-void setEffectConfig(const System::IniFile* config)
-{
-    effectConfiguration = config;
-}
-
 const System::IniFile* effectConfig()
 {
-    return effectConfiguration;
+    const Setting::SettingService* settings = System::getInstance<Setting::SettingService>();
+    return settings ? &settings->effectConfig : nullptr;
 }
 
 }  // namespace Effect::Hooks

@@ -1,9 +1,10 @@
 #pragma once
-// The few things items and effects ask of services that are built above the
-// effect model (translation, the open project, media tables, the legacy
-// import). Each service installs its function when it starts; until then the
-// hook gives the neutral answer noted beside it. Hooks are installed on the
-// UI thread at start-up and only read afterwards.
+// The few things items and effects ask of other services: translation and
+// the effect configuration (reached through their slots), and what services
+// built above the effect model provide (the open project, media tables, the
+// legacy import). Those install their function when they start; until then
+// the hook gives the neutral answer noted beside it. Hooks are installed on
+// the UI thread at start-up and only read afterwards.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -16,10 +17,8 @@ class IniFile;
 
 namespace Effect::Hooks {
 
-// An effect name or item label through the translation table of effects
-// while a language is active. Neutral: the text itself.
-using TranslateFunction = std::function<std::wstring(const std::wstring& text)>;
-void setTranslateEffect(TranslateFunction function);
+// An effect name or item label through the translation service's table of
+// effects while a language is active, else the text itself.
 std::wstring translateEffect(const std::wstring& text);
 
 // Scenes of the current project. Neutral: no scene has a name, no name a scene.
@@ -42,9 +41,8 @@ using TrackValueFunction = std::function<std::string(std::string_view text)>;
 void setTrackValueConverter(TrackValueFunction function);
 std::string convertTrackValue(std::string_view text);
 
-// The effect configuration "effect.conf" held by the settings service, whose
-// "OldScript." sections map legacy item keys. Neutral: none (nothing maps).
-void setEffectConfig(const System::IniFile* config);
+// The effect configuration "effect.conf" of the settings service, whose
+// "OldScript." sections map legacy item keys; null while there is none.
 const System::IniFile* effectConfig();
 
 }  // namespace Effect::Hooks

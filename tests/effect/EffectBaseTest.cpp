@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "core/Singleton.h"
+#include "core/TranslateService.h"
 #include "effect/EffectHooks.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemText.h"
 #include "tests/effect/EffectTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using namespace Effect;
 
@@ -51,9 +54,20 @@ TEST(EffectBase, DefaultsOfTheVirtualOperations)
 {
     EffectTest::TestEffect effect(L"ぼかし");
     EXPECT_EQ(effect.getDisplayName(), L"ぼかし");
-    Hooks::setTranslateEffect([](const std::wstring& text) { return text == L"ぼかし" ? L"Blur" : text; });
-    EXPECT_EQ(effect.getDisplayName(), L"Blur");
-    Hooks::setTranslateEffect({});
+    {
+        TestSupport::TempDir dir;
+        System::IniFile mainSettings, language;
+        Translate::TranslateOptions options;
+        options.folder = dir.wpath();
+        auto& service = System::acquireInstance<Translate::TranslateService>(mainSettings, options);
+        language.loadMemory("[Effect]\nぼかし=Blur\n");
+        service.loadTable(Translate::Table::Effect, language.getSection("Effect"));
+        EXPECT_EQ(effect.getDisplayName(), L"ぼかし");  // no language file active
+        Translate::translationActive = true;
+        EXPECT_EQ(effect.getDisplayName(), L"Blur");
+        Translate::translationActive = false;
+        System::releaseInstance<Translate::TranslateService>();
+    }
     EXPECT_EQ(effect.hasAudio(0), 0);
     EXPECT_EQ(effect.getDefaultInputEffect(), nullptr);
     EXPECT_FALSE(effect.getWaveform());

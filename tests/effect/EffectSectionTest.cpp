@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/IniFile.h"
+#include "core/SettingService.h"
+#include "core/Singleton.h"
 #include "effect/EffectHooks.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
@@ -137,9 +141,18 @@ TEST_F(EffectSectionTest, BadItemGivesOneWarningAndTheRestLoads)
 
 TEST_F(EffectSectionTest, LegacySection)
 {
-    System::IniFile config;
-    config.loadMemory("[OldScript.シャドー]\ncol=影色\ncount=Count\nX=Count\n");
-    Hooks::setEffectConfig(&config);
+    // The mapping comes from "effect.conf" of the settings service.
+    std::filesystem::create_directories(dir.file("data"));
+    std::filesystem::create_directories(dir.file("install"));
+    TestSupport::writeFile(dir.file("data/effect.conf"), "[OldScript.シャドー]\r\ncol=影色\r\ncount=Count\r\n");
+    TestSupport::writeFile(dir.file("install/effect.conf"), "[OldScript.シャドー]\nX=Count\ncol=色\n");
+    TestSupport::writeFile(dir.file("install/style.conf"),
+                           "[Layout]\nSettingItemHeight=20\nExplorerHeaderHeight=24\nListItemHeight=18\n");
+    Setting::SettingFolders folders;
+    folders.data = dir.wfile(L"data");
+    folders.install = dir.wfile(L"install");
+    folders.measure = [] { return Platform::Os::SystemMetrics(); };
+    System::acquireInstance<Setting::SettingService>(folders);
     Hooks::setTrackValueConverter([](std::string_view text) { return std::string(text); });
     Shadow b;
     TestSupport::LogCapture log;
@@ -154,7 +167,7 @@ TEST_F(EffectSectionTest, LegacySection)
                              System::String::toAnsi(L"ini file effect parameter invalid. [シャドー](count)")));
     EXPECT_EQ(b.findKmoItem(L"col"), &b.color);
     EXPECT_EQ(b.findKmoItem(L"none"), nullptr);
-    Hooks::setEffectConfig(nullptr);
+    System::releaseInstance<Setting::SettingService>();
     EXPECT_EQ(b.findKmoItem(L"col"), nullptr);
     Hooks::setTrackValueConverter({});
 }
