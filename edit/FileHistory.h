@@ -1,0 +1,70 @@
+#pragma once
+// Ordered lists of files, newest first, with a limit: the recent projects
+// (kept in "%AppData%\history.ini") and the backups found in "%Backup%"
+// (trimming a backup deletes its file).
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+namespace Edit {
+
+class FileHistory {
+public:
+    static constexpr int32_t maxLimit = 100;
+
+    FileHistory() = default;
+    virtual ~FileHistory() = default;
+    FileHistory(const FileHistory&) = delete;
+    FileHistory& operator=(const FileHistory&) = delete;
+
+    virtual void load() {}
+    virtual void save() {}
+    // Called for each entry that trimming drops.
+    virtual void removeFile(const std::wstring& path) { (void)path; }
+
+    // Moves the path to the front (exact comparison) and trims. A path
+    // without a file name is not taken.
+    void addFile(const std::wstring& path);
+    void trim();
+    // Valid until the list changes.
+    std::vector<const std::wstring*> getFileList() const;
+    // "" for an index outside the list.
+    std::wstring getFile(int32_t index) const;
+    // Clamped to 0..100.
+    void setLimit(int32_t limit);
+    int32_t limit() const { return limit_; }
+    size_t size() const { return files_.size(); }
+
+protected:
+    int32_t limit_ = maxLimit;
+    std::list<std::wstring> files_;
+};
+
+class ProjectHistory final : public FileHistory {
+public:
+    // "%AppData%\history.ini" unless another file is given (tests).
+    explicit ProjectHistory(std::wstring path = L"%AppData%\\history.ini");
+    void load() override;
+    void save() override;
+
+private:
+    std::wstring path_;
+};
+
+class BackupHistory : public FileHistory {
+public:
+    explicit BackupHistory(std::wstring folder = L"%Backup%");
+    void load() override;
+    void removeFile(const std::wstring& path) override;
+
+    const std::wstring& folder() const { return folder_; }
+    // True for "AutoBackup" or "ExceptionBackup", "_", the full local time
+    // stamp and ".tvp2".
+    static bool isBackupName(const std::wstring& fileName);
+
+private:
+    std::wstring folder_;
+};
+
+}  // namespace Edit
