@@ -1,0 +1,99 @@
+#include "app/Application.h"
+
+#include <exception>
+
+#include "core/ErrorDialog.h"
+#include "core/EventService.h"
+#include "core/Log.h"
+#include "core/ProcessFlags.h"
+#include "core/RecoveryHooks.h"
+#include "core/Singleton.h"
+#include "core/StringConvert.h"
+#include "core/TranslateService.h"
+#include "platform/os/Files.h"
+#include "platform/os/Spawn.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/MessageQueue.h"
+#include "platform/ui/QuitSignals.h"
+
+namespace App {
+
+namespace {
+
+constexpr uint32_t errorBoxType = Platform::Ui::MbOk | Platform::Ui::MbIconError | Platform::Ui::MbTaskModal;
+
+// The error boxes of the core reach the screen through the message box.
+void installErrorBoxes()
+{
+    System::ErrorDialog::setBoxHandler([](const std::string& text, const char* caption) {
+        Platform::Ui::messageBox(System::String::fromAnsi(text), System::String::fromAnsi(caption ? caption : ""),
+                                 errorBoxType);
+    });
+    System::ErrorDialog::setErrorHandler([](const std::wstring& text) {
+        std::wstring shown = text.size() > System::errorTextLimit ? text.substr(0, System::errorTextLimit) : text;
+        System::Log::errorW("Dialog::showError", L"show error dialog.\n%s", shown);
+        Platform::Ui::messageBox(Translate::translateMessage(shown), L"Toriva Kelmat2", errorBoxType);
+    });
+}
+
+void fatalExceptionPath(const std::string& text)
+{
+    System::recoverySaved = true;
+    System::Recovery::stopAutoBackup();
+    showFatalException(text);
+    System::Recovery::applicationRecovery();
+}
+
+void restartProgram(const StartOptions& options)
+{
+    const std::string program = options.restartProgram.empty() ? Platform::Os::executablePath()
+                                                               : options.restartProgram;
+    // Like the shell's open verb, the result is not looked at: the new
+    // process reports its own failures.
+    Platform::Os::startProcess(program, {"-restart"});
+}
+
+}  // namespace
+
+void showFatalException(const std::string& ansiText)
+{
+    const std::wstring text = System::String::fromAnsi(ansiText) + exceptionSuffix;
+    System::Log::errorW("Dialog::showException", L"show exception dialog.\n%s", text);
+    Platform::Ui::messageBox(text, exceptionCaption, errorBoxType);
+}
+
+int runApplication(const StartOptions& options)
+{
+    installErrorBoxes();
+    try {
+        Platform::Ui::attachUiThread();
+        // Installed first, so that a signal during start-up also ends the
+        // program in order once the loop runs.
+        Platform::Ui::setQuitSignalHandler([](int) { Platform::Ui::postQuitMessage(0); });
+
+        ServiceStack services(options);
+        services.acquireAll();
+
+        Event::EventService& events = *System::getInstance<Event::EventService>();
+        events.applicationBegin.notify();
+
+        try {
+            Platform::Ui::runMessageLoop();
+        } catch (const std::exception& e) {
+            fatalExceptionPath(e.what());
+        } catch (...) {
+            fatalExceptionPath("unknown exception.");
+        }
+
+        events.applicationEnd.notify();
+        services.releaseAll();
+    } catch (const std::exception& e) {
+        System::ErrorDialog::showException(e.what());
+    }
+    Platform::Ui::setQuitSignalHandler({});
+    if (System::restartRequested) restartProgram(options);
+    return 0;
+}
+
+}  // namespace App

@@ -1,0 +1,79 @@
+#include "app/ServiceOrder.h"
+
+#include "core/EventService.h"
+#include "core/Process.h"
+#include "core/Singleton.h"
+
+namespace App {
+
+namespace {
+
+template <class T>
+std::function<void()> releaseOf()
+{
+    return [] { System::releaseInstance<T>(); };
+}
+
+}  // namespace
+
+std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
+{
+    return {
+        {"Setting::SettingService",
+         [&options] {
+             auto& settings = System::acquireInstance<Setting::SettingService>(options.settings);
+             System::Process::setSystemConfig(&settings.systemConfig);
+         },
+         [] {
+             System::Process::setSystemConfig(nullptr);
+             System::releaseInstance<Setting::SettingService>();
+         }},
+        {"MainThreadPriority", [] { System::Process::SetThreadPriority("MainThreadPriority"); }, [] {}},
+        {"Log::LogService",
+         [&options] {
+             System::acquireInstance<Log::LogService>(Setting::SettingService::mainSettingsFile(), options.log);
+         },
+         releaseOf<Log::LogService>()},
+        {"Translate::TranslateService",
+         [&options] {
+             System::acquireInstance<Translate::TranslateService>(Setting::SettingService::mainSettingsFile(),
+                                                                  options.translate);
+         },
+         releaseOf<Translate::TranslateService>()},
+        {"Event::EventService",
+         [] {
+             // Until the main window exists the event commands go to a
+             // window of their own.
+             System::acquireInstance<Event::EventService>().createCommandWindow();
+         },
+         releaseOf<Event::EventService>()},
+    };
+}
+
+ServiceStack::ServiceStack(const StartOptions& options) : options_(options), order_(serviceOrder(options)) {}
+
+ServiceStack::~ServiceStack()
+{
+    releaseAll();
+}
+
+void ServiceStack::acquireAll()
+{
+    while (acquired_ < order_.size()) {
+        const ServiceEntry& entry = order_[acquired_];
+        entry.acquire();
+        ++acquired_;
+        if (options_.observer) options_.observer(true, entry.name);
+    }
+}
+
+void ServiceStack::releaseAll()
+{
+    while (acquired_ > 0) {
+        const ServiceEntry& entry = order_[--acquired_];
+        entry.release();
+        if (options_.observer) options_.observer(false, entry.name);
+    }
+}
+
+}  // namespace App

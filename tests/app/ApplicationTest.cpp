@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/Application.h"
+#include "core/EventService.h"
+#include "core/Failure.h"
+#include "core/ProcessFlags.h"
+#include "core/RecoveryHooks.h"
+#include "core/Singleton.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageQueue.h"
+#include "tests/support/TestSupport.h"
+
+using TestSupport::readFile;
+using TestSupport::TempDir;
+using TestSupport::writeFile;
+
+namespace {
+
+const std::vector<std::string> creationOrder = {
+    "Setting::SettingService", "MainThreadPriority", "Log::LogService", "Translate::TranslateService",
+    "Event::EventService",
+};
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Platform::Ui::setHeadless(true);
+        System::recoverySaved = false;
+        System::restartRequested = false;
+        std::filesystem::create_directories(data.file("Language"));
+        options.settings.data = data.wpath();
+        options.settings.install = install.wpath();
+        options.log.folder = data.wfile(L"Log");
+        options.log.debugger = false;
+        options.translate.folder = data.wfile(L"Language");
+        options.translate.uiLanguage = [] { return uint16_t(0x0411); };
+        options.observer = [this](bool created, const char* name) {
+            record.push_back(std::string(created ? "create " : "release ") + name);
+            if (!created) return;
+            if (name == failAfter) throw System::makeMessageException("Test::Service::Service", "broken");
+            if (auto* events = System::getInstance<Event::EventService>(); events && name == creationOrder.back()) {
+                events->applicationBegin.add(this, [this] {
+                    record.push_back("begin");
+                    if (begin) begin();
+                });
+                events->applicationEnd.add(this, [this] { record.push_back("end"); });
+            }
+        };
+    }
+    void TearDown() override
+    {
+        System::Recovery::setStopAutoBackup({});
+        System::Recovery::setApplicationRecovery({});
+        Platform::Ui::setHeadless(false);
+    }
+
+    // Runs the program to its end; returns what its boxes wrote.
+    std::string run()
+    {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(App::runApplication(options), 0);
+        return testing::internal::GetCapturedStderr();
+    }
+
+    static std::vector<std::string> prefixed(const char* prefix, std::vector<std::string> names, bool reverse)
+    {
+        if (reverse) std::reverse(names.begin(), names.end());
+        for (auto& n : names) n = prefix + n;
+        return names;
+    }
+
+    std::vector<std::string> record;
+    std::string failAfter;
+    std::function<void()> begin;
+    TempDir data;
+    TempDir install;
+    App::StartOptions options;
+};
+
+}  // namespace
+
+TEST_F(ApplicationTest, StartUpCreatesInOrderAndShutdownReleasesInReverseWritingTheSettings)
+{
+    begin = [] { Platform::Ui::postQuitMessage(0); };
+    const std::string boxes = run();
+    std::vector<std::string> expected = prefixed("create ", creationOrder, false);
+    expected.push_back("begin");
+    expected.push_back("end");
+    for (auto& r : prefixed("release ", creationOrder, true)) expected.push_back(r);
+    EXPECT_EQ(record, expected);
+    EXPECT_EQ(boxes, "");
+    EXPECT_EQ(System::getInstance<Setting::SettingService>(), nullptr);
+    EXPECT_EQ(System::getInstance<Event::EventService>(), nullptr);
+
+    // Every bound section reached the file, which was written at the end.
+    System::IniFile written;
+    written.loadFile(data.wfile(L"toriva2.ini"));
+    EXPECT_EQ(written.getValue("Translate", "Language").text, "");
+    EXPECT_EQ(written.getValue("Logger", "MaxViewLine").text, "200");
+    EXPECT_EQ(written.getValue("Edit", "ProjectWidth").text, "1920");
+}
+
+TEST_F(ApplicationTest, AnExceptionLeavingAHandlerTakesTheFatalPathAndStillShutsDownInOrder)
+{
+    std::vector<std::string> hooks;
+    System::Recovery::setStopAutoBackup([&] { hooks.push_back(System::recoverySaved ? "stop, flagged" : "stop"); });
+    System::Recovery::setApplicationRecovery([&] {
+        hooks.push_back("backup");
+        // The service of a running program is still there to be saved.
+        EXPECT_NE(System::getInstance<Translate::TranslateService>(), nullptr);
+    });
+    Platform::Ui::Hwnd window = 0;
+    begin = [&] {
+        window = Platform::Ui::createMessageWindow([](Platform::Ui::Hwnd, uint32_t message, Platform::Ui::WParam,
+                                                      Platform::Ui::LParam) -> Platform::Ui::LResult {
+            if (message == Platform::Ui::WmUser + 1)
+                throw System::makeMessageException("Edit::EditService::saveProject", "project save failed.");
+            return 0;
+        });
+        // The language the user picked while the program ran must survive.
+        System::getInstance<Translate::TranslateService>()->language = L"fr";
+        Platform::Ui::postMessage(window, Platform::Ui::WmUser + 1, 0, 0);
+    };
+    const std::string boxes = run();
+
+    EXPECT_EQ(boxes,
+              "Toriva Kelmat2 [2.0beta18] : Application Exception\n"
+              "project save failed.\n\n[Place]\nEdit::EditService::saveProject()"
+              "\n\nプロジェクトをバックアップしてアプリケーションを終了します\n");
+    EXPECT_EQ(hooks, (std::vector<std::string> {"stop, flagged", "backup"}));
+    EXPECT_TRUE(System::recoverySaved);
+    const auto end = std::find(record.begin(), record.end(), "end");
+    ASSERT_NE(end, record.end());
+    EXPECT_EQ(std::vector<std::string>(end + 1, record.end()), prefixed("release ", creationOrder, true));
+
+    System::IniFile written;
+    written.loadFile(data.wfile(L"toriva2.ini"));
+    EXPECT_EQ(written.getValue("Translate", "Language").text, "fr");
+    EXPECT_EQ(written.getValue("Logger", "FileLogLevel").text, "4");
+    // The error went to the log file while the log service lived.
+    bool logged = false;
+    for (const auto& e : std::filesystem::directory_iterator(data.file("Log")))
+        logged |= readFile(e.path()).find("show exception dialog.") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(ApplicationTest, AFailingStartUpReleasesWhatWasCreatedShowsTheBoxAndFiresNoEnd)
+{
+    failAfter = "Translate::TranslateService";
+    const std::string boxes = run();
+    const std::vector<std::string> expected = {
+        "create Setting::SettingService",       "create MainThreadPriority",
+        "create Log::LogService",               "create Translate::TranslateService",
+        "release Translate::TranslateService", "release Log::LogService",
+        "release MainThreadPriority",           "release Setting::SettingService",
+    };
+    EXPECT_EQ(record, expected);
+    EXPECT_EQ(boxes, "Toriva Kelmat2 [2.0beta18] : Application Exception\nbroken\n\n[Place]\nTest::Service::Service()\n");
+    EXPECT_FALSE(System::recoverySaved);
+    EXPECT_TRUE(std::filesystem::exists(data.file("toriva2.ini")));
+}
+
+TEST_F(ApplicationTest, ARequestedRestartStartsTheProgramAgainWithRestartAfterEverythingIsReleased)
+{
+    const std::string script = data.file("restart.sh");
+    const std::string out = data.file("restart.out");
+    writeFile(script, "#!/bin/sh\n[ -f '" + data.file("toriva2.ini") + "' ] && echo settings > '" + out +
+                          ".tmp'\necho \"$#:$*\" >> '" + out + ".tmp'\nmv '" + out + ".tmp' '" + out + "'\n");
+    ::chmod(script.c_str(), 0755);
+    options.restartProgram = script;
+    begin = [] {
+        System::restartRequested = true;
+        Platform::Ui::postQuitMessage(0);
+    };
+    run();
+    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(readFile(out), "settings\n1:-restart\n");
+}
