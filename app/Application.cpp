@@ -23,13 +23,9 @@ namespace {
 
 constexpr uint32_t errorBoxType = Platform::Ui::MbOk | Platform::Ui::MbIconError | Platform::Ui::MbTaskModal;
 
-// The error boxes of the core reach the screen through the message box.
-void installErrorBoxes()
+// Recoverable errors are shown in the chosen language.
+void installErrorBox()
 {
-    System::ErrorDialog::setBoxHandler([](const std::string& text, const char* caption) {
-        Platform::Ui::messageBox(System::String::fromAnsi(text), System::String::fromAnsi(caption ? caption : ""),
-                                 errorBoxType);
-    });
     System::ErrorDialog::setErrorHandler([](const std::wstring& text) {
         std::wstring shown = text.size() > System::errorTextLimit ? text.substr(0, System::errorTextLimit) : text;
         System::Log::errorW("Dialog::showError", L"show error dialog.\n%s", shown);
@@ -65,7 +61,7 @@ void showFatalException(const std::string& ansiText)
 
 int runApplication(const StartOptions& options)
 {
-    installErrorBoxes();
+    installErrorBox();
     try {
         Platform::Ui::attachUiThread();
         // Installed first, so that a signal during start-up also ends the

@@ -20,14 +20,8 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
 {
     return {
         {"Setting::SettingService",
-         [&options] {
-             auto& settings = System::acquireInstance<Setting::SettingService>(options.settings);
-             System::Process::setSystemConfig(&settings.systemConfig);
-         },
-         [] {
-             System::Process::setSystemConfig(nullptr);
-             System::releaseInstance<Setting::SettingService>();
-         }},
+         [&options] { System::acquireInstance<Setting::SettingService>(options.settings); },
+         releaseOf<Setting::SettingService>()},
         {"MainThreadPriority", [] { System::Process::SetThreadPriority("MainThreadPriority"); }, [] {}},
         {"Log::LogService",
          [&options] {

@@ -2,17 +2,20 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/Application.h"
+#include "core/ErrorDialog.h"
 #include "core/EventService.h"
 #include "core/Failure.h"
 #include "core/ProcessFlags.h"
 #include "core/RecoveryHooks.h"
 #include "core/Singleton.h"
+#include "core/StringConvert.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageQueue.h"
 #include "tests/support/TestSupport.h"
@@ -36,8 +39,12 @@ protected:
         System::recoverySaved = false;
         System::restartRequested = false;
         std::filesystem::create_directories(data.file("Language"));
+        std::filesystem::create_directories(data.file("Log"));
         options.settings.data = data.wpath();
-        options.settings.install = install.wpath();
+        // The installation folder's configuration, as the program ships it.
+        const char* source = std::getenv("TORIVA_SOURCE_DIR");
+        ASSERT_NE(source, nullptr);
+        options.settings.install = System::String::utf8ToWide(std::string(source) + "/defaults");
         options.log.folder = data.wfile(L"Log");
         options.log.debugger = false;
         options.translate.folder = data.wfile(L"Language");
@@ -81,7 +88,6 @@ protected:
     std::string failAfter;
     std::function<void()> begin;
     TempDir data;
-    TempDir install;
     App::StartOptions options;
 };
 
@@ -184,4 +190,19 @@ TEST_F(ApplicationTest, ARequestedRestartStartsTheProgramAgainWithRestartAfterEv
     for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(readFile(out), "settings\n1:-restart\n");
+}
+
+TEST_F(ApplicationTest, ARecoverableErrorIsLoggedAndShownInTheChosenLanguage)
+{
+    writeFile(data.file("Language/en.tvl2"), "[Message]\r\n保存できません=Cannot save\r\n");
+    writeFile(data.file("toriva2.ini"), "[Translate]\r\nLanguage=en\r\n[Logger]\r\nFileLogLevel=4\r\n");
+    begin = [] {
+        System::ErrorDialog::showError(L"保存できません");
+        Platform::Ui::postQuitMessage(0);
+    };
+    EXPECT_EQ(run(), "Toriva Kelmat2\nCannot save\n");
+    bool logged = false;
+    for (const auto& e : std::filesystem::directory_iterator(data.file("Log")))
+        logged |= readFile(e.path()).find("show error dialog.") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
