@@ -1,0 +1,237 @@
+#pragma once
+// A small Direct3D-11-shaped device over one OpenGL 4.5 core context on an
+// EGL surfaceless display. Objects are shared pointers (the reference
+// counting of COM); creation functions return HRESULT-like codes.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/gpu/ShaderCode.h"
+#include "platform/gpu/Types.h"
+
+namespace Platform::Gpu {
+
+class Device;
+
+// Common base: the objects of one device, deleted under the GPU lock.
+class DeviceChild {
+public:
+    virtual ~DeviceChild() = default;
+    DeviceChild(const DeviceChild&) = delete;
+    DeviceChild& operator=(const DeviceChild&) = delete;
+
+protected:
+    DeviceChild() = default;
+};
+
+class Texture2D : public DeviceChild {
+public:
+    ~Texture2D() override;
+    const Texture2DDesc& desc() const { return desc_; }
+
+    // Layer internals.
+    Texture2DDesc desc_;
+    uint32_t name_ = 0;              // GL texture; 0 for staging textures
+    std::vector<uint8_t> memory_;    // staging textures: rows of width × bytes per pixel
+    uint64_t serial_ = 0;
+};
+
+class Buffer : public DeviceChild {
+public:
+    ~Buffer() override;
+    const BufferDesc& desc() const { return desc_; }
+
+    BufferDesc desc_;
+    uint32_t name_ = 0;             // GL buffer for vertex buffers
+    std::vector<uint8_t> shadow_;   // constant buffers: the bytes in Direct3D packing
+    uint64_t version_ = 0;
+    // The std140 copies per layout of shaders that read it.
+    struct Packed {
+        uint32_t name = 0;
+        uint64_t version = ~0ull;
+    };
+    std::map<uint64_t, Packed> packed_;  // by shader serial and buffer index
+};
+
+class ShaderResourceView : public DeviceChild {
+public:
+    std::shared_ptr<Texture2D> texture;
+};
+
+class RenderTargetView : public DeviceChild {
+public:
+    std::shared_ptr<Texture2D> texture;
+};
+
+class UnorderedAccessView : public DeviceChild {
+public:
+    std::shared_ptr<Texture2D> texture;
+};
+
+class BlendState : public DeviceChild {
+public:
+    BlendDesc desc;
+    bool dualSource = false;
+};
+
+class RasterizerState : public DeviceChild {
+public:
+    RasterizerDesc desc;
+};
+
+class SamplerState : public DeviceChild {
+public:
+    ~SamplerState() override;
+    SamplerDesc desc;
+    uint32_t name_ = 0;
+};
+
+class InputLayout : public DeviceChild {
+public:
+    struct Element {
+        std::string semanticName;  // upper-cased
+        uint32_t semanticIndex = 0;
+        int32_t format = 0;
+        uint32_t inputSlot = 0;
+        uint32_t offset = 0;
+    };
+    std::vector<Element> elements;
+    uint64_t serial_ = 0;
+};
+
+class Shader : public DeviceChild {
+public:
+    ~Shader() override;
+    const ShaderCode& code() const { return code_; }
+
+    ShaderCode code_;
+    uint32_t object_ = 0;      // GL shader object
+    uint32_t dualObject_ = 0;  // pixel shaders with a second target: the dual-source variant
+    uint64_t serial_ = 0;
+};
+class VertexShader : public Shader {};
+class PixelShader : public Shader {};
+class ComputeShader : public Shader {};
+
+class DeviceContext;
+
+class Device {
+public:
+    // The one device of the process: opens the EGL display and the context.
+    static HRESULT create(std::shared_ptr<Device>& device);
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
+
+    DeviceContext& immediateContext() { return *context_; }
+
+    HRESULT createTexture2D(const Texture2DDesc& desc, const SubresourceData* initial,
+                            std::shared_ptr<Texture2D>& texture);
+    HRESULT createBuffer(const BufferDesc& desc, const SubresourceData* initial, std::shared_ptr<Buffer>& buffer);
+    HRESULT createShaderResourceView(const std::shared_ptr<Texture2D>& texture,
+                                     std::shared_ptr<ShaderResourceView>& view);
+    HRESULT createRenderTargetView(const std::shared_ptr<Texture2D>& texture, std::shared_ptr<RenderTargetView>& view);
+    HRESULT createUnorderedAccessView(const std::shared_ptr<Texture2D>& texture,
+                                      std::shared_ptr<UnorderedAccessView>& view);
+    HRESULT createBlendState(const BlendDesc& desc, std::shared_ptr<BlendState>& state);
+    HRESULT createRasterizerState(const RasterizerDesc& desc, std::shared_ptr<RasterizerState>& state);
+    HRESULT createSamplerState(const SamplerDesc& desc, std::shared_ptr<SamplerState>& state);
+    HRESULT createInputLayout(const InputElementDesc* elements, uint32_t count, const void* vertexShaderCode,
+                              size_t size, std::shared_ptr<InputLayout>& layout);
+    HRESULT createVertexShader(const void* code, size_t size, std::shared_ptr<VertexShader>& shader);
+    HRESULT createPixelShader(const void* code, size_t size, std::shared_ptr<PixelShader>& shader);
+    HRESULT createComputeShader(const void* code, size_t size, std::shared_ptr<ComputeShader>& shader);
+
+    HRESULT checkFormatSupport(int32_t format, uint32_t& support) const;
+    // Rasterizer-ordered views: fragment-shader interlock, or llvmpipe, whose
+    // tiles run fragments in primitive order.
+    bool rasterizerOrderedViewsSupported() const { return rovSupported_; }
+    // Direct3D's number for the level the device offers (0xb100).
+    uint32_t featureLevel() const { return 0xb100; }
+    const std::string& renderer() const { return renderer_; }
+    // The GL compiler's or linker's log of the last failure.
+    const std::string& lastMessage() const { return lastMessage_; }
+
+    // Layer internals.
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+
+private:
+    Device();
+    HRESULT createShader(ShaderStage stage, const void* code, size_t size, Shader& shader);
+
+    std::unique_ptr<DeviceContext> context_;
+    bool rovSupported_ = false;
+    std::string renderer_;
+    std::string lastMessage_;
+};
+
+// The immediate context. Slots follow Direct3D: 16 shader resources and
+// samplers per stage, 14 constant buffers, 8 render targets.
+class DeviceContext {
+public:
+    explicit DeviceContext(Device& device);
+    ~DeviceContext();
+
+    void vsSetShader(const std::shared_ptr<VertexShader>& shader);
+    void psSetShader(const std::shared_ptr<PixelShader>& shader);
+    void csSetShader(const std::shared_ptr<ComputeShader>& shader);
+    void iaSetInputLayout(const std::shared_ptr<InputLayout>& layout);
+    void iaSetPrimitiveTopology(Topology topology);
+    void iaSetVertexBuffer(uint32_t slot, const std::shared_ptr<Buffer>& buffer, uint32_t stride, uint32_t offset);
+    void vsSetConstantBuffer(uint32_t slot, const std::shared_ptr<Buffer>& buffer);
+    void psSetConstantBuffer(uint32_t slot, const std::shared_ptr<Buffer>& buffer);
+    void csSetConstantBuffer(uint32_t slot, const std::shared_ptr<Buffer>& buffer);
+    void psSetShaderResource(uint32_t slot, const std::shared_ptr<ShaderResourceView>& view);
+    void csSetShaderResource(uint32_t slot, const std::shared_ptr<ShaderResourceView>& view);
+    void psSetSampler(uint32_t slot, const std::shared_ptr<SamplerState>& sampler);
+    void csSetSampler(uint32_t slot, const std::shared_ptr<SamplerState>& sampler);
+    void csSetUnorderedAccessView(uint32_t slot, const std::shared_ptr<UnorderedAccessView>& view);
+    // Render targets 0..count-1; the unordered-access views from uavStart on
+    // (Direct3D numbers pixel-shader UAVs after the render targets).
+    void omSetRenderTargets(uint32_t count, const std::shared_ptr<RenderTargetView>* views);
+    void omSetRenderTargetsAndUnorderedAccessViews(uint32_t count, const std::shared_ptr<RenderTargetView>* views,
+                                                   uint32_t uavStart, uint32_t uavCount,
+                                                   const std::shared_ptr<UnorderedAccessView>* uavs);
+    void omSetBlendState(const std::shared_ptr<BlendState>& state, const float* blendFactor, uint32_t sampleMask);
+    void rsSetState(const std::shared_ptr<RasterizerState>& state);
+    void rsSetViewport(const Viewport& viewport);
+
+    void draw(uint32_t vertexCount, uint32_t startVertex);
+    void dispatch(uint32_t x, uint32_t y, uint32_t z);
+
+    void clearRenderTargetView(const std::shared_ptr<RenderTargetView>& view, const float color[4]);
+    void copyResource(const std::shared_ptr<Texture2D>& destination, const std::shared_ptr<Texture2D>& source);
+    void copySubresourceRegion(const std::shared_ptr<Texture2D>& destination, uint32_t x, uint32_t y,
+                               const std::shared_ptr<Texture2D>& source, const Box* box);
+    // rowPitch: bytes between rows of the data (textures); buffers take the whole width.
+    void updateSubresource(const std::shared_ptr<Texture2D>& texture, const Box* box, const void* data,
+                           uint32_t rowPitch);
+    void updateSubresource(const std::shared_ptr<Buffer>& buffer, const void* data);
+    // Staging textures only, for reading.
+    HRESULT map(const std::shared_ptr<Texture2D>& texture, MappedSubresource& mapped);
+    void unmap(const std::shared_ptr<Texture2D>& texture);
+    void flush();
+
+    // Calls that reached the GL since the context was created (tests check the
+    // bound-state cache with them).
+    struct Counters {
+        uint64_t setShader = 0;
+        uint64_t setBlendState = 0;
+        uint64_t draws = 0;
+        uint64_t dispatches = 0;
+    };
+    const Counters& counters() const { return counters_; }
+
+    struct State;
+    std::unique_ptr<State> state_;
+
+private:
+    Device& device_;
+    Counters counters_;
+};
+
+}  // namespace Platform::Gpu

@@ -1,0 +1,624 @@
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gpu/GlInternal.h"
+#include "platform/gpu/GpuLock.h"
+
+namespace Platform::Gpu {
+
+namespace {
+
+constexpr uint32_t vertexStageBase = 16;  // GL units and bindings of vertex-shader slots
+enum Stage { vs = 0, ps = 1, cs = 2 };
+
+GLenum blendFactor(Blend b)
+{
+    switch (b) {
+    case Blend::zero: return GL_ZERO;
+    case Blend::one: return GL_ONE;
+    case Blend::srcColor: return GL_SRC_COLOR;
+    case Blend::invSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+    case Blend::srcAlpha: return GL_SRC_ALPHA;
+    case Blend::invSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    case Blend::destAlpha: return GL_DST_ALPHA;
+    case Blend::invDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
+    case Blend::destColor: return GL_DST_COLOR;
+    case Blend::invDestColor: return GL_ONE_MINUS_DST_COLOR;
+    case Blend::srcAlphaSat: return GL_SRC_ALPHA_SATURATE;
+    case Blend::blendFactor: return GL_CONSTANT_COLOR;
+    case Blend::invBlendFactor: return GL_ONE_MINUS_CONSTANT_COLOR;
+    case Blend::src1Color: return GL_SRC1_COLOR;
+    case Blend::invSrc1Color: return GL_ONE_MINUS_SRC1_COLOR;
+    case Blend::src1Alpha: return GL_SRC1_ALPHA;
+    case Blend::invSrc1Alpha: return GL_ONE_MINUS_SRC1_ALPHA;
+    }
+    return GL_ONE;
+}
+
+// The alpha-slot meaning of a factor, for A8 targets whose one channel is alpha.
+Blend alphaFactor(Blend b)
+{
+    switch (b) {
+    case Blend::srcColor: return Blend::srcAlpha;
+    case Blend::invSrcColor: return Blend::invSrcAlpha;
+    case Blend::destColor: return Blend::destAlpha;
+    case Blend::invDestColor: return Blend::invDestAlpha;
+    case Blend::src1Color: return Blend::src1Alpha;
+    case Blend::invSrc1Color: return Blend::invSrc1Alpha;
+    default: return b;
+    }
+}
+
+GLenum blendOp(BlendOp op)
+{
+    switch (op) {
+    case BlendOp::subtract: return GL_FUNC_SUBTRACT;
+    case BlendOp::revSubtract: return GL_FUNC_REVERSE_SUBTRACT;
+    case BlendOp::min: return GL_MIN;
+    case BlendOp::max: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
+}
+
+GLenum topologyMode(Topology t)
+{
+    switch (t) {
+    case Topology::pointList: return GL_POINTS;
+    case Topology::lineList: return GL_LINES;
+    case Topology::lineStrip: return GL_LINE_STRIP;
+    case Topology::triangleStrip: return GL_TRIANGLE_STRIP;
+    default: return GL_TRIANGLES;
+    }
+}
+
+bool linkProgram(GLuint program, std::string& message)
+{
+    glLinkProgram(program);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok) return true;
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    message.assign(static_cast<size_t>(std::max(length, 1)), '\0');
+    glGetProgramInfoLog(program, length, nullptr, message.data());
+    return false;
+}
+
+// A8 targets hold alpha in their one channel: the variant writes each such
+// target's alpha into all channels.
+std::string alphaTargetVariant(const std::string& glsl, uint32_t alphaMask)
+{
+    std::string text = glsl;
+    const size_t main = text.find("void main()");
+    if (main == std::string::npos) return text;
+    text.replace(main, 11, "void tv_main()");
+    text += "\nvoid main()\n{\n    tv_main();\n";
+    for (uint32_t i = 0; i < 8; ++i)
+        if ((alphaMask >> i) & 1) {
+            const std::string name = "tv_target" + std::to_string(i);
+            if (glsl.find(name) != std::string::npos) text += "    " + name + " = " + name + ".aaaa;\n";
+        }
+    text += "}\n";
+    return text;
+}
+
+}  // namespace
+
+struct DeviceContext::State {
+    std::shared_ptr<VertexShader> vertexShader;
+    std::shared_ptr<PixelShader> pixelShader;
+    std::shared_ptr<ComputeShader> computeShader;
+    std::shared_ptr<InputLayout> layout;
+    Topology topology = Topology::triangleList;
+    struct VertexBinding {
+        std::shared_ptr<Buffer> buffer;
+        uint32_t stride = 0;
+        uint32_t offset = 0;
+    } vertexBuffers[16];
+    std::shared_ptr<Buffer> constantBuffers[3][14];
+    std::shared_ptr<ShaderResourceView> resources[3][16];
+    std::shared_ptr<SamplerState> samplers[3][16];
+    std::shared_ptr<UnorderedAccessView> computeViews[8];
+    std::shared_ptr<RenderTargetView> targets[8];
+    std::shared_ptr<UnorderedAccessView> pixelViews[8];
+    std::shared_ptr<BlendState> blend;
+    float blendFactor[4] = {1, 1, 1, 1};
+    std::shared_ptr<RasterizerState> rasterizer;
+    Viewport viewport;
+
+    GLuint attached[8] = {};
+    GLuint program = 0;
+    uint64_t vertexSetupVs = 0, vertexSetupLayout = 0;
+    uint32_t enabledAttributes = 0;
+};
+
+DeviceContext::DeviceContext(Device& device) : state_(std::make_unique<State>()), device_(device) {}
+
+DeviceContext::~DeviceContext() = default;
+
+void DeviceContext::vsSetShader(const std::shared_ptr<VertexShader>& shader)
+{
+    GpuLock lock;
+    ++counters_.setShader;
+    state_->vertexShader = shader;
+}
+
+void DeviceContext::psSetShader(const std::shared_ptr<PixelShader>& shader)
+{
+    GpuLock lock;
+    ++counters_.setShader;
+    state_->pixelShader = shader;
+}
+
+void DeviceContext::csSetShader(const std::shared_ptr<ComputeShader>& shader)
+{
+    GpuLock lock;
+    ++counters_.setShader;
+    state_->computeShader = shader;
+}
+
+void DeviceContext::iaSetInputLayout(const std::shared_ptr<InputLayout>& layout)
+{
+    GpuLock lock;
+    state_->layout = layout;
+}
+
+void DeviceContext::iaSetPrimitiveTopology(Topology topology)
+{
+    GpuLock lock;
+    state_->topology = topology;
+}
+
+void DeviceContext::iaSetVertexBuffer(uint32_t slot, const std::shared_ptr<Buffer>& buffer, uint32_t stride,
+                                      uint32_t offset)
+{
+    if (slot >= 16) return;
+    GpuLock lock;
+    state_->vertexBuffers[slot] = {buffer, stride, offset};
+    glVertexArrayVertexBuffer(device_.impl_->vertexArray, slot, buffer ? buffer->name_ : 0, offset,
+                              static_cast<GLsizei>(stride));
+}
+
+void DeviceContext::vsSetConstantBuffer(uint32_t slot, const std::shared_ptr<Buffer>& buffer)
+{
+    if (slot >= 14) return;
+    GpuLock lock;
+    state_->constantBuffers[vs][slot] = buffer;
+}
+
+void DeviceContext::psSetConstantBuffer(uint32_t slot, const std::shared_ptr<Buffer>& buffer)
+{
+    if (slot >= 14) return;
+    GpuLock lock;
+    state_->constantBuffers[ps][slot] = buffer;
+}
+
+void DeviceContext::csSetConstantBuffer(uint32_t slot, const std::shared_ptr<Buffer>& buffer)
+{
+    if (slot >= 14) return;
+    GpuLock lock;
+    state_->constantBuffers[cs][slot] = buffer;
+}
+
+void DeviceContext::psSetShaderResource(uint32_t slot, const std::shared_ptr<ShaderResourceView>& view)
+{
+    if (slot >= 16) return;
+    GpuLock lock;
+    state_->resources[ps][slot] = view;
+}
+
+void DeviceContext::csSetShaderResource(uint32_t slot, const std::shared_ptr<ShaderResourceView>& view)
+{
+    if (slot >= 16) return;
+    GpuLock lock;
+    state_->resources[cs][slot] = view;
+}
+
+void DeviceContext::psSetSampler(uint32_t slot, const std::shared_ptr<SamplerState>& sampler)
+{
+    if (slot >= 16) return;
+    GpuLock lock;
+    state_->samplers[ps][slot] = sampler;
+}
+
+void DeviceContext::csSetSampler(uint32_t slot, const std::shared_ptr<SamplerState>& sampler)
+{
+    if (slot >= 16) return;
+    GpuLock lock;
+    state_->samplers[cs][slot] = sampler;
+}
+
+void DeviceContext::csSetUnorderedAccessView(uint32_t slot, const std::shared_ptr<UnorderedAccessView>& view)
+{
+    if (slot >= 8) return;
+    GpuLock lock;
+    state_->computeViews[slot] = view;
+}
+
+void DeviceContext::omSetRenderTargets(uint32_t count, const std::shared_ptr<RenderTargetView>* views)
+{
+    omSetRenderTargetsAndUnorderedAccessViews(count, views, 0, 0, nullptr);
+}
+
+void DeviceContext::omSetRenderTargetsAndUnorderedAccessViews(uint32_t count,
+                                                              const std::shared_ptr<RenderTargetView>* views,
+                                                              uint32_t uavStart, uint32_t uavCount,
+                                                              const std::shared_ptr<UnorderedAccessView>* uavs)
+{
+    GpuLock lock;
+    for (uint32_t i = 0; i < 8; ++i) state_->targets[i] = i < count && views ? views[i] : nullptr;
+    for (uint32_t i = 0; i < 8; ++i)
+        state_->pixelViews[i] = uavs && i >= uavStart && i < uavStart + uavCount ? uavs[i - uavStart] : nullptr;
+}
+
+void DeviceContext::omSetBlendState(const std::shared_ptr<BlendState>& state, const float* factor, uint32_t)
+{
+    GpuLock lock;
+    ++counters_.setBlendState;
+    state_->blend = state;
+    for (int i = 0; i < 4; ++i) state_->blendFactor[i] = factor ? factor[i] : 1.0f;
+}
+
+void DeviceContext::rsSetState(const std::shared_ptr<RasterizerState>& state)
+{
+    GpuLock lock;
+    state_->rasterizer = state;
+}
+
+void DeviceContext::rsSetViewport(const Viewport& viewport)
+{
+    GpuLock lock;
+    state_->viewport = viewport;
+}
+
+namespace {
+
+// The std140 copy of a constant buffer for one buffer of one shader.
+GLuint packedConstants(Buffer& buffer, const Shader& shader, size_t index)
+{
+    const ConstantBufferInfo& info = shader.code_.constantBuffers[index];
+    auto& packed = buffer.packed_[(shader.serial_ << 8) | index];
+    if (!packed.name) {
+        glCreateBuffers(1, &packed.name);
+        glNamedBufferData(packed.name, info.glSize, nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (packed.version != buffer.version_) {
+        const auto& shadow = buffer.shadow_;
+        if (info.identity && shadow.size() >= info.glSize) {
+            glNamedBufferSubData(packed.name, 0, info.glSize, shadow.data());
+        } else {
+            std::vector<uint8_t> bytes(info.glSize, 0);
+            for (const auto& c : info.copies) {
+                if (c.source >= shadow.size()) continue;
+                const size_t n = std::min<size_t>(c.size, shadow.size() - c.source);
+                std::memcpy(&bytes[c.target], &shadow[c.source], n);
+            }
+            glNamedBufferSubData(packed.name, 0, info.glSize, bytes.data());
+        }
+        packed.version = buffer.version_;
+    }
+    return packed.name;
+}
+
+}  // namespace
+
+// Binds what one stage of the current program reads.
+static void bindStageResources(Device& device, DeviceContext::State& s, const Shader& shader, int stage)
+{
+    const ShaderCode& code = shader.code_;
+    const uint32_t base = stage == vs ? vertexStageBase : 0;
+    for (size_t i = 0; i < code.constantBuffers.size(); ++i) {
+        const uint32_t slot = code.constantBuffers[i].slot;
+        Buffer* b = slot < 14 ? s.constantBuffers[stage][slot].get() : nullptr;
+        if (b && b->desc_.bindFlags == Bind::constantBuffer)
+            glBindBufferRange(GL_UNIFORM_BUFFER, base + slot, packedConstants(*b, shader, i), 0,
+                              code.constantBuffers[i].glSize);
+        else
+            glBindBufferRange(GL_UNIFORM_BUFFER, base + slot, device.impl_->zeroBuffer, 0,
+                              std::min<uint32_t>(code.constantBuffers[i].glSize, 65536));
+    }
+    for (size_t u = 0; u < code.units.size(); ++u) {
+        const SamplerUnit& unit = code.units[u];
+        const ShaderResourceView* view = unit.textureSlot < 16 ? s.resources[stage][unit.textureSlot].get() : nullptr;
+        const GLuint texture = view && view->texture ? view->texture->name_ : device.impl_->zeroTexture;
+        glBindTextureUnit(base + static_cast<GLuint>(u), texture);
+        const SamplerState* sampler =
+            unit.samplerSlot >= 0 && unit.samplerSlot < 16 ? s.samplers[stage][unit.samplerSlot].get() : nullptr;
+        glBindSampler(base + static_cast<GLuint>(u), sampler ? sampler->name_ : 0);
+    }
+}
+
+static bool bindImages(const ShaderCode& code, const std::shared_ptr<UnorderedAccessView>* views)
+{
+    bool any = false;
+    for (const auto& u : code.unorderedAccess) {
+        const UnorderedAccessView* view = u.slot < 8 ? views[u.slot].get() : nullptr;
+        if (view && view->texture) {
+            const FormatInfo* f = findFormat(view->texture->desc_.format);
+            glBindImageTexture(u.slot, view->texture->name_, 0, GL_FALSE, 0, GL_READ_WRITE, f->internal);
+        } else {
+            glBindImageTexture(u.slot, 0, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA8);
+        }
+        any = true;
+    }
+    return any;
+}
+
+void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
+{
+    GpuLock lock;
+    State& s = *state_;
+    Device::Impl& impl = *device_.impl_;
+    if (!s.vertexShader) return;
+    ++counters_.draws;
+
+    // Render targets.
+    uint32_t alphaTargets = 0;
+    GLenum buffers[8];
+    uint32_t targetCount = 0;
+    for (uint32_t i = 0; i < 8; ++i) {
+        const Texture2D* t = s.targets[i] ? s.targets[i]->texture.get() : nullptr;
+        const GLuint name = t ? t->name_ : 0;
+        if (name != s.attached[i]) {
+            glNamedFramebufferTexture(impl.framebuffer, GL_COLOR_ATTACHMENT0 + i, name, 0);
+            s.attached[i] = name;
+        }
+        buffers[i] = name ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
+        if (name) targetCount = i + 1;
+        if (t && findFormat(t->desc_.format)->alphaOnly) alphaTargets |= 1u << i;
+    }
+    glNamedFramebufferDrawBuffers(impl.framebuffer, static_cast<GLsizei>(std::max(targetCount, 1u)), buffers);
+    if (targetCount == 0) {
+        glNamedFramebufferParameteri(impl.framebuffer, GL_FRAMEBUFFER_DEFAULT_WIDTH,
+                                     std::max(1, static_cast<int>(s.viewport.topLeftX + s.viewport.width)));
+        glNamedFramebufferParameteri(impl.framebuffer, GL_FRAMEBUFFER_DEFAULT_HEIGHT,
+                                     std::max(1, static_cast<int>(s.viewport.topLeftY + s.viewport.height)));
+    }
+
+    // The program for this pair and these targets.
+    const bool dual = s.blend && s.blend->dualSource && s.pixelShader && s.pixelShader->dualObject_;
+    const uint32_t variant = (dual ? 1u : 0u) | (alphaTargets << 1);
+    const Device::Impl::ProgramKey key{s.vertexShader->serial_, s.pixelShader ? s.pixelShader->serial_ : 0, variant};
+    GLuint program = 0;
+    if (auto it = impl.programs.find(key); it != impl.programs.end()) {
+        program = it->second;
+    } else {
+        program = glCreateProgram();
+        glAttachShader(program, s.vertexShader->object_);
+        GLuint variantObject = 0;
+        if (s.pixelShader) {
+            if (alphaTargets) {
+                variantObject = glCreateShader(GL_FRAGMENT_SHADER);
+                const std::string text = alphaTargetVariant(
+                    dual ? s.pixelShader->code_.glslDualSource : s.pixelShader->code_.glsl, alphaTargets);
+                const char* t = text.c_str();
+                glShaderSource(variantObject, 1, &t, nullptr);
+                glCompileShader(variantObject);
+                glAttachShader(program, variantObject);
+            } else {
+                glAttachShader(program, dual ? s.pixelShader->dualObject_ : s.pixelShader->object_);
+            }
+        }
+        std::string message;
+        const bool ok = linkProgram(program, message);
+        if (variantObject) glDeleteShader(variantObject);
+        if (!ok) {
+            glDeleteProgram(program);
+            program = 0;
+        }
+        impl.programs[key] = program;  // a failed link stays failed: draw nothing
+    }
+    if (!program) return;
+    if (program != s.program) {
+        glUseProgram(program);
+        s.program = program;
+    }
+
+    // Vertex inputs by semantic.
+    if (s.vertexSetupVs != s.vertexShader->serial_ || s.vertexSetupLayout != (s.layout ? s.layout->serial_ : 0)) {
+        for (uint32_t i = 0; i < 32; ++i)
+            if ((s.enabledAttributes >> i) & 1) glDisableVertexArrayAttrib(impl.vertexArray, i);
+        s.enabledAttributes = 0;
+        if (s.layout) {
+            for (const auto& in : s.vertexShader->code_.inputs) {
+                if (in.systemValue || in.location >= 32) continue;
+                std::string name = in.semanticName;
+                for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+                for (const auto& e : s.layout->elements) {
+                    if (e.semanticName != name || e.semanticIndex != in.semanticIndex) continue;
+                    const FormatInfo* f = findFormat(e.format);
+                    glEnableVertexArrayAttrib(impl.vertexArray, in.location);
+                    glVertexArrayAttribFormat(impl.vertexArray, in.location, static_cast<GLint>(f->components), GL_FLOAT,
+                                              GL_FALSE, e.offset);
+                    glVertexArrayAttribBinding(impl.vertexArray, in.location, e.inputSlot);
+                    s.enabledAttributes |= 1u << in.location;
+                    break;
+                }
+            }
+        }
+        s.vertexSetupVs = s.vertexShader->serial_;
+        s.vertexSetupLayout = s.layout ? s.layout->serial_ : 0;
+    }
+
+    // Fixed-function state.
+    glViewportIndexedf(0, s.viewport.topLeftX, s.viewport.topLeftY, s.viewport.width, s.viewport.height);
+    glDepthRangeIndexed(0, s.viewport.minDepth, s.viewport.maxDepth);
+    const RasterizerDesc rasterizer = s.rasterizer ? s.rasterizer->desc : RasterizerDesc{};
+    if (rasterizer.cullMode == CullMode::none) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(rasterizer.cullMode == CullMode::front ? GL_FRONT : GL_BACK);
+    }
+    glFrontFace(rasterizer.frontCounterClockwise ? GL_CCW : GL_CW);
+    glPolygonMode(GL_FRONT_AND_BACK, rasterizer.fillMode == FillMode::wireframe ? GL_LINE : GL_FILL);
+    if (rasterizer.depthClipEnable) glDisable(GL_DEPTH_CLAMP);
+    else glEnable(GL_DEPTH_CLAMP);
+
+    const BlendDesc blend = s.blend ? s.blend->desc : BlendDesc{};
+    for (uint32_t i = 0; i < std::max(targetCount, 1u); ++i) {
+        RenderTargetBlendDesc rt = blend.renderTarget[blend.independentBlendEnable ? i : 0];
+        const bool alpha = (alphaTargets >> i) & 1;
+        if (alpha) {
+            rt.srcBlend = alphaFactor(rt.srcBlendAlpha);
+            rt.destBlend = alphaFactor(rt.destBlendAlpha);
+            rt.blendOp = rt.blendOpAlpha;
+        }
+        if (rt.blendEnable) {
+            glEnablei(GL_BLEND, i);
+            glBlendFuncSeparatei(i, blendFactor(rt.srcBlend), blendFactor(rt.destBlend), blendFactor(rt.srcBlendAlpha),
+                                 blendFactor(rt.destBlendAlpha));
+            glBlendEquationSeparatei(i, blendOp(rt.blendOp), blendOp(rt.blendOpAlpha));
+        } else {
+            glDisablei(GL_BLEND, i);
+        }
+        const uint8_t m = rt.writeMask;
+        if (alpha) glColorMaski(i, (m & 8) != 0, GL_TRUE, GL_TRUE, GL_TRUE);
+        else glColorMaski(i, (m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
+    }
+    glBlendColor(s.blendFactor[0], s.blendFactor[1], s.blendFactor[2], s.blendFactor[3]);
+
+    bindStageResources(device_, s, *s.vertexShader, vs);
+    bool images = false;
+    if (s.pixelShader) {
+        bindStageResources(device_, s, *s.pixelShader, ps);
+        images = bindImages(s.pixelShader->code_, s.pixelViews);
+    }
+    glDrawArrays(topologyMode(s.topology), static_cast<GLint>(startVertex), static_cast<GLsizei>(vertexCount));
+    // Direct3D orders unordered-access writes between draws.
+    if (images) glMemoryBarrier(GL_ALL_BARRIER_BITS);
+}
+
+void DeviceContext::dispatch(uint32_t x, uint32_t y, uint32_t z)
+{
+    GpuLock lock;
+    State& s = *state_;
+    Device::Impl& impl = *device_.impl_;
+    if (!s.computeShader) return;
+    ++counters_.dispatches;
+    const Device::Impl::ProgramKey key{s.computeShader->serial_, 0, 0};
+    GLuint program = 0;
+    if (auto it = impl.programs.find(key); it != impl.programs.end()) {
+        program = it->second;
+    } else {
+        program = glCreateProgram();
+        glAttachShader(program, s.computeShader->object_);
+        std::string message;
+        if (!linkProgram(program, message)) {
+            glDeleteProgram(program);
+            program = 0;
+        }
+        impl.programs[key] = program;
+    }
+    if (!program) return;
+    if (program != s.program) {
+        glUseProgram(program);
+        s.program = program;
+    }
+    bindStageResources(device_, s, *s.computeShader, cs);
+    bindImages(s.computeShader->code_, s.computeViews);
+    glDispatchCompute(x, y, z);
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+}
+
+void DeviceContext::clearRenderTargetView(const std::shared_ptr<RenderTargetView>& view, const float color[4])
+{
+    if (!view || !view->texture) return;
+    GpuLock lock;
+    const Texture2D& t = *view->texture;
+    const FormatInfo* f = findFormat(t.desc_.format);
+    if (f->alphaOnly) glClearTexImage(t.name_, 0, GL_RED, GL_FLOAT, &color[3]);
+    else glClearTexImage(t.name_, 0, f->format == GL_BGRA ? GL_RGBA : f->format, GL_FLOAT, color);
+}
+
+void DeviceContext::copySubresourceRegion(const std::shared_ptr<Texture2D>& destination, uint32_t x, uint32_t y,
+                                          const std::shared_ptr<Texture2D>& source, const Box* box)
+{
+    if (!destination || !source) return;
+    const Texture2DDesc& d = destination->desc_;
+    const Texture2DDesc& sd = source->desc_;
+    if (findFormat(d.format)->cpuBytes != findFormat(sd.format)->cpuBytes) return;
+    Box b = box ? *box : Box{0, 0, 0, sd.width, sd.height, 1};
+    // Direct3D drops copies whose box leaves the source or the destination.
+    if (b.left >= b.right || b.top >= b.bottom || b.right > sd.width || b.bottom > sd.height) return;
+    const uint32_t w = b.right - b.left, h = b.bottom - b.top;
+    if (x + static_cast<uint64_t>(w) > d.width || y + static_cast<uint64_t>(h) > d.height) return;
+    GpuLock lock;
+    const uint32_t bytes = findFormat(d.format)->cpuBytes;
+    const bool fromStaging = sd.usage == Usage::staging, toStaging = d.usage == Usage::staging;
+    if (toStaging && fromStaging) {
+        for (uint32_t r = 0; r < h; ++r)
+            std::memcpy(&destination->memory_[(static_cast<size_t>(y + r) * d.width + x) * bytes],
+                        &source->memory_[(static_cast<size_t>(b.top + r) * sd.width + b.left) * bytes],
+                        static_cast<size_t>(w) * bytes);
+    } else if (toStaging) {
+        downloadTexture(*source, b.left, b.top, w, h,
+                        &destination->memory_[(static_cast<size_t>(y) * d.width + x) * bytes], d.width * bytes);
+    } else if (fromStaging) {
+        uploadTexture(*destination, x, y, w, h,
+                      &source->memory_[(static_cast<size_t>(b.top) * sd.width + b.left) * bytes], sd.width * bytes);
+    } else {
+        glCopyImageSubData(source->name_, GL_TEXTURE_2D, 0, static_cast<GLint>(b.left), static_cast<GLint>(b.top), 0,
+                           destination->name_, GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y), 0,
+                           static_cast<GLsizei>(w), static_cast<GLsizei>(h), 1);
+    }
+}
+
+void DeviceContext::copyResource(const std::shared_ptr<Texture2D>& destination, const std::shared_ptr<Texture2D>& source)
+{
+    if (!destination || !source) return;
+    if (destination->desc_.width != source->desc_.width || destination->desc_.height != source->desc_.height) return;
+    copySubresourceRegion(destination, 0, 0, source, nullptr);
+}
+
+void DeviceContext::updateSubresource(const std::shared_ptr<Texture2D>& texture, const Box* box, const void* data,
+                                      uint32_t rowPitch)
+{
+    if (!texture || !data) return;
+    const Texture2DDesc& d = texture->desc_;
+    Box b = box ? *box : Box{0, 0, 0, d.width, d.height, 1};
+    if (b.left >= b.right || b.top >= b.bottom || b.right > d.width || b.bottom > d.height) return;
+    GpuLock lock;
+    const uint32_t bytes = findFormat(d.format)->cpuBytes;
+    if (d.usage == Usage::staging) {
+        for (uint32_t r = 0; r < b.bottom - b.top; ++r)
+            std::memcpy(&texture->memory_[(static_cast<size_t>(b.top + r) * d.width + b.left) * bytes],
+                        static_cast<const uint8_t*>(data) + static_cast<size_t>(r) * rowPitch,
+                        static_cast<size_t>(b.right - b.left) * bytes);
+        return;
+    }
+    uploadTexture(*texture, b.left, b.top, b.right - b.left, b.bottom - b.top, data, rowPitch);
+}
+
+void DeviceContext::updateSubresource(const std::shared_ptr<Buffer>& buffer, const void* data)
+{
+    if (!buffer || !data) return;
+    GpuLock lock;
+    if (buffer->desc_.bindFlags == Bind::constantBuffer) {
+        std::memcpy(buffer->shadow_.data(), data, buffer->shadow_.size());
+        ++buffer->version_;
+    } else {
+        glNamedBufferSubData(buffer->name_, 0, buffer->desc_.byteWidth, data);
+    }
+}
+
+HRESULT DeviceContext::map(const std::shared_ptr<Texture2D>& texture, MappedSubresource& mapped)
+{
+    mapped = {};
+    if (!texture || texture->desc_.usage != Usage::staging || !texture->desc_.cpuRead) return E_INVALIDARG;
+    const uint32_t bytes = findFormat(texture->desc_.format)->cpuBytes;
+    mapped.data = texture->memory_.data();
+    mapped.rowPitch = texture->desc_.width * bytes;
+    mapped.depthPitch = mapped.rowPitch * texture->desc_.height;
+    return S_OK;
+}
+
+void DeviceContext::unmap(const std::shared_ptr<Texture2D>&) {}
+
+void DeviceContext::flush()
+{
+    GpuLock lock;
+    glFlush();
+}
+
+}  // namespace Platform::Gpu

@@ -1,0 +1,434 @@
+// The device layer on its own: formats, views, copies, draws with Direct3D's
+// conventions, blending, compute and the GPU lock.
+#include <cmath>
+#include <cstring>
+#include <thread>
+
+#include "GpuTestSupport.h"
+
+using namespace Platform::Gpu;
+using GpuTest::device;
+
+namespace {
+
+const char* passVs = R"(
+struct VSOut { float4 pos : SV_Position; float2 uv : TEXCOORD0; };
+VSOut main(float4 pos : POSITION, float2 uv : TEXCOORD0) { VSOut o; o.pos = pos; o.uv = uv; return o; }
+)";
+
+// A full-target quad: positions and texture coordinates, Direct3D style.
+struct Quad {
+    std::shared_ptr<VertexShader> vs;
+    std::shared_ptr<InputLayout> layout;
+    std::shared_ptr<Buffer> vertices;
+    std::shared_ptr<RasterizerState> noCulling;
+    Quad()
+    {
+        const auto code = GpuTest::compile(passVs, "vs_5_0");
+        EXPECT_EQ(device().createVertexShader(code.data(), code.size(), vs), S_OK);
+        const InputElementDesc elements[] = {{"POSITION", 0, Format::R32G32B32_FLOAT, 0, 0},
+                                             {"TEXCOORD", 0, Format::R32G32_FLOAT, 0, 12}};
+        EXPECT_EQ(device().createInputLayout(elements, 2, code.data(), code.size(), layout), S_OK);
+        const float data[] = {-1, -1, 0, 0, 1, 1, -1, 0, 1, 1, -1, 1, 0, 0, 0, 1, 1, 0, 1, 0};
+        BufferDesc desc{sizeof(data), Usage::defaultUsage, Bind::vertexBuffer};
+        SubresourceData initial{data, 0, 0};
+        EXPECT_EQ(device().createBuffer(desc, &initial, vertices), S_OK);
+        RasterizerDesc r;
+        r.cullMode = CullMode::none;
+        device().createRasterizerState(r, noCulling);
+    }
+    void draw(const std::shared_ptr<PixelShader>& ps, std::vector<std::shared_ptr<RenderTargetView>> targets,
+              uint32_t w, uint32_t h)
+    {
+        auto& c = device().immediateContext();
+        c.vsSetShader(vs);
+        c.psSetShader(ps);
+        c.iaSetInputLayout(layout);
+        c.iaSetPrimitiveTopology(Topology::triangleStrip);
+        c.iaSetVertexBuffer(0, vertices, 20, 0);
+        c.rsSetState(noCulling);
+        c.omSetRenderTargets(static_cast<uint32_t>(targets.size()), targets.data());
+        c.rsSetViewport({0, 0, static_cast<float>(w), static_cast<float>(h), 0, 1});
+        c.draw(4, 0);
+        c.omSetRenderTargets(0, nullptr);
+    }
+};
+
+std::shared_ptr<PixelShader> pixelShader(const std::string& source)
+{
+    const auto code = GpuTest::compile(source, "ps_5_0");
+    std::shared_ptr<PixelShader> ps;
+    EXPECT_EQ(device().createPixelShader(code.data(), code.size(), ps), S_OK) << device().lastMessage();
+    return ps;
+}
+
+std::shared_ptr<RenderTargetView> target(const std::shared_ptr<Texture2D>& t)
+{
+    std::shared_ptr<RenderTargetView> v;
+    EXPECT_EQ(device().createRenderTargetView(t, v), S_OK);
+    return v;
+}
+
+std::shared_ptr<ShaderResourceView> resource(const std::shared_ptr<Texture2D>& t)
+{
+    std::shared_ptr<ShaderResourceView> v;
+    EXPECT_EQ(device().createShaderResourceView(t, v), S_OK);
+    return v;
+}
+
+float halfToFloat(uint16_t h)
+{
+    const int e = (h >> 10) & 31, m = h & 1023;
+    const float v = e == 0 ? std::ldexp(static_cast<float>(m), -24) : std::ldexp(1.0f + m / 1024.0f, e - 15);
+    return (h & 0x8000) ? -v : v;
+}
+
+}  // namespace
+
+TEST(GpuDevice, EveryFormatUploadsCopiesAndReadsBackExactly)
+{
+    struct Case {
+        int32_t format;
+        uint32_t bytes;
+        bool target;
+    };
+    const Case cases[] = {{Format::R32G32B32A32_FLOAT, 16, true}, {Format::R16G16B16A16_FLOAT, 8, true},
+                          {Format::R16G16B16A16_UNORM, 8, true},  {Format::R16G16B16A16_SNORM, 8, true},
+                          {Format::R32G32_FLOAT, 8, true},        {Format::R8G8B8A8_UNORM, 4, true},
+                          {Format::R32_FLOAT, 4, true},           {Format::A8_UNORM, 1, true},
+                          {Format::G8R8_G8B8_UNORM, 2, false},    {Format::B8G8R8A8_UNORM, 4, true},
+                          {Format::B8G8R8X8_UNORM, 4, true}};
+    const uint32_t w = 6, h = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        std::vector<uint8_t> bytes(w * h * c.bytes);
+        for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+        if (c.format == Format::R16G16B16A16_FLOAT || c.format == Format::R32G32B32A32_FLOAT ||
+            c.format == Format::R32G32_FLOAT || c.format == Format::R32_FLOAT) {
+            // Finite values only: NaN payloads need not survive.
+            for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i % 61);
+        }
+        if (c.format == Format::R16G16B16A16_SNORM)  // -32768 reads back as -32767
+            for (size_t i = 1; i < bytes.size(); i += 2) bytes[i] &= 0x7f;
+        auto t = GpuTest::texture(w, h, c.format, Bind::shaderResource | (c.target ? Bind::renderTarget : 0),
+                                  bytes.data(), w * c.bytes);
+        ASSERT_TRUE(t);
+        auto back = GpuTest::readBack(t);
+        if (c.format == Format::B8G8R8X8_UNORM)
+            for (size_t i = 3; i < bytes.size(); i += 4) back[i] = bytes[i];
+        EXPECT_EQ(back, bytes);
+        auto copy = GpuTest::texture(w, h, c.format, Bind::shaderResource);
+        device().immediateContext().copyResource(copy, t);
+        back = GpuTest::readBack(copy);
+        if (c.format == Format::B8G8R8X8_UNORM)
+            for (size_t i = 3; i < bytes.size(); i += 4) back[i] = bytes[i];
+        EXPECT_EQ(back, bytes);
+        if (c.target) {
+            const float color[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+            device().immediateContext().clearRenderTargetView(target(t), color);
+            back = GpuTest::readBack(t);
+            if (c.format == Format::A8_UNORM) {
+                EXPECT_EQ(back[0], 255);
+            }
+            if (c.format == Format::R8G8B8A8_UNORM || c.format == Format::B8G8R8A8_UNORM) {
+                EXPECT_EQ((std::vector<uint8_t>(back.begin(), back.begin() + 4)), (std::vector<uint8_t>{0, 0, 0, 255}));
+            }
+        }
+    }
+}
+
+TEST(GpuDevice, ForbiddenViewsAndTexturesFailWithInvalidArg)
+{
+    std::shared_ptr<Texture2D> t;
+    Texture2DDesc desc{4, 4, Format::G8R8_G8B8_UNORM, Usage::defaultUsage, Bind::shaderResource | Bind::renderTarget};
+    EXPECT_EQ(device().createTexture2D(desc, nullptr, t), E_INVALIDARG);
+    desc = {4, 0, Format::R8G8B8A8_UNORM, Usage::defaultUsage, Bind::shaderResource};
+    EXPECT_EQ(device().createTexture2D(desc, nullptr, t), E_INVALIDARG);
+    auto plain = GpuTest::texture(4, 4, Format::R16G16B16A16_SNORM, Bind::shaderResource);
+    std::shared_ptr<RenderTargetView> rtv;
+    std::shared_ptr<UnorderedAccessView> uav;
+    EXPECT_EQ(device().createRenderTargetView(plain, rtv), E_INVALIDARG);
+    EXPECT_EQ(device().createUnorderedAccessView(plain, uav), E_INVALIDARG);
+    EXPECT_FALSE(rtv);
+}
+
+TEST(GpuDevice, FullTargetDrawHasRowZeroAtTheTopAndUvFromTheTopLeft)
+{
+    Quad quad;
+    auto ps = pixelShader(R"(
+float4 main(float4 pos : SV_Position, float2 uv : TEXCOORD0) : SV_Target {
+    return float4(pos.x * 10 / 255.0, pos.y * 10 / 255.0, uv.y, 1);
+})");
+    auto out = GpuTest::texture(4, 4, Format::R8G8B8A8_UNORM, Bind::shaderResource | Bind::renderTarget);
+    quad.draw(ps, {target(out)}, 4, 4);
+    const auto px = GpuTest::readBack(out);
+    // Row 0 in memory has SV_Position.y 0.5 and uv.y 0.125.
+    EXPECT_EQ(px[0 * 16 + 1], 5);
+    EXPECT_EQ(px[3 * 16 + 1], 35);
+    EXPECT_EQ(px[3 * 4 + 0], 35);
+    EXPECT_EQ(px[0 * 16 + 2], 32);
+    EXPECT_EQ(px[3 * 16 + 2], 223);
+}
+
+TEST(GpuDevice, DefaultRasterizerCullsCounterClockwiseTriangles)
+{
+    // The quad's strip runs counter-clockwise on screen: Direct3D's default state culls it.
+    Quad quad;
+    auto ps = pixelShader("float4 main(float4 p : SV_Position) : SV_Target { return 1; }");
+    auto out = GpuTest::texture(2, 2, Format::R8G8B8A8_UNORM, Bind::shaderResource | Bind::renderTarget);
+    const float clear[4] = {0, 0, 0, 0};
+    auto& c = device().immediateContext();
+    c.clearRenderTargetView(target(out), clear);
+    auto rtv = target(out);
+    c.vsSetShader(quad.vs);
+    c.psSetShader(ps);
+    c.iaSetInputLayout(quad.layout);
+    c.iaSetPrimitiveTopology(Topology::triangleStrip);
+    c.iaSetVertexBuffer(0, quad.vertices, 20, 0);
+    c.omSetRenderTargets(1, &rtv);
+    c.rsSetViewport({0, 0, 2, 2, 0, 1});
+    c.rsSetState(nullptr);
+    c.draw(4, 0);
+    EXPECT_EQ(GpuTest::readBack(out)[0], 0);
+    c.rsSetState(quad.noCulling);
+    c.draw(4, 0);
+    c.omSetRenderTargets(0, nullptr);
+    EXPECT_EQ(GpuTest::readBack(out)[0], 255);
+}
+
+TEST(GpuDevice, LoadOutOfRangeAndUnboundTexturesReadZero)
+{
+    Quad quad;
+    auto ps = pixelShader(R"(
+Texture2D src : register(t0);
+Texture2D unbound : register(t1);
+float4 main(float4 pos : SV_Position) : SV_Target {
+    return src.Load(int3(int2(pos.xy) - int2(2, 0), 0)) + unbound.Load(int3(0, 0, 0));
+})");
+    const uint8_t white[4 * 4 * 4] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                      255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                      255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255,
+                                      255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    auto src = GpuTest::texture(4, 4, Format::R8G8B8A8_UNORM, Bind::shaderResource, white, 16);
+    auto out = GpuTest::texture(4, 4, Format::R8G8B8A8_UNORM, Bind::shaderResource | Bind::renderTarget);
+    auto& c = device().immediateContext();
+    c.psSetShaderResource(0, resource(src));
+    c.psSetShaderResource(1, nullptr);
+    quad.draw(ps, {target(out)}, 4, 4);
+    c.psSetShaderResource(0, nullptr);
+    const auto px = GpuTest::readBack(out);
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(px[x * 4 + 3], x < 2 ? 0 : 255) << x;  // x-2 < 0 is out of range
+}
+
+TEST(GpuDevice, BlendStatesDualSourceAndTwoTargets)
+{
+    Quad quad;
+    auto ps = pixelShader(R"(
+struct Out { float4 a : SV_Target0; float4 b : SV_Target1; };
+Out main(float4 pos : SV_Position) { Out o; o.a = float4(1, 0.5, 0, 0.5); o.b = float4(0.25, 0.25, 0.25, 0.25); return o; })");
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    auto& c = device().immediateContext();
+    auto t0 = GpuTest::texture(2, 2, Format::R8G8B8A8_UNORM, Bind::shaderResource | Bind::renderTarget);
+    auto t1 = GpuTest::texture(2, 2, Format::R8G8B8A8_UNORM, Bind::shaderResource | Bind::renderTarget);
+    // Two targets, no blending: each gets its own output.
+    c.omSetBlendState(nullptr, nullptr, 0xffffffff);
+    quad.draw(ps, {target(t0), target(t1)}, 2, 2);
+    EXPECT_EQ(GpuTest::readBack(t0)[1], 128);
+    EXPECT_EQ(GpuTest::readBack(t1)[0], 64);
+
+    // Source-over with the first output's alpha: 1*0.5 + 0.5*0.5 = 0.75.
+    BlendDesc over;
+    over.renderTarget[0] = {true, Blend::srcAlpha, Blend::invSrcAlpha, BlendOp::add, Blend::one, Blend::invSrcAlpha,
+                            BlendOp::add, 0xf};
+    std::shared_ptr<BlendState> overState;
+    device().createBlendState(over, overState);
+    c.clearRenderTargetView(target(t0), grey);
+    c.omSetBlendState(overState, nullptr, 0xffffffff);
+    quad.draw(ps, {target(t0)}, 2, 2);
+    auto px = GpuTest::readBack(t0);
+    EXPECT_NEAR(px[0], 191, 1);
+    EXPECT_EQ(px[3], 255);
+
+    // Dual source: dest * second output: 0.5 * 0.25 + first output * 1.
+    BlendDesc dual;
+    dual.renderTarget[0] = {true, Blend::one, Blend::src1Color, BlendOp::add, Blend::one, Blend::zero, BlendOp::add, 0xf};
+    std::shared_ptr<BlendState> dualState;
+    device().createBlendState(dual, dualState);
+    c.clearRenderTargetView(target(t0), grey);
+    c.omSetBlendState(dualState, nullptr, 0xffffffff);
+    quad.draw(ps, {target(t0)}, 2, 2);
+    px = GpuTest::readBack(t0);
+    EXPECT_NEAR(px[1], 128 + 32, 1);  // 0.5 + 0.5*0.25
+    EXPECT_NEAR(px[2], 32, 1);
+    c.omSetBlendState(nullptr, nullptr, 0xffffffff);
+}
+
+TEST(GpuDevice, ConstantBufferPackingReachesTheShader)
+{
+    // Direct3D packing: a@0 b@4 c@16 d[0..2]@32,48,64 m@80 e@324 (packoffset c20.y).
+    Quad quad;
+    auto ps = pixelShader(R"(
+cbuffer Params : register(b0) {
+    float a; float2 b; float3 c; float d[3]; float4x4 m; float e : packoffset(c20.y);
+};
+struct Out { float4 o0 : SV_Target0; float4 o1 : SV_Target1; };
+Out main(float4 pos : SV_Position) {
+    Out o; o.o0 = float4(a, b.y, c.z, d[2]); o.o1 = float4(m[1][2], m._m30, e, d[1]); return o;
+})");
+    std::vector<float> data(336 / 4, 0.0f);
+    data[0] = 1;            // a
+    data[2] = 2;            // b.y
+    data[6] = 3;            // c.z
+    data[64 / 4] = 4;       // d[2]
+    data[48 / 4] = 9;       // d[1]
+    // Column-major float4x4: column j at 80 + 16 j; m[1][2] is row 1, column 2; _m30 row 3 column 0.
+    data[(80 + 16 * 2) / 4 + 1] = 5;
+    data[80 / 4 + 3] = 6;
+    data[324 / 4] = 7;      // e
+    for (float& v : data) v /= 10.0f;
+    std::shared_ptr<Buffer> cb;
+    BufferDesc desc{336, Usage::defaultUsage, Bind::constantBuffer};
+    ASSERT_EQ(device().createBuffer(desc, nullptr, cb), S_OK);
+    auto& c = device().immediateContext();
+    c.updateSubresource(cb, data.data());
+    c.psSetConstantBuffer(0, cb);
+    auto t0 = GpuTest::texture(1, 1, Format::R32G32B32A32_FLOAT, Bind::shaderResource | Bind::renderTarget);
+    auto t1 = GpuTest::texture(1, 1, Format::R32G32B32A32_FLOAT, Bind::shaderResource | Bind::renderTarget);
+    quad.draw(ps, {target(t0), target(t1)}, 1, 1);
+    float got[8];
+    std::memcpy(got, GpuTest::readBack(t0).data(), 16);
+    std::memcpy(got + 4, GpuTest::readBack(t1).data(), 16);
+    const float want[8] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.9f};
+    for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(got[i], want[i]) << i;
+    c.psSetConstantBuffer(0, nullptr);
+}
+
+TEST(GpuDevice, ComputeShaderWritesThroughUnorderedAccessView)
+{
+    const auto code = GpuTest::compile(R"(
+RWTexture2D<float4> output : register(u0);
+[numthreads(8, 8, 1)]
+void main(uint3 id : SV_DispatchThreadID) { output[id.xy] = float4(id.x / 255.0, id.y / 255.0, 0, 1); })",
+                                       "cs_5_0");
+    std::shared_ptr<ComputeShader> cs;
+    ASSERT_EQ(device().createComputeShader(code.data(), code.size(), cs), S_OK) << device().lastMessage();
+    EXPECT_EQ(cs->code().threadGroup[0], 8u);
+    auto out = GpuTest::texture(8, 8, Format::R16G16B16A16_FLOAT, Bind::shaderResource | Bind::unorderedAccess);
+    std::shared_ptr<UnorderedAccessView> uav;
+    ASSERT_EQ(device().createUnorderedAccessView(out, uav), S_OK);
+    auto& c = device().immediateContext();
+    c.csSetShader(cs);
+    c.csSetUnorderedAccessView(0, uav);
+    c.dispatch(1, 1, 1);
+    c.csSetUnorderedAccessView(0, nullptr);
+    const auto px = GpuTest::readBack(out);
+    uint16_t h[4];
+    std::memcpy(h, &px[(3 * 8 + 5) * 8], 8);
+    EXPECT_NEAR(halfToFloat(h[0]), 5 / 255.0f, 1e-4);
+    EXPECT_NEAR(halfToFloat(h[1]), 3 / 255.0f, 1e-4);
+    EXPECT_EQ(halfToFloat(h[3]), 1.0f);
+}
+
+TEST(GpuDevice, PixelShaderReadModifyWriteFollowsDrawOrder)
+{
+    ASSERT_TRUE(device().rasterizerOrderedViewsSupported());
+    Quad quad;
+    // Each pass doubles the value and adds its own number: only draw order gives 2*(2*1+2)+3.
+    auto ps = pixelShader(R"(
+RWTexture2D<float> acc : register(u1);
+cbuffer P : register(b0) { float k; };
+float4 main(float4 pos : SV_Position) : SV_Target { int2 p = int2(pos.xy); acc[p] = acc[p] * 2 + k; return 0; })");
+    auto out = GpuTest::texture(4, 4, Format::R8G8B8A8_UNORM, Bind::shaderResource | Bind::renderTarget);
+    auto accT = GpuTest::texture(4, 4, Format::R32_FLOAT, Bind::shaderResource | Bind::unorderedAccess);
+    std::shared_ptr<UnorderedAccessView> uav;
+    ASSERT_EQ(device().createUnorderedAccessView(accT, uav), S_OK);
+    std::shared_ptr<Buffer> cb;
+    BufferDesc desc{16, Usage::defaultUsage, Bind::constantBuffer};
+    device().createBuffer(desc, nullptr, cb);
+    auto& c = device().immediateContext();
+    auto rtv = target(out);
+    c.psSetConstantBuffer(0, cb);
+    for (int k = 1; k <= 3; ++k) {
+        const float v[4] = {static_cast<float>(k), 0, 0, 0};
+        c.updateSubresource(cb, v);
+        c.vsSetShader(quad.vs);
+        c.psSetShader(ps);
+        c.iaSetInputLayout(quad.layout);
+        c.iaSetPrimitiveTopology(Topology::triangleStrip);
+        c.iaSetVertexBuffer(0, quad.vertices, 20, 0);
+        c.omSetRenderTargetsAndUnorderedAccessViews(1, &rtv, 1, 1, &uav);
+        c.rsSetViewport({0, 0, 4, 4, 0, 1});
+        c.rsSetState(quad.noCulling);
+        c.draw(4, 0);
+    }
+    c.omSetRenderTargets(0, nullptr);
+    c.psSetConstantBuffer(0, nullptr);
+    const auto px = GpuTest::readBack(accT);
+    float v;
+    std::memcpy(&v, &px[(2 * 4 + 1) * 4], 4);
+    EXPECT_EQ(v, 11.0f);
+}
+
+TEST(GpuDevice, TwoThreadsRenderInTurnThroughTheLock)
+{
+    Quad quad;
+    auto ps = pixelShader(R"(
+float4 main(float4 pos : SV_Position, float2 uv : TEXCOORD0) : SV_Target { return float4(uv, pos.x / 8, 1); })");
+    auto render = [&] {
+        GpuLock lock;
+        auto out = GpuTest::texture(8, 8, Format::R8G8B8A8_UNORM, Bind::shaderResource | Bind::renderTarget);
+        quad.draw(ps, {target(out)}, 8, 8);
+        return GpuTest::readBack(out);
+    };
+    const auto single = render();
+    std::vector<uint8_t> results[2][5];
+    const uint64_t before = GpuLock::handOverCount();
+    std::thread a([&] { for (auto& r : results[0]) r = render(); });
+    std::thread b([&] { for (auto& r : results[1]) r = render(); });
+    a.join();
+    b.join();
+    for (auto& thread : results)
+        for (auto& r : thread) EXPECT_EQ(r, single);
+    EXPECT_GT(GpuLock::handOverCount(), before);
+}
+
+TEST(GpuCompiler, ErrorsAndWarningsFailWithPlacedMessages)
+{
+    auto bad = compileHlsl("script.hlsl", "float4 main() : SV_Target {\n  return undefinedThing;\n}\n", "main", "ps_5_0");
+    EXPECT_EQ(bad.result, E_FAIL);
+    EXPECT_NE(bad.errors.find("script.hlsl(2,"), std::string::npos) << bad.errors;
+    EXPECT_NE(bad.errors.find("): error: "), std::string::npos) << bad.errors;
+    EXPECT_TRUE(bad.code.empty());
+    auto warned = compileHlsl("w.hlsl", "float4 main() : SV_Target {\n  float4 x = 1;\n  [fooattr] x += 2;\n  return x;\n}\n",
+                              "main", "ps_5_0");
+    EXPECT_EQ(warned.result, E_FAIL);
+    EXPECT_NE(warned.errors.find("w.hlsl(3,1): warning: 'fooattr' : unrecognized attribute"), std::string::npos)
+        << warned.errors;
+    auto unknownProfile = compileHlsl("x", "float4 main() : SV_Target { return 0; }", "main", "gs_5_0");
+    EXPECT_EQ(unknownProfile.result, E_FAIL);
+    ShaderCode code;
+    const uint8_t junk[16] = {1, 2, 3};
+    EXPECT_FALSE(ShaderCode::deserialize(junk, sizeof(junk), code));
+    auto good = compileHlsl("x", "float4 main() : SV_Target { return 0; }", "main", "ps_5_0");
+    ASSERT_EQ(good.result, S_OK);
+    EXPECT_FALSE(ShaderCode::deserialize(good.code.data(), good.code.size() - 1, code));
+    EXPECT_TRUE(ShaderCode::deserialize(good.code.data(), good.code.size(), code));
+}
+
+TEST(GpuCompiler, SignatureKeepsDeclaredInputsAndTheirSpelling)
+{
+    auto out = compileHlsl("x", R"(
+float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0, float2 unused : TexCoord1) : SV_Target { return p + uv.x; })",
+                           "main", "ps_5_0");
+    ASSERT_EQ(out.result, S_OK) << out.errors;
+    ShaderCode code;
+    ASSERT_TRUE(ShaderCode::deserialize(out.code.data(), out.code.size(), code));
+    ASSERT_EQ(code.inputs.size(), 3u);
+    EXPECT_EQ(code.inputs[0].semanticName, "SV_Position");
+    EXPECT_EQ(code.inputs[0].componentType, ComponentType::float32);
+    EXPECT_EQ(code.inputs[0].mask, 0xf);
+    EXPECT_EQ(code.inputs[1].semanticName, "TEXCOORD");
+    EXPECT_EQ(code.inputs[1].mask, 0x3);
+    EXPECT_EQ(code.inputs[2].semanticName, "TexCoord");
+    EXPECT_EQ(code.inputs[2].semanticIndex, 1u);
+}
