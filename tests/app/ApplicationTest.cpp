@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <memory>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,7 @@
 #include "core/ProcessFlags.h"
 #include "core/RecoveryHooks.h"
 #include "core/Singleton.h"
+#include "core/WorkerThread.h"
 #include "core/StringConvert.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageQueue.h"
@@ -205,4 +207,24 @@ TEST_F(ApplicationTest, ARecoverableErrorIsLoggedAndShownInTheChosenLanguage)
     for (const auto& e : std::filesystem::directory_iterator(data.file("Log")))
         logged |= readFile(e.path()).find("show error dialog.") != std::string::npos;
     EXPECT_TRUE(logged);
+}
+
+TEST_F(ApplicationTest, AWorkerTaskExceptionIsRethrownOnTheUiThreadAndIsFatal)
+{
+    int backups = 0;
+    System::Recovery::setApplicationRecovery([&] { ++backups; });
+    std::unique_ptr<Worker::WorkerThread> worker;
+    begin = [&] {
+        worker = std::make_unique<Worker::WorkerThread>("RenderVideoWorker");
+        worker->post(0, [] { throw System::makeMessageException("Render::RenderService::render", "render failed."); });
+    };
+    const std::string boxes = run();
+    worker.reset();
+    EXPECT_EQ(boxes,
+              "Toriva Kelmat2 [2.0beta18] : Application Exception\n"
+              "render failed.\n\n[Place]\nRender::RenderService::render()"
+              "\n\nプロジェクトをバックアップしてアプリケーションを終了します\n");
+    EXPECT_EQ(backups, 1);
+    EXPECT_TRUE(System::recoverySaved);
+    EXPECT_EQ(record.back(), "release Setting::SettingService");
 }
