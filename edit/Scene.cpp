@@ -7,7 +7,9 @@
 #include <cwchar>
 
 #include "core/SettingService.h"
+#include "core/Singleton.h"
 #include "core/StringConvert.h"
+#include "core/TranslateService.h"
 #include "edit/Group.h"
 #include "edit/GroupNumbering.h"
 #include "edit/Object.h"
@@ -57,14 +59,20 @@ void Scene::useSettings(const Setting::SettingService* settings) { sceneSettings
 
 std::wstring Scene::getDefaultName(int32_t id)
 {
-    if (id == 0) return L"Root";
-    return L"Scene" + std::to_wstring(id);
+    const auto word = [](const wchar_t* text) -> std::wstring {
+        const Translate::TranslateService* translate = Translate::translateService();
+        if (!Translate::translationActive || !translate) return text;
+        return translate->translateText(Translate::Table::Name, text);
+    };
+    if (id == 0) return word(L"Root");
+    return word(L"Scene") + std::to_wstring(id);
 }
 
 Scene::Scene(int32_t id, int32_t displayOrder) : name(getDefaultName(id)), id(id), displayOrder(displayOrder)
 {
     ensureLayer(0);
-    if (const Setting::SettingService* s = sceneSettings) {
+    const Setting::SettingService* s = sceneSettings ? sceneSettings : System::getInstance<Setting::SettingService>();
+    if (s) {
         width = s->projectWidth;
         height = s->projectHeight;
         videoRate = s->projectVideoRate;

@@ -37,8 +37,8 @@ public:
     Scene(int32_t id, int32_t displayOrder);
     ~Scene();
 
-    // New scenes take the project defaults from this settings service (none:
-    // the settings' own defaults).
+    // New scenes take the project defaults from this settings service, else
+    // from the one in its slot, else the settings' own defaults.
     static void useSettings(const Setting::SettingService* settings);
     static std::wstring getDefaultName(int32_t id);
 

@@ -36,8 +36,8 @@ public:
     }
     void captureBefore() override { before.capture(*target); }
     void captureAfter() override { after.capture(*target); }
-    void undo(Edit::UpdateSection& section) override { before.apply(*target, section); }
-    void redo(Edit::UpdateSection& section) override { after.apply(*target, section); }
+    void undo(Edit::UpdateSection& section) override { before.apply(target, section); }
+    void redo(Edit::UpdateSection& section) override { after.apply(target, section); }
 
     std::shared_ptr<Target> target;
     State before;

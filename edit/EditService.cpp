@@ -1,0 +1,74 @@
+#include "edit/EditService.h"
+
+#include "core/Singleton.h"
+#include "edit/Scene.h"
+#include "edit/UndoService.h"
+#include "edit/UpdateSection.h"
+
+namespace Edit {
+
+namespace {
+
+EditService* current = nullptr;
+
+}  // namespace
+
+EditService::EditService(Event::EventService* events, Undo::UndoService* undo)
+    : events_(events ? events : System::getInstance<Event::EventService>()),
+      undo_(undo ? undo : Undo::UndoService::instance())
+{
+    current = this;
+    UpdateSection section(*this);
+    setCurrentScene(0);
+}
+
+EditService::~EditService()
+{
+    if (undo_) undo_->currentHistory = nullptr;
+    if (current == this) current = nullptr;
+}
+
+EditService* EditService::instance()
+{
+    if (EditService* slot = System::getInstance<EditService>()) return slot;
+    return current;
+}
+
+void EditService::setCurrentScene(int32_t id)
+{
+    if (hooks.dropSceneMedia) hooks.dropSceneMedia();
+    project_.currentSceneId = id;
+    currentScene_ = project_.getScene(id);
+    if (undo_) undo_->currentHistory = currentScene_ ? &currentScene_->undoHistory : nullptr;
+}
+
+void EditService::beginUpdateSection(UpdateSection& section)
+{
+    if (section.isOpen()) section.close();
+    if (hooks.stopPlayer) hooks.stopPlayer();
+    section.event = events_.get();
+    section.scene = currentScene_;
+    section.updateLayers = section.rebuildSettingPanel = section.resetSettingSection = false;
+    section.refreshSettingPanel = section.refreshTimeSetting = section.refreshColorSetting = false;
+    section.refreshTextSetting = section.notifyObjectChanged = section.notifyLayerChanged = false;
+    section.notifySceneChanged = section.notifyFocusChanged = section.notifyFrameChanged = false;
+    section.targetObject.reset();
+    section.sceneId = 0;
+    section.undoStepOpen = false;
+    lock_.lock();
+    section.heldLock = &lock_;
+    section.service_ = this;
+    section.uncaught_ = std::uncaught_exceptions();
+}
+
+void EditService::beginReadSection(ReadSection& section)
+{
+    section.event = events_.get();
+    // The current scene is only replaced under the exclusive lock, so it is
+    // read once the shared lock is held.
+    lock_.lockShared();
+    section.heldLock = &lock_;
+    section.scene = currentScene_;
+}
+
+}  // namespace Edit
