@@ -9,6 +9,7 @@
 #include "core/ErrorDialog.h"
 #include "core/Failure.h"
 #include "core/Log.h"
+#include "core/Singleton.h"
 
 namespace Event {
 
@@ -111,6 +112,8 @@ void EventService::processEventCommandMessage(Platform::Ui::WParam command, Plat
             return;
     }
 }
+
+EventInstance::EventInstance() : service_(System::getInstance<EventService>()) {}
 
 EventInstance::~EventInstance()
 {

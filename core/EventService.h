@@ -159,6 +159,8 @@ private:
 // owner registers, and destroying it removes them all.
 class EventInstance {
 public:
+    // The service in its singleton slot when the owner is constructed.
+    EventInstance();
     explicit EventInstance(EventService* service) : service_(service) {}
     ~EventInstance();
     EventInstance(const EventInstance&) = delete;

@@ -144,25 +144,6 @@ int runMessageLoop()
     return frame.exitCode;
 }
 
-bool pumpMessages(int& exitCode)
-{
-    ensureSource();
-    LoopState& s = state();
-    Frame frame;
-    // A quit or an exception that a nested GLib loop met outside any run of ours.
-    if (s.loose.done) std::swap(frame, s.loose);
-    s.frames.push_back(&frame);
-    struct Pop {
-        LoopState& s;
-        ~Pop() { s.frames.pop_back(); }
-    } pop{s};
-    while (!frame.done && g_main_context_iteration(nullptr, FALSE)) {
-    }
-    if (frame.error) std::rethrow_exception(frame.error);
-    exitCode = frame.exitCode;
-    return !frame.done;
-}
-
 void addWaitHandle(Os::WaitHandle handle, std::function<void()> callback)
 {
     LoopState& s = state();

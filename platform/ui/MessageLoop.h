@@ -15,10 +15,6 @@ namespace Platform::Ui {
 // thrown from here. Must run on the UI thread (attached on first use).
 int runMessageLoop();
 
-// One round of the loop without blocking: runs what is due now. Returns
-// false once WM_QUIT was taken (its exit code in exitCode).
-bool pumpMessages(int& exitCode);
-
 // The wait map: a handle is served in the order of registration; adding a
 // handle again replaces its callback and keeps its place. Callbacks may add
 // and remove handles, their own included. UI thread only.

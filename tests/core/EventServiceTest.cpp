@@ -12,6 +12,7 @@
 #include "core/Clipboard.h"
 #include "core/ErrorDialog.h"
 #include "core/EventService.h"
+#include "core/Singleton.h"
 #include "core/WorkerThread.h"
 #include "platform/ui/MessageLoop.h"
 #include "tests/core/ThreadLog.h"
@@ -61,11 +62,15 @@ struct Watchdog {
 
 TEST(EventList, RemovingAnOwnerKeepsTheOtherHandlersInOrder)
 {
-    EventService events;
+    EventService& events = System::acquireInstance<EventService>();
+    struct Release {
+        ~Release() { System::releaseInstance<EventService>(); }
+    } release;  // after the instances below
     std::vector<std::string> calls;
-    Event::EventInstance a(&events), b(&events);
+    Event::EventInstance a, b;  // from the slot
+    ASSERT_EQ(a.get(), &events);
     {
-        Event::EventInstance gone(&events);
+        Event::EventInstance gone;
         for (auto* owner : {&a, &gone, &b}) {
             const std::string tag = owner == &a ? "a" : owner == &b ? "b" : "gone";
             owner->add(events.focusObjectChanged, [&, tag](Event::ObjectRef&) { calls.push_back("3" + tag); });
