@@ -85,6 +85,9 @@ void WorkerThread::cancel(int32_t key)
 
 void WorkerThread::flush()
 {
+    // The marker could only run after this call returned: refuse instead of hanging.
+    if (thread_.get_id() == std::this_thread::get_id())
+        throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
     auto done = std::make_shared<Sync::Event>();
     auto marker = std::make_shared<FlushMarker>();
     marker->done = done;

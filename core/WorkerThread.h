@@ -36,7 +36,8 @@ public:
     // Removes every queued task with the key; the running one is not affected.
     void cancel(int32_t key);
     // Returns when every task posted before it has run or been removed; at
-    // once on a stopped worker. Not from the worker's own thread.
+    // once on a stopped worker. From the worker's own thread it raises
+    // std::system_error (resource deadlock would occur) instead of hanging.
     void flush();
     // Finishes the running task, joins the thread and drops the queue; the
     // dropped tasks are destroyed unrun (flush markers among them release
