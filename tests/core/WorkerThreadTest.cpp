@@ -8,6 +8,7 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/EventService.h"
@@ -143,8 +144,17 @@ TEST(WorkerThread, TaskExceptionIsLoggedAndFlushStillReturns)
     Worker::WorkerThread worker("PreLoadCache");
     worker.post(0, [] { throw std::runtime_error("broken frame"); });
     worker.post(0, order.add("after"));
+    std::string selfFlush;
+    worker.post(0, [&] {
+        try {
+            worker.flush();
+        } catch (const std::system_error& e) {
+            selfFlush = e.code() == std::errc::resource_deadlock_would_occur ? "refused" : "other";
+        }
+    });
     worker.flush();
     EXPECT_EQ(order.items, (std::vector<std::string>{"after"}));
+    EXPECT_EQ(selfFlush, "refused");
     EXPECT_TRUE(log.contains("ERROR", "Worker::WorkerThread::processTask", "[PreLoadCache] exception.\nbroken frame"));
 }
 
