@@ -61,14 +61,18 @@ TEST_P(ExecutableTest, TheProgramRunsUntilTheSignalAndThenShutsDownInOrder)
     EXPECT_EQ(TestSupport::readFile(errors).find("Application Exception"), std::string::npos)
         << TestSupport::readFile(errors);
 
-    // The settings were written by the orderly shutdown. The test main gave
-    // this process, and so the child, a data folder of its own.
-    const std::string data = std::string(std::getenv("XDG_DATA_HOME")) + "/toriva2/toriva2.ini";
+    // The settings were written by the orderly shutdown: into "data" beside
+    // the program when that folder exists, else into the data folder the
+    // test main gave this process, and so the child.
+    const std::filesystem::path beside = std::filesystem::path(TORIVA2_EXECUTABLE).parent_path() / "data";
+    const std::string data = std::filesystem::is_directory(beside)
+                                 ? (beside / "toriva2.ini").string()
+                                 : std::string(std::getenv("XDG_DATA_HOME")) + "/toriva2/toriva2.ini";
+    ASSERT_TRUE(std::filesystem::exists(data));
     System::IniFile written;
     written.loadFile(System::String::utf8ToWide(data));
     EXPECT_TRUE(written.hasSection("Translate"));
     EXPECT_TRUE(written.hasSection("Logger"));
-    std::filesystem::remove(data);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ExecutableTest, ::testing::Values(SIGTERM, SIGINT),
