@@ -43,8 +43,8 @@ void fatalExceptionPath(const std::string& text)
 
 void restartProgram(const StartOptions& options)
 {
-    const std::string program = options.restartProgram.empty() ? Platform::Os::executablePath()
-                                                               : options.restartProgram;
+    const std::string program =
+        options.restartProgram.empty() ? Platform::Os::executablePath() : options.restartProgram;
     // Like the shell's open verb, the result is not looked at: the new
     // process reports its own failures.
     Platform::Os::startProcess(program, {"-restart"});

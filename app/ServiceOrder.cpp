@@ -19,8 +19,7 @@ std::function<void()> releaseOf()
 std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
 {
     return {
-        {"Setting::SettingService",
-         [&options] { System::acquireInstance<Setting::SettingService>(options.settings); },
+        {"Setting::SettingService", [&options] { System::acquireInstance<Setting::SettingService>(options.settings); },
          releaseOf<Setting::SettingService>()},
         {"MainThreadPriority", [] { System::Process::SetThreadPriority("MainThreadPriority"); }, [] {}},
         {"Log::LogService",

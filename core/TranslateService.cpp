@@ -102,7 +102,7 @@ void TranslateService::loadTable(Table table, const System::IniFile::SectionRef&
 
 std::vector<std::wstring> TranslateService::getLanguageList() const
 {
-    std::vector<std::wstring> list {L"Default"};
+    std::vector<std::wstring> list{L"Default"};
     const std::wstring pattern = System::FileName::expanded(options_.folder + L"/*.tvl2");
     for (const auto& entry : System::File::findFiles(pattern))
         list.push_back(System::FileName::getBaseName(entry.path));

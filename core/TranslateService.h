@@ -55,16 +55,13 @@ public:
     // Set by the owner of the menus and panels; empty removes it.
     void setRebuildHandler(std::function<void()> handler) { rebuild_ = std::move(handler); }
 
-    const std::unordered_map<std::wstring, std::wstring>& table(Table t) const
-    {
-        return tables_[static_cast<int>(t)];
-    }
+    const std::unordered_map<std::wstring, std::wstring>& table(Table t) const { return tables_[static_cast<int>(t)]; }
 
-    System::Config::Section section {"Translate"};
+    System::Config::Section section{"Translate"};
     // The base name of the language file; empty for none, "*" to choose at
     // the next start.
     std::wstring language;
-    System::Config::String languageParam {section, "Language", &language, L"*"};
+    System::Config::String languageParam{section, "Language", &language, L"*"};
 
 private:
     std::unordered_map<std::wstring, std::wstring> tables_[5];

@@ -11,7 +11,7 @@ namespace Platform::Ui {
 
 namespace {
 
-std::atomic<bool> headlessChosen {false};
+std::atomic<bool> headlessChosen{false};
 
 std::string toUtf8(const std::wstring& text)
 {
@@ -47,10 +47,14 @@ struct Button {
 std::vector<Button> buttonsOf(uint32_t type)
 {
     switch (type & 0xF) {
-    case MbOkCancel: return {{IdOk, "OK"}, {IdCancel, "キャンセル"}};
-    case MbYesNoCancel: return {{IdYes, "はい"}, {IdNo, "いいえ"}, {IdCancel, "キャンセル"}};
-    case MbYesNo: return {{IdYes, "はい"}, {IdNo, "いいえ"}};
-    default: return {{IdOk, "OK"}};
+        case MbOkCancel:
+            return {{IdOk, "OK"}, {IdCancel, "キャンセル"}};
+        case MbYesNoCancel:
+            return {{IdYes, "はい"}, {IdNo, "いいえ"}, {IdCancel, "キャンセル"}};
+        case MbYesNo:
+            return {{IdYes, "はい"}, {IdNo, "いいえ"}};
+        default:
+            return {{IdOk, "OK"}};
     }
 }
 
@@ -66,19 +70,24 @@ void writeAll(const std::string& bytes)
 GtkMessageType messageTypeOf(uint32_t type)
 {
     switch (type & 0xF0) {
-    case MbIconError: return GTK_MESSAGE_ERROR;
-    case MbIconQuestion: return GTK_MESSAGE_QUESTION;
-    case MbIconWarning: return GTK_MESSAGE_WARNING;
-    case MbIconInformation: return GTK_MESSAGE_INFO;
-    default: return GTK_MESSAGE_OTHER;
+        case MbIconError:
+            return GTK_MESSAGE_ERROR;
+        case MbIconQuestion:
+            return GTK_MESSAGE_QUESTION;
+        case MbIconWarning:
+            return GTK_MESSAGE_WARNING;
+        case MbIconInformation:
+            return GTK_MESSAGE_INFO;
+        default:
+            return GTK_MESSAGE_OTHER;
     }
 }
 
 int showGtk(const std::wstring& text, const std::wstring& caption, uint32_t type)
 {
     const std::string body = toUtf8(text);
-    GtkWidget* dialog = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, messageTypeOf(type), GTK_BUTTONS_NONE,
-                                               "%s", body.c_str());
+    GtkWidget* dialog =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, messageTypeOf(type), GTK_BUTTONS_NONE, "%s", body.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), toUtf8(caption).c_str());
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
     const auto buttons = buttonsOf(type);

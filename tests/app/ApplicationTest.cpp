@@ -2,9 +2,10 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <memory>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -16,8 +17,8 @@
 #include "core/ProcessFlags.h"
 #include "core/RecoveryHooks.h"
 #include "core/Singleton.h"
-#include "core/WorkerThread.h"
 #include "core/StringConvert.h"
+#include "core/WorkerThread.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageQueue.h"
 #include "tests/support/TestSupport.h"
@@ -29,8 +30,22 @@ using TestSupport::writeFile;
 namespace {
 
 const std::vector<std::string> creationOrder = {
-    "Setting::SettingService", "MainThreadPriority", "Log::LogService", "Translate::TranslateService",
-    "Event::EventService",
+    "Setting::SettingService",     "MainThreadPriority",  "Log::LogService",
+    "Translate::TranslateService", "Event::EventService",
+};
+
+template <class T>
+bool alive()
+{
+    return System::getInstance<T>() != nullptr;
+}
+
+// Whether the service of a table entry is in its slot.
+const std::map<std::string, bool (*)()> slotOf = {
+    {"Setting::SettingService", alive<Setting::SettingService>},
+    {"Log::LogService", alive<Log::LogService>},
+    {"Translate::TranslateService", alive<Translate::TranslateService>},
+    {"Event::EventService", alive<Event::EventService>},
 };
 
 class ApplicationTest : public ::testing::Test {
@@ -53,6 +68,9 @@ protected:
         options.translate.uiLanguage = [] { return uint16_t(0x0411); };
         options.observer = [this](bool created, const char* name) {
             record.push_back(std::string(created ? "create " : "release ") + name);
+            if (const auto it = slotOf.find(name); it != slotOf.end()) {
+                EXPECT_EQ(it->second(), created) << name;
+            }
             if (!created) return;
             if (name == failAfter) throw System::makeMessageException("Test::Service::Service", "broken");
             if (auto* events = System::getInstance<Event::EventService>(); events && name == creationOrder.back()) {
@@ -143,7 +161,7 @@ TEST_F(ApplicationTest, AnExceptionLeavingAHandlerTakesTheFatalPathAndStillShuts
               "Toriva Kelmat2 [2.0beta18] : Application Exception\n"
               "project save failed.\n\n[Place]\nEdit::EditService::saveProject()"
               "\n\nプロジェクトをバックアップしてアプリケーションを終了します\n");
-    EXPECT_EQ(hooks, (std::vector<std::string> {"stop, flagged", "backup"}));
+    EXPECT_EQ(hooks, (std::vector<std::string>{"stop, flagged", "backup"}));
     EXPECT_TRUE(System::recoverySaved);
     const auto end = std::find(record.begin(), record.end(), "end");
     ASSERT_NE(end, record.end());
@@ -165,13 +183,13 @@ TEST_F(ApplicationTest, AFailingStartUpReleasesWhatWasCreatedShowsTheBoxAndFires
     failAfter = "Translate::TranslateService";
     const std::string boxes = run();
     const std::vector<std::string> expected = {
-        "create Setting::SettingService",       "create MainThreadPriority",
-        "create Log::LogService",               "create Translate::TranslateService",
-        "release Translate::TranslateService", "release Log::LogService",
-        "release MainThreadPriority",           "release Setting::SettingService",
+        "create Setting::SettingService",     "create MainThreadPriority",           "create Log::LogService",
+        "create Translate::TranslateService", "release Translate::TranslateService", "release Log::LogService",
+        "release MainThreadPriority",         "release Setting::SettingService",
     };
     EXPECT_EQ(record, expected);
-    EXPECT_EQ(boxes, "Toriva Kelmat2 [2.0beta18] : Application Exception\nbroken\n\n[Place]\nTest::Service::Service()\n");
+    EXPECT_EQ(boxes,
+              "Toriva Kelmat2 [2.0beta18] : Application Exception\nbroken\n\n[Place]\nTest::Service::Service()\n");
     EXPECT_FALSE(System::recoverySaved);
     EXPECT_TRUE(std::filesystem::exists(data.file("toriva2.ini")));
 }

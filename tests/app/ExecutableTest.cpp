@@ -1,8 +1,8 @@
 // Runs the real program and ends it the way a terminal or a service manager does.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
-#include <fcntl.h>
 #include <sys/wait.h>
 
 #include <chrono>

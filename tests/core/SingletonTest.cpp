@@ -51,7 +51,7 @@ TEST(SingletonTest, AcquireCountsAnExistingObjectAndTheLastReleaseDestroysIt)
     // A release without an acquire does not drive the count below zero.
     System::releaseInstance<Counted>();
     EXPECT_EQ(System::InstanceSlot<Counted>::count(), 0);
-    EXPECT_EQ(events, (std::vector<std::string> {"construct", "destroy"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"construct", "destroy"}));
 }
 
 TEST(SingletonTest, AThrowingConstructorLeavesTheSlotEmptyAndUncounted)
@@ -72,7 +72,8 @@ TEST(SingletonTest, RecreateNeedsAnInstanceAndReplacesItKeepingTheCount)
                   "singleton instance not created.\n\n[Place]\n"
                   "System::Singleton<class Component::TestPanel>::recreateInstance()");
     }
-    EXPECT_TRUE(log.contains("ERROR", "Exception", "singleton instance not created."
+    EXPECT_TRUE(log.contains("ERROR", "Exception",
+                             "singleton instance not created."
                              " in System::Singleton<class Component::TestPanel>::recreateInstance()"));
 
     Component::TestPanel& panel = System::acquireInstance<Component::TestPanel>();

@@ -9,10 +9,10 @@
 #include "platform/ui/MessageBox.h"
 #include "tests/support/TestSupport.h"
 
-using Translate::Table;
-using Translate::TranslateService;
 using TestSupport::TempDir;
 using TestSupport::writeFile;
+using Translate::Table;
+using Translate::TranslateService;
 
 namespace {
 
@@ -83,7 +83,7 @@ TEST_F(TranslateServiceTest, AutomaticChoiceDependsOnTheInterfaceLanguage)
         EXPECT_EQ(english->language, L"a");
         EXPECT_TRUE(Translate::translationActive);
         EXPECT_EQ(english->translateMenu(L"ファイル"), L"A");
-        EXPECT_EQ(english->getLanguageList(), (std::vector<std::wstring> {L"Default", L"a", L"b"}));
+        EXPECT_EQ(english->getLanguageList(), (std::vector<std::wstring>{L"Default", L"a", L"b"}));
     }
     EXPECT_EQ(main.getValue("Translate", "Language").text, "a");
     EXPECT_FALSE(Translate::translationActive);
@@ -92,7 +92,7 @@ TEST_F(TranslateServiceTest, AutomaticChoiceDependsOnTheInterfaceLanguage)
 TEST_F(TranslateServiceTest, EmptyFolderListsOnlyDefaultAndAMissingFileTranslatesNothing)
 {
     auto service = start("[Translate]\nLanguage=gone\n");
-    EXPECT_EQ(service->getLanguageList(), std::vector<std::wstring> {L"Default"});
+    EXPECT_EQ(service->getLanguageList(), std::vector<std::wstring>{L"Default"});
     EXPECT_TRUE(Translate::translationActive);
     EXPECT_EQ(service->language, L"gone");
     EXPECT_EQ(service->translateMenu(L"ファイル"), L"ファイル");
@@ -111,8 +111,8 @@ TEST_F(TranslateServiceTest, AMalformedLanguageFileWarnsAndKeepsItsGoodLines)
     TestSupport::LogCapture log;
     auto service = start("[Translate]\nLanguage=de\n");
     const std::string path = languages.file("de.tvl2");
-    EXPECT_TRUE(log.contains("WARN", "System::IniFile::loadFile",
-                             "ini file line illegal format. file=" + path + "(line 3)"))
+    EXPECT_TRUE(
+        log.contains("WARN", "System::IniFile::loadFile", "ini file line illegal format. file=" + path + "(line 3)"))
         << (log.lines.empty() ? "" : log.lines[0].text);
     EXPECT_TRUE(Translate::translationActive);
     EXPECT_EQ(service->translateMenu(L"ファイル"), L"Datei");
