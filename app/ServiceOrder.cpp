@@ -16,6 +16,12 @@ std::function<void()> releaseOf()
 
 }  // namespace
 
+// The whole order, each service in its place once it exists: settings; main
+// thread priority; log; translation; installer with its trust list; imaging;
+// 2D drawing and fonts; GPU device; audio output; shared drawing resources;
+// events; shortcuts; window mouse; window service with the main window;
+// input; output; scripts; filter plug-ins; script modules; common plug-ins;
+// media caches; effects; undo; edit; render.
 std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
 {
     return {
