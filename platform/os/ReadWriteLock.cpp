@@ -1,6 +1,8 @@
 #include "platform/os/ReadWriteLock.h"
 
 #include <cstdlib>
+#include <stdexcept>
+#include <string>
 
 namespace Platform::Os {
 
@@ -19,11 +21,18 @@ ReadWriteLock::~ReadWriteLock()
     pthread_rwlock_destroy(&lock_);
 }
 
-// The calls fail only on misuse (a thread taking the lock it holds), which
-// the slim lock of Windows leaves undefined; ending at once is the sound answer.
+// The calls fail only on misuse: a thread taking again the lock it holds
+// (which would hang the slim lock of Windows). That is reported, not waited on.
+namespace {
+void refuse(const char* call)
+{
+    throw std::runtime_error(std::string(call) + "() failed: the lock is already held by this thread.");
+}
+}  // namespace
+
 void ReadWriteLock::lock()
 {
-    if (pthread_rwlock_wrlock(&lock_) != 0) std::abort();
+    if (pthread_rwlock_wrlock(&lock_) != 0) refuse("AcquireSRWLockExclusive");
 }
 
 void ReadWriteLock::unlock()
@@ -33,7 +42,7 @@ void ReadWriteLock::unlock()
 
 void ReadWriteLock::lockShared()
 {
-    if (pthread_rwlock_rdlock(&lock_) != 0) std::abort();
+    if (pthread_rwlock_rdlock(&lock_) != 0) refuse("AcquireSRWLockShared");
 }
 
 bool ReadWriteLock::tryLockShared()

@@ -1,5 +1,6 @@
 #pragma once
-// The slim reader-writer lock: many readers or one writer, not recursive.
+// The slim reader-writer lock: many readers or one writer, not recursive
+// (a thread taking again the lock it holds gets std::runtime_error).
 // A waiting writer is let in before readers that arrive after it, so that
 // readers that keep coming (continuous renders) never starve a writer (an
 // edit).

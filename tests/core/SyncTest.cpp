@@ -4,6 +4,7 @@
 #include <chrono>
 #include <future>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -131,4 +132,15 @@ TEST(ReadWriteLock, ReadersThatKeepOverlappingDoNotStarveAWriter)
     stop = true;
     for (auto& r : readers) r.join();
     EXPECT_TRUE(got);
+}
+
+TEST(ReadWriteLock, TakingTheLockAgainOnTheHoldingThreadIsRefused)
+{
+    Sync::ReadWriteLock lock;
+    lock.lock();
+    EXPECT_THROW(lock.lock(), std::runtime_error);
+    EXPECT_THROW(lock.lockShared(), std::runtime_error);
+    lock.unlock();
+    lock.lockShared();
+    lock.unlockShared();
 }
