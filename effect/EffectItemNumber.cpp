@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/Curve.h"
 #include "core/StringConvert.h"
 #include "effect/EffectHooks.h"
 #include "effect/EffectItemNumberGroup.h"
@@ -29,26 +30,6 @@ int32_t saturate32(int64_t v)
 {
     return static_cast<int32_t>(
         std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
-}
-
-// The curve parameter t at which a cubic Bezier with these x values reaches x.
-double solveCubicBezier(double x0, double x1, double x2, double x3, double x, double tolerance)
-{
-    const double w = x3 - x0;
-    if (w <= 0) return 0.5;
-    const double X = std::clamp((x - x0) / w, 0.0, 1.0);
-    const double P1 = std::clamp((x1 - x0) / w, 0.0, 1.0);
-    const double P2 = std::clamp((x2 - x0) / w, 0.0, 1.0);
-    double t = X;
-    for (int i = 0; i < 64; ++i) {
-        const double u = 1 - t;
-        const double F = 3 * u * u * t * P1 + 3 * u * t * t * P2 + t * t * t - X;
-        if (std::fabs(F) < tolerance) break;
-        const double d = (9 * t * t - 12 * t + 3) * P1 + (6 * t - 9 * t * t) * P2 + 3 * t * t;
-        if (d == 0) break;
-        t -= F / d;
-    }
-    return t;
 }
 
 int32_t decimalsOf(int32_t scale)
@@ -395,7 +376,7 @@ double EffectItemNumber::getCurveValue(double x) const
     const double* c = curveParams.data();
     if (count == 4) {
         const double a = c[0], b = c[1], cc = c[2], d = c[3];
-        const double t = solveCubicBezier(0, a, 1 - cc, 1, x, 1e-6);
+        const double t = System::Curve::solveCubicBezier(0, a, 1 - cc, 1, x, 1e-6);
         const double u = 1 - t;
         return 3 * u * u * t * b + 3 * u * t * t * (1 - d) + t * t * t;
     }
@@ -404,7 +385,7 @@ double EffectItemNumber::getCurveValue(double x) const
         const double* p0 = c + 4 * (k - 1);
         const double* p1 = c + 4 * k;
         if (p1[0] < x) continue;
-        const double t = solveCubicBezier(p0[0], p0[0] + p0[2], p1[0] - p1[2], p1[0], x, 1e-6);
+        const double t = System::Curve::solveCubicBezier(p0[0], p0[0] + p0[2], p1[0] - p1[2], p1[0], x, 1e-6);
         const double u = 1 - t;
         return u * u * u * p0[1] + 3 * u * u * t * (p0[1] + p0[3]) + 3 * u * t * t * (p1[1] - p1[3]) +
                t * t * t * p1[1];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Curve.h"
 #include "effect/EffectItemNumber.h"
 
 namespace Effect {
@@ -13,14 +14,6 @@ double bezier(double p0, double p1, double p2, double p3, double t)
 {
     const double u = 1 - t;
     return u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
-}
-
-double smoothPoint(double a, double b, double c)
-{
-    const double d = (b - c) * (b - c) + (a - b) * (a - b);
-    const double e = (c - a) * (c - a) + d;
-    if (e < 1) return b;
-    return b + 0.5 * d * (c - a) / e;
 }
 
 struct Point {
@@ -301,7 +294,7 @@ double RandomMove::getValue(const EffectItemNumber& number, const Render::Sectio
     const double v1 = number.valueAt(1);
     const auto V = [&](int64_t j) { return v0 + noise(seed, j) * (v1 - v0); };
     const double a = V(k - 1), b = V(k), c = V(k + 1), d = V(k + 2);
-    return bezier(b, smoothPoint(a, b, c), smoothPoint(d, c, b), c, f);
+    return bezier(b, System::Curve::smoothPoint(a, b, c), System::Curve::smoothPoint(d, c, b), c, f);
 }
 
 bool RandomMove::hasMotionPath() const
