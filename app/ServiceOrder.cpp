@@ -3,6 +3,7 @@
 #include "core/EventService.h"
 #include "core/Process.h"
 #include "core/Singleton.h"
+#include "edit/UndoService.h"
 
 namespace App {
 
@@ -46,6 +47,8 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
              System::acquireInstance<Event::EventService>().createCommandWindow();
          },
          releaseOf<Event::EventService>()},
+        // The effect service comes before it once it is in this table.
+        {"Undo::UndoService", [] { System::acquireInstance<Undo::UndoService>(); }, releaseOf<Undo::UndoService>()},
     };
 }
 

@@ -19,6 +19,7 @@
 #include "core/Singleton.h"
 #include "core/StringConvert.h"
 #include "core/WorkerThread.h"
+#include "edit/UndoService.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageQueue.h"
 #include "tests/support/TestSupport.h"
@@ -31,7 +32,7 @@ namespace {
 
 const std::vector<std::string> creationOrder = {
     "Setting::SettingService",     "MainThreadPriority",  "Log::LogService",
-    "Translate::TranslateService", "Event::EventService",
+    "Translate::TranslateService", "Event::EventService",  "Undo::UndoService",
 };
 
 template <class T>
@@ -46,6 +47,7 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Log::LogService", alive<Log::LogService>},
     {"Translate::TranslateService", alive<Translate::TranslateService>},
     {"Event::EventService", alive<Event::EventService>},
+    {"Undo::UndoService", alive<Undo::UndoService>},
 };
 
 class ApplicationTest : public ::testing::Test {
