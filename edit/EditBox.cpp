@@ -1,5 +1,7 @@
 #include "edit/EditBox.h"
 
+#include "core/ErrorDialog.h"
+#include "core/EventService.h"
 #include "core/TranslateService.h"
 #include "platform/ui/MessageBox.h"
 
@@ -28,7 +30,24 @@ bool askWarning(const std::wstring& text)
 
 void showErrorBox(const std::wstring& text)
 {
-    show(text, Platform::Ui::MbOk | Platform::Ui::MbIconError);
+    if (hook()) {
+        hook()(text, Platform::Ui::MbOk | Platform::Ui::MbIconError);
+        return;
+    }
+    System::ErrorDialog::showError(text);
+}
+
+void postErrorBox(const std::wstring& text)
+{
+    if (hook()) {
+        hook()(text, Platform::Ui::MbOk | Platform::Ui::MbIconError);
+        return;
+    }
+    auto* payload = new std::wstring(text);
+    if (Event::postEventCommand(Event::EventCommandType::ShowError, reinterpret_cast<Platform::Ui::LParam>(payload)))
+        return;
+    delete payload;
+    System::ErrorDialog::showError(text);
 }
 
 void setBoxHook(BoxHook hook_)

@@ -9,8 +9,11 @@ namespace Edit {
 
 // True for OK.
 bool askWarning(const std::wstring& text);
-// An error box with OK.
+// An error box with OK, shown at once.
 void showErrorBox(const std::wstring& text);
+// An error box the UI thread shows later, from its loop (shown at once when
+// there is no loop to take it).
+void postErrorBox(const std::wstring& text);
 
 // Receives the untranslated text and the box type; returns the button.
 using BoxHook = std::function<int(const std::wstring& text, unsigned type)>;

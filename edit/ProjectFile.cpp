@@ -1,0 +1,455 @@
+#include "edit/ProjectFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <exception>
+
+#include "core/Failure.h"
+#include "core/File.h"
+#include "core/FileName.h"
+#include "core/Format.h"
+#include "core/Log.h"
+#include "core/StringConvert.h"
+#include "edit/Group.h"
+#include "edit/GroupNumbering.h"
+#include "edit/Layer.h"
+#include "edit/LayerEntry.h"
+#include "edit/Object.h"
+#include "edit/Project.h"
+#include "edit/Scene.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectDefine.h"
+#include "effect/EffectItem.h"
+#include "effect/EffectService.h"
+#include "platform/os/Files.h"
+
+namespace Edit::ProjectFile {
+
+namespace {
+
+constexpr const char* objectPlace = "Edit::LayerObjectManager::loadObjectIniFile";
+constexpr std::array<float, 6> cameraDefaults {0.0f, 0.0f, -1024.0f, 0.0f, 0.0f, 0.0f};
+
+std::string decimal(int32_t v)
+{
+    return std::to_string(v);
+}
+
+std::string sixDecimals(float v)
+{
+    return fmt::sprintf("%f", static_cast<double>(v));
+}
+
+// "%s.%d" into at most 63 characters, as the indexed sections are looked up.
+std::string indexedName(const std::string& name, int32_t index)
+{
+    std::string s = name + "." + std::to_string(index);
+    if (s.size() > 63) s.resize(63);
+    return s;
+}
+
+// The standard string-to-integer reading of a frame number: leading blanks
+// skipped, trailing characters ignored.
+int32_t frameNumber(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && std::strchr(" \t\n\v\f\r", text[i]) && text[i] != '\0') ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    if (i >= text.size() || text[i] < '0' || text[i] > '9')
+        throw System::makeMessageException(objectPlace, "invalid stoi argument");
+    int64_t v = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        v = v * 10 + (text[i] - '0');
+        if (v > int64_t {INT32_MAX} + 1) throw System::makeMessageException(objectPlace, "stoi argument out of range");
+    }
+    if (negative) v = -v;
+    if (v > INT32_MAX || v < INT32_MIN) throw System::makeMessageException(objectPlace, "stoi argument out of range");
+    return static_cast<int32_t>(v);
+}
+
+std::wstring toWide(const std::string& text)
+{
+    return System::String::utf8ToWide(text);
+}
+
+void takeOut(Scene& scene, const std::shared_ptr<Object>& object)
+{
+    if (LayerEntry* entry = scene.findLayer(object->layer)) entry->removeObject(object.get());
+    object->leaveGroup();
+    object->layer = -1;
+}
+
+}  // namespace
+
+std::string formatCamera(const std::array<float, 14>& values)
+{
+    if (std::equal(cameraDefaults.begin(), cameraDefaults.end(), values.begin())) return {};
+    std::string text;
+    for (size_t i = 0; i < cameraDefaults.size(); ++i) {
+        if (i) text += ',';
+        text += sixDecimals(values[i]);
+    }
+    return text;
+}
+
+void parseCamera(std::array<float, 14>& values, const std::string& text)
+{
+    if (text.empty()) return;
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (;;) {
+        const size_t p = text.find(',', start);
+        pieces.push_back(text.substr(start, p == std::string::npos ? std::string::npos : p - start));
+        if (p == std::string::npos) break;
+        start = p + 1;
+    }
+    if (pieces.size() != cameraDefaults.size()) return;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        float v = 0.0f;
+        if (!System::IniFile::parseFloat(pieces[i], v)) return;
+        values[i] = v;
+    }
+}
+
+void saveScene(System::IniFile::Save& out, const Scene& scene, int32_t sectionNumber)
+{
+    out.writeSection(indexedName("scene", sectionNumber));
+    out.writeValue("scene", decimal(scene.id));
+    if (!scene.name.empty()) out.writeValue("name", scene.name);
+    out.writeValue("video.width", decimal(scene.width));
+    out.writeValue("video.height", decimal(scene.height));
+    out.writeValue("video.rate", decimal(scene.videoRate));
+    out.writeValue("video.scale", decimal(scene.videoScale));
+    out.writeValue("audio.rate", decimal(scene.audioRate));
+    out.writeValue("cursor.frame", decimal(scene.cursorFrame));
+    out.writeValue("display.frame", decimal(scene.displayFrame));
+    out.writeValue("display.layer", decimal(scene.displayLayer));
+    out.writeValue("display.zoom", decimal(scene.zoom.get()));
+    out.writeValue("display.order", decimal(scene.displayOrder));
+    out.writeValue("display.camera", formatCamera(scene.cameraView.values));
+    out.writeValue("display.grid.x", formatIntList(scene.gridX));
+    out.writeValue("display.grid.y", formatIntList(scene.gridY));
+    out.writeValue("display.grid.width", decimal(scene.gridWidth));
+    out.writeValue("display.grid.height", decimal(scene.gridHeight));
+    out.writeValue("display.grid.step", sixDecimals(scene.gridStep));
+    out.writeValue("display.grid.range", sixDecimals(scene.gridRange));
+    out.writeValue("display.tempo.bpm", sixDecimals(scene.tempoBeatPerMinute));
+    out.writeValue("display.tempo.beat", decimal(scene.tempoBeatTime));
+    out.writeValue("display.tempo.offset", sixDecimals(scene.tempoOffset));
+}
+
+void loadScene(Scene& scene, const System::IniFile::SectionRef& section)
+{
+    const auto value = [&](const char* key) -> const System::IniFile::VALUE& { return section.findValue(key); };
+    scene.name = value("name").toString(L"");
+    if (scene.name.empty()) scene.name = Scene::getDefaultName(scene.id);
+    scene.width = section.getValue("video.width").toInt();
+    scene.height = section.getValue("video.height").toInt();
+    scene.videoRate = section.getValue("video.rate").toInt();
+    scene.videoScale = section.getValue("video.scale").toInt();
+    scene.audioRate = value("audio.rate").toInt(48000);
+    scene.cursorFrame = value("cursor.frame").toInt(0);
+    scene.displayFrame = value("display.frame").toInt(0);
+    scene.displayLayer = value("display.layer").toInt(0);
+    scene.zoom.set(value("display.zoom").toInt(scene.zoom.get()));
+    scene.displayOrder = value("display.order").toInt(scene.id);
+    parseCamera(scene.cameraView.values, value("display.camera").text);
+    // An empty list keeps what the new scene took from the settings.
+    if (!value("display.grid.x").empty()) scene.gridX = parseIntList(toWide(value("display.grid.x").text));
+    if (!value("display.grid.y").empty()) scene.gridY = parseIntList(toWide(value("display.grid.y").text));
+    scene.gridWidth = value("display.grid.width").toInt(scene.gridWidth);
+    scene.gridHeight = value("display.grid.height").toInt(scene.gridHeight);
+    scene.gridStep = value("display.grid.step").toFloat(scene.gridStep);
+    scene.gridRange = value("display.grid.range").toFloat(scene.gridRange);
+    scene.tempoBeatPerMinute = value("display.tempo.bpm").toFloat(scene.tempoBeatPerMinute);
+    scene.tempoBeatTime = value("display.tempo.beat").toInt(scene.tempoBeatTime);
+    scene.tempoOffset = value("display.tempo.offset").toFloat(scene.tempoOffset);
+}
+
+void saveLayer(System::IniFile::Save& out, const Layer& layer, int32_t sceneId, int32_t index, int32_t sectionNumber)
+{
+    out.writeSection(indexedName("layer", sectionNumber));
+    out.writeValue("layer", decimal(index));
+    if (sceneId != 0) out.writeValue("scene", decimal(sceneId));
+    if (!layer.name.empty()) out.writeValue("name", layer.name);
+    if (layer.lock) out.writeValue("lock", std::string_view("1"));
+    if (layer.hide) out.writeValue("hide", std::string_view("1"));
+}
+
+void loadLayer(Layer& layer, const System::IniFile::SectionRef& section)
+{
+    layer.name = section.findValue("name").toString(L"");
+    layer.lock = section.findValue("lock").toInt(0) != 0;
+    layer.hide = section.findValue("hide").toInt(0) != 0;
+}
+
+void writeEffectSections(System::IniFile::Save& out, const Object& object, const std::string& sectionName)
+{
+    int32_t k = 0;
+    for (const auto& effect : object.effects) {
+        out.writeSection(indexedName(sectionName, k++));
+        effect->saveIniSectionParameter(out);
+    }
+}
+
+void saveObject(System::IniFile::Save& out, int32_t sceneId, const std::string& sectionName, const Object& object,
+                GroupNumbering& numbering, const Object* focusObject)
+{
+    out.writeSection(sectionName);
+    out.writeValue("layer", decimal(object.layer));
+    if (sceneId != 0) out.writeValue("scene", decimal(sceneId));
+    if (&object == focusObject) out.writeValue("focus", std::string_view("1"));
+    std::string frames = decimal(object.start);
+    for (int32_t m : object.midPoints) frames += "," + decimal(object.start + m);
+    frames += "," + decimal(object.end);
+    out.writeValue("frame", frames);
+    if (!object.camera) out.writeValue("camera", std::string_view("0"));
+    if (object.clipping) out.writeValue("clipping", std::string_view("1"));
+    if (object.group) out.writeValue("group", decimal(numbering.numberOf(object.group.get())));
+    writeEffectSections(out, object, sectionName);
+}
+
+void save(const Project& project, const std::wstring& path)
+{
+    System::IniFile::Save out(path);
+    out.writeSection("project");
+    out.writeValue("version", decimal(version));
+    out.writeValue("file", project.path);
+    out.writeValue("display.scene", decimal(project.currentSceneId));
+
+    GroupNumbering numbering;
+    int32_t sceneNumber = 0;
+    int32_t layerNumber = 0;
+    int32_t objectNumber = 0;
+    for (const auto& scene : project.getSceneList()) {
+        saveScene(out, *scene, sceneNumber++);
+        for (int32_t i = 0; i <= scene->lastUsedLayer; ++i) {
+            const LayerEntry& entry = scene->getLayer(i);
+            const Layer& layer = *entry.layer;
+            if (layer.hide || layer.lock || !layer.name.empty()) saveLayer(out, layer, scene->id, i, layerNumber++);
+            for (const auto& object : entry.objects) {
+                // An object on its way out of the layer is no longer part of it.
+                if (object->layer != i) continue;
+                saveObject(out, scene->id, decimal(objectNumber++), *object, numbering, scene->focusObject.get());
+            }
+        }
+    }
+
+    // The plug-in tables keep no order; the file does, by name.
+    std::vector<const Project::PluginData::value_type*> plugins;
+    for (const auto& entry : project.pluginData)
+        if (!entry.second.empty()) plugins.push_back(&entry);
+    std::sort(plugins.begin(), plugins.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+    int32_t pluginNumber = 0;
+    for (const auto* plugin : plugins) {
+        out.writeSection(indexedName("plugin", pluginNumber++));
+        out.writeValue("plugin.name", std::string_view(plugin->first));
+        std::vector<const std::pair<const std::string, std::string>*> keys;
+        for (const auto& kv : plugin->second)
+            if (kv.first != "plugin.name") keys.push_back(&kv);
+        std::sort(keys.begin(), keys.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+        for (const auto* kv : keys) out.writeValue(kv->first, std::string_view(kv->second));
+    }
+    out.close();
+}
+
+void loadEffects(Object& object, const System::IniFile& file, const std::string& sectionName)
+{
+    for (int32_t k = 0;; ++k) {
+        const std::string name = indexedName(sectionName, k);
+        if (!file.hasSection(name)) {
+            if (k == 0) throw System::makeMessageException("Edit::Object::loadEffectIniFile", "no effect defined.");
+            return;
+        }
+        const auto section = file.getSection(name);
+        const std::wstring effectName = section.getValue("effect.name").toString();
+        if (!object.effectService) throw System::makeMessageException("Edit::Object::loadEffectIniFile", "not found effect.");
+        Effect::EffectDefine& define = object.effectService->findEffect(effectName.c_str());
+        const int32_t position = EffectManager::setEffectByDefine(object, define);
+        Effect::EffectBase& effect = *object.effects[position];
+        effect.loadIniSectionParameter(section);
+        EffectManager::setSectionCount(effect, object.midPointCount() + 1);
+    }
+}
+
+std::shared_ptr<Object> loadObject(Scene& scene, const System::IniFile& file, const System::IniFile::SectionRef& section,
+                                   GroupNumbering& numbering)
+{
+    const int32_t layer = section.getValue("layer").toInt();
+    const auto pieces = section.getValue("frame").split(",");
+    if (pieces.size() < 2) throw System::makeMessageException(objectPlace, "not enough frame number list.");
+    const int32_t start = frameNumber(pieces.front().text);
+    const int32_t end = frameNumber(pieces.back().text);
+    if (end < start) throw System::makeMessageException(objectPlace, "invalid frame number list.");
+
+    // Refuses a negative layer: no slot can hold it.
+    const std::shared_ptr<Object> object = scene.createObject(layer, start, end);
+    try {
+        object->camera = section.findValue("camera").toInt(1) != 0;
+        object->clipping = section.findValue("clipping").toInt(0) != 0;
+        for (size_t i = 1; i + 1 < pieces.size(); ++i) {
+            const int32_t frame = frameNumber(pieces[i].text);
+            if (!object->canAddSectionAt(frame))
+                throw System::makeMessageException(objectPlace, "invalid frame number list.");
+            object->addMidPoint(frame);
+        }
+        if (const int32_t number = section.findValue("group").toInt(0)) {
+            object->leaveGroup();
+            object->joinGroup(numbering.groupOf(number));
+        }
+        loadEffects(*object, file, section.name());
+    } catch (...) {
+        takeOut(scene, object);
+        throw;
+    }
+    return object;
+}
+
+namespace {
+
+LoadResult loadSections(Project& project, const System::IniFile& file, bool hasBytes)
+{
+    if (hasBytes && !file.hasSection("project") && !file.hasSection("scene.0"))
+        throw System::makeMessageException("Edit::Project::load", "not a project file.");
+
+    const auto head = file.getSection("project");
+    project.path = System::FileName::expanded(head.findValue("file").toString(L""));
+    project.currentSceneId = head.findValue("display.scene").toInt(0);
+
+    for (int32_t n = 0;; ++n) {
+        const std::string name = indexedName("scene", n);
+        if (!file.hasSection(name)) break;
+        const auto section = file.getSection(name);
+        const auto scene = project.getScene(section.getValue("scene").toInt());
+        loadScene(*scene, section);
+    }
+
+    for (int32_t k = 0;; ++k) {
+        const std::string name = indexedName("layer", k);
+        if (!file.hasSection(name)) break;
+        const auto section = file.getSection(name);
+        const auto scene = project.getScene(section.findValue("scene").toInt(0));
+        const int32_t index = section.getValue("layer").toInt();
+        if (index < 0) {
+            System::Log::warn("Edit::Project::load", "invalid layer number. section=%s layer=%d", name, index);
+            continue;
+        }
+        scene->ensureLayer(index);
+        loadLayer(*scene->findLayer(index)->layer, section);
+    }
+
+    LoadResult result;
+    GroupNumbering numbering;
+    for (int32_t m = 0;; ++m) {
+        const std::string name = std::to_string(m);
+        if (!file.hasSection(name)) break;
+        const auto section = file.getSection(name);
+        try {
+            const auto scene = project.getScene(section.findValue("scene").toInt(0));
+            const bool focus = section.findValue("focus").toInt(0) != 0;
+            const auto object = loadObject(*scene, file, section, numbering);
+            if (focus) scene->focusObject = object;
+        } catch (const std::exception& e) {
+            ++result.failedObjects;
+            System::Log::warn("Edit::Project::load", "object skipped. section=%s\n%s", name, e.what());
+        }
+    }
+
+    for (int32_t p = 0;; ++p) {
+        const std::string name = indexedName("plugin", p);
+        if (!file.hasSection(name)) break;
+        const auto section = file.getSection(name);
+        const std::string& plugin = section.findValue("plugin.name").text;
+        if (plugin.empty()) continue;
+        auto& table = project.pluginData[plugin];
+        for (const auto& [key, value] : section.keys())
+            if (key != "plugin.name") table[key] = value.text;
+    }
+
+    for (auto& [id, scene] : project.scenes) scene->updateLayers();
+    return result;
+}
+
+}  // namespace
+
+LoadResult load(Project& project, const std::wstring& path)
+{
+    const std::wstring expanded = System::FileName::expanded(path);
+    int64_t size = 0;
+    {
+        // The reader takes a file it cannot open for an empty one; a project
+        // must not silently become empty that way.
+        System::File probe;
+        probe.open(expanded, 0);
+        size = probe.size();
+    }
+    System::IniFile file;
+    file.loadFile(expanded);
+    return loadSections(project, file, size > 0);
+}
+
+LoadResult loadText(Project& project, const std::string& text)
+{
+    System::IniFile file;
+    file.loadMemory(text.c_str());
+    return loadSections(project, file, !text.empty());
+}
+
+namespace {
+
+bool sameFolderPrefix(const std::wstring& path, const std::wstring& folder)
+{
+    if (path.size() < folder.size()) return false;
+    for (size_t i = 0; i < folder.size(); ++i) {
+        wchar_t a = path[i] == L'\\' ? L'/' : path[i];
+        wchar_t b = folder[i] == L'\\' ? L'/' : folder[i];
+        if (a >= L'A' && a <= L'Z') a = a - L'A' + L'a';
+        if (b >= L'A' && b <= L'Z') b = b - L'A' + L'a';
+        if (a != b) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t updateEffectItemFilePath(Project& project, const std::wstring& newPath, const AskFunction& ask)
+{
+    const std::wstring oldFolder = System::FileName::expanded(System::FileName::getFolder(project.path) + L"/");
+    const std::wstring newFolder = System::FileName::expanded(System::FileName::getFolder(newPath) + L"/");
+    bool asked = false;
+    int32_t changed = 0;
+    for (const auto& scene : project.getSceneList()) {
+        for (int32_t i = 0; i <= scene->lastUsedLayer; ++i) {
+            for (const auto& object : scene->getLayer(i).objects) {
+                for (const auto& effect : object->effects) {
+                    for (Effect::EffectItem* item : effect->items) {
+                        const std::wstring* current = item->getFilePath();
+                        if (!current || !sameFolderPrefix(*current, oldFolder)) continue;
+                        if (Platform::Os::fileExists(System::FileName::toNative(System::FileName::expanded(*current))))
+                            continue;
+                        if (!asked) {
+                            if (!ask(L"プロジェクトファイルのパスが変更されています。\n\n以前のプロジェクトパスの配下の指"
+                                     L"定ファイルが存在しない場合は\n現在のプロジェクトパスの配下に変更しますか？"))
+                                return changed;
+                            asked = true;
+                        }
+                        std::wstring updated = *current;
+                        for (size_t at = updated.find(oldFolder); at != std::wstring::npos;
+                             at = updated.find(oldFolder, at + newFolder.size())) {
+                            updated.replace(at, oldFolder.size(), newFolder);
+                        }
+                        if (updated == *current) continue;
+                        System::Log::infoW("Edit::Project::updateEffectItemFilePath", L"update file path [%s] -> [%s]",
+                                           *current, updated);
+                        item->setFilePath(updated);
+                        ++changed;
+                    }
+                }
+            }
+        }
+    }
+    return changed;
+}
+
+}  // namespace Edit::ProjectFile

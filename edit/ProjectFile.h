@@ -1,0 +1,68 @@
+#pragma once
+// The project file "*.tvp2": UTF-8 INI text of the project section, each
+// scene with its layer settings and objects (each object followed by its
+// effect sections), and the plug-in data. The same form serves the user's
+// projects, the start-up projects and the backups.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "core/IniFile.h"
+
+namespace Edit {
+
+class GroupNumbering;
+class Layer;
+class Object;
+class Project;
+class Scene;
+
+namespace ProjectFile {
+
+inline constexpr int32_t version = 2001800;
+
+// Writes the whole project through a temporary file renamed over the
+// target; throws the writer's failure, and the previous file stays.
+void save(const Project& project, const std::wstring& path);
+
+struct LoadResult {
+    // Objects skipped by their own guard; the rest loaded.
+    int32_t failedObjects = 0;
+};
+// Reads a file into an emptied project. A failure of the project, scene or
+// layer sections, or a file that holds no project at all, throws; a bad
+// object is skipped, logged and counted.
+LoadResult load(Project& project, const std::wstring& path);
+// The same from text already read.
+LoadResult loadText(Project& project, const std::string& text);
+
+// The pieces.
+void saveScene(System::IniFile::Save& out, const Scene& scene, int32_t sectionNumber);
+void loadScene(Scene& scene, const System::IniFile::SectionRef& section);
+void saveLayer(System::IniFile::Save& out, const Layer& layer, int32_t sceneId, int32_t index, int32_t sectionNumber);
+void loadLayer(Layer& layer, const System::IniFile::SectionRef& section);
+void saveObject(System::IniFile::Save& out, int32_t sceneId, const std::string& sectionName, const Object& object,
+                GroupNumbering& numbering, const Object* focusObject);
+// Creates the object on its layer; on any error it is taken out again.
+std::shared_ptr<Object> loadObject(Scene& scene, const System::IniFile& file, const System::IniFile::SectionRef& section,
+                                   GroupNumbering& numbering);
+void writeEffectSections(System::IniFile::Save& out, const Object& object, const std::string& sectionName);
+void loadEffects(Object& object, const System::IniFile& file, const std::string& sectionName);
+
+// "%f" of each of the six saved camera values joined by ",", or "" while
+// they are at their defaults; the reader takes exactly six numbers.
+std::string formatCamera(const std::array<float, 14>& values);
+void parseCamera(std::array<float, 14>& values, const std::string& text);
+
+// Re-bases effect item file paths below the project's old folder to the
+// folder of the new path, for files that no longer exist where they were.
+// Asks once before the first change; Cancel changes nothing. Returns the
+// number of paths changed.
+using AskFunction = std::function<bool(const std::wstring& text)>;
+int32_t updateEffectItemFilePath(Project& project, const std::wstring& newPath, const AskFunction& ask);
+
+}  // namespace ProjectFile
+
+}  // namespace Edit

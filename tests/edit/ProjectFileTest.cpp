@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include "edit/Group.h"
+#include "edit/Project.h"
+#include "edit/ProjectFile.h"
+#include "tests/edit/EditFixture.h"
+
+using namespace TestSupport;
+using EditTest::EditFixture;
+using EditTest::stackNames;
+
+namespace {
+
+class ProjectFileTest : public EditFixture {
+protected:
+    // Two scenes, named, locked and hidden layers, groups across layers,
+    // filters, a control object, mid points, the focus and plug-in data.
+    void build(Edit::Project& p)
+    {
+        p.path = L"/home/user/work/movie.tvp2";
+        p.currentSceneId = 1;
+        auto root = p.getScene(0);
+        auto sub = p.getScene(1);
+        sub->name = L"サブ";
+        sub->width = 640;
+        sub->height = 480;
+        sub->cameraView.values[0] = 12.5f;
+        sub->gridX = {8, -8};
+        root->cursorFrame = 42;
+        root->zoom.set(7500);
+
+        auto a = make(*root, 0, 0, 99);
+        a->addMidPoint(30);
+        a->addMidPoint(60);
+        a->setEffectByName(L"ぼかし");
+        a->setEffectByName(L"グロー");
+        auto b = make(*root, 2, 10, 50);
+        b->camera = false;
+        b->clipping = true;
+        auto group = Edit::Group::create();
+        a->joinGroup(group);
+        b->joinGroup(group);
+        make(*root, 2, 60, 70);
+        make(*root, 3, 0, 0, L"グループ制御");
+        root->focusObject = b;
+        root->findLayer(1)->layer->name = L"背景";
+        root->findLayer(2)->layer->lock = true;
+        root->ensureLayer(7);
+        root->findLayer(7)->layer->name = L"dropped above the last object";
+
+        auto c = make(*sub, 1, 5, 25);
+        auto group2 = Edit::Group::create();
+        c->joinGroup(group2);
+        sub->findLayer(0)->layer->hide = true;
+
+        p.pluginData["plugin.b"]["key"] = "値";
+        p.pluginData["plugin.a"]["x"] = "1";
+        p.pluginData["plugin.a"]["plugin.name"] = "ignored";
+        p.pluginData["empty"];
+        for (auto& [id, scene] : p.scenes) scene->updateLayers();
+    }
+
+    std::string saved(const Edit::Project& p, const std::string& name = "p.tvp2")
+    {
+        Edit::ProjectFile::save(p, dir.wfile(System::String::utf8ToWide(name)));
+        return readFile(dir.file(name));
+    }
+};
+
+}  // namespace
+
+TEST_F(ProjectFileTest, SavesLoadsAndSavesAgainByteForByte)
+{
+    Edit::Project p;
+    build(p);
+    const std::string first = saved(p);
+
+    Edit::Project q;
+    const auto result = Edit::ProjectFile::load(q, dir.wfile(L"p.tvp2"));
+    EXPECT_EQ(result.failedObjects, 0);
+    EXPECT_EQ(saved(q, "q.tvp2"), first);
+
+    EXPECT_EQ(q.path, L"/home/user/work/movie.tvp2");
+    EXPECT_EQ(q.currentSceneId, 1);
+    auto root = q.findScene(0);
+    ASSERT_TRUE(root);
+    const auto& layer0 = root->getLayer(0).objects;
+    ASSERT_EQ(layer0.size(), 1u);
+    EXPECT_EQ(layer0[0]->midPoints, (std::vector<int32_t> {30, 60}));
+    EXPECT_EQ(stackNames(*layer0[0]), (std::vector<std::wstring> {L"図形", L"標準描画", L"ぼかし", L"グロー"}));
+    const auto& layer2 = root->getLayer(2).objects;
+    ASSERT_EQ(layer2.size(), 2u);
+    EXPECT_EQ(root->focusObject, layer2[0]);
+    EXPECT_EQ(layer2[0]->group, layer0[0]->group);
+    EXPECT_TRUE(layer0[0]->group);
+    EXPECT_FALSE(layer2[1]->group);
+    EXPECT_FALSE(layer2[0]->camera);
+    EXPECT_TRUE(root->getLayer(3).objects[0]->actsOnLayersBelow);
+    EXPECT_EQ(root->getLayer(1).layer->name, L"背景");
+    EXPECT_TRUE(root->getLayer(2).layer->lock);
+    EXPECT_EQ(root->getLayer(7).layer->name, L"");
+    EXPECT_EQ(q.findScene(1)->name, L"サブ");
+    EXPECT_EQ(q.pluginData.at("plugin.b").at("key"), "値");
+}
+
+TEST_F(ProjectFileTest, SectionOrderKeysAndNumberFormats)
+{
+    Edit::Project p;
+    build(p);
+    const std::string text = saved(p);
+    EXPECT_EQ(text.find("[project]\r\nversion=2001800\r\nfile=/home/user/work/movie.tvp2\r\ndisplay.scene=1\r\n"
+                        "[scene.0]\r\nscene=0\r\nname=Root\r\nvideo.width="),
+              0u);
+    EXPECT_NE(text.find("audio.rate=44100\r\ncursor.frame=42\r\ndisplay.frame=0\r\ndisplay.layer=0\r\n"
+                        "display.zoom=7500\r\ndisplay.order=0\r\ndisplay.camera=\r\ndisplay.grid.x=16,-16\r\n"
+                        "display.grid.y=16,-16\r\ndisplay.grid.width=200\r\ndisplay.grid.height=200\r\n"
+                        "display.grid.step=200.000000\r\ndisplay.grid.range=10000.000000\r\n"
+                        "display.tempo.bpm=120.000000\r\ndisplay.tempo.beat=4\r\ndisplay.tempo.offset=0.000000\r\n"
+                        "[0]\r\nlayer=0\r\nframe=0,30,60,99\r\ngroup=1\r\n[0.0]\r\neffect.name=図形\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("[layer.0]\r\nlayer=1\r\nname=背景\r\n[layer.1]\r\nlayer=2\r\nlock=1\r\n"
+                        "[1]\r\nlayer=2\r\nfocus=1\r\nframe=10,50\r\ncamera=0\r\nclipping=1\r\ngroup=1\r\n[1.0]\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("display.camera=12.500000,0.000000,-1024.000000,0.000000,0.000000,0.000000\r\n"
+                        "display.grid.x=8,-8\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("[layer.2]\r\nlayer=0\r\nscene=1\r\nhide=1\r\n[4]\r\nlayer=1\r\nscene=1\r\nframe=5,25\r\n"
+                        "group=2\r\n"),
+              std::string::npos);
+    EXPECT_EQ(text.find("dropped"), std::string::npos);
+    EXPECT_NE(text.find("[plugin.0]\r\nplugin.name=plugin.a\r\nx=1\r\n[plugin.1]\r\nplugin.name=plugin.b\r\n"
+                        "key=値\r\n"),
+              std::string::npos);
+    EXPECT_EQ(text.find("plugin.name=empty"), std::string::npos);
+    EXPECT_EQ(text.find("\n\n"), std::string::npos);
+}
+
+namespace {
+
+const char* sceneHead = "[project]\ndisplay.scene=0\n[scene.0]\nscene=0\nvideo.width=64\nvideo.height=48\n"
+                        "video.rate=30\nvideo.scale=1\n";
+
+std::string objectText(int n, const std::string& keys, const char* effect = "図形")
+{
+    const std::string name = std::to_string(n);
+    return "[" + name + "]\n" + keys + "[" + name + ".0]\neffect.name=" + effect + "\n";
+}
+
+}  // namespace
+
+TEST_F(ProjectFileTest, EachBadObjectIsSkippedAndTheRestLoads)
+{
+    struct Case {
+        const char* what;
+        std::string keys;
+        const char* effect;
+        bool loads;
+        std::vector<int32_t> midPoints;
+    };
+    const std::vector<Case> cases = {
+        {"one frame number", "layer=1\nframe=5\n", "図形", false, {}},
+        {"end before start", "layer=1\nframe=10,5\n", "図形", false, {}},
+        {"one-frame object", "layer=1\nframe=0,0\n", "図形", true, {}},
+        {"key point on the end", "layer=1\nframe=0,100,100\n", "図形", false, {}},
+        {"mid points in any order", "layer=1\nframe=0,60,30,100\n", "図形", true, {30, 60}},
+        {"repeated mid point", "layer=1\nframe=0,30,30,100\n", "図形", false, {}},
+        {"no digits", "layer=1\nframe=x,10\n", "図形", false, {}},
+        {"out of range", "layer=1\nframe=0,99999999999\n", "図形", false, {}},
+        {"blanks and trailing text", "layer=1\nframe= 3,9z\n", "図形", true, {}},
+        {"negative layer", "layer=-1\nframe=0,10\n", "図形", false, {}},
+        {"bad layer number", "layer=one\nframe=0,10\n", "図形", false, {}},
+        {"missing frame", "layer=1\n", "図形", false, {}},
+        {"bad camera flag", "layer=1\nframe=0,10\ncamera=x\n", "図形", false, {}},
+        {"bad group", "layer=1\nframe=0,10\ngroup=g\n", "図形", false, {}},
+        {"unknown effect", "layer=1\nframe=0,10\n", "no such effect", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text = std::string(sceneHead) + objectText(0, "layer=0\nframe=0,10\n") +
+                                 objectText(1, c.keys, c.effect) + objectText(2, "layer=2\nframe=0,10\n");
+        Edit::Project p;
+        LogCapture log;
+        const auto result = Edit::ProjectFile::loadText(p, text);
+        EXPECT_EQ(result.failedObjects, c.loads ? 0 : 1);
+        auto scene = p.findScene(0);
+        ASSERT_TRUE(scene);
+        EXPECT_EQ(scene->getLayer(0).objects.size(), 1u);
+        EXPECT_EQ(scene->getLayer(2).objects.size(), 1u);
+        ASSERT_EQ(scene->getLayer(1).objects.size(), c.loads ? 1u : 0u);
+        if (c.loads) EXPECT_EQ(scene->getLayer(1).objects[0]->midPoints, c.midPoints);
+        EXPECT_EQ(log.count("WARN") > 0, !c.loads);
+    }
+}
+
+TEST_F(ProjectFileTest, SeriesStopAtTheirFirstGapAndGroupsJoinByNumber)
+{
+    const std::string text = std::string(sceneHead) + "display.zoom=12345\n[scene.1]\nscene=7\nvideo.width=1\n"
+                             "video.height=1\nvideo.rate=1\nvideo.scale=1\nname=\n[scene.3]\nscene=9\n" +
+                             objectText(0, "layer=0\nframe=0,10\ngroup=4\n") +
+                             objectText(1, "layer=1\nframe=0,10\ngroup=4\n") +
+                             objectText(2, "layer=2\nframe=0,10\ngroup=5\nfocus=1\n") +
+                             objectText(4, "layer=3\nframe=0,10\n") + "[layer.0]\nlayer=5\nscene=3\nname=n\n";
+    Edit::Project p;
+    EXPECT_EQ(Edit::ProjectFile::loadText(p, text).failedObjects, 0);
+    auto root = p.findScene(0);
+    EXPECT_EQ(root->zoom.get(), 10000);
+    auto seven = p.findScene(7);
+    ASSERT_TRUE(seven);
+    EXPECT_EQ(seven->name, L"Scene7");
+    EXPECT_EQ(seven->displayOrder, 7);
+    EXPECT_FALSE(p.findScene(9));
+    EXPECT_EQ(p.findScene(3)->getLayer(5).layer->name, L"n");
+    EXPECT_TRUE(root->getLayer(3).objects.empty());
+    const auto& a = root->getLayer(0).objects.at(0);
+    const auto& b = root->getLayer(1).objects.at(0);
+    const auto& c = root->getLayer(2).objects.at(0);
+    EXPECT_TRUE(a->group);
+    EXPECT_EQ(a->group, b->group);
+    EXPECT_TRUE(c->group);
+    EXPECT_NE(c->group, a->group);
+    EXPECT_EQ(root->focusObject, c);
+}
+
+TEST_F(ProjectFileTest, WholeLoadFailuresAndFilesThatAreNoProject)
+{
+    const std::vector<std::pair<const char*, std::string>> failing = {
+        {"bad scene number", "[scene.0]\nscene=x\n"},
+        {"missing video height", "[scene.0]\nscene=0\nvideo.width=1\nvideo.rate=1\nvideo.scale=1\n"},
+        {"bad value in a scene", std::string(sceneHead) + "audio.rate=fast\n"},
+        {"bad current scene", "[project]\ndisplay.scene=x\n"},
+        {"layer section without layer", std::string(sceneHead) + "[layer.0]\nname=a\n"},
+        {"not a project", "\x89PNG\r\n\x1a\n\x01\x02binary"},
+        {"another INI file", "[Config]\nkey=1\n"},
+    };
+    for (const auto& [what, text] : failing) {
+        SCOPED_TRACE(what);
+        Edit::Project p;
+        EXPECT_THROW(Edit::ProjectFile::loadText(p, text), std::exception);
+    }
+    Edit::Project empty;
+    EXPECT_EQ(Edit::ProjectFile::loadText(empty, "").failedObjects, 0);
+    EXPECT_TRUE(empty.scenes.empty());
+
+    // A truncated file: what stood before the cut loads.
+    Edit::Project p;
+    build(p);
+    const std::string text = saved(p);
+    const std::string cut = text.substr(0, text.find("[3]\r\n") + 14);
+    Edit::Project q;
+    const auto result = Edit::ProjectFile::loadText(q, cut);
+    EXPECT_EQ(result.failedObjects, 1);
+    EXPECT_EQ(q.findScene(0)->getLayer(2).objects.size(), 2u);
+    Edit::Project r;
+    EXPECT_THROW(Edit::ProjectFile::loadText(r, text.substr(0, text.find("[scene.1]") + 30)), std::exception);
+
+    Edit::Project missing;
+    EXPECT_THROW(Edit::ProjectFile::load(missing, dir.wfile(L"missing.tvp2")), std::exception);
+}
