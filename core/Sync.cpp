@@ -72,8 +72,9 @@ bool Semaphore::release(int32_t count)
         Platform::Os::setLastError(count <= 0 ? Platform::Os::ErrorInvalidParameter : Platform::Os::ErrorTooManyPosts);
         return false;
     }
+    // Signalled exactly while the count is above 0: only the step up from 0 sets it.
+    if (count_ == 0) available_.set();
     count_ += count;
-    available_.set();
     return true;
 }
 

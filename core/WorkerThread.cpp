@@ -54,8 +54,10 @@ void WorkerThread::post(int32_t key, Function function)
         semaphore_.release(1);
         return;
     }
+    // The worker waits only after it saw the queue empty: a queue that holds
+    // tasks needs no wake-up (this saves a system call per task).
+    if (queue_.empty()) wake_.set();
     queue_.push_back({key, std::move(function)});
-    wake_.set();
 }
 
 WorkerThread::Task WorkerThread::popTask()

@@ -34,17 +34,23 @@ struct Queue {
     std::map<Hwnd, std::shared_ptr<WindowProc>> windows;
     Hwnd nextWindow = 0x10000;
 
-    // Under the mutex: the two wake events follow what is queued.
+    bool postedSignalled = false;
+    bool sentSignalled = false;
+
+    // Under the mutex: the two wake events follow what is queued, touched
+    // only when that changes.
     void updateEvents()
     {
-        if (!posted.empty() || quit)
-            postedEvent.set();
-        else
-            postedEvent.reset();
-        if (!sent.empty())
-            sentEvent.set();
-        else
-            sentEvent.reset();
+        const bool postedWaiting = !posted.empty() || quit;
+        if (postedWaiting != postedSignalled) {
+            postedSignalled = postedWaiting;
+            postedWaiting ? postedEvent.set() : postedEvent.reset();
+        }
+        const bool sentWaiting = !sent.empty();
+        if (sentWaiting != sentSignalled) {
+            sentSignalled = sentWaiting;
+            sentWaiting ? sentEvent.set() : sentEvent.reset();
+        }
     }
 
     std::shared_ptr<WindowProc> findWindow(Hwnd hwnd)
