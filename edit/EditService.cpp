@@ -2,6 +2,7 @@
 
 #include "core/Singleton.h"
 #include "edit/Scene.h"
+#include "edit/SetEffectCommand.h"
 #include "edit/UndoService.h"
 #include "edit/UpdateSection.h"
 
@@ -18,6 +19,7 @@ EditService::EditService(Event::EventService* events, Undo::UndoService* undo)
       undo_(undo ? undo : Undo::UndoService::instance())
 {
     current = this;
+    EditCommand::installSetEffectCommand(*this);
     UpdateSection section(*this);
     setCurrentScene(0);
 }
@@ -25,7 +27,10 @@ EditService::EditService(Event::EventService* events, Undo::UndoService* undo)
 EditService::~EditService()
 {
     if (undo_) undo_->currentHistory = nullptr;
-    if (current == this) current = nullptr;
+    if (current == this) {
+        current = nullptr;
+        EditCommand::removeSetEffectCommand();
+    }
 }
 
 EditService* EditService::instance()
