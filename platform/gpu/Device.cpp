@@ -124,6 +124,12 @@ void downloadTexture(const Texture2D& source, uint32_t x, uint32_t y, uint32_t w
 
 Device* currentDevice() { return theDevice; }
 
+uint32_t bytesPerPixel(int32_t format)
+{
+    const FormatInfo* f = findFormat(format);
+    return f ? f->cpuBytes : 0;
+}
+
 void Device::Impl::dropPrograms(uint64_t serial)
 {
     for (auto it = programs.begin(); it != programs.end();) {

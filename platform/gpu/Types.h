@@ -32,6 +32,9 @@ constexpr int32_t B8G8R8A8_UNORM = 87;
 constexpr int32_t B8G8R8X8_UNORM = 88;
 }  // namespace Format
 
+// Bytes per pixel of a format's rows in memory (2 for G8R8_G8B8); 0 when unknown.
+uint32_t bytesPerPixel(int32_t format);
+
 // Bits of a format-support query, as Direct3D numbers them.
 namespace FormatSupport {
 constexpr uint32_t buffer = 0x1;

@@ -1,0 +1,148 @@
+#include "media/ResourceBuffer.h"
+
+#include <algorithm>
+
+#include "core/Failure.h"
+#include "media/ImageBuffer.h"
+#include "platform/gpu/GpuLock.h"
+
+namespace Media {
+
+using namespace Platform::Gpu;
+
+ResourceBuffer::ResourceBuffer(uint32_t w, uint32_t h) : ResourceBuffer(w, h, Direct3DService::Get().pixelFormat) {}
+
+ResourceBuffer::ResourceBuffer(uint32_t w, uint32_t h, int32_t f) : format(f)
+{
+    if (w == 0 && h == 0) return;
+    width = std::min(w, maxSide);
+    height = std::min(h, maxSide);
+    createTexture2D();
+}
+
+ResourceBuffer::~ResourceBuffer()
+{
+    GpuLock lock;
+    release();
+}
+
+std::unique_ptr<ResourceBuffer> ResourceBuffer::create(uint32_t w, uint32_t h, int32_t f)
+{
+    return std::unique_ptr<ResourceBuffer>(new ResourceBuffer(w, h, f));
+}
+
+void ResourceBuffer::createTexture2D(const SubresourceData* initial)
+{
+    release();
+    Texture2DDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.format = format;
+    desc.bindFlags = Bind::shaderResource;
+    if (format == Direct3D.pixelFormat || format == Direct3D.maskFormat || format == Format::R32_FLOAT ||
+        format == Format::R32G32_FLOAT)
+        desc.bindFlags |= Bind::renderTarget | Bind::unorderedAccess;
+    const HRESULT hr = Direct3D.device->createTexture2D(desc, initial, texture);
+    if (failed(hr))
+        throw System::makeHResultException("Direct3D.device->CreateTexture2D", "Media::ResourceBuffer::createTexture2D", hr);
+}
+
+void ResourceBuffer::uploadImage(const ImageBuffer& image)
+{
+    width = image.width;
+    height = image.height;
+    format = image.format;
+    if (image.format == 107) format = Format::G8R8_G8B8_UNORM;
+    release();
+    const SubresourceData initial{image.data.as<const uint8_t>(), image.pitch, image.pitch * image.height};
+    createTexture2D(&initial);
+}
+
+void ResourceBuffer::createShaderResourceView()
+{
+    const HRESULT hr = Direct3D.device->createShaderResourceView(texture, shaderResourceView);
+    if (failed(hr))
+        throw System::makeHResultException("Direct3D.device->CreateShaderResourceView",
+                                           "Media::ResourceBuffer::createShaderResourceView", hr);
+}
+
+void ResourceBuffer::createRenderTargetView()
+{
+    const HRESULT hr = Direct3D.device->createRenderTargetView(texture, renderTargetView);
+    if (failed(hr))
+        throw System::makeHResultException("Direct3D.device->CreateRenderTargetView",
+                                           "Media::ResourceBuffer::createRenderTargetView", hr);
+}
+
+void ResourceBuffer::createUnorderedAccessView()
+{
+    const HRESULT hr = Direct3D.device->createUnorderedAccessView(texture, unorderedAccessView);
+    if (failed(hr))
+        throw System::makeHResultException("Direct3D.device->CreateUnorderedAccessView",
+                                           "Media::ResourceBuffer::createUnorderedAccessView", hr);
+}
+
+void ResourceBuffer::release()
+{
+    unorderedAccessView.reset();
+    renderTargetView.reset();
+    shaderResourceView.reset();
+    texture.reset();
+}
+
+void ResourceBuffer::clear(const float color[4])
+{
+    GpuLock lock;
+    if (!renderTargetView) createRenderTargetView();
+    Direct3D.context->clearRenderTargetView(renderTargetView, color);
+}
+
+void ResourceBuffer::copyRegion(const ResourceBuffer& source, uint32_t x, uint32_t y, uint32_t w, uint32_t h)
+{
+    if (static_cast<uint64_t>(x) + w < width || static_cast<uint64_t>(y) + h < height) return;
+    const Box box{x, y, 0, x + w, y + h, 1};
+    Direct3D.context->copySubresourceRegion(texture, 0, 0, source.texture, &box);
+}
+
+std::unique_ptr<ResourceBuffer> ResourceBuffer::clone() const
+{
+    auto copy = create(width, height, Direct3D.pixelFormat);
+    Direct3D.context->copyResource(copy->texture, texture);
+    return copy;
+}
+
+std::unique_ptr<ResourceBuffer> ResourceBuffer::copyToCanvas(uint32_t canvasWidth, uint32_t canvasHeight,
+                                                             int32_t offsetX, int32_t offsetY) const
+{
+    GpuLock lock;
+    auto canvas = create(canvasWidth, canvasHeight, Direct3D.pixelFormat);
+    const float transparent[4] = {0, 0, 0, 0};
+    canvas->clear(transparent);
+    const int64_t ox = offsetX, oy = offsetY;
+    const int64_t left = std::max<int64_t>(0, -ox), top = std::max<int64_t>(0, -oy);
+    const int64_t right = std::min<int64_t>(width, left + canvasWidth - std::max<int64_t>(0, ox));
+    const int64_t bottom = std::min<int64_t>(height, top + canvasHeight - std::max<int64_t>(0, oy));
+    const int64_t dx = std::max<int64_t>(0, ox), dy = std::max<int64_t>(0, oy);
+    if (dx < canvas->width && dy < canvas->height && left < right && top < bottom) {
+        const Box box{static_cast<uint32_t>(left), static_cast<uint32_t>(top), 0, static_cast<uint32_t>(right),
+                      static_cast<uint32_t>(bottom), 1};
+        Direct3D.context->copySubresourceRegion(canvas->texture, static_cast<uint32_t>(dx), static_cast<uint32_t>(dy),
+                                                texture, &box);
+    }
+    return canvas;
+}
+
+void ResourceBuffer::copyFromRGBA(int32_t f, const void* rows, uint32_t w, uint32_t h)
+{
+    constexpr const char* place = "Media::ResourceBuffer::copyFromRGBA";
+    if (width != 0 || height != 0) throw System::makeMessageException(place, "already allocated resource buffer.");
+    if (f != Format::R8G8B8A8_UNORM && f != Format::B8G8R8A8_UNORM)
+        throw System::makeMessageException(place, "invalid pixel format.");
+    format = f;
+    width = w;
+    height = h;
+    const SubresourceData initial{rows, w * 4, w * h * 4};
+    createTexture2D(&initial);
+}
+
+}  // namespace Media

@@ -1,0 +1,56 @@
+#pragma once
+// The GPU image: one 2D texture and the views drawing needs, each made the
+// first time it is asked for. Images in the service pixel format (and the
+// mask format, 41 and 16) can be drawn into and written by compute shaders;
+// the others are shader inputs only.
+#include <cstdint>
+#include <memory>
+
+#include "media/Direct3DService.h"
+#include "platform/gpu/Device.h"
+
+namespace Media {
+
+class ImageBuffer;
+
+class ResourceBuffer : public Direct3DInstance {
+public:
+    static constexpr uint32_t maxSide = 16384;
+
+    // An empty canvas in the service pixel format; a larger side is made
+    // 16384; 0 x 0 stays empty.
+    ResourceBuffer(uint32_t width = 0, uint32_t height = 0);
+    ~ResourceBuffer();
+    ResourceBuffer(const ResourceBuffer&) = delete;
+    ResourceBuffer& operator=(const ResourceBuffer&) = delete;
+
+    static std::unique_ptr<ResourceBuffer> create(uint32_t width, uint32_t height, int32_t format);
+
+    // The CPU image as it is (YUY2 becomes G8R8_G8B8 of the same pixel size).
+    void uploadImage(const ImageBuffer& image);
+    void createTexture2D(const Platform::Gpu::SubresourceData* initial = nullptr);
+    void createShaderResourceView();
+    void createRenderTargetView();
+    void createUnorderedAccessView();
+    void release();
+    void clear(const float color[4]);
+    void copyRegion(const ResourceBuffer& source, uint32_t x, uint32_t y, uint32_t w, uint32_t h);
+    std::unique_ptr<ResourceBuffer> clone() const;
+    std::unique_ptr<ResourceBuffer> copyToCanvas(uint32_t canvasWidth, uint32_t canvasHeight, int32_t offsetX,
+                                                 int32_t offsetY) const;
+    // Fills an empty image from 8-bit RGBA (28) or BGRA (87) rows.
+    void copyFromRGBA(int32_t format, const void* rows, uint32_t width, uint32_t height);
+
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int32_t format = 0;
+    std::shared_ptr<Platform::Gpu::Texture2D> texture;
+    std::shared_ptr<Platform::Gpu::RenderTargetView> renderTargetView;
+    std::shared_ptr<Platform::Gpu::ShaderResourceView> shaderResourceView;
+    std::shared_ptr<Platform::Gpu::UnorderedAccessView> unorderedAccessView;
+
+private:
+    ResourceBuffer(uint32_t width, uint32_t height, int32_t format);
+};
+
+}  // namespace Media

@@ -1,0 +1,106 @@
+#pragma once
+// Run-time HLSL compilation and reflection, and the pixel and compute
+// shaders. A pixel shader picks its full-frame draw from its input
+// signature when it is loaded.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "media/Direct3DService.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/ShaderCode.h"
+#include "media/VertexShader.h"
+
+namespace Media {
+
+class ResourceBuffer;
+
+class ShaderCompile {
+public:
+    // The compiled code. Errors (warnings included) throw "D3DCompile() failed"
+    // with the compiler's text as the note.
+    static std::vector<uint8_t> compileFromMemory(const char* sourceName, const std::string& source,
+                                                  const char* entryPoint, const char* target);
+    static Platform::Gpu::ShaderCode getShaderReflection(const void* code, size_t size);
+};
+
+class ShaderBase {
+public:
+    virtual ~ShaderBase() = default;
+};
+
+class PixelShader : public ShaderBase, public ShaderCompile, public Direct3DInstance {
+public:
+    using BlendState = std::shared_ptr<Platform::Gpu::BlendState>;
+    using ConstantBuffer = std::shared_ptr<Platform::Gpu::Buffer>;
+    using DrawFunction = std::function<void(PixelShader*, const BlendState&, const float*)>;
+
+    PixelShader();
+    ~PixelShader() override;
+    PixelShader(const PixelShader&) = delete;
+    PixelShader& operator=(const PixelShader&) = delete;
+
+    void loadFromMemory(const void* code, size_t size);
+    void compile(const char* sourceName, const std::string& source, const char* entryPoint);
+    void selectDrawFunction(const void* code, size_t size);
+
+    // Full-frame passes into a GPU image: the sources go to slots 0 and 1,
+    // the constant buffer to slot 0.
+    void draw(ResourceBuffer& target, const ConstantBuffer& constants, const BlendState& blend);
+    void draw(ResourceBuffer& target, ResourceBuffer& source, const ConstantBuffer& constants, const BlendState& blend);
+    void draw(ResourceBuffer& target, ResourceBuffer& source, const BlendState& blend);
+    void draw(ResourceBuffer& target, ResourceBuffer& source0, ResourceBuffer& source1, const BlendState& blend);
+
+    std::shared_ptr<Platform::Gpu::PixelShader> shader;
+    DrawFunction drawFunction;
+
+private:
+    void drawPass(ResourceBuffer& target, ResourceBuffer* source0, ResourceBuffer* source1,
+                  const ConstantBuffer* constants, const BlendState& blend, const float* blendFactor);
+};
+
+class ComputeShader : public ShaderBase, public ShaderCompile, public Direct3DInstance {
+public:
+    ComputeShader() = default;
+    ~ComputeShader() override;
+    ComputeShader(const ComputeShader&) = delete;
+    ComputeShader& operator=(const ComputeShader&) = delete;
+
+    void loadFromMemory(const void* code, size_t size);
+    void compile(const char* sourceName, const std::string& source, const char* entryPoint);
+    // Binds the shader through the cache, then runs the groups. The caller
+    // binds its resources first.
+    void dispatch(uint32_t x, uint32_t y, uint32_t z);
+
+    std::shared_ptr<Platform::Gpu::ComputeShader> shader;
+};
+
+// The two shared full-frame draws and what they draw with: a four-vertex
+// strip over the whole viewport, with or without texture coordinates.
+class FullFrameDraw : public Direct3DInstance {
+public:
+    // Made on first use for the running service.
+    static FullFrameDraw& get();
+    FullFrameDraw();
+
+    void drawPosition(PixelShader* shader, const PixelShader::BlendState& blend, const float* blendFactor);
+    void drawPositionTexcoord(PixelShader* shader, const PixelShader::BlendState& blend, const float* blendFactor);
+
+    // No culling, solid: the rasterizer state the passes use.
+    std::shared_ptr<Platform::Gpu::RasterizerState> rasterizer;
+    // Blending off: the default of a pass without a blend state.
+    std::shared_ptr<Platform::Gpu::BlendState> opaque;
+
+private:
+    void drawQuad(VertexShader& vs, const std::shared_ptr<Platform::Gpu::Buffer>& vertices, uint32_t stride,
+                  PixelShader* shader, const PixelShader::BlendState& blend, const float* blendFactor);
+
+    std::unique_ptr<VertexShader> positionShader;
+    std::unique_ptr<VertexShader> texcoordShader;
+    std::shared_ptr<Platform::Gpu::Buffer> positionVertices;
+    std::shared_ptr<Platform::Gpu::Buffer> texcoordVertices;
+};
+
+}  // namespace Media
