@@ -17,12 +17,21 @@ namespace Edit {
 namespace {
 
 // A filter of media m on a stack whose first effect has target t.
-bool filterFits(uint8_t m, uint8_t t) { return m == t || m == 0 || ((t == 1 || t == 2) && m == 3) || (t == 3 && m != 4); }
+bool filterFits(uint8_t m, uint8_t t)
+{
+    return m == t || m == 0 || ((t == 1 || t == 2) && m == 3) || (t == 3 && m != 4);
+}
 
 // An effect of media m kept beside a source target or output media x.
-bool stackFits(uint8_t m, uint8_t x) { return m == x || x == 0 || ((m == 1 || m == 2) && x == 3) || (m == 3 && x != 4); }
+bool stackFits(uint8_t m, uint8_t x)
+{
+    return m == x || x == 0 || ((m == 1 || m == 2) && x == 3) || (m == 3 && x != 4);
+}
 
-bool isKind(const std::shared_ptr<Effect::EffectBase>& effect, uint8_t kind) { return effect && effect->kind == kind; }
+bool isKind(const std::shared_ptr<Effect::EffectBase>& effect, uint8_t kind)
+{
+    return effect && effect->kind == kind;
+}
 
 Effect::EffectService& serviceOf(const Object& object, const char* place)
 {
@@ -35,7 +44,8 @@ Effect::EffectService& serviceOf(const Object& object, const char* place)
 
 bool EffectManager::isLayerControlName(const wchar_t* name)
 {
-    static const wchar_t* const names[] = {L"グループ制御", L"カメラ制御", L"グループ制御(音声)", L"時間制御(オブジェクト)"};
+    static const wchar_t* const names[] = {L"グループ制御", L"カメラ制御", L"グループ制御(音声)",
+                                           L"時間制御(オブジェクト)"};
     if (!name) return false;
     for (const wchar_t* n : names)
         if (std::wcscmp(n, name) == 0) return true;
@@ -45,11 +55,16 @@ bool EffectManager::isLayerControlName(const wchar_t* name)
 int32_t EffectManager::setEffectByDefine(Object& object, Effect::EffectDefine& define)
 {
     switch (define.getKind()) {
-    case kindInput: return setInputEffect(object, define);
-    case kindOutput: return setOutputEffect(object, define);
-    case kindFilter: return setFilterEffect(object, define);
-    case kindControl: return setControlEffect(object, define);
-    default: throw System::makeMessageException("Edit::EffectManager::setEffectByDefine", "invalid effect type.");
+        case kindInput:
+            return setInputEffect(object, define);
+        case kindOutput:
+            return setOutputEffect(object, define);
+        case kindFilter:
+            return setFilterEffect(object, define);
+        case kindControl:
+            return setControlEffect(object, define);
+        default:
+            throw System::makeMessageException("Edit::EffectManager::setEffectByDefine", "invalid effect type.");
     }
 }
 
@@ -86,10 +101,10 @@ int32_t EffectManager::setOutputEffect(Object& object, Effect::EffectDefine& def
     auto& effects = object.effects;
     Effect::EffectBase& prototype = define.getPrototype();
     if (effects.empty()) {
-        Effect::EffectDefine* source = prototype.media == Effect::EffectBase::mediaVideo
-                                           ? prototype.getDefaultInputEffect()
-                                           : nullptr;
-        if (!source) throw System::makeMessageException("Edit::EffectManager::setOutputEffect", "not exist input effect.");
+        Effect::EffectDefine* source =
+            prototype.media == Effect::EffectBase::mediaVideo ? prototype.getDefaultInputEffect() : nullptr;
+        if (!source)
+            throw System::makeMessageException("Edit::EffectManager::setOutputEffect", "not exist input effect.");
         effects.push_back(source->createEffect());
     }
     if (!isKind(effects.front(), kindInput) || !filterFits(prototype.media, effects.front()->target))
@@ -112,7 +127,8 @@ int32_t EffectManager::setControlEffect(Object& object, Effect::EffectDefine& de
     if (!effects.empty()) {
         const auto& first = effects.front();
         if (!isKind(first, kindControl) || first->target != 5)
-            throw System::makeMessageException("Edit::EffectManager::setControlEffect", "can not change control effect.");
+            throw System::makeMessageException("Edit::EffectManager::setControlEffect",
+                                               "can not change control effect.");
         effects.clear();
     }
     object.actsOnLayersBelow = isLayerControlName(define.getName().c_str());

@@ -61,7 +61,8 @@ LayerEntry* LayerObjectManager::findLayer(int32_t layer)
 
 std::shared_ptr<Object>& LayerObjectManager::createObject(int32_t layer, int32_t start, int32_t end)
 {
-    if (layer < 0) throw System::makeMessageException("Edit::LayerObjectManager::createObject", "invalid layer number.");
+    if (layer < 0)
+        throw System::makeMessageException("Edit::LayerObjectManager::createObject", "invalid layer number.");
     ensureLayer(layer);
     LayerEntry& entry = *layers[layer];
     entry.needsSort = true;
@@ -82,8 +83,8 @@ std::shared_ptr<Object>& LayerObjectManager::createObjectWithEffect(const std::w
     const std::shared_ptr<Object> object = entry.objects.back();
     try {
         Effect::EffectService* service = object->effectService;
-        if (!service) throw System::makeMessageException("Edit::LayerObjectManager::createObjectWithEffect",
-                                                         "not found effect.");
+        if (!service)
+            throw System::makeMessageException("Edit::LayerObjectManager::createObjectWithEffect", "not found effect.");
         Effect::EffectDefine& define = service->findEffect(effectName.c_str());
         const int32_t position = EffectManager::setEffectByDefine(*object, define);
         Effect::EffectBase& effect = *object->effects[position];
@@ -134,10 +135,9 @@ void LayerObjectManager::updateLayers()
             entry.needsPurge = false;
         }
         if (entry.needsSort) {
-            std::sort(entry.objects.begin(), entry.objects.end(),
-                      [](const std::shared_ptr<Object>& a, const std::shared_ptr<Object>& b) {
-                          return a->start < b->start;
-                      });
+            std::sort(
+                entry.objects.begin(), entry.objects.end(),
+                [](const std::shared_ptr<Object>& a, const std::shared_ptr<Object>& b) { return a->start < b->start; });
             entry.needsSort = false;
         }
         if (entry.needsRangeRebuild) {
@@ -158,7 +158,8 @@ void LayerObjectManager::forEachLayerRangeObject(int32_t layer, int32_t from, in
 {
     for (int32_t i = 0; i < layer && i < layerCount(); ++i) {
         const auto& ranges = layers[i]->ranges;
-        auto it = std::partition_point(ranges.begin(), ranges.end(), [from](const LayerRange& r) { return r.end < from; });
+        auto it =
+            std::partition_point(ranges.begin(), ranges.end(), [from](const LayerRange& r) { return r.end < from; });
         for (; it != ranges.end() && it->start <= to; ++it) {
             if (it->end < from) continue;
             const int64_t reach = int64_t{i} + it->layers;

@@ -66,5 +66,4 @@ public:
     std::vector<std::unique_ptr<LayerEntry>> layers;
 };
 
-
 }  // namespace Edit

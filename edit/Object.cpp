@@ -24,10 +24,12 @@ void forEachNumber(const EffectList& effects, F&& f)
 
 }  // namespace
 
-uint64_t Object::nextSerial() { return ++serialCounter; }
+uint64_t Object::nextSerial()
+{
+    return ++serialCounter;
+}
 
-Object::Object(int32_t layer, int32_t start, int32_t end)
-    : serial(nextSerial()), start(start), end(end), layer(layer)
+Object::Object(int32_t layer, int32_t start, int32_t end) : serial(nextSerial()), start(start), end(end), layer(layer)
 {
     effectService = Effect::EffectService::instance();
 }
@@ -46,14 +48,17 @@ int32_t Object::keyFrame(int32_t k) const
     return start + midPoints[k - 1];
 }
 
-int32_t Object::sectionSpan(int32_t k) const { return keyFrame(k + 1) - keyFrame(k); }
+int32_t Object::sectionSpan(int32_t k) const
+{
+    return keyFrame(k + 1) - keyFrame(k);
+}
 
 int32_t Object::getSectionIndex(int32_t frame) const
 {
     const int64_t offset = int64_t{frame} - start;
-    return static_cast<int32_t>(std::upper_bound(midPoints.begin(), midPoints.end(), offset,
-                                                 [](int64_t v, int32_t m) { return v < m; }) -
-                                midPoints.begin());
+    return static_cast<int32_t>(
+        std::upper_bound(midPoints.begin(), midPoints.end(), offset, [](int64_t v, int32_t m) { return v < m; }) -
+        midPoints.begin());
 }
 
 bool Object::canAddSectionAt(int32_t frame) const

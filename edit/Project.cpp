@@ -8,7 +8,10 @@ namespace Edit {
 
 Project::Project() = default;
 
-Project::~Project() { clear(); }
+Project::~Project()
+{
+    clear();
+}
 
 std::shared_ptr<Scene> Project::getScene(int32_t id)
 {

@@ -55,7 +55,10 @@ bool sameDefinition(const Effect::EffectBase& a, const Effect::EffectBase& b)
 UndoHistory::UndoHistory() = default;
 UndoHistory::~UndoHistory() = default;
 
-void Scene::useSettings(const Setting::SettingService* settings) { sceneSettings = settings; }
+void Scene::useSettings(const Setting::SettingService* settings)
+{
+    sceneSettings = settings;
+}
 
 std::wstring Scene::getDefaultName(int32_t id)
 {
@@ -94,7 +97,10 @@ Scene::Scene(int32_t id, int32_t displayOrder) : name(getDefaultName(id)), id(id
     }
 }
 
-Scene::~Scene() { clearSelection(); }
+Scene::~Scene()
+{
+    clearSelection();
+}
 
 void Scene::copyFrom(const Scene& source)
 {
@@ -157,7 +163,10 @@ bool Scene::addSelectionStep(const std::shared_ptr<Object>& object)
     return true;
 }
 
-void Scene::addSelection(const std::shared_ptr<Object>& object) { addSelectionStep(object); }
+void Scene::addSelection(const std::shared_ptr<Object>& object)
+{
+    addSelectionStep(object);
+}
 
 bool Scene::selectObjectWithGroup(const std::shared_ptr<Object>& object)
 {

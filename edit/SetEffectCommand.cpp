@@ -33,9 +33,8 @@ void installSetEffectCommand(EditService& service)
 {
     Effect::MenuCommands commands = Effect::RegistryHooks::menuCommands();
     commands.setEffect = [&service](const std::shared_ptr<Object>& object, const std::wstring& name,
-                                    Effect::EffectBase* reference, bool replace) {
-        setEffect(service, name, object, reference, replace);
-    };
+                                    Effect::EffectBase* reference,
+                                    bool replace) { setEffect(service, name, object, reference, replace); };
     Effect::RegistryHooks::setMenuCommands(std::move(commands));
 }
 

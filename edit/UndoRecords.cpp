@@ -83,7 +83,10 @@ bool ObjectUndoUpdate::commit(ObjectUndoUpdate& before, ObjectUndoUpdate& after)
     return before.layer != after.layer || before.start != after.start || before.end != after.end;
 }
 
-void ObjectUndoCreateDelete::capture(const Object& object) { layer = object.layer; }
+void ObjectUndoCreateDelete::capture(const Object& object)
+{
+    layer = object.layer;
+}
 
 void ObjectUndoCreateDelete::apply(const std::shared_ptr<Object>& object, UpdateSection& s) const
 {
@@ -96,7 +99,10 @@ void ObjectUndoCreateDelete::apply(const std::shared_ptr<Object>& object, Update
     }
 }
 
-void ObjectUndoSection::capture(const Object& object) { midPoints = object.midPoints; }
+void ObjectUndoSection::capture(const Object& object)
+{
+    midPoints = object.midPoints;
+}
 
 void ObjectUndoSection::apply(const std::shared_ptr<Object>& object, UpdateSection& s) const
 {
@@ -105,7 +111,10 @@ void ObjectUndoSection::apply(const std::shared_ptr<Object>& object, UpdateSecti
     s.refreshTimeSetting = true;
 }
 
-void ObjectUndoGroup::capture(const Object& object) { group = object.group; }
+void ObjectUndoGroup::capture(const Object& object)
+{
+    group = object.group;
+}
 
 void ObjectUndoGroup::apply(const std::shared_ptr<Object>& object, UpdateSection&) const
 {
@@ -113,7 +122,10 @@ void ObjectUndoGroup::apply(const std::shared_ptr<Object>& object, UpdateSection
     if (group) object->joinGroup(group);
 }
 
-void ObjectUndoEffect::capture(const Object& object) { effects = object.effects; }
+void ObjectUndoEffect::capture(const Object& object)
+{
+    effects = object.effects;
+}
 
 void ObjectUndoEffect::apply(const std::shared_ptr<Object>& object, UpdateSection& s) const
 {
@@ -163,7 +175,10 @@ void LayerUndoUpdate::apply(const std::shared_ptr<Layer>& layer, UpdateSection& 
     setLayerFlags(s);
 }
 
-void LayerUndoMove::capture(const Layer& layer) { index = layer.index; }
+void LayerUndoMove::capture(const Layer& layer)
+{
+    index = layer.index;
+}
 
 void LayerUndoMove::apply(const std::shared_ptr<Layer>& layer, UpdateSection& s) const
 {
@@ -172,7 +187,10 @@ void LayerUndoMove::apply(const std::shared_ptr<Layer>& layer, UpdateSection& s)
     setLayerFlags(s);
 }
 
-void LayerUndoCreateDelete::capture(const Layer& layer) { index = layer.index; }
+void LayerUndoCreateDelete::capture(const Layer& layer)
+{
+    index = layer.index;
+}
 
 void LayerUndoCreateDelete::apply(const std::shared_ptr<Layer>& layer, UpdateSection& s) const
 {

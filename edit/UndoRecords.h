@@ -156,7 +156,10 @@ struct EffectUndoUpdate {
     bool lock = false;
 
     void capture(const EffectBase& effect);
-    void apply(const std::shared_ptr<EffectBase>& effect, Edit::UpdateSection& section) const { restore(*effect, section); }
+    void apply(const std::shared_ptr<EffectBase>& effect, Edit::UpdateSection& section) const
+    {
+        restore(*effect, section);
+    }
     void restore(EffectBase& effect, Edit::UpdateSection& section) const;
     static bool commit(EffectUndoUpdate& before, EffectUndoUpdate& after);
     // Whether the copies kept stand only at the position of that one item.

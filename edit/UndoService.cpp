@@ -176,7 +176,8 @@ void UndoService::redo()
 bool UndoService::isEffectItemOnlyStep(const Edit::UndoStep& step, const Effect::EffectItem* item)
 {
     if (step.size() != 1) return false;
-    const auto* record = dynamic_cast<const UndoItemTemplate<Effect::EffectBase, Effect::EffectUndoUpdate>*>(step[0].get());
+    const auto* record =
+        dynamic_cast<const UndoItemTemplate<Effect::EffectBase, Effect::EffectUndoUpdate>*>(step[0].get());
     if (!record) return false;
     const auto& items = record->target->items;
     return record->before.hasOnlyEffectItem(items, item) && record->after.hasOnlyEffectItem(items, item);

@@ -10,9 +10,15 @@
 
 namespace Edit {
 
-UpdateSection::UpdateSection(EditService& service) { service.beginUpdateSection(*this); }
+UpdateSection::UpdateSection(EditService& service)
+{
+    service.beginUpdateSection(*this);
+}
 
-UpdateSection::~UpdateSection() noexcept(false) { close(); }
+UpdateSection::~UpdateSection() noexcept(false)
+{
+    close();
+}
 
 void UpdateSection::openUndoStep()
 {
@@ -66,7 +72,10 @@ void UpdateSection::close()
     if (failure && std::uncaught_exceptions() == uncaught_) std::rethrow_exception(failure);
 }
 
-ReadSection::ReadSection(EditService& service) { service.beginReadSection(*this); }
+ReadSection::ReadSection(EditService& service)
+{
+    service.beginReadSection(*this);
+}
 
 ReadSection::~ReadSection()
 {

@@ -106,7 +106,7 @@ TEST_F(EffectManagerTest, FilterOrder)
 {
     auto o = object(L"図形");
     for (const wchar_t* name : {L"ぼかし", L"グロー", L"発光"}) o->setEffectByName(name);
-    o->moveEffectUp(o->effects[2].get());  // behind the output: stays
+    o->moveEffectUp(o->effects[2].get());    // behind the output: stays
     o->moveEffectDown(o->effects[4].get());  // last: stays
     EXPECT_EQ(stackNames(*o), (Names{L"図形", L"標準描画", L"ぼかし", L"グロー", L"発光"}));
     o->moveEffectUp(o->effects[3].get());

@@ -76,7 +76,7 @@ TEST(LayerObjectManager, DeferredSortPurgeAndFind)
     EXPECT_EQ(entry.findNearestObject(5, 5), a);
     EXPECT_EQ(entry.findNearestObject(9, 9), a);
     EXPECT_EQ(entry.findNearestObject(20, 20), nullptr);  // between the two
-    EXPECT_EQ(entry.findNearestObject(0, 100), c);         // nearest to frame 50
+    EXPECT_EQ(entry.findNearestObject(0, 100), c);        // nearest to frame 50
     EXPECT_EQ(entry.lowerBoundByEnd(10) - entry.objects.begin(), 1);
     EXPECT_EQ(entry.upperBoundByStart(40) - entry.objects.begin(), 2);
 
@@ -186,7 +186,8 @@ TEST_F(LayerRangeTest, ControlObjectsReachTheLayersBelow)
     };
     const auto hits = [&](int32_t layer, int32_t from, int32_t to) {
         std::vector<int32_t> r;
-        m.forEachLayerRangeObject(layer, from, to, [&](int32_t s, int32_t, bool exact) { r.push_back(s * 10 + exact); });
+        m.forEachLayerRangeObject(layer, from, to,
+                                  [&](int32_t s, int32_t, bool exact) { r.push_back(s * 10 + exact); });
         return r;
     };
     EXPECT_EQ(hits(4, 0, 200), (std::vector<int32_t>{0, 501}));

@@ -38,9 +38,8 @@ TEST(SectionArithmetic, IndexSpansAndWhereASectionCanGo)
         bool canAdd;
     };
     const Case cases[] = {
-        {-5, 0, false, true}, {0, 0, false, true},  {1, 0, true, true},   {29, 0, true, true},
-        {30, 1, false, true}, {31, 1, true, true},  {60, 2, false, true}, {99, 2, true, true},
-        {100, 2, false, true}, {150, 2, false, true},
+        {-5, 0, false, true}, {0, 0, false, true},  {1, 0, true, true},  {29, 0, true, true},   {30, 1, false, true},
+        {31, 1, true, true},  {60, 2, false, true}, {99, 2, true, true}, {100, 2, false, true}, {150, 2, false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.frame);

@@ -60,7 +60,9 @@ TEST_F(ScopeTest, ClosingRefreshesAndFiresInOrderAfterTheLockIsFree)
 
     // A scope that sets nothing fires nothing.
     calls.clear();
-    { UpdateSection s(*edit); }
+    {
+        UpdateSection s(*edit);
+    }
     EXPECT_EQ(calls, (std::vector<std::string>{"stop", "panels"}));
     events.removeEventInstance(this);
 }

@@ -296,3 +296,25 @@ TEST_F(UndoTest, LayerRecordsPutLayersBack)
     EXPECT_EQ(scene().getLayer(1).layer, inserted);
     EXPECT_TRUE(scene().getLayer(1).objects.empty());
 }
+
+TEST_F(UndoTest, EachSceneKeepsItsOwnHistory)
+{
+    const auto root = created();
+    {
+        UpdateSection s(*edit);
+        edit->setCurrentScene(2);
+    }
+    EXPECT_EQ(undo->currentHistory, &scene().undoHistory);
+    EXPECT_EQ(scene().id, 2);
+    EXPECT_EQ(edit->getProject().getScene(2)->displayOrder, 1);
+    undo->undo();  // scene 2 has nothing to undo
+    EXPECT_EQ(root->layer, 0);
+    const auto other = created();
+    {
+        UpdateSection s(*edit);
+        edit->setCurrentScene(0);
+    }
+    undo->undo();
+    EXPECT_EQ(root->layer, -1);
+    EXPECT_EQ(other->layer, 0);
+}
