@@ -4,6 +4,7 @@
 #include "core/Process.h"
 #include "core/Singleton.h"
 #include "edit/UndoService.h"
+#include "effect/EffectService.h"
 
 namespace App {
 
@@ -47,7 +48,12 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
              System::acquireInstance<Event::EventService>().createCommandWindow();
          },
          releaseOf<Event::EventService>()},
-        // The effect service comes before it once it is in this table.
+        {"Effect::EffectService",
+         [] {
+             auto* settings = System::getInstance<Setting::SettingService>();
+             System::acquireInstance<Effect::EffectService>(settings ? &settings->effectConfig : nullptr);
+         },
+         releaseOf<Effect::EffectService>()},
         {"Undo::UndoService", [] { System::acquireInstance<Undo::UndoService>(); }, releaseOf<Undo::UndoService>()},
     };
 }

@@ -20,6 +20,7 @@
 #include "core/StringConvert.h"
 #include "core/WorkerThread.h"
 #include "edit/UndoService.h"
+#include "effect/EffectService.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageQueue.h"
 #include "tests/support/TestSupport.h"
@@ -32,7 +33,8 @@ namespace {
 
 const std::vector<std::string> creationOrder = {
     "Setting::SettingService",     "MainThreadPriority",  "Log::LogService",
-    "Translate::TranslateService", "Event::EventService",  "Undo::UndoService",
+    "Translate::TranslateService", "Event::EventService",  "Effect::EffectService",
+    "Undo::UndoService",
 };
 
 template <class T>
@@ -47,6 +49,7 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Log::LogService", alive<Log::LogService>},
     {"Translate::TranslateService", alive<Translate::TranslateService>},
     {"Event::EventService", alive<Event::EventService>},
+    {"Effect::EffectService", alive<Effect::EffectService>},
     {"Undo::UndoService", alive<Undo::UndoService>},
 };
 
