@@ -6,6 +6,7 @@
 #include "core/Log.h"
 #include "core/SettingService.h"
 #include "core/Singleton.h"
+#include "edit/ColorSetting.h"
 #include "edit/EditService.h"
 #include "edit/Layer.h"
 #include "edit/Object.h"
@@ -105,6 +106,12 @@ void UndoService::pushEffectUpdate(const std::shared_ptr<Effect::EffectBase>& ef
 void UndoService::pushLayerUpdate(const std::shared_ptr<Edit::Layer>& layer)
 {
     pushRecord<Edit::Layer, Edit::LayerUndoUpdate>(layer);
+}
+
+void UndoService::pushColorSettingUpdate()
+{
+    if (!Component::ColorSetting::hasWindow()) return;
+    pushRecord<Component::ColorSetting, Component::ColorSettingUndoUpdate>(Component::ColorSetting::create());
 }
 
 void UndoService::pushLayerMove(const std::shared_ptr<Edit::Layer>& layer)

@@ -46,6 +46,8 @@ public:
     void pushObjectLayerRange(const std::shared_ptr<Edit::Object>& object);
     void pushEffectUpdate(const std::shared_ptr<Effect::EffectBase>& effect);
     void pushLayerUpdate(const std::shared_ptr<Edit::Layer>& layer);
+    // The colour window's two colours; nothing while no window is registered.
+    void pushColorSettingUpdate();
     // The layer header's own records.
     void pushLayerMove(const std::shared_ptr<Edit::Layer>& layer);
     void pushLayerInsert(const std::shared_ptr<Edit::Layer>& layer);

@@ -7,6 +7,7 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/UndoService.h"
+#include "platform/ui/MessageQueue.h"
 
 namespace Edit {
 
@@ -84,7 +85,9 @@ ReadSection::~ReadSection()
         heldLock = nullptr;
     }
     scene.reset();
-    if (event) event->removeEventInstance(this);
+    // Event lists belong to the UI thread; a render worker's read scope can
+    // have registered nothing under itself.
+    if (event && Platform::Ui::isUiThread()) event->removeEventInstance(this);
 }
 
 }  // namespace Edit

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
+#include "edit/ColorSetting.h"
 #include "edit/UndoRecords.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemText.h"
@@ -317,4 +320,34 @@ TEST_F(UndoTest, EachSceneKeepsItsOwnHistory)
     undo->undo();
     EXPECT_EQ(root->layer, -1);
     EXPECT_EQ(other->layer, 0);
+}
+
+TEST_F(UndoTest, ColourWindowRecords)
+{
+    undo->pushColorSettingUpdate();  // no window: no record
+    EXPECT_TRUE(undo->pending.empty());
+    Component::ColorRgba current{1, 0, 0, 1}, previous{0, 0, 1, 1};
+    Component::ColorSetting::setWindow(
+        [&](Component::ColorRgba& c, Component::ColorRgba& p) {
+            c = current;
+            p = previous;
+        },
+        [&](const Component::ColorRgba& c, const Component::ColorRgba& p) {
+            current = c;
+            previous = p;
+        });
+    change([&](UpdateSection&, Undo::UndoService& u) {
+        u.pushColorSettingUpdate();
+        current.green = 0.5f;
+    });
+    change([&](UpdateSection&, Undo::UndoService& u) {
+        u.pushColorSettingUpdate();
+        current.blue = std::numeric_limits<float>::quiet_NaN();
+    });
+    EXPECT_EQ(steps(), 2u);
+    undo->undo();
+    undo->undo();
+    EXPECT_EQ(current.green, 0.0f);
+    EXPECT_EQ(current.blue, 0.0f);
+    Component::ColorSetting::setWindow({}, {});
 }
