@@ -15,14 +15,13 @@ Project::~Project()
 
 std::shared_ptr<Scene> Project::getScene(int32_t id)
 {
-    auto& slot = scenes[id];
-    if (!slot) {
-        int32_t order = -1;
-        for (const auto& [key, scene] : scenes)
-            if (scene) order = std::max(order, scene->displayOrder);
-        slot = std::make_shared<Scene>(id, order + 1);
-    }
-    return slot;
+    if (const auto it = scenes.find(id); it != scenes.end()) return it->second;
+    int32_t order = -1;
+    for (const auto& [key, scene] : scenes) order = std::max(order, scene->displayOrder);
+    // Made before it is inserted, so that a failed construction leaves no empty slot.
+    auto scene = std::make_shared<Scene>(id, order + 1);
+    scenes.emplace(id, scene);
+    return scene;
 }
 
 std::shared_ptr<Scene> Project::findScene(int32_t id) const
