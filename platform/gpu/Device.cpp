@@ -146,9 +146,16 @@ void Device::Impl::dropPrograms(uint64_t serial)
 
 Texture2D::~Texture2D()
 {
-    if (!name_) return;
     GpuLock lock;
-    glDeleteTextures(1, &name_);
+    if (name_) {
+        glDeleteTextures(1, &name_);
+        return;
+    }
+    Device* d = currentDevice();
+    if (!d || memory_.empty()) return;
+    auto& pool = d->impl_->stagingPool;
+    if (pool.size() >= 4) pool.erase(pool.begin());
+    pool.push_back(std::move(memory_));
 }
 
 Buffer::~Buffer()
@@ -189,6 +196,7 @@ Device::~Device()
         glDeleteFramebuffers(1, &impl_->framebuffer);
         glDeleteFramebuffers(1, &impl_->readFramebuffer);
         glDeleteVertexArrays(1, &impl_->vertexArray);
+        impl_->stagingPool.clear();
     }
     setLockContext(impl_->display, EGL_NO_CONTEXT);
     eglMakeCurrent(impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -281,7 +289,15 @@ HRESULT Device::createTexture2D(const Texture2DDesc& desc, const SubresourceData
     GpuLock lock;
     t->serial_ = impl_->nextSerial++;
     if (desc.usage == Usage::staging) {
-        t->memory_.assign(static_cast<size_t>(desc.width) * desc.height * f->cpuBytes, 0);
+        const size_t size = static_cast<size_t>(desc.width) * desc.height * f->cpuBytes;
+        auto& pool = impl_->stagingPool;
+        for (auto it = pool.begin(); it != pool.end(); ++it)
+            if (it->capacity() >= size && it->capacity() <= size * 2) {
+                t->memory_ = std::move(*it);
+                pool.erase(it);
+                break;
+            }
+        t->memory_.resize(size);
         if (initial)
             for (uint32_t r = 0; r < desc.height; ++r)
                 std::memcpy(&t->memory_[static_cast<size_t>(r) * desc.width * f->cpuBytes],

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <tuple>
+#include <vector>
 
 #include "platform/gpu/Device.h"
 
@@ -63,6 +64,9 @@ struct Device::Impl {
     };
     std::map<ProgramKey, GLuint> programs;
     void dropPrograms(uint64_t serial);
+    // Memory of released staging textures: a fresh frame-sized block costs
+    // far more in first-touch page faults than the copy it serves.
+    std::vector<std::vector<uint8_t>> stagingPool;
 };
 
 // The device of the process (the layer has one); null before it exists.
