@@ -16,7 +16,8 @@ EditService* current = nullptr;
 
 EditService::EditService(Event::EventService* events, Undo::UndoService* undo)
     : events_(events ? events : System::getInstance<Event::EventService>()),
-      undo_(undo ? undo : Undo::UndoService::instance())
+      undo_(undo ? undo : Undo::UndoService::instance()),
+      files_(makeFiles(*this))
 {
     current = this;
     EditCommand::installSetEffectCommand(*this);

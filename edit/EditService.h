@@ -8,7 +8,9 @@
 
 #include "core/EventService.h"
 #include "core/Sync.h"
+#include "edit/EditFiles.h"
 #include "edit/Project.h"
+#include "edit/StartupProject.h"
 
 namespace Undo {
 class UndoService;
@@ -58,12 +60,50 @@ public:
 
     Hooks hooks;
 
+    // Files: new, open, save, close, histories, backups, start-up and
+    // recovery (EditServiceFile.cpp).
+    // Makes a scene current inside a scope of its own.
+    void updateScene(int32_t id);
+    bool createProject();
+    // False when nothing was loaded: then the project is empty, its path
+    // stays empty and the history is untouched.
+    bool loadProject(const std::wstring& path, bool confirm, bool adoptPath);
+    // The silent form (backups, resume, restart, recovery) leaves the path,
+    // the footer, the history and the unsaved-changes flag alone. False
+    // when the file could not be written; the previous file then stays.
+    bool saveProject(const std::wstring& path, bool silent);
+    bool saveProjectAs();
+    bool saveCurrentProject();
+    void closeProject();
+    bool confirmDiscardProject();
+    static CommandLineOptions parseCommandLine();
+    // Handler of the application-begin list: the start-up project, the
+    // history limits, the backup timer and the recovery.
+    void applicationBegin();
+    void applicationBegin(const CommandLineOptions& options);
+    void applicationEnd();
+    // The exception backup and the crash project; any thread.
+    void applicationRecovery();
+    // Applies the limits to both histories (trimming them) and the timer.
+    void applyFileSettings();
+
+    EditSettings& getSettings() { return files_->settings; }
+    ProjectHistory& getProjectHistory() { return files_->projectHistory; }
+    BackupHistory& getBackupHistory() { return files_->backupHistory; }
+    Platform::Os::HangWatchdog* getWatchdog() const { return files_->watchdog.get(); }
+    FileHooks fileHooks;
+
 private:
+    static std::unique_ptr<EditFiles> makeFiles(EditService& service);
+    void startRecovery();
+    bool writeRecoveryFile(const std::wstring& path);
+
     Event::EventInstance events_;
     Undo::UndoService* undo_;
     Project project_;
     std::shared_ptr<Scene> currentScene_;
     Sync::ReadWriteLock lock_;
+    std::unique_ptr<EditFiles> files_;
 };
 
 }  // namespace Edit

@@ -8,6 +8,8 @@
 #include "core/File.h"
 #include "core/FileName.h"
 #include "core/IniFile.h"
+#include "core/Log.h"
+#include "core/ProcessFlags.h"
 #include "core/StringConvert.h"
 #include "platform/os/Files.h"
 
@@ -157,6 +159,33 @@ void BackupHistory::load()
 void BackupHistory::removeFile(const std::wstring& path)
 {
     Platform::Os::deleteFile(System::FileName::toNative(System::FileName::expanded(path)));
+}
+
+void BackupHistory::updateAutoBackupTimer(bool autoBackup, int32_t intervalMinutes, int32_t fileMax)
+{
+    if (!autoBackup || intervalMinutes <= 0 || fileMax <= 0) {
+        stopAutoBackupTimer();
+        return;
+    }
+    const uint64_t period = uint64_t {static_cast<uint32_t>(intervalMinutes)} * minuteMilliseconds;
+    timer_.set(static_cast<uint32_t>(std::min<uint64_t>(period, UINT32_MAX)), [this] { autoBackupProject(); });
+}
+
+void BackupHistory::stopAutoBackupTimer()
+{
+    try {
+        timer_.clear();
+    } catch (const std::exception&) {
+        // Logged by its builder; the timer is gone with the loop anyway.
+    }
+}
+
+void BackupHistory::autoBackupProject()
+{
+    if (System::recoverySaved) return;
+    const std::wstring name = System::FileName::makeTimestampName(folder_ + L"\\", L"AutoBackup", L"tvp2");
+    System::Log::infoW("Edit::BackupHistory::autoBackupProject", L"auto backup : %s", name);
+    if (save_ && save_(name)) addFile(name);
 }
 
 }  // namespace Edit

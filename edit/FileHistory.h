@@ -3,9 +3,12 @@
 // (kept in "%AppData%\history.ini") and the backups found in "%Backup%"
 // (trimming a backup deletes its file).
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <string>
 #include <vector>
+
+#include "core/Timer.h"
 
 namespace Edit {
 
@@ -54,9 +57,25 @@ private:
 
 class BackupHistory : public FileHistory {
 public:
+    // Writes the project silently to a path; false when it could not.
+    using SaveFunction = std::function<bool(const std::wstring& path)>;
+
     explicit BackupHistory(std::wstring folder = L"%Backup%");
     void load() override;
     void removeFile(const std::wstring& path) override;
+
+    void setSaveFunction(SaveFunction save) { save_ = std::move(save); }
+    // Runs the timer every interval minutes while backups are on and both
+    // the interval and the most files kept are above 0; otherwise stops it.
+    void updateAutoBackupTimer(bool autoBackup, int32_t intervalMinutes, int32_t fileMax);
+    void stopAutoBackupTimer();
+    bool autoBackupTimerRunning() const { return timer_.id() != 0; }
+    // The timer's tick: a new time-stamped backup on every tick (none once
+    // the recovery has saved). It joins the list, and the oldest beyond the
+    // limit are deleted, only once it has been written.
+    void autoBackupProject();
+    // Milliseconds of one interval minute (shortened by tests).
+    static inline uint32_t minuteMilliseconds = 60000;
 
     const std::wstring& folder() const { return folder_; }
     // True for "AutoBackup" or "ExceptionBackup", "_", the full local time
@@ -65,6 +84,8 @@ public:
 
 private:
     std::wstring folder_;
+    SaveFunction save_;
+    System::Timer timer_;
 };
 
 }  // namespace Edit

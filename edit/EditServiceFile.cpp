@@ -1,0 +1,353 @@
+// The edit service's files: new, open, save, close, the histories and the
+// automatic backups, the start-up project, and the recovery after a crash or
+// a hang.
+#include <chrono>
+#include <exception>
+#include <thread>
+
+#include "core/Failure.h"
+#include "core/FileName.h"
+#include "core/Log.h"
+#include "core/ProcessFlags.h"
+#include "core/RecoveryHooks.h"
+#include "core/SettingService.h"
+#include "core/Singleton.h"
+#include "edit/EditBox.h"
+#include "edit/EditService.h"
+#include "edit/ProjectFile.h"
+#include "edit/Scene.h"
+#include "edit/UndoService.h"
+#include "edit/UpdateSection.h"
+#include "platform/os/Error.h"
+#include "platform/os/FatalSignals.h"
+#include "platform/os/Files.h"
+
+namespace Edit {
+
+namespace {
+
+// The UI loop beats every second; a loop that stands still this long is hung.
+constexpr uint32_t heartbeatMilliseconds = 1000;
+constexpr uint32_t hangMilliseconds = 30000;
+// The crashing thread waits at most this long for the recovery files.
+constexpr uint32_t fatalRecoveryMilliseconds = 10000;
+// The recovery waits this long for the lock before it saves without it.
+constexpr auto recoveryLockWait = std::chrono::milliseconds(1000);
+
+std::wstring fileNameOf(const std::wstring& path)
+{
+    const auto p = path.find_last_of(L"\\/");
+    return p == std::wstring::npos ? path : path.substr(p + 1);
+}
+
+bool equalIgnoringCase(const std::wstring& a, const std::wstring& b)
+{
+    return System::FileName::toLowerAscii(a) == System::FileName::toLowerAscii(b);
+}
+
+void logCurrentScene(const char* place, const Scene& scene)
+{
+    System::Log::infoW(place, L"set current scnene [%s](%d)", scene.name, scene.id);
+}
+
+template <class List>
+void notifySwallowing(List& list)
+{
+    try {
+        list.notify();
+    } catch (...) {
+        // A handler that fails ends the list; the operation goes on.
+    }
+}
+
+}  // namespace
+
+EditFiles::EditFiles()
+{
+    if (auto file = Setting::SettingService::mainSettingsReference())
+        binding = std::make_unique<System::Config::SectionBinding>(settings.section, *file);
+}
+
+EditFiles::~EditFiles()
+{
+    System::Recovery::setStopAutoBackup({});
+    System::Recovery::setApplicationRecovery({});
+    if (recoveryStarted) Platform::Os::stopFatalSignalRecovery();
+    watchdog.reset();
+    try {
+        heartbeat.clear();
+    } catch (const std::exception&) {
+        // Logged by its builder.
+    }
+    backupHistory.stopAutoBackupTimer();
+    projectHistory.save();
+    backupHistory.save();
+    binding.reset();
+}
+
+std::unique_ptr<EditFiles> EditService::makeFiles(EditService& service)
+{
+    auto files = std::make_unique<EditFiles>();
+    files->projectHistory.load();
+    files->backupHistory.load();
+    files->backupHistory.setSaveFunction([&service](const std::wstring& path) { return service.saveProject(path, true); });
+    if (Event::EventService* events = service.events_.get()) {
+        service.events_.add(events->applicationBegin, [&service] { service.applicationBegin(); });
+        service.events_.add(events->applicationEnd, [&service] { service.applicationEnd(); });
+    }
+    System::Recovery::setStopAutoBackup([&service] { service.files_->backupHistory.stopAutoBackupTimer(); });
+    System::Recovery::setApplicationRecovery([&service] { service.applicationRecovery(); });
+    return files;
+}
+
+void EditService::applicationEnd()
+{
+    files_->backupHistory.stopAutoBackupTimer();
+    if (files_->settings.editResume && !System::recoverySaved)
+        saveProject(System::FileName::expanded(L"%AppData%\\resume.tvp2"), true);
+}
+
+void EditService::updateScene(int32_t id)
+{
+    UpdateSection section(*this);
+    section.notifySceneChanged = true;
+    section.sceneId = id;
+    setCurrentScene(id);
+    section.scene = currentScene_;
+    logCurrentScene("Edit::EditService::updateScene", *currentScene_);
+}
+
+bool EditService::confirmDiscardProject()
+{
+    if (System::restartRequested || !undo_ || !undo_->modified) return true;
+    return askWarning(L"現在の編集データは破棄されますがよろしいですか？");
+}
+
+void EditService::closeProject()
+{
+    UpdateSection section(*this);
+    if (undo_) undo_->modified = false;
+    project_.clear();
+    if (events_.get()) notifySwallowing(events_->projectLoaded);
+    section.notifySceneChanged = true;
+    section.sceneId = 0;
+    setCurrentScene(0);
+    section.scene = currentScene_;
+    logCurrentScene("Edit::EditService::closeProject", *currentScene_);
+}
+
+bool EditService::createProject()
+{
+    if (!confirmDiscardProject()) return false;
+    Setting::SettingService* settings = System::getInstance<Setting::SettingService>();
+    NewProjectValues values;
+    if (settings) {
+        values = {settings->projectWidth, settings->projectHeight, settings->projectVideoRate,
+                  settings->projectVideoScale, settings->projectAudioRate};
+    }
+    if (!fileHooks.showNewProjectDialog || !fileHooks.showNewProjectDialog(values)) return false;
+
+    closeProject();
+    System::Log::info("Edit::EditService::createProject", "create project file");
+    {
+        UpdateSection section(*this);
+        section.notifySceneChanged = true;
+        section.sceneId = 0;
+        setCurrentScene(0);
+        section.scene = currentScene_;
+        logCurrentScene("Edit::EditService::createProject", *currentScene_);
+        Scene& scene = *currentScene_;
+        scene.width = values.width;
+        scene.height = values.height;
+        scene.videoRate = values.videoRate;
+        scene.videoScale = values.videoScale;
+        scene.audioRate = values.audioRate;
+        const EditSettings& s = files_->settings;
+        files_->backupHistory.updateAutoBackupTimer(s.autoBackup != 0, s.autoBackupInterval, s.autoBackupFileMax);
+    }
+    if (settings) {
+        settings->projectWidth = values.width;
+        settings->projectHeight = values.height;
+        settings->projectVideoRate = values.videoRate;
+        settings->projectVideoScale = values.videoScale;
+        settings->projectAudioRate = values.audioRate;
+    }
+    return true;
+}
+
+bool EditService::loadProject(const std::wstring& path, bool confirm, bool adoptPath)
+{
+    if (!Platform::Os::fileExists(System::FileName::toNative(System::FileName::expanded(path)))) {
+        showErrorBox(L"指定のファイルが存在しません");
+        return false;
+    }
+    if (confirm && !confirmDiscardProject()) return false;
+
+    closeProject();
+    System::Log::infoW("Edit::EditService::loadProject", L"load project file : %s", path);
+    if (fileHooks.setFooterText) fileHooks.setFooterText(L"Loading...");
+
+    bool loaded = true;
+    int32_t failedObjects = 0;
+    {
+        Platform::Os::HangWatchdog::Pause pause(files_->watchdog.get());
+        UpdateSection section(*this);
+        try {
+            failedObjects = ProjectFile::load(project_, path).failedObjects;
+        } catch (const std::exception&) {
+            // An unreadable file leaves an empty project that names no file,
+            // so that no later save can overwrite the file with it.
+            loaded = false;
+            project_.clear();
+            postErrorBox(L"プロジェクトの読み込みに失敗しました");
+        }
+        if (loaded && adoptPath) {
+            const std::wstring stored = project_.path;
+            if (!stored.empty() && !fileNameOf(stored).empty() && !equalIgnoringCase(stored, path))
+                ProjectFile::updateEffectItemFilePath(project_, path, askWarning);
+            project_.path = System::FileName::expanded(path);
+        }
+        if (events_.get()) notifySwallowing(events_->projectLoaded);
+        section.notifySceneChanged = true;
+        section.sceneId = project_.currentSceneId;
+        setCurrentScene(project_.currentSceneId);
+        section.scene = currentScene_;
+        logCurrentScene("Edit::EditService::loadProject", *currentScene_);
+        if (fileHooks.setFooterText) fileHooks.setFooterText(L"");
+        if (loaded) files_->projectHistory.addFile(project_.path);
+    }
+    if (failedObjects > 0) postErrorBox(L"一部のオブジェクトの読み込みに失敗しました");
+    return loaded;
+}
+
+bool EditService::saveProject(const std::wstring& path, bool silent)
+{
+    System::Log::infoW("Edit::EditService::saveProject", L"save project file : %s", path);
+    if (!silent && fileHooks.setFooterText) fileHooks.setFooterText(L"Saving...");
+    if (events_.get()) notifySwallowing(events_->projectSaving);
+
+    bool saved = true;
+    {
+        Platform::Os::HangWatchdog::Pause pause(files_->watchdog.get());
+        try {
+            ProjectFile::save(project_, path);
+            // A backup is no save of the user's project: its changes stay unsaved.
+            if (!silent && undo_) undo_->modified = false;
+        } catch (const std::exception&) {
+            saved = false;
+            postErrorBox(L"プロジェクトの保存に失敗しました");
+        }
+    }
+    if (!silent) {
+        if (fileHooks.setFooterText) fileHooks.setFooterText(L"");
+        files_->projectHistory.addFile(project_.path);
+    }
+    return saved;
+}
+
+bool EditService::saveProjectAs()
+{
+    std::wstring chosen = project_.path;
+    if (!fileHooks.showSaveDialog || !fileHooks.showSaveDialog(chosen)) return false;
+    if (chosen != project_.path) {
+        UpdateSection section(*this);
+        section.notifySceneChanged = true;
+        section.sceneId = currentScene_->id;
+        project_.path = System::FileName::expanded(chosen);
+    }
+    return saveProject(chosen, false);
+}
+
+bool EditService::saveCurrentProject()
+{
+    if (!fileNameOf(project_.path).empty()) return saveProject(project_.path, false);
+    return saveProjectAs();
+}
+
+CommandLineOptions EditService::parseCommandLine()
+{
+    return parseProcessCommandLine();
+}
+
+void EditService::applicationBegin()
+{
+    applicationBegin(parseCommandLine());
+}
+
+void EditService::applicationBegin(const CommandLineOptions& options)
+{
+    StartupActions actions;
+    actions.loadProject = [this](const std::wstring& path, bool confirm, bool adopt) {
+        return loadProject(path, confirm, adopt);
+    };
+    actions.ask = [](const std::wstring& text) { return askWarning(text); };
+    actions.showCurrentScene = [this] {
+        if (events_.get()) events_->currentSceneChanged.notify(project_.currentSceneId);
+    };
+    openStartupProject(options, files_->settings.editResume != 0, actions);
+    applyFileSettings();
+    startRecovery();
+}
+
+void EditService::applyFileSettings()
+{
+    const EditSettings& s = files_->settings;
+    files_->projectHistory.setLimit(s.historyFileMax);
+    files_->projectHistory.trim();
+    files_->backupHistory.setLimit(s.autoBackupFileMax);
+    files_->backupHistory.trim();
+    files_->backupHistory.updateAutoBackupTimer(s.autoBackup != 0, s.autoBackupInterval, s.autoBackupFileMax);
+}
+
+void EditService::startRecovery()
+{
+    if (files_->recoveryStarted) return;
+    if (!Platform::Os::startFatalSignalRecovery([this](int) { applicationRecovery(); }, fatalRecoveryMilliseconds))
+        throw System::makeHResultException("RegisterApplicationRecoveryCallback", "Edit::EditService::applicationBegin",
+                                           Platform::Os::hresultFromWin32(Platform::Os::lastError()));
+    files_->recoveryStarted = true;
+    // A hung UI loop gets the same rescue, and the program goes on.
+    files_->watchdog = std::make_unique<Platform::Os::HangWatchdog>(hangMilliseconds, [this] {
+        System::Log::warn("Edit::EditService::applicationRecovery", "the UI thread does not respond.");
+        applicationRecovery();
+    });
+    try {
+        Platform::Os::HangWatchdog* watchdog = files_->watchdog.get();
+        files_->heartbeat.set(heartbeatMilliseconds, [watchdog] { watchdog->beat(); });
+    } catch (const std::exception&) {
+        // Without a UI loop there is nothing to watch.
+        files_->watchdog.reset();
+    }
+}
+
+bool EditService::writeRecoveryFile(const std::wstring& path)
+{
+    // On the recovery thread no handler and no box of the UI may run; the
+    // file is written as it is.
+    try {
+        ProjectFile::save(project_, path);
+        return true;
+    } catch (const std::exception& e) {
+        System::Log::error("Edit::EditService::applicationRecovery", "%s", e.what());
+        return false;
+    }
+}
+
+void EditService::applicationRecovery()
+{
+    // The project is read under the shared lock when it can be had soon; a
+    // UI thread that hangs inside an edit must not stop the rescue.
+    bool locked = false;
+    const auto deadline = std::chrono::steady_clock::now() + recoveryLockWait;
+    while (!(locked = lock_.tryLockShared()) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    try {
+        writeRecoveryProject([this](const std::wstring& path) { return writeRecoveryFile(path); });
+    } catch (...) {
+        if (locked) lock_.unlockShared();
+        throw;
+    }
+    if (locked) lock_.unlockShared();
+}
+
+}  // namespace Edit
