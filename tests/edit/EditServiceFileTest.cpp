@@ -268,6 +268,7 @@ TEST_F(EditFileTest, ResumeSavedAtExitOnlyWhenOnAndNoRecoveryRan)
 
 TEST_F(EditFileTest, KilledWithSigsegvTheExceptionBackupAndCrashProjectExistAndLoad)
 {
+    ASSERT_TRUE(Platform::Ui::attachUiThread());
     const std::wstring recover = System::FileName::expanded(L"%AppData%\\recover.tvp2");
     Platform::Os::deleteFile(System::FileName::toNative(recover));
     edited();
