@@ -15,18 +15,14 @@ namespace {
 
 constexpr int32_t allLayers = 1000000;
 
-// The number of layers below that a control object acts on; the layer-range
-// item is found by its type so that every control effect answers.
+// The number of layers below that a control object acts on, from its
+// control effect's layer-range item (0 means every layer).
 int32_t layerRangeOf(const Object& object)
 {
     if (object.effects.empty()) return allLayers;
-    for (Effect::EffectItem* item : object.effects.front()->items) {
-        if (item->type != Effect::EffectItem::typeLayerRange) continue;
-        const auto* integer = dynamic_cast<const Effect::EffectItemInteger*>(item);
-        const int32_t value = integer ? integer->value : 0;
-        return value == 0 ? allLayers : value;
-    }
-    return allLayers;
+    const auto* integer = dynamic_cast<const Effect::EffectItemInteger*>(&object.effects.front()->getLayerRange());
+    const int32_t value = integer ? integer->value : 0;
+    return value == 0 ? allLayers : value;
 }
 
 }  // namespace

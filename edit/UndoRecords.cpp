@@ -39,9 +39,7 @@ LayerEntry* entryOf(UpdateSection& s, const Object& object)
 Effect::EffectItem* findLayerRangeItem(const Object& object)
 {
     if (object.effects.empty()) return nullptr;
-    for (Effect::EffectItem* item : object.effects.front()->items)
-        if (item->type == Effect::EffectItem::typeLayerRange) return item;
-    return nullptr;
+    return &object.effects.front()->getLayerRange();
 }
 
 void ObjectUndoUpdate::capture(const Object& object)

@@ -156,6 +156,13 @@ EffectDefine* BuiltinEffect::getDefaultInputEffect()
     return service ? &service->findEffect(spec_.defaultSource) : nullptr;
 }
 
+EffectItem& BuiltinEffect::getLayerRange()
+{
+    for (EffectItem* item : items)
+        if (item->type == EffectItem::typeLayerRange) return *item;
+    return EffectBase::getLayerRange();
+}
+
 EffectItem* BuiltinEffect::findItem(std::wstring_view name) const
 {
     for (const auto& item : ownedItems_)

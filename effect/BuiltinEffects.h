@@ -105,6 +105,9 @@ public:
     // The source a new object of this output starts with (the particle
     // output names the figure source), or none.
     EffectDefine* getDefaultInputEffect() override;
+    // The controls that act on the layers below answer with their layer
+    // count item; every other effect keeps the base behaviour.
+    EffectItem& getLayerRange() override;
 
     const Catalogue::EffectSpec& getSpec() const { return spec_; }
     // The item of that name, or null.

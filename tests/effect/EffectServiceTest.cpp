@@ -192,6 +192,26 @@ TEST_F(EffectServiceTest, LookupsAreExact)
     EXPECT_NE(service.findEffect(L"グループ制御").getName(), service.findEffect(L"グループ制御(音声)").getName());
 }
 
+TEST_F(EffectServiceTest, ControlsThatActBelowAnswerWithTheirLayerCount)
+{
+    EffectService service;
+    for (const wchar_t* name : {L"グループ制御", L"カメラ制御", L"グループ制御(音声)", L"時間制御(オブジェクト)"}) {
+        auto control = service.createEffect(name);
+        ASSERT_NE(control, nullptr);
+        EffectItem& range = control->getLayerRange();
+        EXPECT_EQ(range.type, EffectItem::typeLayerRange);
+        EXPECT_EQ(range.name, L"対象レイヤー数");
+    }
+    TestSupport::LogCapture log;
+    auto blur = service.createEffect(L"ぼかし");
+    try {
+        blur->getLayerRange();
+        FAIL();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("not implement."), std::string::npos);
+    }
+}
+
 TEST_F(EffectServiceTest, CategoriesAreDistinctInMenuOrder)
 {
     EffectService service;
