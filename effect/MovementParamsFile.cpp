@@ -5,23 +5,10 @@
 
 #include <fmt/format.h>
 
+#include "core/StringUtil.h"
+
 namespace Effect::MovementParamsFile {
 namespace {
-
-std::vector<std::string_view> splitAll(std::string_view text, char delimiter)
-{
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t p = text.find(delimiter, start);
-        if (p == std::string_view::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, p - start));
-        start = p + 1;
-    }
-}
 
 bool isSpace(char c)
 {
@@ -46,10 +33,10 @@ double leadingDouble(std::string_view part)
 std::vector<Entry> readEntries(std::string_view text)
 {
     std::vector<Entry> entries;
-    for (std::string_view line : splitAll(text, '\n')) {
+    for (std::string_view line : System::String::split(std::string(text), '\n')) {
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
         if (line.empty() || line.front() == ';') continue;
-        const auto parts = splitAll(line, '=');
+        const auto parts = System::String::split(std::string(line), '=');
         if (parts.size() != 2) continue;
         entries.push_back({std::string(parts[0]), std::string(parts[1])});
     }
@@ -60,7 +47,7 @@ std::vector<double> parseValues(std::string_view text)
 {
     std::vector<double> values;
     if (text.empty()) return values;
-    for (std::string_view part : splitAll(text, ',')) values.push_back(leadingDouble(part));
+    for (std::string_view part : System::String::split(std::string(text), ',')) values.push_back(leadingDouble(part));
     return values;
 }
 

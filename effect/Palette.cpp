@@ -4,24 +4,10 @@
 #include <limits>
 
 #include "core/StringConvert.h"
+#include "core/StringUtil.h"
 
 namespace Effect {
 namespace {
-
-std::vector<std::string_view> splitAll(std::string_view text, char delimiter)
-{
-    std::vector<std::string_view> parts;
-    size_t start = 0;
-    for (;;) {
-        const size_t p = text.find(delimiter, start);
-        if (p == std::string_view::npos) {
-            parts.push_back(text.substr(start));
-            return parts;
-        }
-        parts.push_back(text.substr(start, p - start));
-        start = p + 1;
-    }
-}
 
 bool isSpace(char c)
 {
@@ -85,14 +71,14 @@ Palette::Palette(std::wstring n, std::vector<PaletteColor> c) : name(std::move(n
 std::vector<PaletteColor> Palette::parseText(std::string_view text)
 {
     std::vector<PaletteColor> slots(slotCount);
-    for (std::string_view line : splitAll(text, '\n')) {
+    for (std::string_view line : System::String::split(std::string(text), '\n')) {
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
         if (line.empty() || line.front() == ';') continue;
-        const auto parts = splitAll(line, '=');
+        const auto parts = System::String::split(std::string(line), '=');
         if (parts.size() != 2) continue;
         long long index = 0;
         if (!leadingInteger(parts[0], index) || index < 0 || index >= static_cast<long long>(slotCount)) continue;
-        const auto pieces = splitAll(parts[1], '|');
+        const auto pieces = System::String::split(std::string(parts[1]), '|');
         // A colour that is not exactly six characters is not a colour: such a
         // line is skipped rather than giving the slot an arbitrary value.
         const std::string_view rgb = trimSpaces(pieces[0]);
