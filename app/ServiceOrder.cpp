@@ -3,6 +3,7 @@
 #include "core/EventService.h"
 #include "core/Process.h"
 #include "core/Singleton.h"
+#include "edit/EditService.h"
 #include "edit/UndoService.h"
 #include "effect/EffectService.h"
 
@@ -55,6 +56,7 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
          },
          releaseOf<Effect::EffectService>()},
         {"Undo::UndoService", [] { System::acquireInstance<Undo::UndoService>(); }, releaseOf<Undo::UndoService>()},
+        {"Edit::EditService", [] { System::acquireInstance<Edit::EditService>(); }, releaseOf<Edit::EditService>()},
     };
 }
 

@@ -94,6 +94,7 @@ void recoveryThreadMain()
     sigset_t all;
     ::sigfillset(&all);
     ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
+    ::pthread_setname_np(pthread_self(), "FatalRecovery");
     s.threadId.store(pthread_self());
     for (;;) {
         char c = 0;

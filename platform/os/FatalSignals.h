@@ -11,7 +11,7 @@ namespace Platform::Os {
 
 using FatalSignalHandler = std::function<void(int signal)>;
 
-// Starts the recovery thread and installs the handlers (on an alternate
+// Starts the recovery thread (named "FatalRecovery") and installs the handlers (on an alternate
 // stack for the calling thread, so that a stack overflow is caught too).
 // Replaces an earlier handler. False with the last error set on failure.
 bool startFatalSignalRecovery(FatalSignalHandler handler, uint32_t timeoutMilliseconds);

@@ -19,6 +19,7 @@
 #include "core/Singleton.h"
 #include "core/StringConvert.h"
 #include "core/WorkerThread.h"
+#include "edit/EditService.h"
 #include "edit/UndoService.h"
 #include "effect/EffectService.h"
 #include "platform/ui/MessageBox.h"
@@ -35,6 +36,7 @@ const std::vector<std::string> creationOrder = {
     "Setting::SettingService",     "MainThreadPriority",  "Log::LogService",
     "Translate::TranslateService", "Event::EventService",  "Effect::EffectService",
     "Undo::UndoService",
+    "Edit::EditService",
 };
 
 template <class T>
@@ -51,6 +53,7 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Event::EventService", alive<Event::EventService>},
     {"Effect::EffectService", alive<Effect::EffectService>},
     {"Undo::UndoService", alive<Undo::UndoService>},
+    {"Edit::EditService", alive<Edit::EditService>},
 };
 
 class ApplicationTest : public ::testing::Test {
@@ -142,14 +145,15 @@ TEST_F(ApplicationTest, StartUpCreatesInOrderAndShutdownReleasesInReverseWriting
 TEST_F(ApplicationTest, AnExceptionLeavingAHandlerTakesTheFatalPathAndStillShutsDownInOrder)
 {
     std::vector<std::string> hooks;
-    System::Recovery::setStopAutoBackup([&] { hooks.push_back(System::recoverySaved ? "stop, flagged" : "stop"); });
-    System::Recovery::setApplicationRecovery([&] {
-        hooks.push_back("backup");
-        // The service of a running program is still there to be saved.
-        EXPECT_NE(System::getInstance<Translate::TranslateService>(), nullptr);
-    });
     Platform::Ui::Hwnd window = 0;
     begin = [&] {
+        // In place of the edit service's own hooks, which it set when it was made.
+        System::Recovery::setStopAutoBackup([&] { hooks.push_back(System::recoverySaved ? "stop, flagged" : "stop"); });
+        System::Recovery::setApplicationRecovery([&] {
+            hooks.push_back("backup");
+            // The service of a running program is still there to be saved.
+            EXPECT_NE(System::getInstance<Translate::TranslateService>(), nullptr);
+        });
         window = Platform::Ui::createMessageWindow([](Platform::Ui::Hwnd, uint32_t message, Platform::Ui::WParam,
                                                       Platform::Ui::LParam) -> Platform::Ui::LResult {
             if (message == Platform::Ui::WmUser + 1)
@@ -235,9 +239,9 @@ TEST_F(ApplicationTest, ARecoverableErrorIsLoggedAndShownInTheChosenLanguage)
 TEST_F(ApplicationTest, AWorkerTaskExceptionIsRethrownOnTheUiThreadAndIsFatal)
 {
     int backups = 0;
-    System::Recovery::setApplicationRecovery([&] { ++backups; });
     std::unique_ptr<Worker::WorkerThread> worker;
     begin = [&] {
+        System::Recovery::setApplicationRecovery([&] { ++backups; });
         worker = std::make_unique<Worker::WorkerThread>("RenderVideoWorker");
         worker->post(0, [] { throw System::makeMessageException("Render::RenderService::render", "render failed."); });
     };
