@@ -61,7 +61,7 @@ void Direct3DService::construct(System::IniFile& mainSettings, const System::Ini
     sampleDesc.count = 1;
     sampleDesc.quality = 0;
 
-    const bool rov = device->rasterizerOrderedViewsSupported();
+    const bool rov = rovSupported ? rovSupported(*device) : device->rasterizerOrderedViewsSupported();
     System::Log::info(place, "D3D ROVsSupported : %d", rov ? 1 : 0);
     if (!rov) {
         std::wstring text = L"D3D ROVs not supported.\n\n一部の機能が正しく動作しない可能性があります";

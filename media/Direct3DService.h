@@ -87,8 +87,10 @@ public:
     // The shared full-frame quads, made on first use and dropped before the device.
     std::unique_ptr<FullFrameDraw> fullFrameDraw;
 
-    // The message box of missing rasterizer-ordered views; tests replace it.
+    // The message box of missing rasterizer-ordered views, and what the device
+    // says of them; tests replace both.
     static inline void (*showWarning)(const std::wstring& text, const std::wstring& caption) = nullptr;
+    static inline bool (*rovSupported)(const Platform::Gpu::Device& device) = nullptr;
 
 private:
     void construct(System::IniFile& mainSettings, const System::IniFile& systemConfig);

@@ -236,6 +236,7 @@ HRESULT Device::create(std::shared_ptr<Device>& device)
         const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, i));
         if (e && std::strcmp(e, "GL_ARB_fragment_shader_interlock") == 0) interlock = true;
     }
+    d->interlock_ = interlock;
     d->rovSupported_ = interlock || d->renderer_.find("llvmpipe") != std::string::npos;
 
     // Direct3D's conventions: row 0 at the top, depth 0 to 1.
@@ -516,8 +517,21 @@ HRESULT Device::createShader(ShaderStage stage, const void* code, size_t size, S
         glGetShaderInfoLog(object, length, nullptr, lastMessage_.data());
         return false;
     };
-    if (!compile(shader.code_.glsl, shader.object_)) return E_INVALIDARG;
-    if (!shader.code_.glslDualSource.empty() && !compile(shader.code_.glslDualSource, shader.dualObject_))
+    // With interlock, a rasterizer-ordered shader runs its body inside the
+    // critical section; llvmpipe orders fragments by itself.
+    auto ordered = [&](const std::string& glsl) {
+        if (stage != ShaderStage::pixel || !shader.code_.rasterizerOrdered || !interlock_) return glsl;
+        std::string text = glsl;
+        const size_t version = text.find('\n');
+        text.insert(version + 1, "#extension GL_ARB_fragment_shader_interlock : require\nlayout(pixel_interlock_ordered) in;\n");
+        const size_t main = text.find("void main()");
+        if (main == std::string::npos) return glsl;
+        text.replace(main, 11, "void tv_ordered_main()");
+        text += "\nvoid main()\n{\n    beginInvocationInterlockARB();\n    tv_ordered_main();\n    endInvocationInterlockARB();\n}\n";
+        return text;
+    };
+    if (!compile(ordered(shader.code_.glsl), shader.object_)) return E_INVALIDARG;
+    if (!shader.code_.glslDualSource.empty() && !compile(ordered(shader.code_.glslDualSource), shader.dualObject_))
         return E_INVALIDARG;
     return S_OK;
 }

@@ -165,6 +165,7 @@ private:
 
     std::unique_ptr<DeviceContext> context_;
     bool rovSupported_ = false;
+    bool interlock_ = false;  // GL_ARB_fragment_shader_interlock
     std::string renderer_;
     std::string lastMessage_;
 };

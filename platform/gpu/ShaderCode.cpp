@@ -7,7 +7,7 @@ namespace Platform::Gpu {
 namespace {
 
 constexpr uint32_t magic = 0x43534754;  // "TGSC"
-constexpr uint32_t version = 1;
+constexpr uint32_t version = 2;
 
 class Writer {
 public:
@@ -120,6 +120,7 @@ std::vector<uint8_t> ShaderCode::serialize() const
     w.str(glsl);
     w.str(glslDualSource);
     for (uint32_t t : threadGroup) w.u32(t);
+    w.u32(rasterizerOrdered ? 1 : 0);
     writeSignature(w, inputs);
     writeSignature(w, outputs);
     w.u32(static_cast<uint32_t>(constantBuffers.size()));
@@ -158,6 +159,9 @@ bool ShaderCode::deserialize(const void* data, size_t size, ShaderCode& code)
     if (!r.str(c.glsl) || !r.str(c.glslDualSource)) return false;
     for (uint32_t& t : c.threadGroup)
         if (!r.u32(t)) return false;
+    uint32_t flags = 0;
+    if (!r.u32(flags)) return false;
+    c.rasterizerOrdered = (flags & 1) != 0;
     if (!readSignature(r, c.inputs) || !readSignature(r, c.outputs)) return false;
     uint32_t n = 0;
     if (!r.count(n)) return false;

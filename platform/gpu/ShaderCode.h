@@ -60,6 +60,9 @@ struct ShaderCode {
     // the second source of dual-source blending.
     std::string glslDualSource;
     uint32_t threadGroup[3] = {1, 1, 1};
+    // The source used rasterizer-ordered views (read-modify-write in
+    // primitive order).
+    bool rasterizerOrdered = false;
     std::vector<SignatureParameter> inputs;
     std::vector<SignatureParameter> outputs;
     std::vector<ConstantBufferInfo> constantBuffers;

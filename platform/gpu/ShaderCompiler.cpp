@@ -521,6 +521,33 @@ std::string rewriteMessages(const std::string& log, const std::string& sourceNam
     return out;
 }
 
+// glslang knows no rasterizer-ordered types. They behave as their RW twins
+// whose accesses the device orders (fragment-shader interlock, or llvmpipe's
+// in-order tiles); the names are padded so that columns stay where they were.
+bool replaceRasterizerOrdered(std::string& text)
+{
+    static const char* names[][2] = {
+        {"RasterizerOrderedTexture2DArray", "RWTexture2DArray"}, {"RasterizerOrderedTexture1DArray", "RWTexture1DArray"},
+        {"RasterizerOrderedTexture2D", "RWTexture2D"},           {"RasterizerOrderedTexture1D", "RWTexture1D"},
+        {"RasterizerOrderedTexture3D", "RWTexture3D"},           {"RasterizerOrderedStructuredBuffer", "RWStructuredBuffer"},
+        {"RasterizerOrderedByteAddressBuffer", "RWByteAddressBuffer"}, {"RasterizerOrderedBuffer", "RWBuffer"}};
+    bool found = false;
+    for (const auto& n : names) {
+        const std::string from = n[0];
+        std::string to = n[1];
+        to.resize(from.size(), ' ');
+        for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + from.size())) {
+            const bool startsWord = p == 0 || !(std::isalnum(static_cast<unsigned char>(text[p - 1])) || text[p - 1] == '_');
+            const size_t e = p + from.size();
+            const bool endsWord = e >= text.size() || !(std::isalnum(static_cast<unsigned char>(text[e])) || text[e] == '_');
+            if (!startsWord || !endsWord) continue;
+            text.replace(p, from.size(), to);
+            found = true;
+        }
+    }
+    return found;
+}
+
 std::once_flag initialiseOnce;
 std::mutex compileMutex;
 
@@ -551,7 +578,8 @@ CompileOutput compileHlsl(const std::string& sourceName, std::string_view source
     std::lock_guard lock(compileMutex);
 
     glslang::TShader shader(language);
-    const std::string text(source);
+    std::string text(source);
+    const bool rasterizerOrdered = replaceRasterizerOrdered(text);
     const char* strings[] = {text.c_str()};
     const int lengths[] = {static_cast<int>(text.size())};
     const char* names[] = {sourceName.c_str()};
@@ -603,6 +631,7 @@ CompileOutput compileHlsl(const std::string& sourceName, std::string_view source
 
     ShaderCode code;
     code.stage = stage;
+    code.rasterizerOrdered = rasterizerOrdered;
     const std::vector<RawInterface> raw = readInterface(spirv, source);
     for (const auto& r : raw) (r.input ? code.inputs : code.outputs).push_back(r.parameter);
 

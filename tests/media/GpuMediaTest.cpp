@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "core/IniFile.h"
 #include "media/ConstantBuffer.h"
@@ -92,6 +93,29 @@ TEST(GpuMediaService, StartsWithItsSettingsLogsAndFormats)
     EXPECT_EQ(mainSettings.getValue("Direct3D", "MultiSampleCount").text, "4");
     EXPECT_EQ(mainSettings.getValue("Direct3D", "OutputYUVColorRange").text, "0");
     EXPECT_THROW(Direct3DService::Get(), std::exception);
+}
+
+TEST(GpuMediaService, WithoutRasterizerOrderedViewsItWarnsOnceAndRunsOn)
+{
+    static std::vector<std::wstring> boxes;
+    boxes.clear();
+    Direct3DService::showWarning = [](const std::wstring& text, const std::wstring& caption) {
+        boxes.push_back(caption + L"|" + text);
+    };
+    Direct3DService::rovSupported = [](const Platform::Gpu::Device&) { return false; };
+    TestSupport::LogCapture log;
+    System::IniFile mainSettings, systemConfig;
+    systemConfig.loadFile(systemConfPath());
+    {
+        Direct3DService service(mainSettings, systemConfig);
+        ResourceBuffer image(2, 2);
+        EXPECT_TRUE(image.texture);
+    }
+    Direct3DService::showWarning = nullptr;
+    Direct3DService::rovSupported = nullptr;
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], L"Toriva Kelmat2|D3D ROVs not supported.\n\n一部の機能が正しく動作しない可能性があります");
+    EXPECT_TRUE(log.contains("INFO", "Media::Direct3DService::Direct3DService", "D3D ROVsSupported : 0"));
 }
 
 TEST(GpuMediaService, ConfigFormatsAndTheShadowSizeFollowTheIniRules)
@@ -337,4 +361,24 @@ TEST_F(GpuMedia, AFailedMapIsReportedAndNothingIsCopied)
     staging.texture = image->texture;  // not a staging texture: Map refuses it
     EXPECT_NE(failureText([&] { CpuAccessBuffer::Mapping mapping(staging); }).find("Direct3D.context->Map() failed."),
               std::string::npos);
+}
+
+TEST_F(GpuMedia, TwoThreadsDrawInTurnAndGetOneThreadsPixels)
+{
+    PixelShader shader;
+    shader.compile("s", "float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target { return float4(uv, 0.5, 1); }",
+                   "main");
+    auto render = [&] {
+        auto image = rgba(8, 8);
+        shader.draw(*image, nullptr, nullptr);
+        return pixels(*image);
+    };
+    const auto single = render();
+    std::vector<uint8_t> results[2][4];
+    std::thread a([&] { for (auto& r : results[0]) r = render(); });
+    std::thread b([&] { for (auto& r : results[1]) r = render(); });
+    a.join();
+    b.join();
+    for (auto& thread : results)
+        for (auto& r : thread) EXPECT_EQ(r, single);
 }

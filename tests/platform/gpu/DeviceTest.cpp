@@ -329,44 +329,51 @@ void main(uint3 id : SV_DispatchThreadID) { output[id.xy] = float4(id.x / 255.0,
     EXPECT_EQ(halfToFloat(h[3]), 1.0f);
 }
 
-TEST(GpuDevice, PixelShaderReadModifyWriteFollowsDrawOrder)
+TEST(GpuDevice, RasterizerOrderedReadModifyWriteFollowsPrimitiveOrder)
 {
     ASSERT_TRUE(device().rasterizerOrderedViewsSupported());
     Quad quad;
-    // Each pass doubles the value and adds its own number: only draw order gives 2*(2*1+2)+3.
+    // Three overlapping quads in one draw, each doubling the value and adding
+    // its number (the texture coordinate's x): only primitive order gives
+    // 2 * (2 * 1 + 2) + 3 = 11 everywhere.
     auto ps = pixelShader(R"(
-RWTexture2D<float> acc : register(u1);
-cbuffer P : register(b0) { float k; };
-float4 main(float4 pos : SV_Position) : SV_Target { int2 p = int2(pos.xy); acc[p] = acc[p] * 2 + k; return 0; })");
-    auto out = GpuTest::texture(4, 4, Format::R8G8B8A8_UNORM, Bind::shaderResource | Bind::renderTarget);
-    auto accT = GpuTest::texture(4, 4, Format::R32_FLOAT, Bind::shaderResource | Bind::unorderedAccess);
+RasterizerOrderedTexture2D<float> acc : register(u1);
+float4 main(float4 pos : SV_Position, float2 k : TEXCOORD0) : SV_Target {
+    int2 p = int2(pos.xy); acc[p] = acc[p] * 2 + k.x; return 0; })");
+    std::vector<float> vertices;
+    for (int k = 1; k <= 3; ++k) {
+        const float corners[6][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+        for (const auto& c : corners)
+            vertices.insert(vertices.end(), {c[0], c[1], 0, static_cast<float>(k), 0});
+    }
+    std::shared_ptr<Buffer> buffer;
+    BufferDesc desc{static_cast<uint32_t>(vertices.size() * 4), Usage::defaultUsage, Bind::vertexBuffer};
+    SubresourceData initial{vertices.data(), 0, 0};
+    ASSERT_EQ(device().createBuffer(desc, &initial, buffer), S_OK);
+    auto out = GpuTest::texture(16, 16, Format::R8G8B8A8_UNORM, Bind::shaderResource | Bind::renderTarget);
+    const std::vector<float> zeros(16 * 16, 0.0f);
+    auto accT =
+        GpuTest::texture(16, 16, Format::R32_FLOAT, Bind::shaderResource | Bind::unorderedAccess, zeros.data(), 64);
     std::shared_ptr<UnorderedAccessView> uav;
     ASSERT_EQ(device().createUnorderedAccessView(accT, uav), S_OK);
-    std::shared_ptr<Buffer> cb;
-    BufferDesc desc{16, Usage::defaultUsage, Bind::constantBuffer};
-    device().createBuffer(desc, nullptr, cb);
     auto& c = device().immediateContext();
     auto rtv = target(out);
-    c.psSetConstantBuffer(0, cb);
-    for (int k = 1; k <= 3; ++k) {
-        const float v[4] = {static_cast<float>(k), 0, 0, 0};
-        c.updateSubresource(cb, v);
-        c.vsSetShader(quad.vs);
-        c.psSetShader(ps);
-        c.iaSetInputLayout(quad.layout);
-        c.iaSetPrimitiveTopology(Topology::triangleStrip);
-        c.iaSetVertexBuffer(0, quad.vertices, 20, 0);
-        c.omSetRenderTargetsAndUnorderedAccessViews(1, &rtv, 1, 1, &uav);
-        c.rsSetViewport({0, 0, 4, 4, 0, 1});
-        c.rsSetState(quad.noCulling);
-        c.draw(4, 0);
-    }
+    c.vsSetShader(quad.vs);
+    c.psSetShader(ps);
+    c.iaSetInputLayout(quad.layout);
+    c.iaSetPrimitiveTopology(Topology::triangleList);
+    c.iaSetVertexBuffer(0, buffer, 20, 0);
+    c.omSetRenderTargetsAndUnorderedAccessViews(1, &rtv, 1, 1, &uav);
+    c.rsSetViewport({0, 0, 16, 16, 0, 1});
+    c.rsSetState(quad.noCulling);
+    c.draw(18, 0);
     c.omSetRenderTargets(0, nullptr);
-    c.psSetConstantBuffer(0, nullptr);
     const auto px = GpuTest::readBack(accT);
-    float v;
-    std::memcpy(&v, &px[(2 * 4 + 1) * 4], 4);
-    EXPECT_EQ(v, 11.0f);
+    for (int i = 0; i < 16 * 16; ++i) {
+        float v;
+        std::memcpy(&v, &px[i * 4], 4);
+        ASSERT_EQ(v, 11.0f) << i;
+    }
 }
 
 TEST(GpuDevice, TwoThreadsRenderInTurnThroughTheLock)
@@ -431,4 +438,87 @@ float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0, float2 unused : TexCo
     EXPECT_EQ(code.inputs[1].mask, 0x3);
     EXPECT_EQ(code.inputs[2].semanticName, "TexCoord");
     EXPECT_EQ(code.inputs[2].semanticIndex, 1u);
+}
+
+TEST(GpuDevice, EmulatedFormatsDrawAndSampleAsDirect3D)
+{
+    Quad quad;
+    auto& c = device().immediateContext();
+    // A8 target: the output's alpha lands, blended with the alpha factors.
+    auto ps = pixelShader("float4 main(float4 p : SV_Position) : SV_Target { return float4(1, 0.2, 0.2, 0.5); }");
+    auto mask = GpuTest::texture(2, 2, Format::A8_UNORM, Bind::shaderResource | Bind::renderTarget);
+    c.omSetBlendState(nullptr, nullptr, 0xffffffff);
+    quad.draw(ps, {target(mask)}, 2, 2);
+    EXPECT_EQ(GpuTest::readBack(mask)[0], 128);
+    BlendDesc add;
+    add.renderTarget[0] = {true, Blend::srcColor, Blend::one, BlendOp::add, Blend::srcAlpha, Blend::one, BlendOp::add, 0xf};
+    std::shared_ptr<BlendState> addState;
+    device().createBlendState(add, addState);
+    c.omSetBlendState(addState, nullptr, 0xffffffff);
+    quad.draw(ps, {target(mask)}, 2, 2);  // 0.5 * 0.5 + 0.5
+    c.omSetBlendState(nullptr, nullptr, 0xffffffff);
+    EXPECT_NEAR(GpuTest::readBack(mask)[0], 191, 1);
+
+    // BGRA target: memory in B, G, R, A order.
+    auto bgra = GpuTest::texture(2, 2, Format::B8G8R8A8_UNORM, Bind::shaderResource | Bind::renderTarget);
+    quad.draw(ps, {target(bgra)}, 2, 2);
+    const auto px = GpuTest::readBack(bgra);
+    EXPECT_EQ((std::vector<uint8_t>(px.begin(), px.begin() + 4)), (std::vector<uint8_t>{51, 51, 255, 128}));
+
+    // Sampling: A8 gives (0, 0, 0, a), BGRX an opaque alpha, G8R8_G8B8 (R, G, B) of each pixel's pair.
+    auto reader = pixelShader(R"(
+Texture2D a8 : register(t0);
+Texture2D bgrx : register(t1);
+Texture2D yuy : register(t2);
+struct Out { float4 a : SV_Target0; float4 b : SV_Target1; float4 c : SV_Target2; };
+Out main(float4 p : SV_Position) { int3 q = int3(p.xy, 0); Out o; o.a = a8.Load(q); o.b = bgrx.Load(q); o.c = yuy.Load(q); return o; })");
+    const uint8_t alpha[2] = {77, 200};
+    const uint8_t bgrxRows[8] = {10, 20, 30, 0, 40, 50, 60, 7};
+    const uint8_t packed[4] = {100, 50, 150, 250};  // G0 R G1 B: Y0 U Y1 V
+    auto a8 = GpuTest::texture(2, 1, Format::A8_UNORM, Bind::shaderResource, alpha, 2);
+    auto x8 = GpuTest::texture(2, 1, Format::B8G8R8X8_UNORM, Bind::shaderResource, bgrxRows, 8);
+    auto yuy = GpuTest::texture(2, 1, Format::G8R8_G8B8_UNORM, Bind::shaderResource, packed, 4);
+    c.psSetShaderResource(0, resource(a8));
+    c.psSetShaderResource(1, resource(x8));
+    c.psSetShaderResource(2, resource(yuy));
+    auto o0 = GpuTest::texture(2, 1, Format::R8G8B8A8_UNORM, Bind::shaderResource | Bind::renderTarget);
+    auto o1 = GpuTest::texture(2, 1, Format::R8G8B8A8_UNORM, Bind::shaderResource | Bind::renderTarget);
+    auto o2 = GpuTest::texture(2, 1, Format::R8G8B8A8_UNORM, Bind::shaderResource | Bind::renderTarget);
+    quad.draw(reader, {target(o0), target(o1), target(o2)}, 2, 1);
+    for (uint32_t i = 0; i < 3; ++i) c.psSetShaderResource(i, nullptr);
+    EXPECT_EQ(GpuTest::readBack(o0), (std::vector<uint8_t>{0, 0, 0, 77, 0, 0, 0, 200}));
+    EXPECT_EQ(GpuTest::readBack(o1), (std::vector<uint8_t>{30, 20, 10, 255, 60, 50, 40, 255}));
+    EXPECT_EQ(GpuTest::readBack(o2), (std::vector<uint8_t>{50, 100, 250, 255, 50, 150, 250, 255}));
+}
+
+TEST(GpuDevice, SamplersFilterAndClampAsDirect3D)
+{
+    Quad quad;
+    auto ps = pixelShader(R"(
+Texture2D src : register(t0);
+SamplerState s : register(s0);
+float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target { return src.Sample(s, uv); })");
+    const uint8_t rows[8] = {0, 0, 0, 255, 255, 255, 255, 255};
+    auto src = GpuTest::texture(2, 1, Format::R8G8B8A8_UNORM, Bind::shaderResource, rows, 8);
+    auto out = GpuTest::texture(4, 1, Format::R8G8B8A8_UNORM, Bind::shaderResource | Bind::renderTarget);
+    auto& c = device().immediateContext();
+    c.psSetShaderResource(0, resource(src));
+    struct Case {
+        uint32_t filter;
+        uint8_t expected[4];
+    };
+    const Case cases[] = {{static_cast<uint32_t>(Filter::minMagMipPoint), {0, 0, 255, 255}},
+                          {static_cast<uint32_t>(Filter::minMagMipLinear), {0, 64, 191, 255}}};
+    for (const auto& k : cases) {
+        SamplerDesc desc;
+        desc.filter = k.filter;
+        std::shared_ptr<SamplerState> sampler;
+        ASSERT_EQ(device().createSamplerState(desc, sampler), S_OK);
+        c.psSetSampler(0, sampler);
+        quad.draw(ps, {target(out)}, 4, 1);
+        const auto px = GpuTest::readBack(out);
+        for (int x = 0; x < 4; ++x) EXPECT_NEAR(px[x * 4], k.expected[x], 1) << k.filter << " " << x;
+    }
+    c.psSetSampler(0, nullptr);
+    c.psSetShaderResource(0, nullptr);
 }
