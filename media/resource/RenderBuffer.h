@@ -1,0 +1,80 @@
+#pragma once
+// The render target of a whole frame: the texture objects are composed into,
+// its lazily made views and 3D side buffers, the frame's lights, and the ways
+// a frame leaves the GPU (a GPU image, a CPU image, packed RGBA or YUY2 rows).
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "media/Direct3DService.h"
+#include "media/ImageBuffer.h"
+#include "media/ResourceBuffer.h"
+#include "platform/gpu/Device.h"
+
+namespace Media {
+
+// One light of the frame as the light effects write it and 3D drawing reads it.
+struct LightRecord {
+    float values[12];
+};
+static_assert(sizeof(LightRecord) == 48);
+
+class RenderBuffer : public Direct3DInstance {
+public:
+    // Frames are single-sampled: the service's sample description is 1, 0.
+    explicit RenderBuffer(int32_t format, uint32_t sampleCount = 1, uint32_t sampleQuality = 0);
+    ~RenderBuffer();
+    RenderBuffer(const RenderBuffer&) = delete;
+    RenderBuffer& operator=(const RenderBuffer&) = delete;
+
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int32_t format = 0;
+    uint32_t sampleCount = 1;
+    uint32_t sampleQuality = 0;
+    std::shared_ptr<Platform::Gpu::Texture2D> texture;
+    std::shared_ptr<Platform::Gpu::RenderTargetView> renderTargetView;
+    std::shared_ptr<Platform::Gpu::ShaderResourceView> shaderResourceView;
+    std::shared_ptr<Platform::Gpu::UnorderedAccessView> unorderedAccessView;
+    std::unique_ptr<ResourceBuffer> depthBuffer;
+    std::unique_ptr<ResourceBuffer> transparentBuffer;
+    std::unique_ptr<ResourceBuffer> transparentDepthBuffer;
+    std::unique_ptr<ResourceBuffer> normalBuffer;
+    std::unique_ptr<ResourceBuffer> normalTransparentBuffer;
+    std::vector<LightRecord> lights;
+    std::vector<std::unique_ptr<ResourceBuffer>> shadows;
+
+    // Nothing when the size is unchanged; otherwise a new texture without
+    // views (side buffers keep their size).
+    void createTexture2D(uint32_t width, uint32_t height);
+    void createRenderTargetView();
+    const std::shared_ptr<Platform::Gpu::ShaderResourceView>& createShaderResourceView();
+    const std::shared_ptr<Platform::Gpu::UnorderedAccessView>& createUnorderedAccessView();
+    void release();
+    int32_t getFormat() const { return format; }
+
+    ResourceBuffer& getDepthBuffer();
+    ResourceBuffer& getTransparentBuffer();
+    ResourceBuffer& getTransparentDepthBuffer();
+    ResourceBuffer& getNormalBuffer();
+    ResourceBuffer& getNormalTransparentBuffer();
+    // Throws std::out_of_range for an index not below shadows.size().
+    ResourceBuffer& getShadowBuffer(size_t light);
+
+    // A GPU image in the pixel format: a copy, or (copy clear) an opaque copy.
+    std::unique_ptr<ResourceBuffer> toResourceBuffer(bool copy);
+    // The frame in its own format.
+    std::shared_ptr<ImageBuffer> copyToImageBuffer();
+    // The frame in another format: 107 and 13 through the YUV conversion,
+    // 28 and 87 straight or premultiplied, 88 opaque, others as they are.
+    std::shared_ptr<ImageBuffer> toImageBuffer(int32_t format, bool straightAlpha);
+    // Rows of width x 4 bytes, top row first; formats 28 and 87 only.
+    void copyToRGBA(void* destination);
+    // A buffer in format 28 holding (Y, U, V, alpha) bytes packed into YUY2.
+    std::shared_ptr<ImageBuffer> copyToYUY2();
+
+private:
+    std::shared_ptr<Platform::Gpu::Texture2D> readBackTexture();
+};
+
+}  // namespace Media

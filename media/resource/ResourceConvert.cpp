@@ -1,0 +1,104 @@
+#include "media/resource/ResourceConvert.h"
+
+#include <algorithm>
+
+#include "core/Failure.h"
+#include "media/Direct3DService.h"
+#include "media/PixelFormat.h"
+#include "media/ResourceBuffer.h"
+#include "media/resource/RenderBuffer.h"
+#include "media/resource/ResourceService.h"
+#include "media/resource/YUVformat.h"
+
+namespace Media {
+
+namespace Gpu = Platform::Gpu;
+
+namespace {
+
+constexpr uint32_t maxSide = 16384;
+
+System::Exception unsupported(int32_t from, int32_t to)
+{
+    return System::makeFormattedNoteException("Media::ResourceConvert::convert", "unsupported convert format.",
+                                              L"DXGI format %d -> %d", from, to);
+}
+
+std::shared_ptr<Gpu::Buffer> blockBuffer(const YUVformat::ConvertBlock& block)
+{
+    std::shared_ptr<Gpu::Buffer> buffer;
+    ConstantBufferCommon::create(buffer, &block, sizeof(block));
+    return buffer;
+}
+
+}  // namespace
+
+void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& target, const ConvertOptions& options)
+{
+    if (target.width != image.width || target.height != image.height || !target.texture) {
+        target.width = std::min(image.width, maxSide);
+        target.height = std::min(image.height, maxSide);
+        target.release();
+        target.createTexture2D();
+    }
+    int entry;
+    const YUVformat::ConvertBlock* block = nullptr;
+    const auto& table = YUVformat::yuvToRgb();
+    switch (image.format) {
+        case PixelFormat::R16G16B16A16_FLOAT:
+        case PixelFormat::R16G16B16A16_UNORM:
+            entry = 2;
+            break;
+        case PixelFormat::R16G16B16A16_SNORM:
+            entry = 0;
+            block = &table.entries.at(table.inputChoice(options.colorSetting, image.height)).sixteen;
+            break;
+        case PixelFormat::YUY2: {
+            entry = 0;
+            const auto& e = table.entries.at(table.inputChoice(options.colorSetting, image.height));
+            block = options.fullRange ? &e.full : &e.limited;
+            break;
+        }
+        case PixelFormat::R8G8B8A8_UNORM:
+        case PixelFormat::B8G8R8A8_UNORM:
+            entry = 12;
+            break;
+        case PixelFormat::B8G8R8X8_UNORM:
+            entry = 14;
+            break;
+        default:
+            throw unsupported(image.format, target.format);
+    }
+    if (target.format != PixelFormat::R16G16B16A16_FLOAT) throw unsupported(image.format, target.format);
+
+    ResourceBuffer source(0, 0);
+    source.uploadImage(image);
+    auto& shader = Resource::ResourceService::Get().shaders.pixelShaders[entry];
+    if (block) {
+        const auto constants = blockBuffer(*block);
+        shader.draw(target, source, constants, nullptr);
+    } else {
+        shader.draw(target, source, nullptr);
+    }
+}
+
+std::shared_ptr<ImageBuffer> ResourceConvert::convert(RenderBuffer& frame, int32_t format)
+{
+    if (frame.format != PixelFormat::R16G16B16A16_FLOAT ||
+        (format != PixelFormat::R16G16B16A16_SNORM && format != PixelFormat::YUY2))
+        throw unsupported(frame.format, format);
+    auto& direct3D = Direct3DService::Get();
+    const auto& table = YUVformat::rgbToYuv();
+    const auto& e = table.entries.at(table.outputChoice(direct3D.outputYUVColorSpace, frame.height));
+    const bool sixteen = format == PixelFormat::R16G16B16A16_SNORM;
+    const YUVformat::ConvertBlock& block = sixteen ? e.sixteen : direct3D.outputYUVColorRange != 0 ? e.full : e.limited;
+
+    RenderBuffer temporary(sixteen ? PixelFormat::R16G16B16A16_SNORM : PixelFormat::R8G8B8A8_UNORM);
+    temporary.createTexture2D(frame.width, frame.height);
+    const auto constants = blockBuffer(block);
+    direct3D.context->psSetConstantBuffer(0, constants);
+    Resource::ResourceService::Get().shaders.pixelShaders[1].draw(temporary, frame.createShaderResourceView(), nullptr);
+    return sixteen ? temporary.copyToImageBuffer() : temporary.copyToYUY2();
+}
+
+}  // namespace Media

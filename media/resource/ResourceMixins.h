@@ -1,0 +1,28 @@
+#pragma once
+// Blocks of pointers into the shared drawing resources, filled from the
+// resource service when the object that derives from them is built, so that
+// drawing code never looks the service up. Null while no service exists.
+namespace Shader {
+class SamplerStateList;
+class BlendStateList;
+class RasterizerStateList;
+}  // namespace Shader
+
+namespace Resource {
+
+class ShaderList;
+
+struct ShaderResource {
+    ShaderResource();
+    ShaderList* shaderList;
+};
+
+// Always mixed in directly after ShaderResource.
+struct ShaderStateResource {
+    ShaderStateResource();
+    Shader::SamplerStateList* samplerStates;
+    Shader::BlendStateList* blendStates;
+    Shader::RasterizerStateList* rasterizerStates;
+};
+
+}  // namespace Resource

@@ -1,0 +1,83 @@
+#include "media/resource/ResourceService.h"
+
+#include <cstring>
+
+#include "core/Failure.h"
+#include "media/ImageBuffer.h"
+#include "media/PixelFormat.h"
+#include "media/ResourceBuffer.h"
+#include "media/resource/NoiseGenerator.h"
+
+namespace Resource {
+
+namespace {
+
+ResourceService* current = nullptr;
+
+// Stores a generated noise picture as a 256 x 256 single-float CPU image and
+// makes the GPU image from it.
+std::shared_ptr<Media::ResourceBuffer> storeNoise(const std::vector<float>& values)
+{
+    Media::ImageBuffer image(Media::PixelFormat::R32_FLOAT);
+    image.width = Noise::size;
+    image.height = Noise::size;
+    image.pitch = Noise::size * sizeof(float);
+    image.data.allocMemory(image.pitch * image.height);
+    std::memcpy(image.data.data(), values.data(), values.size() * sizeof(float));
+    return Media::ResourceBuffer::createWithData(image.width, image.height, image.format, image.data.data(),
+                                                 image.pitch);
+}
+
+}  // namespace
+
+const std::shared_ptr<Media::ResourceBuffer>& NoiseTexture::get()
+{
+    if (!texture_) generator_(texture_);
+    return texture_;
+}
+
+ShaderResource::ShaderResource() : shaderList(current ? &current->shaders : nullptr) {}
+
+ShaderStateResource::ShaderStateResource()
+    : samplerStates(current ? &current->samplerStates : nullptr),
+      blendStates(current ? &current->blendStates : nullptr),
+      rasterizerStates(current ? &current->rasterizerStates : nullptr)
+{
+}
+
+ResourceService::Registration::Registration(ResourceService* service)
+{
+    if (current)
+        throw System::makeMessageException("Resource::ResourceService::ResourceService",
+                                           "singleton instance already created.");
+    current = service;
+}
+
+ResourceService::Registration::~Registration()
+{
+    current = nullptr;
+}
+
+ResourceService::ResourceService(const System::IniFile& styleConfig)
+    : registration(this),
+      gdiFonts(styleConfig),
+      noise0([](std::shared_ptr<Media::ResourceBuffer>& slot) { slot = storeNoise(Noise::permutation()); }),
+      noise1([](std::shared_ptr<Media::ResourceBuffer>& slot) { slot = storeNoise(Noise::smooth()); })
+{
+}
+
+ResourceService::~ResourceService() = default;
+
+ResourceService& ResourceService::Get()
+{
+    if (!current)
+        throw System::makeMessageException("Resource::ResourceService::Get", "singleton instance not created.");
+    return *current;
+}
+
+ResourceService* ResourceService::instance()
+{
+    return current;
+}
+
+}  // namespace Resource

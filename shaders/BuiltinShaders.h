@@ -1,0 +1,25 @@
+#pragma once
+// The compiled built-in shaders carried by the program, in the order of the
+// shared shader list.
+#include <cstddef>
+#include <cstdint>
+
+namespace Shaders {
+
+struct Blob {
+    const unsigned char* data;
+    size_t size;
+};
+
+constexpr int fullFramePixelCount = 26;
+constexpr int computeCount = 3;
+
+// Full-frame pixel shaders by their index in the list.
+const Blob& fullFramePixel(int index);
+// The full-frame quad's vertex shaders.
+const Blob& quadPosition();
+const Blob& quadPositionTexcoord();
+// The single-pixel compute shaders by index.
+const Blob& compute(int index);
+
+}  // namespace Shaders
