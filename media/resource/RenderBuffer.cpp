@@ -4,10 +4,12 @@
 #include <stdexcept>
 
 #include "core/Failure.h"
-#include "media/PixelConvert.h"
+#include "media/ConstantBuffer.h"
 #include "media/PixelFormat.h"
+#include "media/resource/FrameDraw.h"
 #include "media/resource/ResourceConvert.h"
 #include "media/resource/ResourceService.h"
+#include "platform/gpu/GpuLock.h"
 
 namespace Media {
 
@@ -22,8 +24,7 @@ void check(Gpu::HRESULT hr, const char* call, const char* place)
 
 // A side buffer cleared to its initial content. Every side-buffer format can
 // be a render target, so one clear serves those Direct3D clears as a UAV too.
-std::unique_ptr<ResourceBuffer> makeCleared(uint32_t width, uint32_t height, int32_t format,
-                                                     const float (&color)[4])
+std::unique_ptr<ResourceBuffer> makeCleared(uint32_t width, uint32_t height, int32_t format, const float (&color)[4])
 {
     auto buffer = ResourceBuffer::create(width, height, format);
     buffer->clear(color);
@@ -32,13 +33,14 @@ std::unique_ptr<ResourceBuffer> makeCleared(uint32_t width, uint32_t height, int
 
 }  // namespace
 
-RenderBuffer::RenderBuffer(int32_t format, uint32_t sampleCount, uint32_t sampleQuality)
-    : format(format), sampleCount(sampleCount), sampleQuality(sampleQuality)
+RenderBuffer::RenderBuffer(int32_t format)
+    : format(format), sampleCount(Direct3D.sampleDesc.count), sampleQuality(Direct3D.sampleDesc.quality)
 {
 }
 
 RenderBuffer::~RenderBuffer()
 {
+    Gpu::GpuLock lock;
     release();
     shadows.clear();
     lights.clear();
@@ -52,6 +54,7 @@ RenderBuffer::~RenderBuffer()
 void RenderBuffer::createTexture2D(uint32_t newWidth, uint32_t newHeight)
 {
     if (texture && newWidth == width && newHeight == height) return;
+    Gpu::GpuLock lock;
     width = newWidth;
     height = newHeight;
     release();
@@ -146,60 +149,25 @@ ResourceBuffer& RenderBuffer::getShadowBuffer(size_t light)
 
 std::unique_ptr<ResourceBuffer> RenderBuffer::toResourceBuffer(bool copy)
 {
+    Gpu::GpuLock lock;
     auto image = ResourceBuffer::create(width, height, Direct3D.pixelFormat);
-    if (copy) {
+    if (copy)
         Direct3D.context->copyResource(image->texture, texture);
-    } else {
-        auto& shaders = Resource::ResourceService::Get().shaders;
-        shaders.pixelShaders[14].draw(*image, *this);
-    }
+    else
+        FrameDraw::draw(Resource::ResourceService::Get().shaders.pixelShaders[Resource::ShaderList::opaque], *image,
+                        *this);
     return image;
 }
 
-std::shared_ptr<Gpu::Texture2D> RenderBuffer::readBackTexture()
-{
-    Gpu::Texture2DDesc desc;
-    desc.width = width;
-    desc.height = height;
-    desc.format = format;
-    desc.usage = Gpu::Usage::staging;
-    desc.cpuRead = true;
-    std::shared_ptr<Gpu::Texture2D> staging;
-    check(Direct3D.device->createTexture2D(desc, nullptr, staging),
-          "Direct3DService::Get().device->CreateTexture2D", "Media::CpuAccessBuffer::CpuAccessBuffer");
-    Direct3D.context->copyResource(staging, texture);
-    return staging;
-}
-
-namespace {
-
-// Unmaps when the read-back ends, also by an exception.
-class MappedScope {
-public:
-    MappedScope(Gpu::DeviceContext& context, std::shared_ptr<Gpu::Texture2D> texture, const char* place)
-        : context_(context), texture_(std::move(texture))
-    {
-        check(context_.map(texture_, mapped), "Direct3D.context->Map", place);
-    }
-    ~MappedScope() { context_.unmap(texture_); }
-    MappedScope(const MappedScope&) = delete;
-    MappedScope& operator=(const MappedScope&) = delete;
-
-    Gpu::MappedSubresource mapped;
-
-private:
-    Gpu::DeviceContext& context_;
-    std::shared_ptr<Gpu::Texture2D> texture_;
-};
-
-}  // namespace
-
 std::shared_ptr<ImageBuffer> RenderBuffer::copyToImageBuffer()
 {
-    MappedScope scope(*Direct3D.context, readBackTexture(), "Media::RenderBuffer::copyToImageBuffer");
+    Gpu::GpuLock lock;
+    CpuAccessBuffer staging(width, height, format);
+    Direct3D.context->copyResource(staging.texture, texture);
+    CpuAccessBuffer::Mapping mapping(staging);
     auto image = std::make_shared<ImageBuffer>(format);
-    image->allocate(width, height, scope.mapped.rowPitch);
-    std::memcpy(image->data.data(), scope.mapped.data, static_cast<size_t>(scope.mapped.rowPitch) * height);
+    image->allocate(width, height, mapping.mapped.rowPitch);
+    std::memcpy(image->data.data(), mapping.mapped.data, static_cast<size_t>(mapping.mapped.rowPitch) * height);
     return image;
 }
 
@@ -207,15 +175,16 @@ std::shared_ptr<ImageBuffer> RenderBuffer::toImageBuffer(int32_t requested, bool
 {
     if (requested == PixelFormat::YUY2 || requested == PixelFormat::R16G16B16A16_SNORM)
         return ResourceConvert().convert(*this, requested);
-    int entry = 2;
+    int entry = Resource::ShaderList::copy;
     if (requested == PixelFormat::R8G8B8A8_UNORM || requested == PixelFormat::B8G8R8A8_UNORM)
-        entry = straightAlpha ? 13 : 15;
+        entry = straightAlpha ? Resource::ShaderList::unpremultiply : Resource::ShaderList::legalPremultiplied;
     else if (requested == PixelFormat::B8G8R8X8_UNORM)
-        entry = 14;
+        entry = Resource::ShaderList::opaque;
+    Gpu::GpuLock lock;
     RenderBuffer temporary(requested);
     temporary.createTexture2D(width, height);
-    auto& shaders = Resource::ResourceService::Get().shaders;
-    shaders.pixelShaders[entry].draw(temporary, createShaderResourceView());
+    FrameDraw::draw(Resource::ResourceService::Get().shaders.pixelShaders[entry], temporary, createShaderResourceView(),
+                    nullptr);
     return temporary.copyToImageBuffer();
 }
 
@@ -223,19 +192,17 @@ void RenderBuffer::copyToRGBA(void* destination)
 {
     if (format != PixelFormat::R8G8B8A8_UNORM && format != PixelFormat::B8G8R8A8_UNORM)
         throw System::makeMessageException("Media::RenderBuffer::copyToRGBA", "invalid pixel format.");
-    MappedScope scope(*Direct3D.context, readBackTexture(), "Media::RenderBuffer::copyToRGBA");
-    const size_t rowBytes = static_cast<size_t>(width) * 4;
-    auto* out = static_cast<uint8_t*>(destination);
-    const auto* in = static_cast<const uint8_t*>(scope.mapped.data);
-    for (uint32_t y = 0; y < height; ++y)
-        std::memcpy(out + y * rowBytes, in + static_cast<size_t>(y) * scope.mapped.rowPitch, rowBytes);
+    CpuAccessBuffer::readBack(texture, destination, width * 4);
 }
 
 std::shared_ptr<ImageBuffer> RenderBuffer::copyToYUY2()
 {
-    MappedScope scope(*Direct3D.context, readBackTexture(), "Media::RenderBuffer::copyToYUY2");
+    Gpu::GpuLock lock;
+    CpuAccessBuffer staging(width, height, format);
+    Direct3D.context->copyResource(staging.texture, texture);
+    CpuAccessBuffer::Mapping mapping(staging);
     auto image = ImageBuffer::create(PixelFormat::YUY2, width, height);
-    image->convertFromYUV444(scope.mapped.data, width, height, scope.mapped.rowPitch);
+    image->convertFromYUV444(mapping.mapped.data, width, height, mapping.mapped.rowPitch);
     return image;
 }
 

@@ -21,8 +21,8 @@ static_assert(sizeof(LightRecord) == 48);
 
 class RenderBuffer : public Direct3DInstance {
 public:
-    // Frames are single-sampled: the service's sample description is 1, 0.
-    explicit RenderBuffer(int32_t format, uint32_t sampleCount = 1, uint32_t sampleQuality = 0);
+    // The sample description is the service's (1, 0: frames are single-sampled).
+    explicit RenderBuffer(int32_t format);
     ~RenderBuffer();
     RenderBuffer(const RenderBuffer&) = delete;
     RenderBuffer& operator=(const RenderBuffer&) = delete;
@@ -72,9 +72,6 @@ public:
     void copyToRGBA(void* destination);
     // A buffer in format 28 holding (Y, U, V, alpha) bytes packed into YUY2.
     std::shared_ptr<ImageBuffer> copyToYUY2();
-
-private:
-    std::shared_ptr<Platform::Gpu::Texture2D> readBackTexture();
 };
 
 }  // namespace Media

@@ -6,9 +6,12 @@
 #include "media/Direct3DService.h"
 #include "media/PixelFormat.h"
 #include "media/ResourceBuffer.h"
+#include "media/ConstantBuffer.h"
+#include "media/resource/FrameDraw.h"
 #include "media/resource/RenderBuffer.h"
 #include "media/resource/ResourceService.h"
 #include "media/resource/YUVformat.h"
+#include "platform/gpu/GpuLock.h"
 
 namespace Media {
 
@@ -32,6 +35,20 @@ std::shared_ptr<Gpu::Buffer> blockBuffer(const YUVformat::ConvertBlock& block)
 }
 
 }  // namespace
+
+std::unique_ptr<ResourceBuffer> ResourceConvert::createFromImage(const ImageBuffer& image,
+                                                                 const ConvertOptions& options)
+{
+    auto& direct3D = Direct3DService::Get();
+    if (image.format == direct3D.pixelFormat) {
+        auto buffer = ResourceBuffer::create(0, 0, image.format);
+        buffer->uploadImage(image);
+        return buffer;
+    }
+    auto buffer = ResourceBuffer::create(0, 0, direct3D.pixelFormat);
+    ResourceConvert().convert(image, *buffer, options);
+    return buffer;
+}
 
 void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& target, const ConvertOptions& options)
 {
@@ -71,14 +88,15 @@ void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& target, 
     }
     if (target.format != PixelFormat::R16G16B16A16_FLOAT) throw unsupported(image.format, target.format);
 
-    ResourceBuffer source(0, 0);
-    source.uploadImage(image);
+    Gpu::GpuLock lock;
+    auto source = ResourceBuffer::create(0, 0, image.format);
+    source->uploadImage(image);
     auto& shader = Resource::ResourceService::Get().shaders.pixelShaders[entry];
     if (block) {
         const auto constants = blockBuffer(*block);
-        shader.draw(target, source, constants, nullptr);
+        shader.draw(target, *source, constants, nullptr);
     } else {
-        shader.draw(target, source, nullptr);
+        shader.draw(target, *source, nullptr);
     }
 }
 
@@ -93,11 +111,13 @@ std::shared_ptr<ImageBuffer> ResourceConvert::convert(RenderBuffer& frame, int32
     const bool sixteen = format == PixelFormat::R16G16B16A16_SNORM;
     const YUVformat::ConvertBlock& block = sixteen ? e.sixteen : direct3D.outputYUVColorRange != 0 ? e.full : e.limited;
 
+    Gpu::GpuLock lock;
     RenderBuffer temporary(sixteen ? PixelFormat::R16G16B16A16_SNORM : PixelFormat::R8G8B8A8_UNORM);
     temporary.createTexture2D(frame.width, frame.height);
     const auto constants = blockBuffer(block);
     direct3D.context->psSetConstantBuffer(0, constants);
-    Resource::ResourceService::Get().shaders.pixelShaders[1].draw(temporary, frame.createShaderResourceView(), nullptr);
+    FrameDraw::draw(Resource::ResourceService::Get().shaders.pixelShaders[Resource::ShaderList::rgbToYuv], temporary,
+                    frame.createShaderResourceView(), nullptr);
     return sixteen ? temporary.copyToImageBuffer() : temporary.copyToYUY2();
 }
 

@@ -20,6 +20,10 @@ struct ConvertOptions {
 
 class ResourceConvert {
 public:
+    // A GPU image of a CPU picture: uploaded as it is when the picture is in
+    // the pixel format, converted otherwise.
+    static std::unique_ptr<ResourceBuffer> createFromImage(const ImageBuffer& image, const ConvertOptions& options);
+
     // A CPU picture into a GPU image in format 10 (resized to the picture).
     void convert(const ImageBuffer& image, ResourceBuffer& target, const ConvertOptions& options);
     // A frame in format 10 as a CPU picture in format 13 or 107, with the

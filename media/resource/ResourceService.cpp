@@ -7,6 +7,7 @@
 #include "media/PixelFormat.h"
 #include "media/ResourceBuffer.h"
 #include "media/resource/NoiseGenerator.h"
+#include "platform/gpu/GpuLock.h"
 
 namespace Resource {
 
@@ -24,8 +25,11 @@ std::shared_ptr<Media::ResourceBuffer> storeNoise(const std::vector<float>& valu
     image.pitch = Noise::size * sizeof(float);
     image.data.allocMemory(image.pitch * image.height);
     std::memcpy(image.data.data(), values.data(), values.size() * sizeof(float));
-    return Media::ResourceBuffer::createWithData(image.width, image.height, image.format, image.data.data(),
-                                                 image.pitch);
+    Platform::Gpu::GpuLock lock;
+    auto texture = Media::ResourceBuffer::create(image.width, image.height, image.format);
+    const Platform::Gpu::SubresourceData initial{image.data.data(), image.pitch, image.pitch * image.height};
+    texture->createTexture2D(&initial);
+    return std::shared_ptr<Media::ResourceBuffer>(std::move(texture));
 }
 
 }  // namespace

@@ -1,0 +1,84 @@
+#include "media/resource/FrameDraw.h"
+
+#include "media/ResourceBuffer.h"
+#include "media/resource/RenderBuffer.h"
+#include "platform/gpu/GpuLock.h"
+
+namespace Media::FrameDraw {
+
+namespace Gpu = Platform::Gpu;
+
+namespace {
+
+struct Target {
+    std::shared_ptr<Gpu::RenderTargetView> view;
+    uint32_t width;
+    uint32_t height;
+};
+
+Target targetOf(RenderBuffer& frame)
+{
+    if (!frame.renderTargetView) frame.createRenderTargetView();
+    return {frame.renderTargetView, frame.width, frame.height};
+}
+
+Target targetOf(ResourceBuffer& image)
+{
+    if (!image.renderTargetView) image.createRenderTargetView();
+    return {image.renderTargetView, image.width, image.height};
+}
+
+const View& viewOf(ResourceBuffer& image)
+{
+    if (!image.shaderResourceView) image.createShaderResourceView();
+    return image.shaderResourceView;
+}
+
+void pass(PixelShader& shader, const Target& target, const View& source0, const View& source1,
+          const PixelShader::ConstantBuffer* constants, const PixelShader::BlendState& blend, const float* blendFactor)
+{
+    Gpu::GpuLock lock;
+    auto& context = *Direct3DService::Get().context;
+    if (constants) context.psSetConstantBuffer(0, *constants);
+    context.omSetRenderTargets(1, &target.view);
+    context.rsSetViewport({0.0f, 0.0f, static_cast<float>(target.width), static_cast<float>(target.height), 0.0f, 1.0f});
+    const View* sources[2] = {&source0, &source1};
+    for (uint32_t i = 0; i < 2; ++i)
+        if (*sources[i]) context.psSetShaderResource(i, *sources[i]);
+    shader.drawFunction(&shader, blend, blendFactor);
+    for (uint32_t i = 0; i < 2; ++i)
+        if (*sources[i]) context.psSetShaderResource(i, nullptr);
+    context.omSetRenderTargets(0, nullptr);
+}
+
+}  // namespace
+
+void draw(PixelShader& shader, RenderBuffer& target, ResourceBuffer& source,
+          const PixelShader::ConstantBuffer& constants, const PixelShader::BlendState& blend)
+{
+    pass(shader, targetOf(target), viewOf(source), nullptr, &constants, blend, nullptr);
+}
+
+void draw(PixelShader& shader, RenderBuffer& target, ResourceBuffer& source, const PixelShader::BlendState& blend,
+          const float* blendFactor)
+{
+    pass(shader, targetOf(target), viewOf(source), nullptr, nullptr, blend, blendFactor);
+}
+
+void draw(PixelShader& shader, RenderBuffer& target, ResourceBuffer& source0, ResourceBuffer& source1,
+          const PixelShader::BlendState& blend)
+{
+    pass(shader, targetOf(target), viewOf(source0), viewOf(source1), nullptr, blend, nullptr);
+}
+
+void draw(PixelShader& shader, RenderBuffer& target, const View& source, const PixelShader::BlendState& blend)
+{
+    pass(shader, targetOf(target), source, nullptr, nullptr, blend, nullptr);
+}
+
+void draw(PixelShader& shader, ResourceBuffer& target, RenderBuffer& source)
+{
+    pass(shader, targetOf(target), source.createShaderResourceView(), nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace Media::FrameDraw

@@ -1,0 +1,32 @@
+#pragma once
+// Full-frame passes whose target or source is a frame render target: the
+// same pass as PixelShader::draw (constant buffer to slot 0, sources to
+// slots 0 and 1, the shader's full-frame draw, slots and targets unbound
+// afterwards), for frames and for the views frames hand out.
+#include <memory>
+
+#include "media/Shader.h"
+#include "platform/gpu/Device.h"
+
+namespace Media {
+
+class RenderBuffer;
+class ResourceBuffer;
+
+namespace FrameDraw {
+
+using View = std::shared_ptr<Platform::Gpu::ShaderResourceView>;
+
+void draw(PixelShader& shader, RenderBuffer& target, ResourceBuffer& source,
+          const PixelShader::ConstantBuffer& constants, const PixelShader::BlendState& blend);
+void draw(PixelShader& shader, RenderBuffer& target, ResourceBuffer& source, const PixelShader::BlendState& blend,
+          const float* blendFactor);
+void draw(PixelShader& shader, RenderBuffer& target, ResourceBuffer& source0, ResourceBuffer& source1,
+          const PixelShader::BlendState& blend);
+void draw(PixelShader& shader, RenderBuffer& target, const View& source, const PixelShader::BlendState& blend);
+// A frame as the source of a pass into a GPU image, with the default blend state.
+void draw(PixelShader& shader, ResourceBuffer& target, RenderBuffer& source);
+
+}  // namespace FrameDraw
+
+}  // namespace Media

@@ -1,0 +1,48 @@
+#pragma once
+// The shared list of built-in shaders: the 26 full-frame pixel shaders, the
+// shared 16-byte constant buffer with its four floats, and the 3 single-pixel
+// compute shaders, all loaded from the code embedded at build time. The
+// full-frame quad they draw with is the Direct3D service's (FullFrameDraw).
+#include <memory>
+
+#include "media/Shader.h"
+#include "platform/gpu/Device.h"
+#include "shaders/BuiltinShaders.h"
+
+namespace Resource {
+
+class ShaderList {
+public:
+    ShaderList();
+    ~ShaderList();
+    ShaderList(const ShaderList&) = delete;
+    ShaderList& operator=(const ShaderList&) = delete;
+
+    static constexpr int pixelShaderCount = Shaders::fullFramePixelCount;
+    static constexpr int computeShaderCount = Shaders::computeCount;
+
+    // Indices of the entries other code names.
+    enum Entry {
+        yuvToRgb = 0,
+        rgbToYuv = 1,
+        copy = 2,
+        premultiply = 12,
+        unpremultiply = 13,
+        opaque = 14,
+        legalPremultiplied = 15,
+        blendCompose = 24,
+        blendComposeOffset = 25,
+    };
+
+    // In the order of construction; destroyed in reverse.
+    Media::PixelShader pixelShaders[pixelShaderCount];
+    std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+    float constantValues[4] = {0, 0, 0, 0};
+    // The 3D object shaders join here with 3D drawing.
+    Media::ComputeShader computeShaders[computeShaderCount];
+
+    // Uploads constantValues into constantBuffer.
+    void updateConstantBuffer();
+};
+
+}  // namespace Resource

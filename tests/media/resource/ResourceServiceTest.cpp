@@ -1,0 +1,454 @@
+// The resource service on the device: lazily created states, the loaded
+// shader list, noise textures, format conversion with the YUV tables and
+// frame render targets with their side buffers and read-backs.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "Half.h"
+#include "ShaderReference.h"
+#include "core/IniFile.h"
+#include "media/ConstantBuffer.h"
+#include "media/Direct3DService.h"
+#include "media/ImageBuffer.h"
+#include "media/PixelFormat.h"
+#include "media/ResourceBuffer.h"
+#include "media/resource/FrameDraw.h"
+#include "media/resource/NoiseGenerator.h"
+#include "media/resource/RenderBuffer.h"
+#include "media/resource/ResourceConvert.h"
+#include "media/resource/ResourceService.h"
+#include "media/resource/YUVformat.h"
+#include "platform/gpu/GpuLock.h"
+
+using namespace Media;
+using Reference::Px;
+namespace Gpu = Platform::Gpu;
+namespace Format = Media::PixelFormat;
+
+namespace {
+
+std::wstring systemConfPath()
+{
+    const char* root = std::getenv("TORIVA_SOURCE_DIR");
+    return System::String::utf8ToWide(std::string(root ? root : ".") + "/defaults/system.conf");
+}
+
+std::string failureText(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+class Resources : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // Small shadow maps; everything else as shipped.
+        systemConfig.loadMemory("[Config]\nShadowBufferSize=4\n");
+        systemConfig.loadFile(systemConfPath(), true);
+        styleConfig.loadMemory("[Font]\nControl=13,Noto Sans CJK JP\n");
+        direct3D = std::make_unique<Direct3DService>(mainSettings, systemConfig);
+        resources = std::make_unique<Resource::ResourceService>(styleConfig);
+    }
+    void TearDown() override
+    {
+        resources.reset();
+        direct3D.reset();
+    }
+
+    // A CPU picture in format 10 from float pixels.
+    static ImageBuffer halfImage(uint32_t w, uint32_t h, const std::vector<Px>& px)
+    {
+        ImageBuffer image(Format::R16G16B16A16_FLOAT);
+        image.allocate(w, h, 0);
+        for (uint32_t y = 0; y < h; ++y) {
+            auto* row = reinterpret_cast<uint16_t*>(image.row(y));
+            for (uint32_t x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c) row[x * 4 + c] = Half::fromFloat(px[y * w + x][c]);
+        }
+        return image;
+    }
+
+    static std::vector<Px> halfPixels(const ImageBuffer& image)
+    {
+        std::vector<Px> px;
+        for (uint32_t y = 0; y < image.height; ++y) {
+            const auto* row = reinterpret_cast<const uint16_t*>(image.row(y));
+            for (uint32_t x = 0; x < image.width; ++x)
+                px.push_back({Half::toFloat(row[x * 4]), Half::toFloat(row[x * 4 + 1]), Half::toFloat(row[x * 4 + 2]),
+                              Half::toFloat(row[x * 4 + 3])});
+        }
+        return px;
+    }
+
+    // The pixels of a GPU image in format 10.
+    static std::vector<Px> pixels(const ResourceBuffer& image)
+    {
+        ImageBuffer cpu(Format::R16G16B16A16_FLOAT);
+        cpu.allocate(image.width, image.height, 0);
+        CpuAccessBuffer::readBack(image.texture, cpu.data.data(), cpu.pitch);
+        return halfPixels(cpu);
+    }
+
+    // A frame holding the pixels.
+    std::unique_ptr<RenderBuffer> frameOf(uint32_t w, uint32_t h, const std::vector<Px>& px)
+    {
+        auto frame = std::make_unique<RenderBuffer>(direct3D->pixelFormat);
+        frame->createTexture2D(w, h);
+        auto image = ResourceConvert::createFromImage(halfImage(w, h, px), {});
+        FrameDraw::draw(resources->shaders.pixelShaders[Resource::ShaderList::copy], *frame, *image, nullptr, nullptr);
+        return frame;
+    }
+
+    static void expectNear(const Px& actual, const Px& expected, float tolerance, const std::string& what)
+    {
+        for (int c = 0; c < 4; ++c)
+            EXPECT_NEAR(actual[c], expected[c], tolerance) << what << " channel " << c;
+    }
+
+    System::IniFile mainSettings;
+    System::IniFile systemConfig;
+    System::IniFile styleConfig;
+    std::unique_ptr<Direct3DService> direct3D;
+    std::unique_ptr<Resource::ResourceService> resources;
+};
+
+}  // namespace
+
+TEST_F(Resources, StatesAreMadeOnFirstUseOnly)
+{
+    auto& samplers = resources->samplerStates;
+    EXPECT_FALSE(samplers[3].get());
+    const auto state = samplers[3].createResource();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(samplers[3].createResource(), state);
+    EXPECT_EQ(state->desc.addressU, Gpu::AddressMode::mirror);
+    EXPECT_FALSE(samplers[2].get());
+    EXPECT_FALSE(resources->blendStates[16].get());
+    EXPECT_EQ(resources->blendStates.get(16)->desc.renderTarget[0].blendOp, Gpu::BlendOp::max);
+    EXPECT_EQ(resources->rasterizerStates.get(2)->desc.fillMode, Gpu::FillMode::wireframe);
+
+    ComResource<Gpu::BlendState> empty("Media::ComResource<struct ID3D11BlendState>::createResource");
+    const std::string text = failureText([&] { empty.createResource(); });
+    EXPECT_NE(text.find("resource generator not set."), std::string::npos) << text;
+    EXPECT_NE(text.find("Media::ComResource<struct ID3D11BlendState>::createResource"), std::string::npos) << text;
+}
+
+TEST_F(Resources, MixinsPointIntoTheService)
+{
+    Resource::ShaderResource shaders;
+    Resource::ShaderStateResource states;
+    EXPECT_EQ(shaders.shaderList, &resources->shaders);
+    EXPECT_EQ(states.samplerStates, &resources->samplerStates);
+    EXPECT_EQ(states.blendStates, &resources->blendStates);
+    EXPECT_EQ(states.rasterizerStates, &resources->rasterizerStates);
+    EXPECT_EQ(&Resource::ResourceService::Get(), resources.get());
+    EXPECT_NE(failureText([&] { Resource::ResourceService second(styleConfig); }).find("already created"),
+              std::string::npos);
+}
+
+TEST_F(Resources, ShaderListDrawsWithTheQuadItsSignatureAsks)
+{
+    auto& list = resources->shaders;
+    // Entry 4 reads only the position; entry 11 samples at the texture coordinate.
+    auto white = ResourceBuffer::create(3, 2, direct3D->pixelFormat);
+    list.pixelShaders[4].draw(*white, nullptr, nullptr);
+    for (const auto& p : pixels(*white)) expectNear(p, {1, 1, 1, 1}, 0, "entry 4");
+
+    const std::vector<Px> src = {{0.25f, 0.5f, 0.75f, 1}, {1, 0, 0, 1}, {0, 1, 0, 0.5f}, {0, 0, 1, 0.25f}};
+    auto source = ResourceConvert::createFromImage(halfImage(2, 2, src), {});
+    auto sampled = ResourceBuffer::create(2, 2, direct3D->pixelFormat);
+    direct3D->setSamplerState(resources->samplerStates.get(6));
+    list.pixelShaders[11].draw(*sampled, *source, nullptr);
+    const auto out = pixels(*sampled);
+    for (size_t i = 0; i < src.size(); ++i) expectNear(out[i], src[i], 1e-3f, "entry 11");
+
+    // The shared constant buffer carries its four floats to the passes that read them.
+    list.constantValues[0] = 0.5f;
+    list.updateConstantBuffer();
+    auto faded = ResourceBuffer::create(2, 2, direct3D->pixelFormat);
+    list.pixelShaders[9].draw(*faded, *source, list.constantBuffer, nullptr);
+    const auto half = pixels(*faded);
+    for (size_t i = 0; i < src.size(); ++i) expectNear(half[i], src[i] * 0.5f, 1e-3f, "entry 9");
+}
+
+TEST_F(Resources, ComputeShadersOfTheListWritePixels)
+{
+    auto& list = resources->shaders;
+    auto image = ResourceConvert::createFromImage(halfImage(2, 1, {{0.2f, 0.4f, 0.6f, 0.5f}, {0, 0, 0, 0}}), {});
+    struct {
+        float color[4];
+        int32_t x, y, blend, pad;
+    } k = {{0.1f, 0.2f, 0.3f, 0.5f}, 0, 0, 0, 0};
+    std::shared_ptr<Gpu::Buffer> constants;
+    ConstantBufferCommon::create(constants, &k, sizeof(k));
+    {
+        Gpu::GpuLock lock;
+        direct3D->setComputeUnorderedAccessView(0, *image);
+        direct3D->context->csSetConstantBuffer(0, constants);
+        list.computeShaders[0].dispatch(1, 1, 1);
+        direct3D->context->csSetUnorderedAccessView(0, nullptr);
+    }
+    const auto out = pixels(*image);
+    expectNear(out[0], Reference::pixelBlend(0, {0.1f, 0.2f, 0.3f, 0.5f}, {0.2f, 0.4f, 0.6f, 0.5f}), 1e-3f, "over");
+    expectNear(out[1], {0, 0, 0, 0}, 0, "untouched");
+}
+
+TEST_F(Resources, NoiseTexturesHoldTheGeneratedPictures)
+{
+    const auto& first = resources->noise0.get();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(resources->noise0.get(), first);  // made once
+    EXPECT_EQ(first->width, 256u);
+    EXPECT_EQ(first->format, Format::R32_FLOAT);
+    for (auto* texture : {&resources->noise0, &resources->noise1}) {
+        std::vector<float> values(65536);
+        CpuAccessBuffer::readBack(texture->get()->texture, values.data(), 1024);
+        EXPECT_EQ(values, texture == &resources->noise0 ? Resource::Noise::permutation() : Resource::Noise::smooth());
+    }
+    Resource::NoiseTexture unset(nullptr);
+    EXPECT_THROW(unset.get(), std::bad_function_call);
+}
+
+TEST_F(Resources, UploadsFromEveryCpuFormat)
+{
+    struct Case {
+        int32_t format;
+        std::vector<uint8_t> bytes;  // one pixel, or one YUY2 pair
+        Px expected;
+        float tolerance;
+    };
+    const uint16_t one = 0x3c00, half = 0x3800;
+    std::vector<uint8_t> hf(8), unorm(8), yc48(8);
+    const uint16_t hfPixel[4] = {half, one, 0, one};
+    std::memcpy(hf.data(), hfPixel, 8);
+    const uint16_t unormPixel[4] = {65535, 32768, 0, 65535};
+    std::memcpy(unorm.data(), unormPixel, 8);
+    const int16_t yc48Pixel[4] = {4096, 0, 0, 0};  // white under BT.601: Y at full scale
+    std::memcpy(yc48.data(), yc48Pixel, 8);
+    const Case cases[] = {
+        {Format::R16G16B16A16_FLOAT, hf, {0.5f, 1, 0, 1}, 0},
+        {Format::R16G16B16A16_UNORM, unorm, {1, 32768 / 65535.0f, 0, 1}, 1e-3f},
+        {Format::R16G16B16A16_SNORM, yc48, {1, 1, 1, 1}, 2e-3f},
+        {Format::R8G8B8A8_UNORM, {255, 0, 0, 128}, {128 / 255.0f, 0, 0, 128 / 255.0f}, 2e-3f},
+        // A BGRA picture with alpha 0.5 and colour (1, 0, 0) arrives premultiplied.
+        {Format::B8G8R8A8_UNORM, {0, 0, 255, 128}, {128 / 255.0f, 0, 0, 128 / 255.0f}, 2e-3f},
+        {Format::B8G8R8X8_UNORM, {0, 255, 0, 7}, {0, 1, 0, 1}, 0},
+        // Limited range under BT.601: Y 16 is black, Y 235 white.
+        {Format::YUY2, {16, 128, 235, 128}, {0, 0, 0, 1}, 2e-3f},
+    };
+    for (const auto& c : cases) {
+        ImageBuffer image(c.format);
+        image.allocate(c.format == Format::YUY2 ? 2 : 1, 1, 0);
+        std::memcpy(image.row(0), c.bytes.data(), c.bytes.size());
+        const auto gpu = ResourceConvert::createFromImage(image, {});
+        EXPECT_EQ(gpu->format, Format::R16G16B16A16_FLOAT) << c.format;
+        const auto out = pixels(*gpu);
+        expectNear(out[0], c.expected, c.tolerance, "format " + std::to_string(c.format));
+        if (c.format == Format::YUY2) expectNear(out[1], {1, 1, 1, 1}, 2e-3f, "YUY2 white");
+    }
+}
+
+TEST_F(Resources, YuvInputFollowsTheSettingAndRange)
+{
+    // A pair of mid-grey pixels with a red chroma: BT.601 and BT.709 differ,
+    // full range reads Y unscaled.
+    ImageBuffer image(Format::YUY2);
+    image.allocate(2, 1, 0);
+    const uint8_t pair[4] = {126, 100, 126, 200};
+    std::memcpy(image.row(0), pair, 4);
+    const auto expectedFor = [](const YUVformat::ConvertBlock& b) {
+        const float x[4] = {100 / 255.0f + b.offset[0], 126 / 255.0f + b.offset[1], 200 / 255.0f + b.offset[2], 1};
+        Px p;
+        float out[4];
+        for (int r = 0; r < 4; ++r) {
+            out[r] = 0;
+            for (int c = 0; c < 4; ++c) out[r] += b.transform[r * 4 + c] * x[c];
+        }
+        p = {out[0], out[1], out[2], out[3]};
+        return p;
+    };
+    const auto& table = YUVformat::yuvToRgb();
+    const struct {
+        ConvertOptions options;
+        const YUVformat::ConvertBlock* block;
+    } cases[] = {
+        {{0, false}, &table.entries[0].limited},  // one line: automatic takes BT.601
+        {{2, false}, &table.entries[1].limited},
+        {{9, true}, &table.entries[1].full},      // clamped to the last setting
+        {{1, true}, &table.entries[0].full},
+    };
+    for (const auto& c : cases) {
+        const auto gpu = ResourceConvert::createFromImage(image, c.options);
+        expectNear(pixels(*gpu)[0], expectedFor(*c.block), 3e-3f, "setting " + std::to_string(c.options.colorSetting));
+    }
+}
+
+TEST_F(Resources, UnsupportedConversionsSayWhich)
+{
+    ImageBuffer depth(Format::R32_FLOAT);
+    depth.width = 1;
+    depth.height = 1;
+    depth.pitch = 4;
+    depth.data.allocMemory(32);
+    auto target = ResourceBuffer::create(1, 1, direct3D->pixelFormat);
+    std::string text = failureText([&] { ResourceConvert().convert(depth, *target, {}); });
+    EXPECT_NE(text.find("unsupported convert format."), std::string::npos) << text;
+    EXPECT_NE(text.find("DXGI format 41 -> 10"), std::string::npos) << text;
+
+    ImageBuffer rgba(Format::R8G8B8A8_UNORM);
+    rgba.allocate(1, 1, 0);
+    auto wrongTarget = ResourceBuffer::create(1, 1, Format::R8G8B8A8_UNORM);
+    text = failureText([&] { ResourceConvert().convert(rgba, *wrongTarget, {}); });
+    EXPECT_NE(text.find("DXGI format 28 -> 28"), std::string::npos) << text;
+
+    auto frame = frameOf(1, 1, {{0, 0, 0, 1}});
+    text = failureText([&] { ResourceConvert().convert(*frame, Format::R16G16B16A16_UNORM); });
+    EXPECT_NE(text.find("DXGI format 10 -> 11"), std::string::npos) << text;
+}
+
+TEST_F(Resources, FramesLeaveAsYuvWithTheOutputSetting)
+{
+    // White, black, red and blue; 2 x 2 so that YUY2 pairs hold two of them.
+    const std::vector<Px> px = {{1, 1, 1, 1}, {0, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}};
+    auto frame = frameOf(2, 2, px);
+    const auto yuy2 = frame->toImageBuffer(Format::YUY2, false);
+    ASSERT_EQ(yuy2->format, Format::YUY2);
+    const uint8_t* row0 = yuy2->row(0);
+    EXPECT_EQ(row0[0], 235);  // white luma, limited range
+    EXPECT_NEAR(row0[1], 128, 1);
+    EXPECT_EQ(row0[2], 16);  // black luma
+    EXPECT_NEAR(row0[3], 128, 1);
+    const uint8_t* row1 = yuy2->row(1);
+    EXPECT_NEAR(row1[0], std::lround(16 + 219 * 0.299), 1);  // BT.601 red (one line under 720)
+
+    direct3D->outputYUVColorSpace = L"BT.709";
+    direct3D->outputYUVColorRange = 1;
+    const auto full709 = frame->toImageBuffer(Format::YUY2, false);
+    EXPECT_EQ(full709->row(0)[0], 255);
+    EXPECT_EQ(full709->row(0)[2], 0);
+    EXPECT_NEAR(full709->row(1)[0], std::lround(255 * 0.2126), 1);
+
+    const auto yc48 = frame->toImageBuffer(Format::R16G16B16A16_SNORM, false);
+    ASSERT_EQ(yc48->format, Format::R16G16B16A16_SNORM);
+    const auto* white = reinterpret_cast<const int16_t*>(yc48->row(0));
+    EXPECT_NEAR(white[0], 4096, 1);
+    EXPECT_NEAR(white[1], 0, 1);
+    EXPECT_NEAR(white[2], 0, 1);
+    const auto* blue = reinterpret_cast<const int16_t*>(yc48->row(1)) + 4;
+    EXPECT_NEAR(blue[0], 4096 * 0.0722, 2);
+    EXPECT_NEAR(blue[1], 4096 * 0.5, 2);
+}
+
+TEST_F(Resources, FramesReadBackInEveryListedFormat)
+{
+    const std::vector<Px> px = {{0.25f, 0.5f, 0.125f, 0.5f}, {0, 0, 0, 0}, {1.5f, -0.5f, 0.25f, 1}};
+    auto frame = frameOf(3, 1, px);
+    const auto straight = frame->toImageBuffer(Format::R8G8B8A8_UNORM, true);
+    const uint8_t* s = straight->row(0);
+    EXPECT_EQ(s[0], 128);
+    EXPECT_EQ(s[1], 255);
+    EXPECT_EQ(s[2], 64);
+    EXPECT_EQ(s[3], 128);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(s[4 + c], 0);  // transparent stays 0, never NaN
+    const auto premultiplied = frame->toImageBuffer(Format::R8G8B8A8_UNORM, false);
+    const uint8_t* p = premultiplied->row(0);
+    EXPECT_EQ(p[0], 64);
+    EXPECT_EQ(p[1], 128);
+    EXPECT_EQ(p[2], 32);
+    EXPECT_EQ(p[8], 255);  // clamped to alpha
+    EXPECT_EQ(p[9], 0);
+    const auto bgra = frame->toImageBuffer(Format::B8G8R8A8_UNORM, true);
+    EXPECT_EQ(bgra->row(0)[0], 64);  // blue first
+    EXPECT_EQ(bgra->row(0)[2], 128);
+    const auto opaque = frame->toImageBuffer(Format::B8G8R8X8_UNORM, false);
+    for (int x = 0; x < 3; ++x) EXPECT_EQ(opaque->row(0)[x * 4 + 3], 255);
+    const auto same = frame->toImageBuffer(Format::R16G16B16A16_FLOAT, false);
+    const auto back = halfPixels(*same);
+    for (size_t i = 0; i < px.size(); ++i) expectNear(back[i], px[i], 0, "format 10");
+    const auto copy = frame->copyToImageBuffer();
+    EXPECT_EQ(copy->format, Format::R16G16B16A16_FLOAT);
+    EXPECT_EQ(halfPixels(*copy)[2].r, 1.5f);
+}
+
+TEST_F(Resources, FrameTexturesAndTheirGpuCopies)
+{
+    RenderBuffer frame(direct3D->pixelFormat);
+    frame.createTexture2D(3, 2);
+    const auto texture = frame.texture;
+    frame.createRenderTargetView();
+    const auto view = frame.createShaderResourceView();
+    frame.createTexture2D(3, 2);
+    EXPECT_EQ(frame.texture, texture);
+    EXPECT_EQ(frame.shaderResourceView, view);
+    frame.createTexture2D(4, 2);
+    EXPECT_NE(frame.texture, texture);
+    EXPECT_FALSE(frame.shaderResourceView);
+
+    auto transparent = frameOf(2, 1, {{0.25f, 0.5f, 0, 0.5f}, {0, 0, 0, 0}});
+    const auto opaque = pixels(*transparent->toResourceBuffer(false));
+    expectNear(opaque[0], {0.25f, 0.5f, 0, 1}, 0, "opaque copy");
+    expectNear(opaque[1], {0, 0, 0, 1}, 0, "opaque copy");
+    const auto exact = pixels(*transparent->toResourceBuffer(true));
+    expectNear(exact[0], {0.25f, 0.5f, 0, 0.5f}, 0, "copy");
+}
+
+TEST_F(Resources, SideBuffersAreMadeAndClearedOnFirstUse)
+{
+    RenderBuffer frame(direct3D->pixelFormat);
+    frame.createTexture2D(2, 2);
+    EXPECT_FALSE(frame.normalBuffer);
+    auto& normal = frame.getNormalBuffer();
+    EXPECT_EQ(&frame.getNormalBuffer(), &normal);
+    EXPECT_EQ(normal.format, Format::R16G16B16A16_FLOAT);
+    for (const auto& p : pixels(normal)) expectNear(p, {0, 0, 0, -1}, 0, "normal");
+    for (const auto& p : pixels(frame.getNormalTransparentBuffer())) expectNear(p, {0, 0, 0, -1}, 0, "normal");
+    for (const auto& p : pixels(frame.getTransparentBuffer())) expectNear(p, {0, 0, 0, 0}, 0, "transparent");
+    for (ResourceBuffer* depth : {&frame.getDepthBuffer(), &frame.getTransparentDepthBuffer()}) {
+        EXPECT_EQ(depth->format, Format::R32_FLOAT);
+        std::vector<float> values(4, 9.0f);
+        CpuAccessBuffer::readBack(depth->texture, values.data(), 8);
+        for (float v : values) EXPECT_EQ(v, 0.0f);
+    }
+    EXPECT_FALSE(frame.depthBuffer == nullptr);
+
+    EXPECT_THROW(frame.getShadowBuffer(0), std::out_of_range);
+    frame.shadows.resize(2);
+    auto& shadow = frame.getShadowBuffer(1);
+    EXPECT_FALSE(frame.shadows[0]);
+    EXPECT_EQ(shadow.width, 4u);  // "ShadowBufferSize"
+    EXPECT_EQ(shadow.format, Format::R32G32_FLOAT);
+    std::vector<float> lit(32, 0.0f);
+    CpuAccessBuffer::readBack(shadow.texture, lit.data(), 32);
+    for (float v : lit) EXPECT_EQ(v, 1.0f);
+}
+
+TEST_F(Resources, PackedRgbaRowsIgnoreTheGpuPitch)
+{
+    RenderBuffer frame(Format::R8G8B8A8_UNORM);
+    frame.createTexture2D(3, 2);
+    auto source = ResourceConvert::createFromImage(halfImage(3, 2, std::vector<Px>(6, {1, 0.5f, 0, 1})), {});
+    FrameDraw::draw(resources->shaders.pixelShaders[Resource::ShaderList::copy], frame, *source, nullptr, nullptr);
+    std::vector<uint8_t> bytes(24 + 8, 0xAB);
+    frame.copyToRGBA(bytes.data());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(bytes[i * 4], 255);
+        EXPECT_EQ(bytes[i * 4 + 1], 128);
+        EXPECT_EQ(bytes[i * 4 + 3], 255);
+    }
+    for (size_t i = 24; i < bytes.size(); ++i) EXPECT_EQ(bytes[i], 0xAB) << i;
+
+    RenderBuffer wide(Format::R16G16B16A16_FLOAT);
+    wide.createTexture2D(1, 1);
+    const std::string text = failureText([&] { wide.copyToRGBA(bytes.data()); });
+    EXPECT_NE(text.find("invalid pixel format."), std::string::npos) << text;
+    EXPECT_NE(text.find("Media::RenderBuffer::copyToRGBA"), std::string::npos) << text;
+}
