@@ -18,6 +18,7 @@
 #include "media/ResourceBuffer.h"
 #include "media/resource/FrameDraw.h"
 #include "media/resource/NoiseGenerator.h"
+#include "media/resource/PreviewFrameImage.h"
 #include "media/resource/RenderBuffer.h"
 #include "media/resource/ResourceConvert.h"
 #include "media/resource/ResourceService.h"
@@ -451,4 +452,23 @@ TEST_F(Resources, PackedRgbaRowsIgnoreTheGpuPitch)
     const std::string text = failureText([&] { wide.copyToRGBA(bytes.data()); });
     EXPECT_NE(text.find("invalid pixel format."), std::string::npos) << text;
     EXPECT_NE(text.find("Media::RenderBuffer::copyToRGBA"), std::string::npos) << text;
+}
+
+TEST_F(Resources, PreviewImageKeepsThePremultipliedFrameInRgba)
+{
+    PreviewFrameImage preview;
+    EXPECT_EQ(preview.image.width, 0u);
+    for (uint32_t width : {2u, 3u}) {
+        auto frame = frameOf(width, 1, std::vector<Px>(width, {0.25f, 0.5f, 0, 0.5f}));
+        preview.update(*frame);
+        std::lock_guard guard(preview.mutex);
+        ASSERT_EQ(preview.image.format, Format::R8G8B8A8_UNORM);
+        ASSERT_EQ(preview.image.width, width);
+        const uint8_t* row = preview.image.row(0);
+        for (uint32_t x = 0; x < width; ++x) {
+            EXPECT_EQ(row[x * 4], 64);
+            EXPECT_EQ(row[x * 4 + 1], 128);
+            EXPECT_EQ(row[x * 4 + 3], 128);
+        }
+    }
 }
