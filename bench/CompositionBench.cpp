@@ -182,11 +182,7 @@ void BM_Composition(benchmark::State& state)
     // The rasterizer threads' work, which other load on the machine disturbs less.
     state.counters["cpu_ratio"] = copyCpu > 0 ? composeCpu / copyCpu : 0;
 }
-BENCHMARK(BM_Composition)
-    ->DenseRange(0, 12)
-    ->DenseRange(20, 23)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_Composition)->DenseRange(0, 12)->DenseRange(20, 23)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

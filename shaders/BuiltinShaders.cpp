@@ -17,11 +17,32 @@ namespace {
 using namespace Embedded;
 
 const Blob* const fullFrame[fullFramePixelCount] = {
-    &YuvToRgb,         &RgbToYuv,           &Copy,           &FillColor,         &FillWhite,        &CopyOffset,
-    &CopyOffsetClamp,  &CopyTwoTargets,     &ColorByAlpha,   &MultiplyAlpha,     &MultiplyAlphaOffset,
-    &SampleCopy,       &Premultiply,        &Unpremultiply,  &Opaque,            &LegalPremultiplied,
-    &Saturate,         &ShrinkHorizontal,   &ShrinkVertical, &Resample,          &BrightPass,       &Exponential,
-    &Logarithm,        &TransitionMask,     &BlendCompose,   &BlendComposeOffset,
+    &YuvToRgb,
+    &RgbToYuv,
+    &Copy,
+    &FillColor,
+    &FillWhite,
+    &CopyOffset,
+    &CopyOffsetClamp,
+    &CopyTwoTargets,
+    &ColorByAlpha,
+    &MultiplyAlpha,
+    &MultiplyAlphaOffset,
+    &SampleCopy,
+    &Premultiply,
+    &Unpremultiply,
+    &Opaque,
+    &LegalPremultiplied,
+    &Saturate,
+    &ShrinkHorizontal,
+    &ShrinkVertical,
+    &Resample,
+    &BrightPass,
+    &Exponential,
+    &Logarithm,
+    &TransitionMask,
+    &BlendCompose,
+    &BlendComposeOffset,
 };
 
 const Blob* const computeShaders[computeCount] = {&PixelWrite, &PixelCopy, &PixelCopyFrom};

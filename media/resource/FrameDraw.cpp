@@ -41,7 +41,8 @@ void pass(PixelShader& shader, const Target& target, const View& source0, const 
     auto& context = *Direct3DService::Get().context;
     if (constants) context.psSetConstantBuffer(0, *constants);
     context.omSetRenderTargets(1, &target.view);
-    context.rsSetViewport({0.0f, 0.0f, static_cast<float>(target.width), static_cast<float>(target.height), 0.0f, 1.0f});
+    context.rsSetViewport(
+        {0.0f, 0.0f, static_cast<float>(target.width), static_cast<float>(target.height), 0.0f, 1.0f});
     const View* sources[2] = {&source0, &source1};
     for (uint32_t i = 0; i < 2; ++i)
         if (*sources[i]) context.psSetShaderResource(i, *sources[i]);

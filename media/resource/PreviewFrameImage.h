@@ -16,7 +16,9 @@ namespace Media {
 
 class RenderBuffer;
 
-class PreviewFrameImage : public Resource::ShaderResource, public Resource::ShaderStateResource, public Direct3DInstance {
+class PreviewFrameImage : public Resource::ShaderResource,
+                          public Resource::ShaderStateResource,
+                          public Direct3DInstance {
 public:
     PreviewFrameImage();
     ~PreviewFrameImage();

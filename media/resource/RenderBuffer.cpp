@@ -72,8 +72,8 @@ void RenderBuffer::createTexture2D(uint32_t newWidth, uint32_t newHeight)
 void RenderBuffer::createRenderTargetView()
 {
     renderTargetView.reset();
-    check(Direct3D.device->createRenderTargetView(texture, renderTargetView),
-          "Direct3D.device->CreateRenderTargetView", "Media::RenderBuffer::createRenderTargetView");
+    check(Direct3D.device->createRenderTargetView(texture, renderTargetView), "Direct3D.device->CreateRenderTargetView",
+          "Media::RenderBuffer::createRenderTargetView");
 }
 
 const std::shared_ptr<Gpu::ShaderResourceView>& RenderBuffer::createShaderResourceView()

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "core/Failure.h"
+#include "media/ConstantBuffer.h"
 #include "media/Direct3DService.h"
 #include "media/PixelFormat.h"
 #include "media/ResourceBuffer.h"
-#include "media/ConstantBuffer.h"
 #include "media/resource/FrameDraw.h"
 #include "media/resource/RenderBuffer.h"
 #include "media/resource/ResourceService.h"

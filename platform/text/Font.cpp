@@ -52,7 +52,8 @@ std::shared_ptr<Font> Font::create(const FontRequest& request)
     FcChar8* text = nullptr;
     if (FcPatternGetString(match, FC_FAMILY, 0, &text) == FcResultMatch)
         font->family_ = reinterpret_cast<const char*>(text);
-    if (FcPatternGetString(match, FC_FILE, 0, &text) == FcResultMatch) font->file_ = reinterpret_cast<const char*>(text);
+    if (FcPatternGetString(match, FC_FILE, 0, &text) == FcResultMatch)
+        font->file_ = reinterpret_cast<const char*>(text);
     FcPatternDestroy(match);
     return font;
 }

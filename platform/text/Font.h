@@ -8,7 +8,7 @@
 namespace Platform::Text {
 
 struct FontRequest {
-    std::string face;  // UTF-8
+    std::string face;    // UTF-8
     int32_t height = 0;  // negative: character height in pixels; positive: cell height
     int32_t weight = 400;
     bool italic = false;

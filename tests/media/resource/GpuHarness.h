@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "ShaderReference.h"
+#include "media/resource/StateLists.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/GpuLock.h"
 #include "platform/gpu/ShaderCompiler.h"
-#include "media/resource/StateLists.h"
 #include "shaders/BuiltinShaders.h"
 
 namespace Harness {

@@ -43,8 +43,7 @@ TEST(Noise, SmoothNoiseSpansHalfAroundZeroAndWrapsAtTheEdges)
     // Recompute one corner texel, whose neighbours wrap to the far edges.
     std::vector<double> r(65536);
     uint64_t state = Noise::seed;
-    for (auto& value : r)
-        value = static_cast<float>(Noise::advance(state) % 0x100000001ull) * 2.3283064e-10f;
+    for (auto& value : r) value = static_cast<float>(Noise::advance(state) % 0x100000001ull) * 2.3283064e-10f;
     const auto at = [&](int x, int y) { return r[((y + 256) % 256) * 256 + (x + 256) % 256]; };
     const auto sum = [&](int x, int y) {
         return 4 * at(x, y) + 2 * (at(x - 1, y) + at(x + 1, y) + at(x, y - 1) + at(x, y + 1)) + at(x - 1, y - 1) +

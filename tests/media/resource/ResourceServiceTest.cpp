@@ -111,8 +111,7 @@ protected:
 
     static void expectNear(const Px& actual, const Px& expected, float tolerance, const std::string& what)
     {
-        for (int c = 0; c < 4; ++c)
-            EXPECT_NEAR(actual[c], expected[c], tolerance) << what << " channel " << c;
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(actual[c], expected[c], tolerance) << what << " channel " << c;
     }
 
     System::IniFile mainSettings;
@@ -284,7 +283,7 @@ TEST_F(Resources, YuvInputFollowsTheSettingAndRange)
     } cases[] = {
         {{0, false}, &table.entries[0].limited},  // one line: automatic takes BT.601
         {{2, false}, &table.entries[1].limited},
-        {{9, true}, &table.entries[1].full},      // clamped to the last setting
+        {{9, true}, &table.entries[1].full},  // clamped to the last setting
         {{1, true}, &table.entries[0].full},
     };
     for (const auto& c : cases) {
@@ -471,4 +470,14 @@ TEST_F(Resources, PreviewImageKeepsThePremultipliedFrameInRgba)
             EXPECT_EQ(row[x * 4 + 3], 128);
         }
     }
+}
+
+TEST(ResourceStartUp, MissingYuvSettingsStopTheDirect3DService)
+{
+    System::IniFile mainSettings, systemConfig;
+    systemConfig.loadMemory(
+        "[Config]\nShadowBufferSize=4\n[YUV2RGB]\n0=BT.601,0,1,0,1.402,1,-0.344,-0.714,1,1.772,0\n");
+    const std::string text = failureText([&] { Direct3DService service(mainSettings, systemConfig); });
+    EXPECT_NE(text.find("no yuv color setting"), std::string::npos) << text;
+    EXPECT_NE(text.find("Media::YUVformat::InitializeColorTable"), std::string::npos) << text;
 }

@@ -47,35 +47,63 @@ inline bool compose(int blend, float alpha, const Px& s, const Px& d, Px& out)
     const float sc[3] = {s.r, s.g, s.b}, dc[3] = {d.r, d.g, d.b};
     float rgb[3];
     switch (blend) {
-    case 1: for (int i = 0; i < 3; ++i) rgb[i] = dc[i] * s.a + sc[i]; break;
-    case 2: for (int i = 0; i < 3; ++i) rgb[i] = dc[i] * s.a - sc[i]; break;
-    case 3: for (int i = 0; i < 3; ++i) rgb[i] = dc[i] * sc[i]; break;
-    case 4: for (int i = 0; i < 3; ++i) rgb[i] = dc[i] * (s.a - sc[i]) + sc[i]; break;
-    case 5:
-        for (int i = 0; i < 3; ++i)
-            rgb[i] = dc[i] < 0.5f ? 2 * dc[i] * sc[i] : 2 * (dc[i] * (s.a - sc[i]) + sc[i]) - s.a;
-        break;
-    case 6: for (int i = 0; i < 3; ++i) rgb[i] = std::max(sc[i], s.a * dc[i]); break;
-    case 7: for (int i = 0; i < 3; ++i) rgb[i] = std::min(sc[i], s.a * dc[i]); break;
-    case 8: {
-        const float cr = s.a * d.r, cg = s.a * d.g, cb = s.a * d.b;
-        const Px p = fromYCbCr(luma(s.r, s.g, s.b), cbOf(cr, cg, cb), crOf(cr, cg, cb));
-        rgb[0] = p.r, rgb[1] = p.g, rgb[2] = p.b;
-        break;
-    }
-    case 9: {
-        const Px p = fromYCbCr(luma(s.a * d.r, s.a * d.g, s.a * d.b), cbOf(s.r, s.g, s.b), crOf(s.r, s.g, s.b));
-        rgb[0] = p.r, rgb[1] = p.g, rgb[2] = p.b;
-        break;
-    }
-    case 10: for (int i = 0; i < 3; ++i) rgb[i] = std::clamp(dc[i] * s.a + sc[i] - s.a, 0.0f, s.a); break;
-    case 11: for (int i = 0; i < 3; ++i) rgb[i] = std::clamp(dc[i] * s.a + 2 * sc[i] - s.a, 0.0f, s.a); break;
-    case 12: for (int i = 0; i < 3; ++i) rgb[i] = std::fabs(dc[i] * s.a - sc[i]); break;
-    case 20: out = normalizedTo(std::min(s.a * alpha + d.a, 1.0f), s * alpha + d); return true;
-    case 21: out = normalizedTo(std::min(s.a * alpha + d.a, 1.0f), s * alpha + d * (1 - s.a * alpha)); return true;
-    case 22: out = normalizedTo(std::max(d.a, s.a * alpha), s * alpha + d); return true;
-    case 23: out = normalizedTo(std::max(d.a - s.a * alpha, 0.0f), d); return true;
-    default: out = s * alpha; return true;
+        case 1:
+            for (int i = 0; i < 3; ++i) rgb[i] = dc[i] * s.a + sc[i];
+            break;
+        case 2:
+            for (int i = 0; i < 3; ++i) rgb[i] = dc[i] * s.a - sc[i];
+            break;
+        case 3:
+            for (int i = 0; i < 3; ++i) rgb[i] = dc[i] * sc[i];
+            break;
+        case 4:
+            for (int i = 0; i < 3; ++i) rgb[i] = dc[i] * (s.a - sc[i]) + sc[i];
+            break;
+        case 5:
+            for (int i = 0; i < 3; ++i)
+                rgb[i] = dc[i] < 0.5f ? 2 * dc[i] * sc[i] : 2 * (dc[i] * (s.a - sc[i]) + sc[i]) - s.a;
+            break;
+        case 6:
+            for (int i = 0; i < 3; ++i) rgb[i] = std::max(sc[i], s.a * dc[i]);
+            break;
+        case 7:
+            for (int i = 0; i < 3; ++i) rgb[i] = std::min(sc[i], s.a * dc[i]);
+            break;
+        case 8: {
+            const float cr = s.a * d.r, cg = s.a * d.g, cb = s.a * d.b;
+            const Px p = fromYCbCr(luma(s.r, s.g, s.b), cbOf(cr, cg, cb), crOf(cr, cg, cb));
+            rgb[0] = p.r, rgb[1] = p.g, rgb[2] = p.b;
+            break;
+        }
+        case 9: {
+            const Px p = fromYCbCr(luma(s.a * d.r, s.a * d.g, s.a * d.b), cbOf(s.r, s.g, s.b), crOf(s.r, s.g, s.b));
+            rgb[0] = p.r, rgb[1] = p.g, rgb[2] = p.b;
+            break;
+        }
+        case 10:
+            for (int i = 0; i < 3; ++i) rgb[i] = std::clamp(dc[i] * s.a + sc[i] - s.a, 0.0f, s.a);
+            break;
+        case 11:
+            for (int i = 0; i < 3; ++i) rgb[i] = std::clamp(dc[i] * s.a + 2 * sc[i] - s.a, 0.0f, s.a);
+            break;
+        case 12:
+            for (int i = 0; i < 3; ++i) rgb[i] = std::fabs(dc[i] * s.a - sc[i]);
+            break;
+        case 20:
+            out = normalizedTo(std::min(s.a * alpha + d.a, 1.0f), s * alpha + d);
+            return true;
+        case 21:
+            out = normalizedTo(std::min(s.a * alpha + d.a, 1.0f), s * alpha + d * (1 - s.a * alpha));
+            return true;
+        case 22:
+            out = normalizedTo(std::max(d.a, s.a * alpha), s * alpha + d);
+            return true;
+        case 23:
+            out = normalizedTo(std::max(d.a - s.a * alpha, 0.0f), d);
+            return true;
+        default:
+            out = s * alpha;
+            return true;
     }
     out = Px{rgb[0], rgb[1], rgb[2], s.a} * alpha;
     return true;
@@ -86,11 +114,20 @@ inline Px pixelBlend(int blend, const Px& s, const Px& d)
 {
     Px c;
     switch (blend) {
-    case 0: c = s; break;
-    case 1: c = {d.r * s.a + s.r, d.g * s.a + s.g, d.b * s.a + s.b, s.a}; break;
-    case 2: c = {d.r * s.a - s.r, d.g * s.a - s.g, d.b * s.a - s.b, s.a}; break;
-    case 3: c = {d.r * s.r, d.g * s.g, d.b * s.b, s.a}; break;
-    default: return s;
+        case 0:
+            c = s;
+            break;
+        case 1:
+            c = {d.r * s.a + s.r, d.g * s.a + s.g, d.b * s.a + s.b, s.a};
+            break;
+        case 2:
+            c = {d.r * s.a - s.r, d.g * s.a - s.g, d.b * s.a - s.b, s.a};
+            break;
+        case 3:
+            c = {d.r * s.r, d.g * s.g, d.b * s.b, s.a};
+            break;
+        default:
+            return s;
     }
     return d * (1 - c.a) + c;
 }
@@ -108,16 +145,18 @@ inline int addressOf(int i, int n, Address mode, bool& outside)
 {
     outside = false;
     switch (mode) {
-    case Address::wrap: return ((i % n) + n) % n;
-    case Address::mirror: {
-        const int period = 2 * n;
-        int k = ((i % period) + period) % period;
-        return k < n ? k : period - 1 - k;
-    }
-    case Address::clamp: return std::clamp(i, 0, n - 1);
-    case Address::border:
-        if (i < 0 || i >= n) outside = true;
-        return std::clamp(i, 0, n - 1);
+        case Address::wrap:
+            return ((i % n) + n) % n;
+        case Address::mirror: {
+            const int period = 2 * n;
+            int k = ((i % period) + period) % period;
+            return k < n ? k : period - 1 - k;
+        }
+        case Address::clamp:
+            return std::clamp(i, 0, n - 1);
+        case Address::border:
+            if (i < 0 || i >= n) outside = true;
+            return std::clamp(i, 0, n - 1);
     }
     return 0;
 }

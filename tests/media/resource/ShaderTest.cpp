@@ -46,8 +46,9 @@ TEST(BuiltinShaders, PerPixelEntriesFollowTheirFormulas)
 {
     Drawer drawer;
     const Picture& src = sourcePicture();
-    const Matrix m = {{0.5f, 0.25f, 0.0f, 0.1f, -0.2f, 1.0f, 0.3f, 0.0f, 0.0f, 0.0f, 2.0f, -0.5f, 0.1f, 0.2f, 0.3f, 0.4f},
-                      {0.05f, -0.1f, 0.2f, 0.3f}};
+    const Matrix m = {
+        {0.5f, 0.25f, 0.0f, 0.1f, -0.2f, 1.0f, 0.3f, 0.0f, 0.0f, 0.0f, 2.0f, -0.5f, 0.1f, 0.2f, 0.3f, 0.4f},
+        {0.05f, -0.1f, 0.2f, 0.3f}};
     const auto dot4 = [&](int row, const float x[4]) {
         float sum = 0;
         for (int c = 0; c < 4; ++c) sum += m.transform[row * 4 + c] * x[c];
@@ -78,14 +79,37 @@ TEST(BuiltinShaders, PerPixelEntriesFollowTheirFormulas)
          },
          1e-5f},
         {2, nullptr, [](const Px& t) { return t; }, 0},
-        {3, constants(color), [&](const Px&) { return Px{0.1f, 0.2f, 0.3f, 0.4f}; }, 0},
-        {4, nullptr, [](const Px&) { return Px{1, 1, 1, 1}; }, 0},
-        {8, constants(color), [&](const Px& t) { return Px{0.1f, 0.2f, 0.3f, 0.4f} * t.a; }, 1e-6f},
+        {3, constants(color),
+         [&](const Px&) {
+             return Px{0.1f, 0.2f, 0.3f, 0.4f};
+         },
+         0},
+        {4, nullptr,
+         [](const Px&) {
+             return Px{1, 1, 1, 1};
+         },
+         0},
+        {8, constants(color),
+         [&](const Px& t) {
+             return Px{0.1f, 0.2f, 0.3f, 0.4f} * t.a;
+         },
+         1e-6f},
         {9, constants(half), [](const Px& t) { return t * 0.5f; }, 1e-6f},
-        {12, nullptr, [](const Px& t) { return Px{t.r * t.a, t.g * t.a, t.b * t.a, t.a}; }, 1e-6f},
+        {12, nullptr,
+         [](const Px& t) {
+             return Px{t.r * t.a, t.g * t.a, t.b * t.a, t.a};
+         },
+         1e-6f},
         {13, nullptr,
-         [](const Px& t) { return t.a != 0 ? Px{t.r / t.a, t.g / t.a, t.b / t.a, t.a} : Px{0, 0, 0, t.a}; }, 1e-5f},
-        {14, nullptr, [](const Px& t) { return Px{t.r, t.g, t.b, 1}; }, 0},
+         [](const Px& t) {
+             return t.a != 0 ? Px{t.r / t.a, t.g / t.a, t.b / t.a, t.a} : Px{0, 0, 0, t.a};
+         },
+         1e-5f},
+        {14, nullptr,
+         [](const Px& t) {
+             return Px{t.r, t.g, t.b, 1};
+         },
+         0},
         {15, nullptr,
          [](const Px& t) {
              const float a = std::max(t.a, 0.0f);
@@ -93,7 +117,11 @@ TEST(BuiltinShaders, PerPixelEntriesFollowTheirFormulas)
              return Px{legal(t.r), legal(t.g), legal(t.b), a};
          },
          0},
-        {16, nullptr, [](const Px& t) { return Px{saturate(t.r), saturate(t.g), saturate(t.b), saturate(t.a)}; }, 0},
+        {16, nullptr,
+         [](const Px& t) {
+             return Px{saturate(t.r), saturate(t.g), saturate(t.b), saturate(t.a)};
+         },
+         0},
         {20, constants(bright),
          [](const Px& t) {
              const float w = std::max(Reference::luma(t.r, t.g, t.b) - 0.2f, 0.0f) * 2.0f;
@@ -257,7 +285,8 @@ TEST(BuiltinShaders, ResamplingAveragesTheSourceFootprint)
     const struct {
         Ratio ratio;
         int w, h;
-    } cases[] = {{{1, 1, {0, 0}}, 6, 5}, {{40, 40, {0, 0}}, 2, 2}, {{2.5f, 0.5f, {0, 0}}, 4, 6}, {{-3, 3, {0, 0}}, 3, 3}};
+    } cases[] = {
+        {{1, 1, {0, 0}}, 6, 5}, {{40, 40, {0, 0}}, 2, 2}, {{2.5f, 0.5f, {0, 0}}, 4, 6}, {{-3, 3, {0, 0}}, 3, 3}};
     for (const auto& c : cases) {
         const Picture out =
             drawer.run(19, filled(c.w, c.h, {}), {{upload(src)}, constants(c.ratio), nullptr, nullptr, sampler(1)});
@@ -273,11 +302,10 @@ TEST(BuiltinShaders, ResamplingAveragesTheSourceFootprint)
                 for (int j = 0; j < ny; ++j)
                     for (int i = 0; i < nx; ++i)
                         sum = sum + Reference::sample(src, u - fu / 2 + fu / nx * (i + 0.5f),
-                                                      v - fv / 2 + fv / ny * (j + 0.5f), Address::clamp,
-                                                      Address::clamp, {});
+                                                      v - fv / 2 + fv / ny * (j + 0.5f), Address::clamp, Address::clamp,
+                                                      {});
                 expectNear(out.at(x, y), sum * (1.0f / float(nx * ny)), 1.0f / 128,
-                           "ratio " + std::to_string(c.ratio.x) + " at " + std::to_string(x) + "," +
-                               std::to_string(y));
+                           "ratio " + std::to_string(c.ratio.x) + " at " + std::to_string(x) + "," + std::to_string(y));
             }
     }
     EXPECT_EQ(int(std::min(40 * 0.5f + 1.5f, 16.0f)), 16);
@@ -296,7 +324,8 @@ TEST(BuiltinShaders, TransitionMaskEasesTheDarknessBetweenItsLimits)
         for (int x = 0; x < 4; ++x) {
             const float u = ((x + 0.5f) / 4 - 0.5f) * mask.scaleX + 0.5f, v = (0.5f - 0.5f) * mask.scaleY + 0.5f;
             const Px s = Reference::samplePoint(src, u, v, Address::clamp, Address::clamp, {});
-            const float t = saturate((1 - Reference::luma(s.r, s.g, s.b) - mask.limitMin) / (mask.limitMax - mask.limitMin));
+            const float t =
+                saturate((1 - Reference::luma(s.r, s.g, s.b) - mask.limitMin) / (mask.limitMax - mask.limitMin));
             expectNear(out.px[x], {0, 0, 0, t * t * (3 - 2 * t)}, 1e-5f, "entry 23 pixel " + std::to_string(x));
         }
     }
@@ -308,8 +337,8 @@ TEST(BuiltinShaders, CompositionOfEveryBlendMode)
     const std::vector<Px> objects = {{0.5f, 0, 0, 0.5f},       {0.2f, 0.4f, 0.6f, 0.8f}, {0.1f, 0.05f, 0.2f, 0.25f},
                                      {0, 0, 0, 0.0005f},       {0.3f, 0.2f, 0.1f, 0.5f}, {0.4f, 0.1f, 0.3f, 0.6f},
                                      {0.05f, 0.3f, 0.2f, 0.3f}};
-    const std::vector<Px> frame = {{0.5f, 0.5f, 0.5f, 1},      {0.3f, 0.6f, 0.9f, 1}, {0.8f, 0.2f, 0.4f, 0.9f},
-                                   {0.5f, 0.5f, 0.5f, 1},      {0, 0, 0, 0},          {0.25f, 0.75f, 0.5f, 1},
+    const std::vector<Px> frame = {{0.5f, 0.5f, 0.5f, 1},     {0.3f, 0.6f, 0.9f, 1}, {0.8f, 0.2f, 0.4f, 0.9f},
+                                   {0.5f, 0.5f, 0.5f, 1},     {0, 0, 0, 0},          {0.25f, 0.75f, 0.5f, 1},
                                    {0.1f, 0.05f, 0.15f, 0.2f}};
     const int n = int(objects.size());
     const Px sentinel = {0.123f, 0.456f, 0.789f, 0.321f};
@@ -347,9 +376,9 @@ TEST(BuiltinShaders, AddOfHalfTransparentRedOverGrey)
         float alpha;
         int32_t pad[2];
     } k = {1, 1.0f, {0, 0}};
-    const Picture out = drawer.run(24, filled(1, 1, {}),
-                                   {{upload(filled(1, 1, {0.5f, 0, 0, 0.5f})), upload(filled(1, 1, {0.5f, 0.5f, 0.5f, 1}))},
-                                    constants(k)});
+    const Picture out = drawer.run(
+        24, filled(1, 1, {}),
+        {{upload(filled(1, 1, {0.5f, 0, 0, 0.5f})), upload(filled(1, 1, {0.5f, 0.5f, 0.5f, 1}))}, constants(k)});
     expectNear(out.px[0], {0.75f, 0.25f, 0.25f, 0.5f}, 1e-6f, "add");
 }
 

@@ -53,8 +53,12 @@ const BlendRule blendRules[Shader::blendStateCount] = {
     [](const Px& s, float, const Px& d, const Px&) { return rgbA(d * s.a, d.a); },
     [](const Px& s, float, const Px& d, const Px&) { return s + d; },
     [](const Px& s, float, const Px& d, const Px&) { return rgbA(s * d.a + d, d.a); },
-    [](const Px& s, float, const Px& d, const Px& f) { return mul(s, f) + mul(d, Px{1 - f.r, 1 - f.g, 1 - f.b, 1 - f.a}); },
-    [](const Px& s, float, const Px& d, const Px& f) { return mul(s, Px{1 - f.r, 1 - f.g, 1 - f.b, 1 - f.a}) + mul(d, f); },
+    [](const Px& s, float, const Px& d, const Px& f) {
+        return mul(s, f) + mul(d, Px{1 - f.r, 1 - f.g, 1 - f.b, 1 - f.a});
+    },
+    [](const Px& s, float, const Px& d, const Px& f) {
+        return mul(s, Px{1 - f.r, 1 - f.g, 1 - f.b, 1 - f.a}) + mul(d, f);
+    },
 };
 
 std::shared_ptr<SamplerState> sampler(int index)
@@ -69,12 +73,12 @@ std::shared_ptr<SamplerState> sampler(int index)
 TEST(StateLists, EveryBlendStateGivesItsResult)
 {
     Drawer drawer;
-    const std::vector<Px> src = {{0.2f, 0.4f, 0.6f, 0.5f}, {0.9f, 0.1f, 0.3f, 0.8f}, {0.05f, 0.5f, 0.25f, 0.1f},
-                                 {0.7f, 0.7f, 0.2f, 1.0f}};
-    const std::vector<Px> second = {{0.1f, 0.2f, 0.3f, 0.3f}, {0.5f, 0.5f, 0.5f, 0.7f}, {0.9f, 0.8f, 0.7f, 0.0f},
-                                    {0.0f, 0.0f, 0.0f, 1.0f}};
-    const std::vector<Px> dst = {{0.5f, 0.3f, 0.1f, 0.6f}, {0.2f, 0.8f, 0.4f, 0.3f}, {0.6f, 0.6f, 0.6f, 1.0f},
-                                 {0.1f, 0.2f, 0.3f, 0.0f}};
+    const std::vector<Px> src = {
+        {0.2f, 0.4f, 0.6f, 0.5f}, {0.9f, 0.1f, 0.3f, 0.8f}, {0.05f, 0.5f, 0.25f, 0.1f}, {0.7f, 0.7f, 0.2f, 1.0f}};
+    const std::vector<Px> second = {
+        {0.1f, 0.2f, 0.3f, 0.3f}, {0.5f, 0.5f, 0.5f, 0.7f}, {0.9f, 0.8f, 0.7f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}};
+    const std::vector<Px> dst = {
+        {0.5f, 0.3f, 0.1f, 0.6f}, {0.2f, 0.8f, 0.4f, 0.3f}, {0.6f, 0.6f, 0.6f, 1.0f}, {0.1f, 0.2f, 0.3f, 0.0f}};
     const Px factor = {0.25f, 0.5f, 0.75f, 0.4f};
     const float factorValues[4] = {factor.r, factor.g, factor.b, factor.a};
     for (int index = 0; index < Shader::blendStateCount; ++index) {
@@ -112,7 +116,8 @@ float4 main(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target
     Picture src;
     src.w = 4;
     src.h = 4;
-    for (int i = 0; i < 16; ++i) src.px.push_back({float(i % 4) / 4, float(i / 4) / 4, float(i) / 16, 1.0f - float(i) / 32});
+    for (int i = 0; i < 16; ++i)
+        src.px.push_back({float(i % 4) / 4, float(i / 4) / 4, float(i) / 16, 1.0f - float(i) / 32});
     const auto texture = upload(src);
     const struct {
         int index;
