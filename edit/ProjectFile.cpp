@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <string_view>
+#include <unordered_map>
 
 #include "core/Failure.h"
 #include "core/File.h"
@@ -308,10 +310,78 @@ std::shared_ptr<Object> loadObject(Scene& scene, const System::IniFile& file, co
 
 namespace {
 
-LoadResult loadSections(Project& project, const System::IniFile& file, bool hasBytes)
+// Where each section of a file's text stands, so that the reader parses the
+// head sections once and each object with its effect sections on its own:
+// one INI table of a whole large project costs far more memory than the
+// project it describes and grows slower than linearly to read.
+class SectionIndex {
+public:
+    explicit SectionIndex(std::string_view text) : text_(text)
+    {
+        size_t pos = 0;
+        std::string_view current;
+        size_t bodyStart = 0;
+        bool open = false;
+        const auto closeSection = [&](size_t at) {
+            if (open) ranges_[current].push_back({bodyStart, at});
+        };
+        while (pos < text.size()) {
+            const size_t lineStart = pos;
+            const size_t lf = text.find('\n', pos);
+            std::string_view raw = text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
+            pos = lf == std::string_view::npos ? text.size() : lf + 1;
+            while (!raw.empty() && (raw.back() == '\r' || raw.back() == '\n')) raw.remove_suffix(1);
+            if (raw.size() >= 2 && raw.front() == '[' && raw.back() == ']') {
+                closeSection(lineStart);
+                current = raw.substr(1, raw.size() - 2);
+                bodyStart = lineStart;
+                open = true;
+            }
+        }
+        closeSection(text.size());
+    }
+
+    bool has(const std::string& name) const { return ranges_.count(name) != 0; }
+    bool empty() const { return ranges_.empty(); }
+
+    // Appends every section of that name, header included, in file order.
+    void append(std::string& out, const std::string& name) const
+    {
+        const auto it = ranges_.find(name);
+        if (it == ranges_.end()) return;
+        for (const auto& [from, to] : it->second) {
+            out.append(text_.substr(from, to - from));
+            if (out.back() != '\n') out += '\n';
+        }
+    }
+
+private:
+    std::string_view text_;
+    std::unordered_map<std::string_view, std::vector<std::pair<size_t, size_t>>> ranges_;
+};
+
+// Every section of a numbered series, up to its first gap.
+void appendSeries(std::string& out, const SectionIndex& index, const char* name)
 {
-    if (hasBytes && !file.hasSection("project") && !file.hasSection("scene.0"))
+    for (int32_t n = 0;; ++n) {
+        const std::string section = indexedName(name, n);
+        if (!index.has(section)) return;
+        index.append(out, section);
+    }
+}
+
+LoadResult loadSections(Project& project, const SectionIndex& index, bool hasBytes)
+{
+    if (hasBytes && !index.has("project") && !index.has("scene.0"))
         throw System::makeMessageException("Edit::Project::load", "not a project file.");
+
+    std::string headText;
+    index.append(headText, "project");
+    appendSeries(headText, index, "scene");
+    appendSeries(headText, index, "layer");
+    appendSeries(headText, index, "plugin");
+    System::IniFile file;
+    file.loadMemory(headText.c_str());
 
     const auto head = file.getSection("project");
     project.path = System::FileName::expanded(head.findValue("file").toString(L""));
@@ -341,14 +411,24 @@ LoadResult loadSections(Project& project, const System::IniFile& file, bool hasB
 
     LoadResult result;
     GroupNumbering numbering;
+    std::string objectText;
     for (int32_t m = 0;; ++m) {
         const std::string name = std::to_string(m);
-        if (!file.hasSection(name)) break;
-        const auto section = file.getSection(name);
+        if (!index.has(name)) break;
+        objectText.clear();
+        index.append(objectText, name);
+        for (int32_t k = 0;; ++k) {
+            const std::string effect = indexedName(name, k);
+            if (!index.has(effect)) break;
+            index.append(objectText, effect);
+        }
+        System::IniFile objectFile;
+        objectFile.loadMemory(objectText.c_str());
+        const auto section = objectFile.getSection(name);
         try {
             const auto scene = project.getScene(section.findValue("scene").toInt(0));
             const bool focus = section.findValue("focus").toInt(0) != 0;
-            const auto object = loadObject(*scene, file, section, numbering);
+            const auto object = loadObject(*scene, objectFile, section, numbering);
             if (focus) scene->focusObject = object;
         } catch (const std::exception& e) {
             ++result.failedObjects;
@@ -375,25 +455,23 @@ LoadResult loadSections(Project& project, const System::IniFile& file, bool hasB
 
 LoadResult load(Project& project, const std::wstring& path)
 {
-    const std::wstring expanded = System::FileName::expanded(path);
-    int64_t size = 0;
-    {
-        // The reader takes a file it cannot open for an empty one; a project
-        // must not silently become empty that way.
-        System::File probe;
-        probe.open(expanded, 0);
-        size = probe.size();
-    }
-    System::IniFile file;
-    file.loadFile(expanded);
-    return loadSections(project, file, size > 0);
+    // A file that cannot be read is a failed load, never an empty project.
+    System::File file;
+    file.open(System::FileName::expanded(path), 0);
+    const int64_t size = file.size();
+    if (size < 0 || size > int64_t {UINT32_MAX})
+        throw System::makeMessageException("Edit::Project::load", "not a project file.");
+    std::string text(static_cast<size_t>(size), '\0');
+    if (!text.empty()) file.readBlock(text.data(), static_cast<uint32_t>(text.size()));
+    file.close();
+    return loadText(project, text);
 }
 
 LoadResult loadText(Project& project, const std::string& text)
 {
-    System::IniFile file;
-    file.loadMemory(text.c_str());
-    return loadSections(project, file, !text.empty());
+    // The reader stops at a NUL, as every INI text does.
+    const std::string_view view(text.c_str());
+    return loadSections(project, SectionIndex(view), !text.empty());
 }
 
 namespace {
