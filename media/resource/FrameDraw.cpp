@@ -34,6 +34,12 @@ const View& viewOf(ResourceBuffer& image)
     return image.shaderResourceView;
 }
 
+void setViewport(const Target& target)
+{
+    Direct3DService::Get().context->rsSetViewport(
+        {0.0f, 0.0f, static_cast<float>(target.width), static_cast<float>(target.height), 0.0f, 1.0f});
+}
+
 void pass(PixelShader& shader, const Target& target, const View& source0, const View& source1,
           const PixelShader::ConstantBuffer* constants, const PixelShader::BlendState& blend, const float* blendFactor)
 {
@@ -80,6 +86,23 @@ void draw(PixelShader& shader, RenderBuffer& target, const View& source, const P
 void draw(PixelShader& shader, ResourceBuffer& target, RenderBuffer& source)
 {
     pass(shader, targetOf(target), source.createShaderResourceView(), nullptr, nullptr, nullptr, nullptr);
+}
+
+void setRenderTarget(RenderBuffer& target)
+{
+    Gpu::GpuLock lock;
+    const Target t = targetOf(target);
+    Direct3DService::Get().context->omSetRenderTargets(1, &t.view);
+    setViewport(t);
+}
+
+void setRenderTargetAndUnorderedAccessViews(RenderBuffer& target, uint32_t count,
+                                            const std::shared_ptr<Gpu::UnorderedAccessView>* views)
+{
+    Gpu::GpuLock lock;
+    const Target t = targetOf(target);
+    Direct3DService::Get().context->omSetRenderTargetsAndUnorderedAccessViews(1, &t.view, 1, count, views);
+    setViewport(t);
 }
 
 }  // namespace Media::FrameDraw

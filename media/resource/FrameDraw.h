@@ -27,6 +27,14 @@ void draw(PixelShader& shader, RenderBuffer& target, const View& source, const P
 // A frame as the source of a pass into a GPU image, with the default blend state.
 void draw(PixelShader& shader, ResourceBuffer& target, RenderBuffer& source);
 
+// The frame as the one render target (its view made when missing), no depth,
+// and a viewport over the whole frame.
+void setRenderTarget(RenderBuffer& target);
+// The same with unordered-access views from slot 1 on, as 3D drawing binds
+// the side buffers.
+void setRenderTargetAndUnorderedAccessViews(RenderBuffer& target, uint32_t count,
+                                            const std::shared_ptr<Platform::Gpu::UnorderedAccessView>* views);
+
 }  // namespace FrameDraw
 
 }  // namespace Media

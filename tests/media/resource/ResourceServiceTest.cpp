@@ -481,3 +481,17 @@ TEST(ResourceStartUp, MissingYuvSettingsStopTheDirect3DService)
     EXPECT_NE(text.find("no yuv color setting"), std::string::npos) << text;
     EXPECT_NE(text.find("Media::YUVformat::InitializeColorTable"), std::string::npos) << text;
 }
+
+TEST_F(Resources, BoundFramesTakeTheWholeViewport)
+{
+    RenderBuffer frame(direct3D->pixelFormat);
+    frame.createTexture2D(3, 2);
+    auto& white = resources->shaders.pixelShaders[4];
+    {
+        Gpu::GpuLock lock;
+        FrameDraw::setRenderTarget(frame);
+        white.drawFunction(&white, nullptr, nullptr);
+        direct3D->context->omSetRenderTargets(0, nullptr);
+    }
+    for (const auto& p : halfPixels(*frame.copyToImageBuffer())) expectNear(p, {1, 1, 1, 1}, 0, "bound frame");
+}
