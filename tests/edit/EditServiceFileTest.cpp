@@ -307,3 +307,43 @@ TEST_F(EditFileTest, KilledWithSigsegvTheExceptionBackupAndCrashProjectExistAndL
     EXPECT_FALSE(exists(recover));
     EXPECT_EQ(objectCount(), 1u);
 }
+
+TEST_F(EditFileTest, SaveAsAndNewProjectThroughTheirDialogs)
+{
+    ASSERT_TRUE(Platform::Ui::attachUiThread());
+    std::vector<int32_t> sceneEvents;
+    events.currentSceneChanged.add(this, [&](int32_t id) { sceneEvents.push_back(id); });
+    edit->getProject().path = dir.wfile(L"same.tvp2");
+    edit->fileHooks.showSaveDialog = [&](std::wstring& path) {
+        EXPECT_EQ(path, dir.wfile(L"same.tvp2"));
+        return true;
+    };
+    EXPECT_TRUE(edit->saveProjectAs());
+    EXPECT_TRUE(sceneEvents.empty());
+    edit->fileHooks.showSaveDialog = [&](std::wstring& path) {
+        path = dir.wfile(L"other.tvp2");
+        return true;
+    };
+    EXPECT_TRUE(edit->saveProjectAs());
+    EXPECT_EQ(sceneEvents, (std::vector<int32_t> {0}));
+    EXPECT_EQ(edit->getProject().path, dir.wfile(L"other.tvp2"));
+    EXPECT_TRUE(exists(dir.wfile(L"other.tvp2")));
+
+    // New project: the discard question agreed, the dialog cancelled.
+    edited();
+    edit->fileHooks.showNewProjectDialog = [](Edit::NewProjectValues&) { return false; };
+    EXPECT_FALSE(edit->createProject());
+    EXPECT_EQ(objectCount(), 1u);
+    edit->fileHooks.showNewProjectDialog = [](Edit::NewProjectValues& v) {
+        EXPECT_EQ(v.width, 1920);
+        v.width = 640;
+        v.audioRate = 22050;
+        return true;
+    };
+    EXPECT_TRUE(edit->createProject());
+    EXPECT_EQ(objectCount(), 0u);
+    EXPECT_EQ(scene().width, 640);
+    EXPECT_EQ(scene().audioRate, 22050);
+    EXPECT_EQ(edit->getProject().path, L"");
+    events.currentSceneChanged.removeOwner(this);
+}
