@@ -48,6 +48,9 @@ struct EditFiles {
     System::Timer heartbeat;
     std::unique_ptr<Platform::Os::HangWatchdog> watchdog;
     bool recoveryStarted = false;
+
+    // A UI loop that stands still this long is hung (shortened by tests).
+    static inline uint32_t hangMilliseconds = 30000;
 };
 
 }  // namespace Edit

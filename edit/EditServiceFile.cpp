@@ -1,6 +1,7 @@
 // The edit service's files: new, open, save, close, the histories and the
 // automatic backups, the start-up project, and the recovery after a crash or
 // a hang.
+#include <algorithm>
 #include <chrono>
 #include <exception>
 #include <thread>
@@ -26,9 +27,8 @@ namespace Edit {
 
 namespace {
 
-// The UI loop beats every second; a loop that stands still this long is hung.
+// The UI loop beats every second (more often when the hang time is short).
 constexpr uint32_t heartbeatMilliseconds = 1000;
-constexpr uint32_t hangMilliseconds = 30000;
 // The crashing thread waits at most this long for the recovery files.
 constexpr uint32_t fatalRecoveryMilliseconds = 10000;
 // The recovery waits this long for the lock before it saves without it.
@@ -307,13 +307,14 @@ void EditService::startRecovery()
                                            Platform::Os::hresultFromWin32(Platform::Os::lastError()));
     files_->recoveryStarted = true;
     // A hung UI loop gets the same rescue, and the program goes on.
-    files_->watchdog = std::make_unique<Platform::Os::HangWatchdog>(hangMilliseconds, [this] {
+    files_->watchdog = std::make_unique<Platform::Os::HangWatchdog>(EditFiles::hangMilliseconds, [this] {
         System::Log::warn("Edit::EditService::applicationRecovery", "the UI thread does not respond.");
         applicationRecovery();
     });
     try {
         Platform::Os::HangWatchdog* watchdog = files_->watchdog.get();
-        files_->heartbeat.set(heartbeatMilliseconds, [watchdog] { watchdog->beat(); });
+        files_->heartbeat.set(std::min(heartbeatMilliseconds, EditFiles::hangMilliseconds / 4),
+                              [watchdog] { watchdog->beat(); });
     } catch (const std::exception&) {
         // Without a UI loop there is nothing to watch.
         files_->watchdog.reset();

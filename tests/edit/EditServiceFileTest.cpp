@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -346,4 +348,34 @@ TEST_F(EditFileTest, SaveAsAndNewProjectThroughTheirDialogs)
     EXPECT_EQ(scene().audioRate, 22050);
     EXPECT_EQ(edit->getProject().path, L"");
     events.currentSceneChanged.removeOwner(this);
+}
+
+TEST_F(EditFileTest, AStalledLoopGetsTheExceptionBackupButALongLoadDoesNot)
+{
+    ASSERT_TRUE(Platform::Ui::attachUiThread());
+    const std::wstring recover = System::FileName::expanded(L"%AppData%\\recover.tvp2");
+    Platform::Os::deleteFile(System::FileName::toNative(recover));
+    Edit::EditFiles::hangMilliseconds = 150;
+    edited();
+    edit->saveProject(dir.wfile(L"p.tvp2"), false);
+    edit->applicationBegin(Edit::CommandLineOptions {});
+    ASSERT_TRUE(edit->getWatchdog());
+
+    events.projectLoaded.add(this, [] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); });
+    EXPECT_TRUE(edit->loadProject(dir.wfile(L"p.tvp2"), false, true));
+    events.projectLoaded.removeOwner(this);
+    EXPECT_TRUE(backups().empty());
+    EXPECT_FALSE(System::recoverySaved);
+
+    // The loop stands still: the rescue writes, and the program goes on.
+    // The crash project is written last.
+    for (int i = 0; i < 300 && !System::recoverySaved; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 300 && !exists(recover); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Edit::EditFiles::hangMilliseconds = 30000;
+    EXPECT_TRUE(System::recoverySaved);
+    ASSERT_TRUE(exists(recover));
+    ASSERT_EQ(backups().size(), 1u);
+    EXPECT_EQ(backups()[0].rfind(L"ExceptionBackup_", 0), 0u);
+    EXPECT_EQ(objectCount(), 1u);
+    Platform::Os::deleteFile(System::FileName::toNative(recover));
 }
