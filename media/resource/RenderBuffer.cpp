@@ -181,10 +181,9 @@ std::shared_ptr<ImageBuffer> RenderBuffer::toImageBuffer(int32_t requested, bool
     else if (requested == PixelFormat::B8G8R8X8_UNORM)
         entry = Resource::ShaderList::opaque;
     Gpu::GpuLock lock;
-    RenderBuffer temporary(requested);
-    temporary.createTexture2D(width, height);
-    FrameDraw::draw(Resource::ResourceService::Get().shaders.pixelShaders[entry], temporary, createShaderResourceView(),
-                    nullptr);
+    auto& resources = Resource::ResourceService::Get();
+    RenderBuffer& temporary = resources.convertPool.target(requested, width, height);
+    FrameDraw::draw(resources.shaders.pixelShaders[entry], temporary, createShaderResourceView(), nullptr);
     return temporary.copyToImageBuffer();
 }
 

@@ -89,9 +89,9 @@ void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& target, 
     if (target.format != PixelFormat::R16G16B16A16_FLOAT) throw unsupported(image.format, target.format);
 
     Gpu::GpuLock lock;
-    auto source = ResourceBuffer::create(0, 0, image.format);
-    source->uploadImage(image);
-    auto& shader = Resource::ResourceService::Get().shaders.pixelShaders[entry];
+    auto& resources = Resource::ResourceService::Get();
+    ResourceBuffer* source = &resources.convertPool.upload(image);
+    auto& shader = resources.shaders.pixelShaders[entry];
     if (block) {
         const auto constants = blockBuffer(*block);
         shader.draw(target, *source, constants, nullptr);
@@ -112,11 +112,12 @@ std::shared_ptr<ImageBuffer> ResourceConvert::convert(RenderBuffer& frame, int32
     const YUVformat::ConvertBlock& block = sixteen ? e.sixteen : direct3D.outputYUVColorRange != 0 ? e.full : e.limited;
 
     Gpu::GpuLock lock;
-    RenderBuffer temporary(sixteen ? PixelFormat::R16G16B16A16_SNORM : PixelFormat::R8G8B8A8_UNORM);
-    temporary.createTexture2D(frame.width, frame.height);
+    auto& resources = Resource::ResourceService::Get();
+    RenderBuffer& temporary = resources.convertPool.target(
+        sixteen ? PixelFormat::R16G16B16A16_SNORM : PixelFormat::R8G8B8A8_UNORM, frame.width, frame.height);
     const auto constants = blockBuffer(block);
     direct3D.context->psSetConstantBuffer(0, constants);
-    FrameDraw::draw(Resource::ResourceService::Get().shaders.pixelShaders[Resource::ShaderList::rgbToYuv], temporary,
+    FrameDraw::draw(resources.shaders.pixelShaders[Resource::ShaderList::rgbToYuv], temporary,
                     frame.createShaderResourceView(), nullptr);
     return sixteen ? temporary.copyToImageBuffer() : temporary.copyToYUY2();
 }

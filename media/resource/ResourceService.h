@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/IniFile.h"
+#include "media/resource/ConvertPool.h"
 #include "media/resource/GdiFontList.h"
 #include "media/resource/ResourceMixins.h"
 #include "media/resource/ShaderList.h"
@@ -60,6 +61,7 @@ public:
     GdiFontList gdiFonts;
     NoiseTexture noise0;
     NoiseTexture noise1;
+    ConvertPool convertPool;
 };
 
 }  // namespace Resource

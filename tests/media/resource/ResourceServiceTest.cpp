@@ -495,3 +495,24 @@ TEST_F(Resources, BoundFramesTakeTheWholeViewport)
     }
     for (const auto& p : halfPixels(*frame.copyToImageBuffer())) expectNear(p, {1, 1, 1, 1}, 0, "bound frame");
 }
+
+TEST_F(Resources, ReusedTemporariesCarryNothingOver)
+{
+    // Same size and format twice: the pooled upload and target hold the second picture.
+    for (const uint8_t luma : {16, 235}) {
+        ImageBuffer image(Format::YUY2);
+        image.allocate(2, 1, 0);
+        const uint8_t pair[4] = {luma, 128, luma, 128};
+        std::memcpy(image.row(0), pair, 4);
+        const float v = luma == 16 ? 0.0f : 1.0f;
+        for (const auto& p : pixels(*ResourceConvert::createFromImage(image, {})))
+            expectNear(p, {v, v, v, 1}, 2e-3f, "upload");
+    }
+    for (const float v : {0.25f, 0.75f}) {
+        auto frame = frameOf(2, 1, std::vector<Px>(2, {v, v, v, 1}));
+        const auto rgba = frame->toImageBuffer(Format::R8G8B8A8_UNORM, false);
+        EXPECT_EQ(rgba->row(0)[0], std::lround(v * 255)) << v;
+        const auto yuy2 = frame->toImageBuffer(Format::YUY2, false);
+        EXPECT_NEAR(yuy2->row(0)[0], 16 + 219 * v, 1) << v;
+    }
+}
