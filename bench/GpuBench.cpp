@@ -59,7 +59,7 @@ Environment& environment()
     return e;
 }
 
-void layerPass(benchmark::State& state, int32_t format)
+void layerPass(benchmark::State& state, int32_t format, bool holdLock = true)
 {
     auto& d3d = *environment().service;
     d3d.pixelFormat = format;
@@ -69,12 +69,14 @@ void layerPass(benchmark::State& state, int32_t format)
     a->clear(grey);
     Media::PixelShader shader;
     shader.compile("bench", passHlsl, "main");
-    Platform::Gpu::GpuLock lock;
+    std::unique_ptr<Platform::Gpu::GpuLock> lock;
+    if (holdLock) lock = std::make_unique<Platform::Gpu::GpuLock>();
     bool flip = false;
     for (auto _ : state) {
         // Ping-pong so that no pass is covered by the next before it runs.
         shader.draw(flip ? *a : *b, flip ? *b : *a, nullptr);
         flip = !flip;
+        Platform::Gpu::GpuLock finish;
         glFinish();
     }
 }
@@ -137,6 +139,8 @@ void rawPass(benchmark::State& state, GLenum internalFormat)
 
 void BM_LayerPassRGBA8(benchmark::State& s) { layerPass(s, 28); }
 void BM_RawGlPassRGBA8(benchmark::State& s) { rawPass(s, GL_RGBA8); }
+// Each pass takes and gives up the context by itself, as a lone caller does.
+void BM_LayerPassRGBA8EachLocked(benchmark::State& s) { layerPass(s, 28, false); }
 void BM_LayerPassRGBA16F(benchmark::State& s) { layerPass(s, 10); }
 void BM_RawGlPassRGBA16F(benchmark::State& s) { rawPass(s, GL_RGBA16F); }
 
@@ -229,6 +233,7 @@ void BM_GpuLockHandOver(benchmark::State& state)
 
 BENCHMARK(BM_LayerPassRGBA8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawGlPassRGBA8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LayerPassRGBA8EachLocked)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerPassRGBA16F)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawGlPassRGBA16F)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerUploadRGBA8)->Unit(benchmark::kMillisecond);

@@ -3,6 +3,7 @@
 
 #include "platform/gpu/GlInternal.h"
 #include "platform/gpu/GpuLock.h"
+#include "platform/gpu/Half.h"
 
 namespace Platform::Gpu {
 
@@ -126,8 +127,7 @@ struct DeviceContext::State {
     std::shared_ptr<RasterizerState> rasterizer;
     Viewport viewport;
 
-    GLuint attached[8] = {};
-    GLuint program = 0;
+    uint64_t attached[8] = {};  // texture serials: GL names come back after deletion
     uint64_t vertexSetupVs = 0, vertexSetupLayout = 0;
     uint32_t enabledAttributes = 0;
 };
@@ -359,9 +359,10 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
     for (uint32_t i = 0; i < 8; ++i) {
         const Texture2D* t = s.targets[i] ? s.targets[i]->texture.get() : nullptr;
         const GLuint name = t ? t->name_ : 0;
-        if (name != s.attached[i]) {
+        const uint64_t serial = t ? t->serial_ : 0;
+        if (serial != s.attached[i]) {
             glNamedFramebufferTexture(impl.framebuffer, GL_COLOR_ATTACHMENT0 + i, name, 0);
-            s.attached[i] = name;
+            s.attached[i] = serial;
         }
         buffers[i] = name ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
         if (name) targetCount = i + 1;
@@ -409,10 +410,7 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
         impl.programs[key] = program;  // a failed link stays failed: draw nothing
     }
     if (!program) return;
-    if (program != s.program) {
-        glUseProgram(program);
-        s.program = program;
-    }
+    glUseProgram(program);
 
     // Vertex inputs by semantic.
     if (s.vertexSetupVs != s.vertexShader->serial_ || s.vertexSetupLayout != (s.layout ? s.layout->serial_ : 0)) {
@@ -511,10 +509,7 @@ void DeviceContext::dispatch(uint32_t x, uint32_t y, uint32_t z)
         impl.programs[key] = program;
     }
     if (!program) return;
-    if (program != s.program) {
-        glUseProgram(program);
-        s.program = program;
-    }
+    glUseProgram(program);
     bindStageResources(device_, s, *s.computeShader, cs);
     bindImages(s.computeShader->code_, s.computeViews);
     glDispatchCompute(x, y, z);
@@ -527,8 +522,15 @@ void DeviceContext::clearRenderTargetView(const std::shared_ptr<RenderTargetView
     GpuLock lock;
     const Texture2D& t = *view->texture;
     const FormatInfo* f = findFormat(t.desc_.format);
-    if (f->alphaOnly) glClearTexImage(t.name_, 0, GL_RED, GL_FLOAT, &color[3]);
-    else glClearTexImage(t.name_, 0, f->format == GL_BGRA ? GL_RGBA : f->format, GL_FLOAT, color);
+    if (f->alphaOnly) {
+        glClearTexImage(t.name_, 0, GL_RED, GL_FLOAT, &color[3]);
+    } else if (f->type == GL_HALF_FLOAT) {
+        const uint16_t half[4] = {floatToHalf(color[0]), floatToHalf(color[1]), floatToHalf(color[2]),
+                                  floatToHalf(color[3])};
+        glClearTexImage(t.name_, 0, GL_RGBA, GL_HALF_FLOAT, half);
+    } else {
+        glClearTexImage(t.name_, 0, f->format == GL_BGRA ? GL_RGBA : f->format, GL_FLOAT, color);
+    }
 }
 
 void DeviceContext::copySubresourceRegion(const std::shared_ptr<Texture2D>& destination, uint32_t x, uint32_t y,

@@ -1,8 +1,12 @@
 #pragma once
 // The process-wide GPU lock. The layer has one GL context; the thread that
 // holds this lock has it current. Every call into the device or its context
-// takes the lock itself; callers that issue many calls hold a GpuLock around
-// them so that the context stays with their thread. The lock is recursive.
+// takes the lock itself. The lock is recursive, and the context is given up
+// when the outermost lock ends: EGL lets no thread take a context that
+// another thread has current, and a thread may go idle for good after its
+// GPU work. Giving it up and taking it again costs about 0.1 ms once work
+// was queued, so a caller that issues many calls (a render task) holds one
+// GpuLock around all of them.
 #include <cstdint>
 
 namespace Platform::Gpu {

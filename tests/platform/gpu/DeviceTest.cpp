@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "GpuTestSupport.h"
+#include "platform/gpu/Half.h"
 
 using namespace Platform::Gpu;
 using GpuTest::device;
@@ -76,12 +77,6 @@ std::shared_ptr<ShaderResourceView> resource(const std::shared_ptr<Texture2D>& t
     return v;
 }
 
-float halfToFloat(uint16_t h)
-{
-    const int e = (h >> 10) & 31, m = h & 1023;
-    const float v = e == 0 ? std::ldexp(static_cast<float>(m), -24) : std::ldexp(1.0f + m / 1024.0f, e - 15);
-    return (h & 0x8000) ? -v : v;
-}
 
 }  // namespace
 
@@ -521,4 +516,39 @@ float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target { return 
     }
     c.psSetSampler(0, nullptr);
     c.psSetShaderResource(0, nullptr);
+}
+
+TEST(GpuDevice, ANewTargetInARecycledTextureNameIsDrawnInto)
+{
+    Quad quad;
+    auto ps = pixelShader("float4 main(float4 p : SV_Position) : SV_Target { return 1; }");
+    for (int i = 0; i < 3; ++i) {
+        auto out = GpuTest::texture(2, 2, Format::R8G8B8A8_UNORM, Bind::shaderResource | Bind::renderTarget);
+        quad.draw(ps, {target(out)}, 2, 2);
+        EXPECT_EQ(GpuTest::readBack(out)[0], 255) << i;
+    }
+}
+
+TEST(GpuHalf, FloatsBecomeHalvesRoundedToNearestEven)
+{
+    const struct {
+        float value;
+        uint16_t half;
+    } cases[] = {{1.0f, 0x3c00},      {-2.0f, 0xc000},   {0.1f, 0x2e66},          {65504.0f, 0x7bff},
+                 {65520.0f, 0x7c00},  {1e-8f, 0x0000},   {5.9604645e-8f, 0x0001}, {6.1035156e-5f, 0x0400},
+                 {1.0009765625f, 0x3c01}, {1.00048828125f, 0x3c00}, {1.00146484375f, 0x3c02}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(floatToHalf(c.value), c.half) << c.value;
+        if (c.half != 0x7c00 && c.value > 1e-7f) {
+            EXPECT_NEAR(halfToFloat(c.half), c.value, c.value * 1e-3f);
+        }
+    }
+    auto t = GpuTest::texture(1, 1, Format::R16G16B16A16_FLOAT, Bind::shaderResource | Bind::renderTarget);
+    const float color[4] = {0.1f, 1.0f, -2.0f, 0.5f};
+    device().immediateContext().clearRenderTargetView(target(t), color);
+    uint16_t h[4];
+    std::memcpy(h, GpuTest::readBack(t).data(), 8);
+    EXPECT_EQ(h[0], 0x2e66);
+    EXPECT_EQ(h[2], 0xc000);
+    EXPECT_EQ(h[3], 0x3800);
 }
