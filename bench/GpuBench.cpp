@@ -6,6 +6,7 @@
 #include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -59,27 +60,30 @@ Environment& environment()
     return e;
 }
 
-void layerPass(benchmark::State& state, int32_t format, bool holdLock = true)
-{
-    auto& d3d = *environment().service;
-    d3d.pixelFormat = format;
-    auto a = Media::ResourceBuffer::create(width, height, format);
-    auto b = Media::ResourceBuffer::create(width, height, format);
-    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-    a->clear(grey);
+// The layer's pass: a run-time HLSL shader drawn with PixelShader::draw.
+struct LayerPass {
+    Environment& env = environment();  // before the shader, which needs the service
+    std::unique_ptr<Media::ResourceBuffer> a, b;
     Media::PixelShader shader;
-    shader.compile("bench", passHlsl, "main");
-    std::unique_ptr<Platform::Gpu::GpuLock> lock;
-    if (holdLock) lock = std::make_unique<Platform::Gpu::GpuLock>();
     bool flip = false;
-    for (auto _ : state) {
+    explicit LayerPass(int32_t format)
+    {
+        env.service->pixelFormat = format;
+        a = Media::ResourceBuffer::create(width, height, format);
+        b = Media::ResourceBuffer::create(width, height, format);
+        const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+        a->clear(grey);
+        shader.compile("bench", passHlsl, "main");
+    }
+    void run()
+    {
         // Ping-pong so that no pass is covered by the next before it runs.
         shader.draw(flip ? *a : *b, flip ? *b : *a, nullptr);
         flip = !flip;
-        Platform::Gpu::GpuLock finish;
+        Platform::Gpu::GpuLock lock;
         glFinish();
     }
-}
+};
 
 GLuint compileRaw(GLenum type, const char* text)
 {
@@ -89,53 +93,104 @@ GLuint compileRaw(GLenum type, const char* text)
     return s;
 }
 
-void rawPass(benchmark::State& state, GLenum internalFormat)
-{
-    environment();
-    Platform::Gpu::GpuLock lock;
-    GLuint textures[2], framebuffers[2], program = glCreateProgram(), vao;
-    glCreateTextures(GL_TEXTURE_2D, 2, textures);
-    glCreateFramebuffers(2, framebuffers);
-    for (int i = 0; i < 2; ++i) {
-        glTextureStorage2D(textures[i], 1, internalFormat, width, height);
-        glNamedFramebufferTexture(framebuffers[i], GL_COLOR_ATTACHMENT0, textures[i], 0);
-    }
-    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
-    glClearTexImage(textures[0], 0, GL_RGBA, GL_FLOAT, grey);
-    GLuint vs = compileRaw(GL_VERTEX_SHADER, rawVertex), fs = compileRaw(GL_FRAGMENT_SHADER, rawFragment);
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glCreateVertexArrays(1, &vao);
-    GLint previousFramebuffer = 0, previousVao = 0, previousProgram = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousFramebuffer);
-    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousVao);
-    glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
-    glUseProgram(program);
-    glBindVertexArray(vao);
-    glDisable(GL_CULL_FACE);
-    glDisablei(GL_BLEND, 0);
-    glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glViewport(0, 0, width, height);
+// The same pass in plain GL on the same context; it restores what it changes.
+struct RawPass {
+    GLuint textures[2], framebuffers[2], program, vao, vs, fs;
     bool flip = false;
-    for (auto _ : state) {
+    explicit RawPass(GLenum internalFormat)
+    {
+        environment();
+        Platform::Gpu::GpuLock lock;
+        program = glCreateProgram();
+        glCreateTextures(GL_TEXTURE_2D, 2, textures);
+        glCreateFramebuffers(2, framebuffers);
+        for (int i = 0; i < 2; ++i) {
+            glTextureStorage2D(textures[i], 1, internalFormat, width, height);
+            glNamedFramebufferTexture(framebuffers[i], GL_COLOR_ATTACHMENT0, textures[i], 0);
+        }
+        const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+        glClearTexImage(textures[0], 0, GL_RGBA, GL_FLOAT, grey);
+        vs = compileRaw(GL_VERTEX_SHADER, rawVertex);
+        fs = compileRaw(GL_FRAGMENT_SHADER, rawFragment);
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        glCreateVertexArrays(1, &vao);
+    }
+    ~RawPass()
+    {
+        Platform::Gpu::GpuLock lock;
+        glDeleteVertexArrays(1, &vao);
+        glDeleteProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        glDeleteFramebuffers(2, framebuffers);
+        glDeleteTextures(2, textures);
+    }
+    void run()
+    {
+        Platform::Gpu::GpuLock lock;
+        GLint previousFramebuffer = 0, previousVao = 0, previousProgram = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previousFramebuffer);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previousVao);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &previousProgram);
+        glUseProgram(program);
+        glBindVertexArray(vao);
+        glDisable(GL_CULL_FACE);
+        glDisablei(GL_BLEND, 0);
+        glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glViewport(0, 0, width, height);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffers[flip ? 0 : 1]);
         glBindTextureUnit(0, textures[flip ? 1 : 0]);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         glBindTextureUnit(0, 0);
         flip = !flip;
         glFinish();
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, previousFramebuffer);
+        glBindVertexArray(previousVao);
+        glUseProgram(previousProgram);
     }
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, previousFramebuffer);
-    glBindVertexArray(previousVao);
-    glUseProgram(previousProgram);
-    glDeleteVertexArrays(1, &vao);
-    glDeleteProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    glDeleteFramebuffers(2, framebuffers);
-    glDeleteTextures(2, textures);
+};
+
+// Layer and raw passes alternate, so that both see the same machine load; the
+// counters give each one's mean time and their ratio.
+void passRatio(benchmark::State& state, int32_t format, GLenum internalFormat)
+{
+    LayerPass layer(format);
+    RawPass raw(internalFormat);
+    double layerTime = 0, rawTime = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        layer.run();
+        auto t1 = std::chrono::steady_clock::now();
+        raw.run();
+        auto t2 = std::chrono::steady_clock::now();
+        layerTime += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        rawTime += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["layer_ms"] = layerTime / n;
+    state.counters["rawgl_ms"] = rawTime / n;
+    state.counters["ratio"] = layerTime / rawTime;
 }
+
+void layerPass(benchmark::State& state, int32_t format, bool holdLock = true)
+{
+    LayerPass pass(format);
+    std::unique_ptr<Platform::Gpu::GpuLock> lock;
+    if (holdLock) lock = std::make_unique<Platform::Gpu::GpuLock>();
+    for (auto _ : state) pass.run();
+}
+
+void rawPass(benchmark::State& state, GLenum internalFormat)
+{
+    RawPass pass(internalFormat);
+    Platform::Gpu::GpuLock lock;
+    for (auto _ : state) pass.run();
+}
+
+void BM_PassRatioRGBA8(benchmark::State& s) { passRatio(s, 28, GL_RGBA8); }
+void BM_PassRatioRGBA16F(benchmark::State& s) { passRatio(s, 10, GL_RGBA16F); }
 
 void BM_LayerPassRGBA8(benchmark::State& s) { layerPass(s, 28); }
 void BM_RawGlPassRGBA8(benchmark::State& s) { rawPass(s, GL_RGBA8); }
@@ -182,7 +237,7 @@ void BM_LayerReadBackRGBA8(benchmark::State& state)
     benchmark::DoNotOptimize(rows.data());
 }
 
-// Only the device transfer: texture to mapped staging memory.
+// The pattern with a staging texture: copy, map (the rows are then read in place).
 void BM_LayerStagingCopyRGBA8(benchmark::State& state)
 {
     auto& d3d = *environment().service;
@@ -231,6 +286,8 @@ void BM_GpuLockHandOver(benchmark::State& state)
 
 }  // namespace
 
+BENCHMARK(BM_PassRatioRGBA8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PassRatioRGBA16F)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerPassRGBA8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawGlPassRGBA8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerPassRGBA8EachLocked)->Unit(benchmark::kMillisecond);

@@ -53,17 +53,8 @@ CpuAccessBuffer::Mapping::~Mapping()
 
 void CpuAccessBuffer::readBack(const std::shared_ptr<Texture2D>& source, void* rows, uint32_t rowPitch)
 {
-    GpuLock lock;
-    const Texture2DDesc& desc = source->desc();
-    CpuAccessBuffer staging(desc.width, desc.height, desc.format);
-    Direct3DService::Get().context->copyResource(staging.texture, source);
-    Mapping mapping(staging);
-    const size_t bytes = static_cast<size_t>(desc.width) * bytesPerPixel(desc.format);
-    const auto* from = static_cast<const uint8_t*>(mapping.mapped.data);
-    auto* to = static_cast<uint8_t*>(rows);
-    for (uint32_t y = 0; y < desc.height; ++y)
-        std::memcpy(to + static_cast<size_t>(y) * rowPitch, from + static_cast<size_t>(y) * mapping.mapped.rowPitch,
-                    std::min<size_t>(bytes, rowPitch));
+    const HRESULT hr = Direct3DService::Get().context->readTexture(source, rows, rowPitch);
+    if (failed(hr)) throw System::makeHResultException("Direct3D.context->Map", "Media::CpuAccessBuffer::readBack", hr);
 }
 
 }  // namespace Media

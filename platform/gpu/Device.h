@@ -212,6 +212,9 @@ public:
     void updateSubresource(const std::shared_ptr<Texture2D>& texture, const Box* box, const void* data,
                            uint32_t rowPitch);
     void updateSubresource(const std::shared_ptr<Buffer>& buffer, const void* data);
+    // The texture's rows straight into caller memory: what a copy into a
+    // staging texture, its map and the row copy give, without the staging copy.
+    HRESULT readTexture(const std::shared_ptr<Texture2D>& texture, void* rows, uint32_t rowPitch);
     // Staging textures only, for reading.
     HRESULT map(const std::shared_ptr<Texture2D>& texture, MappedSubresource& mapped);
     void unmap(const std::shared_ptr<Texture2D>& texture);

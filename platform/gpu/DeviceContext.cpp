@@ -604,6 +604,23 @@ void DeviceContext::updateSubresource(const std::shared_ptr<Buffer>& buffer, con
     }
 }
 
+HRESULT DeviceContext::readTexture(const std::shared_ptr<Texture2D>& texture, void* rows, uint32_t rowPitch)
+{
+    if (!texture || !rows) return E_INVALIDARG;
+    const Texture2DDesc& d = texture->desc_;
+    const uint32_t bytes = findFormat(d.format)->cpuBytes;
+    if (rowPitch < d.width * bytes) return E_INVALIDARG;
+    GpuLock lock;
+    if (d.usage == Usage::staging) {
+        for (uint32_t r = 0; r < d.height; ++r)
+            std::memcpy(static_cast<uint8_t*>(rows) + static_cast<size_t>(r) * rowPitch,
+                        &texture->memory_[static_cast<size_t>(r) * d.width * bytes], static_cast<size_t>(d.width) * bytes);
+    } else {
+        downloadTexture(*texture, 0, 0, d.width, d.height, rows, rowPitch);
+    }
+    return S_OK;
+}
+
 HRESULT DeviceContext::map(const std::shared_ptr<Texture2D>& texture, MappedSubresource& mapped)
 {
     mapped = {};

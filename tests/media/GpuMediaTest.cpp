@@ -382,3 +382,23 @@ TEST_F(GpuMedia, TwoThreadsDrawInTurnAndGetOneThreadsPixels)
     for (auto& thread : results)
         for (auto& r : thread) EXPECT_EQ(r, single);
 }
+
+TEST_F(GpuMedia, ReadBackHonoursTheRowPitchAndAStagingMapGivesTheSameRows)
+{
+    auto image = rgba(3, 2);
+    const float color[4] = {1, 0, 0, 1};
+    image->clear(color);
+    std::vector<uint8_t> rows(2 * 16, 0xee);
+    CpuAccessBuffer::readBack(image->texture, rows.data(), 16);
+    for (int y = 0; y < 2; ++y) {
+        EXPECT_EQ(rows[y * 16 + 0], 255);
+        EXPECT_EQ(rows[y * 16 + 11], 255);
+        EXPECT_EQ(rows[y * 16 + 12], 0xee);  // the padding is left alone
+    }
+    EXPECT_THROW(CpuAccessBuffer::readBack(image->texture, rows.data(), 8), std::exception);
+    CpuAccessBuffer staging(3, 2, Gpu::Format::R8G8B8A8_UNORM);
+    service->context->copyResource(staging.texture, image->texture);
+    CpuAccessBuffer::Mapping mapping(staging);
+    EXPECT_EQ(mapping.mapped.rowPitch, 12u);
+    EXPECT_EQ(std::memcmp(mapping.mapped.data, rows.data(), 12), 0);
+}
