@@ -22,14 +22,14 @@
 
 namespace {
 
-std::atomic<int64_t> liveBytes {0};
-std::atomic<int64_t> peakBytes {0};
+std::atomic<int64_t> liveBytes{0};
+std::atomic<int64_t> peakBytes{0};
 
 void noteAllocated(void* p)
 {
     if (!p) return;
-    const int64_t now = liveBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p))) +
-                        static_cast<int64_t>(malloc_usable_size(p));
+    const int64_t now =
+        liveBytes.fetch_add(static_cast<int64_t>(malloc_usable_size(p))) + static_cast<int64_t>(malloc_usable_size(p));
     int64_t peak = peakBytes.load(std::memory_order_relaxed);
     while (now > peak && !peakBytes.compare_exchange_weak(peak, now)) {
     }
@@ -167,7 +167,14 @@ void BM_LoadProject(benchmark::State& state)
     state.SetComplexityN(state.range(0));
     state.counters["peak MB"] = static_cast<double>(peak) / 1e6;
 }
-BENCHMARK(BM_LoadProject)->Arg(1000)->Arg(2500)->Arg(5000)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_LoadProject)
+    ->Arg(1000)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace
 

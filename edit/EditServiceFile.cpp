@@ -90,7 +90,8 @@ std::unique_ptr<EditFiles> EditService::makeFiles(EditService& service)
     auto files = std::make_unique<EditFiles>();
     files->projectHistory.load();
     files->backupHistory.load();
-    files->backupHistory.setSaveFunction([&service](const std::wstring& path) { return service.saveProject(path, true); });
+    files->backupHistory.setSaveFunction(
+        [&service](const std::wstring& path) { return service.saveProject(path, true); });
     if (Event::EventService* events = service.events_.get()) {
         service.events_.add(events->applicationBegin, [&service] { service.applicationBegin(); });
         service.events_.add(events->applicationEnd, [&service] { service.applicationEnd(); });

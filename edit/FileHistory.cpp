@@ -33,7 +33,7 @@ const std::wregex& backupPattern()
 // The time stamp of a backup name as numbers, for ordering by age: the two
 // kinds of backup share one time line, which plain text order would not keep.
 struct BackupKey {
-    std::array<uint64_t, 7> stamp {};
+    std::array<uint64_t, 7> stamp{};
     std::u16string name;
     bool operator<(const BackupKey& other) const
     {
@@ -167,7 +167,7 @@ void BackupHistory::updateAutoBackupTimer(bool autoBackup, int32_t intervalMinut
         stopAutoBackupTimer();
         return;
     }
-    const uint64_t period = uint64_t {static_cast<uint32_t>(intervalMinutes)} * minuteMilliseconds;
+    const uint64_t period = uint64_t{static_cast<uint32_t>(intervalMinutes)} * minuteMilliseconds;
     timer_.set(static_cast<uint32_t>(std::min<uint64_t>(period, UINT32_MAX)), [this] { autoBackupProject(); });
 }
 

@@ -30,7 +30,7 @@ namespace Edit::ProjectFile {
 namespace {
 
 constexpr const char* objectPlace = "Edit::LayerObjectManager::loadObjectIniFile";
-constexpr std::array<float, 6> cameraDefaults {0.0f, 0.0f, -1024.0f, 0.0f, 0.0f, 0.0f};
+constexpr std::array<float, 6> cameraDefaults{0.0f, 0.0f, -1024.0f, 0.0f, 0.0f, 0.0f};
 
 std::string decimal(int32_t v)
 {
@@ -63,7 +63,7 @@ int32_t frameNumber(const std::string& text)
     int64_t v = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         v = v * 10 + (text[i] - '0');
-        if (v > int64_t {INT32_MAX} + 1) throw System::makeMessageException(objectPlace, "stoi argument out of range");
+        if (v > int64_t{INT32_MAX} + 1) throw System::makeMessageException(objectPlace, "stoi argument out of range");
     }
     if (negative) v = -v;
     if (v > INT32_MAX || v < INT32_MIN) throw System::makeMessageException(objectPlace, "stoi argument out of range");
@@ -266,7 +266,8 @@ void loadEffects(Object& object, const System::IniFile& file, const std::string&
         }
         const auto section = file.getSection(name);
         const std::wstring effectName = section.getValue("effect.name").toString();
-        if (!object.effectService) throw System::makeMessageException("Edit::Object::loadEffectIniFile", "not found effect.");
+        if (!object.effectService)
+            throw System::makeMessageException("Edit::Object::loadEffectIniFile", "not found effect.");
         Effect::EffectDefine& define = object.effectService->findEffect(effectName.c_str());
         const int32_t position = EffectManager::setEffectByDefine(object, define);
         Effect::EffectBase& effect = *object.effects[position];
@@ -275,8 +276,8 @@ void loadEffects(Object& object, const System::IniFile& file, const std::string&
     }
 }
 
-std::shared_ptr<Object> loadObject(Scene& scene, const System::IniFile& file, const System::IniFile::SectionRef& section,
-                                   GroupNumbering& numbering)
+std::shared_ptr<Object> loadObject(Scene& scene, const System::IniFile& file,
+                                   const System::IniFile::SectionRef& section, GroupNumbering& numbering)
 {
     const int32_t layer = section.getValue("layer").toInt();
     const auto pieces = section.getValue("frame").split(",");
@@ -459,7 +460,7 @@ LoadResult load(Project& project, const std::wstring& path)
     System::File file;
     file.open(System::FileName::expanded(path), 0);
     const int64_t size = file.size();
-    if (size < 0 || size > int64_t {UINT32_MAX})
+    if (size < 0 || size > int64_t{UINT32_MAX})
         throw System::makeMessageException("Edit::Project::load", "not a project file.");
     std::string text(static_cast<size_t>(size), '\0');
     if (!text.empty()) file.readBlock(text.data(), static_cast<uint32_t>(text.size()));
@@ -507,7 +508,8 @@ int32_t updateEffectItemFilePath(Project& project, const std::wstring& newPath, 
                         if (Platform::Os::fileExists(System::FileName::toNative(System::FileName::expanded(*current))))
                             continue;
                         if (!asked) {
-                            if (!ask(L"プロジェクトファイルのパスが変更されています。\n\n以前のプロジェクトパスの配下の指"
+                            if (!ask(L"プロジェクトファイルのパスが変更されています。\n\n以前のプロジェクトパスの配下の"
+                                     L"指"
                                      L"定ファイルが存在しない場合は\n現在のプロジェクトパスの配下に変更しますか？"))
                                 return changed;
                             asked = true;

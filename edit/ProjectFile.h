@@ -46,8 +46,8 @@ void loadLayer(Layer& layer, const System::IniFile::SectionRef& section);
 void saveObject(System::IniFile::Save& out, int32_t sceneId, const std::string& sectionName, const Object& object,
                 GroupNumbering& numbering, const Object* focusObject);
 // Creates the object on its layer; on any error it is taken out again.
-std::shared_ptr<Object> loadObject(Scene& scene, const System::IniFile& file, const System::IniFile::SectionRef& section,
-                                   GroupNumbering& numbering);
+std::shared_ptr<Object> loadObject(Scene& scene, const System::IniFile& file,
+                                   const System::IniFile::SectionRef& section, GroupNumbering& numbering);
 void writeEffectSections(System::IniFile::Save& out, const Object& object, const std::string& sectionName);
 void loadEffects(Object& object, const System::IniFile& file, const std::string& sectionName);
 

@@ -1,8 +1,8 @@
 #include "platform/os/CommandLine.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "platform/os/Error.h"
 

@@ -1,16 +1,16 @@
 #include "platform/os/FatalSignals.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <exception>
-#include <fcntl.h>
 #include <mutex>
-#include <poll.h>
-#include <pthread.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/os/Error.h"
 
@@ -32,9 +32,9 @@ struct State {
     struct sigaction previous[fatalSignalCount];
     bool installed = false;
     uint32_t timeout = 0;
-    std::atomic<pthread_t> threadId {};
-    std::atomic<bool> claimed {false};
-    std::atomic<int> signal {0};
+    std::atomic<pthread_t> threadId{};
+    std::atomic<bool> claimed{false};
+    std::atomic<int> signal{0};
 };
 
 State& state()
@@ -48,7 +48,7 @@ alignas(16) char alternateStack[1 << 16];
 
 int64_t monotonicMilliseconds()
 {
-    timespec t {};
+    timespec t{};
     ::clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
@@ -78,7 +78,7 @@ void onFatalSignal(int sig, siginfo_t*, void*)
             for (;;) {
                 const int64_t left = deadline - monotonicMilliseconds();
                 if (left <= 0) break;
-                pollfd p {s.donePipe[0], POLLIN, 0};
+                pollfd p{s.donePipe[0], POLLIN, 0};
                 const int r = ::poll(&p, 1, static_cast<int>(left));
                 if (r > 0 || (r < 0 && errno != EINTR)) break;
             }
@@ -126,7 +126,7 @@ void stopLocked(State& s)
     const char c = wakeQuit;
     [[maybe_unused]] const ssize_t w = ::write(s.wakePipe[1], &c, 1);
     if (s.thread.joinable()) s.thread.join();
-    s.threadId.store(pthread_t {});
+    s.threadId.store(pthread_t{});
     closePipe(s.wakePipe);
     closePipe(s.donePipe);
     s.handler = nullptr;
@@ -159,7 +159,7 @@ bool startFatalSignalRecovery(FatalSignalHandler handler, uint32_t timeoutMillis
         return false;
     }
 
-    stack_t stack {};
+    stack_t stack{};
     stack.ss_sp = alternateStack;
     stack.ss_size = sizeof alternateStack;
     ::sigaltstack(&stack, nullptr);

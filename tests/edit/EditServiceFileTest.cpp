@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <thread>
-#include <filesystem>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
 
 #include "core/FileName.h"
 #include "core/ProcessFlags.h"
@@ -96,8 +96,8 @@ TEST_F(EditFileTest, AFailedLoadAdoptsNothingSoNoSaveCanOverwriteTheFile)
     writeFile(dir.file("picture.tvp2"), "\x89PNG\r\n\x1a\nnot a project");
     answer = Platform::Ui::IdOk;
     EXPECT_FALSE(edit->loadProject(dir.wfile(L"picture.tvp2"), true, true));
-    EXPECT_EQ(boxes, (std::vector<std::wstring> {L"現在の編集データは破棄されますがよろしいですか？",
-                                                 L"プロジェクトの読み込みに失敗しました"}));
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"現在の編集データは破棄されますがよろしいですか？",
+                                                L"プロジェクトの読み込みに失敗しました"}));
     EXPECT_EQ(edit->getProject().path, L"");
     EXPECT_NE(edit->getProjectHistory().getFile(0), dir.wfile(L"picture.tvp2"));
     EXPECT_TRUE(edit->getCurrentScene());
@@ -106,7 +106,7 @@ TEST_F(EditFileTest, AFailedLoadAdoptsNothingSoNoSaveCanOverwriteTheFile)
 
     boxes.clear();
     EXPECT_FALSE(edit->loadProject(dir.wfile(L"missing.tvp2"), true, true));
-    EXPECT_EQ(boxes, (std::vector<std::wstring> {L"指定のファイルが存在しません"}));
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"指定のファイルが存在しません"}));
 }
 
 TEST_F(EditFileTest, TheDiscardQuestionGuardsUnsavedChanges)
@@ -144,7 +144,7 @@ TEST_F(EditFileTest, SilentSavesLeavePathHistoryAndChangesAloneAndFailuresReport
         EXPECT_FALSE(saved);
         EXPECT_TRUE(undo->modified);
         EXPECT_EQ(readFile(dir.file("mine.tvp2")), "previous");
-        EXPECT_EQ(boxes, (std::vector<std::wstring> {L"プロジェクトの保存に失敗しました"}));
+        EXPECT_EQ(boxes, (std::vector<std::wstring>{L"プロジェクトの保存に失敗しました"}));
     }
     EXPECT_FALSE(edit->saveProject(dir.wfile(L"no/such/folder/x.tvp2"), true));
 }
@@ -156,7 +156,7 @@ TEST_F(EditFileTest, ABadObjectPostsOneWarningAndTheRestLoads)
               "[0]\nlayer=-3\nframe=0,10\n[0.0]\neffect.name=図形\n[1]\nlayer=1\nframe=0,10\n[1.0]\neffect.name=x\n"
               "[2]\nlayer=1\nframe=20,30\n[2.0]\neffect.name=図形\n");
     EXPECT_TRUE(edit->loadProject(dir.wfile(L"p.tvp2"), false, true));
-    EXPECT_EQ(boxes, (std::vector<std::wstring> {L"一部のオブジェクトの読み込みに失敗しました"}));
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"一部のオブジェクトの読み込みに失敗しました"}));
     EXPECT_EQ(objectCount(), 1u);
     EXPECT_TRUE(Edit::LayerEntry::empty().objects.empty());
 }
@@ -180,7 +180,9 @@ TEST_F(EditFileTest, ReopenedElsewhereMissingFilesMoveAlongAfterOneQuestion)
     answer = Platform::Ui::IdOk;
     ASSERT_TRUE(edit->loadProject(dir.wfile(L"new/p.tvp2"), false, true));
     EXPECT_EQ(boxes.size(), 1u);
-    const auto path = [&](int layer) { return *scene().getLayer(layer).objects.at(0)->effects[0]->items[0]->getFilePath(); };
+    const auto path = [&](int layer) {
+        return *scene().getLayer(layer).objects.at(0)->effects[0]->items[0]->getFilePath();
+    };
     EXPECT_EQ(path(0), dir.wfile(L"new/kept.png"));
     EXPECT_EQ(path(1), dir.wfile(L"OLD/sub/also.png"));  // the search is case-sensitive
     EXPECT_EQ(path(2), dir.wfile(L"elsewhere.png"));
@@ -196,8 +198,8 @@ TEST_F(EditFileTest, ReopenedElsewhereMissingFilesMoveAlongAfterOneQuestion)
 TEST_F(EditFileTest, StartUpAppliesTheLimitsAndShowsSceneZero)
 {
     for (int i = 0; i < 5; ++i)
-        writeFile(System::FileName::toNative(System::FileName::expanded(L"%Backup%/AutoBackup_2026-01-0" +
-                                                                       std::to_wstring(i + 1) + L"_00-00-00-000.tvp2")),
+        writeFile(System::FileName::toNative(System::FileName::expanded(
+                      L"%Backup%/AutoBackup_2026-01-0" + std::to_wstring(i + 1) + L"_00-00-00-000.tvp2")),
                   "x");
     writeFile(System::FileName::toNative(System::FileName::expanded(L"%Backup%/AutoBackup_7.tvp2")), "x");
     edit->getBackupHistory().load();
@@ -207,12 +209,12 @@ TEST_F(EditFileTest, StartUpAppliesTheLimitsAndShowsSceneZero)
     s.autoBackupInterval = 0;
     int shown = -1;
     events.currentSceneChanged.add(this, [&](int32_t id) { shown = id; });
-    edit->applicationBegin(Edit::CommandLineOptions {});
+    edit->applicationBegin(Edit::CommandLineOptions{});
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(edit->getProjectHistory().limit(), 100);
-    EXPECT_EQ(backups(), (std::vector<std::wstring> {L"AutoBackup_2026-01-03_00-00-00-000.tvp2",
-                                                     L"AutoBackup_2026-01-04_00-00-00-000.tvp2",
-                                                     L"AutoBackup_2026-01-05_00-00-00-000.tvp2", L"AutoBackup_7.tvp2"}));
+    EXPECT_EQ(backups(), (std::vector<std::wstring>{L"AutoBackup_2026-01-03_00-00-00-000.tvp2",
+                                                    L"AutoBackup_2026-01-04_00-00-00-000.tvp2",
+                                                    L"AutoBackup_2026-01-05_00-00-00-000.tvp2", L"AutoBackup_7.tvp2"}));
     EXPECT_FALSE(edit->getBackupHistory().autoBackupTimerRunning());
     s.historyFileMax = -5;
     edit->applyFileSettings();
@@ -279,7 +281,7 @@ TEST_F(EditFileTest, KilledWithSigsegvTheExceptionBackupAndCrashProjectExistAndL
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::close(ready[0]);
-        edit->applicationBegin(Edit::CommandLineOptions {});
+        edit->applicationBegin(Edit::CommandLineOptions{});
         const char c = 'r';
         [[maybe_unused]] auto w = ::write(ready[1], &c, 1);
         for (;;) ::pause();
@@ -304,7 +306,7 @@ TEST_F(EditFileTest, KilledWithSigsegvTheExceptionBackupAndCrashProjectExistAndL
     }
     // The next start asks, and the question consumes the crash project.
     answer = Platform::Ui::IdOk;
-    edit->applicationBegin(Edit::CommandLineOptions {});
+    edit->applicationBegin(Edit::CommandLineOptions{});
     EXPECT_EQ(boxes.front(), L"前回アプリケーションが正常に終了しませんでした\n\nプロジェクトを復元しますか？");
     EXPECT_FALSE(exists(recover));
     EXPECT_EQ(objectCount(), 1u);
@@ -327,7 +329,7 @@ TEST_F(EditFileTest, SaveAsAndNewProjectThroughTheirDialogs)
         return true;
     };
     EXPECT_TRUE(edit->saveProjectAs());
-    EXPECT_EQ(sceneEvents, (std::vector<int32_t> {0}));
+    EXPECT_EQ(sceneEvents, (std::vector<int32_t>{0}));
     EXPECT_EQ(edit->getProject().path, dir.wfile(L"other.tvp2"));
     EXPECT_TRUE(exists(dir.wfile(L"other.tvp2")));
 
@@ -358,7 +360,7 @@ TEST_F(EditFileTest, AStalledLoopGetsTheExceptionBackupButALongLoadDoesNot)
     Edit::EditFiles::hangMilliseconds = 150;
     edited();
     edit->saveProject(dir.wfile(L"p.tvp2"), false);
-    edit->applicationBegin(Edit::CommandLineOptions {});
+    edit->applicationBegin(Edit::CommandLineOptions{});
     ASSERT_TRUE(edit->getWatchdog());
 
     events.projectLoaded.add(this, [] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); });

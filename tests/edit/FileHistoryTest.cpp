@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "tests/support/TestSupport.h"
 #include "edit/FileHistory.h"
 #include "platform/os/Files.h"
+#include "tests/support/TestSupport.h"
 
 using namespace TestSupport;
 
@@ -25,7 +25,7 @@ TEST(FileHistory, AddMovesToFrontKeepsCaseAndTrims)
     Edit::FileHistory h;
     h.setLimit(3);
     for (const wchar_t* p : {L"/a/1.tvp2", L"/a/2.tvp2", L"/a/1.tvp2", L"/a/1.TVP2", L"/a/", L""}) h.addFile(p);
-    EXPECT_EQ(entries(h), (std::vector<std::wstring> {L"/a/1.TVP2", L"/a/1.tvp2", L"/a/2.tvp2"}));
+    EXPECT_EQ(entries(h), (std::vector<std::wstring>{L"/a/1.TVP2", L"/a/1.tvp2", L"/a/2.tvp2"}));
     h.addFile(L"/a/3.tvp2");
     EXPECT_EQ(h.size(), 3u);
     EXPECT_EQ(h.getFile(0), L"/a/3.tvp2");
@@ -53,7 +53,7 @@ TEST(ProjectHistory, FileFormatAndKeysOneToHundred)
     writeFile(dir.file("history.ini"), "[project]\n0=zero\n1=/one\n2=/two\n5=/five\n101=/big\n");
     Edit::ProjectHistory h(path);
     h.load();
-    EXPECT_EQ(entries(h), (std::vector<std::wstring> {L"/one", L"/two", L"/five"}));
+    EXPECT_EQ(entries(h), (std::vector<std::wstring>{L"/one", L"/two", L"/five"}));
 
     writeFile(dir.file("history.ini"), "not an ini \xff\xfe");
     h.load();

@@ -86,8 +86,8 @@ TEST_F(ProjectFileTest, SavesLoadsAndSavesAgainByteForByte)
     ASSERT_TRUE(root);
     const auto& layer0 = root->getLayer(0).objects;
     ASSERT_EQ(layer0.size(), 1u);
-    EXPECT_EQ(layer0[0]->midPoints, (std::vector<int32_t> {30, 60}));
-    EXPECT_EQ(stackNames(*layer0[0]), (std::vector<std::wstring> {L"図形", L"標準描画", L"ぼかし", L"グロー"}));
+    EXPECT_EQ(layer0[0]->midPoints, (std::vector<int32_t>{30, 60}));
+    EXPECT_EQ(stackNames(*layer0[0]), (std::vector<std::wstring>{L"図形", L"標準描画", L"ぼかし", L"グロー"}));
     const auto& layer2 = root->getLayer(2).objects;
     ASSERT_EQ(layer2.size(), 2u);
     EXPECT_EQ(root->focusObject, layer2[0]);
@@ -137,8 +137,9 @@ TEST_F(ProjectFileTest, SectionOrderKeysAndNumberFormats)
 
 namespace {
 
-const char* sceneHead = "[project]\ndisplay.scene=0\n[scene.0]\nscene=0\nvideo.width=64\nvideo.height=48\n"
-                        "video.rate=30\nvideo.scale=1\n";
+const char* sceneHead =
+    "[project]\ndisplay.scene=0\n[scene.0]\nscene=0\nvideo.width=64\nvideo.height=48\n"
+    "video.rate=30\nvideo.scale=1\n";
 
 std::string objectText(int n, const std::string& keys, const char* effect = "図形")
 {
@@ -187,14 +188,17 @@ TEST_F(ProjectFileTest, EachBadObjectIsSkippedAndTheRestLoads)
         EXPECT_EQ(scene->getLayer(0).objects.size(), 1u);
         EXPECT_EQ(scene->getLayer(2).objects.size(), 1u);
         ASSERT_EQ(scene->getLayer(1).objects.size(), c.loads ? 1u : 0u);
-        if (c.loads) EXPECT_EQ(scene->getLayer(1).objects[0]->midPoints, c.midPoints);
+        if (c.loads) {
+            EXPECT_EQ(scene->getLayer(1).objects[0]->midPoints, c.midPoints);
+        }
         EXPECT_EQ(log.count("WARN") > 0, !c.loads);
     }
 }
 
 TEST_F(ProjectFileTest, SeriesStopAtTheirFirstGapAndGroupsJoinByNumber)
 {
-    const std::string text = std::string(sceneHead) + "display.zoom=12345\n[scene.1]\nscene=7\nvideo.width=1\n"
+    const std::string text = std::string(sceneHead) +
+                             "display.zoom=12345\n[scene.1]\nscene=7\nvideo.width=1\n"
                              "video.height=1\nvideo.rate=1\nvideo.scale=1\nname=\n[scene.3]\nscene=9\n" +
                              objectText(0, "layer=0\nframe=0,10\ngroup=4\n") +
                              objectText(1, "layer=1\nframe=0,10\ngroup=4\n") +

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "tests/support/TestSupport.h"
+#include "core/FileName.h"
 #include "core/ProcessFlags.h"
 #include "edit/StartupProject.h"
-#include "core/FileName.h"
 #include "platform/os/Files.h"
+#include "tests/support/TestSupport.h"
 
 using namespace TestSupport;
 using Edit::CommandLineOption;
@@ -70,12 +70,30 @@ TEST(StartupProject, ChoosesTheFirstCaseThatApplies)
         std::vector<const char*> expectGone;
     };
     const std::vector<Case> cases = {
-        {"recovery accepted beats the command line", {"recover.tvp2", "resume.tvp2"}, true, {L"/x/p.tvp2"}, true,
-         {L"recover.tvp2"}, 0, {"recover.tvp2"}},
-        {"recovery refused continues with the command line", {"recover.tvp2"}, false, {L"/x/p.tvp2"}, false,
-         {L"/x/p.tvp2 a"}, 0, {"recover.tvp2"}},
-        {"restart loads and deletes its file", {"restart.tvp2", "resume.tvp2"}, true, {L"-restart", L"/x/p.tvp2"},
-         true, {L"restart.tvp2"}, 0, {"restart.tvp2"}},
+        {"recovery accepted beats the command line",
+         {"recover.tvp2", "resume.tvp2"},
+         true,
+         {L"/x/p.tvp2"},
+         true,
+         {L"recover.tvp2"},
+         0,
+         {"recover.tvp2"}},
+        {"recovery refused continues with the command line",
+         {"recover.tvp2"},
+         false,
+         {L"/x/p.tvp2"},
+         false,
+         {L"/x/p.tvp2 a"},
+         0,
+         {"recover.tvp2"}},
+        {"restart loads and deletes its file",
+         {"restart.tvp2", "resume.tvp2"},
+         true,
+         {L"-restart", L"/x/p.tvp2"},
+         true,
+         {L"restart.tvp2"},
+         0,
+         {"restart.tvp2"}},
         {"restart without its file opens nothing", {"resume.tvp2"}, true, {L"-restart"}, true, {}, 0, {}},
         {"resume keeps its file", {"resume.tvp2"}, true, {}, true, {L"resume.tvp2"}, 0, {}},
         {"resume on without a file shows nothing", {}, true, {}, true, {}, 0, {}},
@@ -105,10 +123,12 @@ TEST(StartupProject, RecoveryWritesBackupAndCrashProjectAndDropsResume)
     f.make("resume.tvp2");
     f.make("recover.tvp2");
     System::recoverySaved = false;
-    const std::wstring backup = Edit::writeRecoveryProject([&](const std::wstring& path) {
-        writeFile(System::FileName::toNative(path), "project");
-        return true;
-    }, f.files);
+    const std::wstring backup = Edit::writeRecoveryProject(
+        [&](const std::wstring& path) {
+            writeFile(System::FileName::toNative(path), "project");
+            return true;
+        },
+        f.files);
     EXPECT_TRUE(System::recoverySaved);
     EXPECT_NE(backup.find(L"ExceptionBackup_"), std::wstring::npos);
     EXPECT_EQ(readFile(f.dir.file("recover.tvp2")), "project");

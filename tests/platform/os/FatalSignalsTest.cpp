@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <fcntl.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <chrono>
+#include <csignal>
+#include <thread>
 
 #include "platform/os/FatalSignals.h"
 #include "platform/os/HangWatchdog.h"
@@ -69,8 +69,8 @@ TEST(FatalSignals, RecoveryRunsBeforeTheSignalEndsTheProcess)
         int signal;
         bool fromOutside;
     };
-    for (const Case& k : {Case {"fault", SIGSEGV, false}, Case {"abort", SIGABRT, false},
-                          Case {"killed with SIGSEGV", SIGSEGV, true}, Case {"bus", SIGBUS, true}}) {
+    for (const Case& k : {Case{"fault", SIGSEGV, false}, Case{"abort", SIGABRT, false},
+                          Case{"killed with SIGSEGV", SIGSEGV, true}, Case{"bus", SIGBUS, true}}) {
         SCOPED_TRACE(k.what);
         Child c = runChild(5000, false, [&] {
             if (k.fromOutside) {
@@ -116,7 +116,7 @@ TEST(FatalSignals, StopRestoresThePreviousAction)
 
 TEST(HangWatchdog, FiresOncePerStallNeverWhileBeatingOrPaused)
 {
-    std::atomic<int> fired {0};
+    std::atomic<int> fired{0};
     Platform::Os::HangWatchdog dog(150, [&] { ++fired; });
     for (int i = 0; i < 20; ++i) {
         dog.beat();
