@@ -6,6 +6,7 @@
 #include "edit/EditService.h"
 #include "edit/UndoService.h"
 #include "effect/EffectService.h"
+#include "media/Direct3DService.h"
 
 namespace App {
 
@@ -42,6 +43,8 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
                                                                   options.translate);
          },
          releaseOf<Translate::TranslateService>()},
+        {"Media::Direct3DService", [] { System::acquireInstance<Media::Direct3DService>(); },
+         releaseOf<Media::Direct3DService>()},
         {"Event::EventService",
          [] {
              // Until the main window exists the event commands go to a

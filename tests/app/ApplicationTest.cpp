@@ -20,6 +20,7 @@
 #include "core/StringConvert.h"
 #include "core/WorkerThread.h"
 #include "edit/EditService.h"
+#include "media/Direct3DService.h"
 #include "edit/UndoService.h"
 #include "effect/EffectService.h"
 #include "platform/ui/MessageBox.h"
@@ -34,7 +35,7 @@ namespace {
 
 const std::vector<std::string> creationOrder = {
     "Setting::SettingService",     "MainThreadPriority",  "Log::LogService",
-    "Translate::TranslateService", "Event::EventService",  "Effect::EffectService",
+    "Translate::TranslateService", "Media::Direct3DService", "Event::EventService",  "Effect::EffectService",
     "Undo::UndoService",
     "Edit::EditService",
 };
@@ -50,6 +51,7 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Setting::SettingService", alive<Setting::SettingService>},
     {"Log::LogService", alive<Log::LogService>},
     {"Translate::TranslateService", alive<Translate::TranslateService>},
+    {"Media::Direct3DService", alive<Media::Direct3DService>},
     {"Event::EventService", alive<Event::EventService>},
     {"Effect::EffectService", alive<Effect::EffectService>},
     {"Undo::UndoService", alive<Undo::UndoService>},
