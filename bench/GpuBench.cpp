@@ -189,15 +189,36 @@ void rawPass(benchmark::State& state, GLenum internalFormat)
     for (auto _ : state) pass.run();
 }
 
-void BM_PassRatioRGBA8(benchmark::State& s) { passRatio(s, 28, GL_RGBA8); }
-void BM_PassRatioRGBA16F(benchmark::State& s) { passRatio(s, 10, GL_RGBA16F); }
+void BM_PassRatioRGBA8(benchmark::State& s)
+{
+    passRatio(s, 28, GL_RGBA8);
+}
+void BM_PassRatioRGBA16F(benchmark::State& s)
+{
+    passRatio(s, 10, GL_RGBA16F);
+}
 
-void BM_LayerPassRGBA8(benchmark::State& s) { layerPass(s, 28); }
-void BM_RawGlPassRGBA8(benchmark::State& s) { rawPass(s, GL_RGBA8); }
+void BM_LayerPassRGBA8(benchmark::State& s)
+{
+    layerPass(s, 28);
+}
+void BM_RawGlPassRGBA8(benchmark::State& s)
+{
+    rawPass(s, GL_RGBA8);
+}
 // Each pass takes and gives up the context by itself, as a lone caller does.
-void BM_LayerPassRGBA8EachLocked(benchmark::State& s) { layerPass(s, 28, false); }
-void BM_LayerPassRGBA16F(benchmark::State& s) { layerPass(s, 10); }
-void BM_RawGlPassRGBA16F(benchmark::State& s) { rawPass(s, GL_RGBA16F); }
+void BM_LayerPassRGBA8EachLocked(benchmark::State& s)
+{
+    layerPass(s, 28, false);
+}
+void BM_LayerPassRGBA16F(benchmark::State& s)
+{
+    layerPass(s, 10);
+}
+void BM_RawGlPassRGBA16F(benchmark::State& s)
+{
+    rawPass(s, GL_RGBA16F);
+}
 
 void BM_LayerUploadRGBA8(benchmark::State& state)
 {
@@ -259,7 +280,8 @@ void BM_RawGlReadBackRGBA8(benchmark::State& state)
     glCreateTextures(GL_TEXTURE_2D, 1, &texture);
     glTextureStorage2D(texture, 1, GL_RGBA8, width, height);
     std::vector<uint8_t> rows(width * height * 4);
-    for (auto _ : state) glGetTextureImage(texture, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(rows.size()), rows.data());
+    for (auto _ : state)
+        glGetTextureImage(texture, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(rows.size()), rows.data());
     benchmark::DoNotOptimize(rows.data());
     glDeleteTextures(1, &texture);
 }

@@ -22,7 +22,8 @@ Direct3DService* current = nullptr;
 void defaultWarning(const std::wstring& text, const std::wstring& caption)
 {
     // No main window exists this early: the box has no owner and is task-modal.
-    Platform::Ui::messageBox(text, caption, Platform::Ui::MbOk | Platform::Ui::MbIconWarning | Platform::Ui::MbTaskModal);
+    Platform::Ui::messageBox(text, caption,
+                             Platform::Ui::MbOk | Platform::Ui::MbIconWarning | Platform::Ui::MbTaskModal);
 }
 
 const System::IniFile& settingsSystemConfig()
@@ -74,9 +75,9 @@ void Direct3DService::construct(System::IniFile& mainSettings, const System::Ini
     static const struct {
         const char* name;
         int32_t format;
-    } probes[] = {{"DXGI_FORMAT_R8G8B8A8_UNORM", 28},     {"DXGI_FORMAT_B8G8R8A8_UNORM", 87},
-                  {"DXGI_FORMAT_A8_UNORM", 65},           {"DXGI_FORMAT_R16G16B16A16_FLOAT", 10},
-                  {"DXGI_FORMAT_G8R8_G8B8_UNORM", 69},    {"DXGI_FORMAT_R16G16B16A16_UNORM", 11},
+    } probes[] = {{"DXGI_FORMAT_R8G8B8A8_UNORM", 28},    {"DXGI_FORMAT_B8G8R8A8_UNORM", 87},
+                  {"DXGI_FORMAT_A8_UNORM", 65},          {"DXGI_FORMAT_R16G16B16A16_FLOAT", 10},
+                  {"DXGI_FORMAT_G8R8_G8B8_UNORM", 69},   {"DXGI_FORMAT_R16G16B16A16_UNORM", 11},
                   {"DXGI_FORMAT_R16G16B16A16_SNORM", 13}};
     for (const auto& p : probes) {
         uint32_t support = 0;
@@ -162,7 +163,8 @@ void Direct3DService::setRenderTarget(ResourceBuffer& target)
 {
     if (!target.renderTargetView) target.createRenderTargetView();
     context->omSetRenderTargets(1, &target.renderTargetView);
-    context->rsSetViewport({0.0f, 0.0f, static_cast<float>(target.width), static_cast<float>(target.height), 0.0f, 1.0f});
+    context->rsSetViewport(
+        {0.0f, 0.0f, static_cast<float>(target.width), static_cast<float>(target.height), 0.0f, 1.0f});
 }
 
 void Direct3DService::setComputeUnorderedAccessView(uint32_t slot, ResourceBuffer& image)

@@ -44,7 +44,8 @@ void ResourceBuffer::createTexture2D(const SubresourceData* initial)
         desc.bindFlags |= Bind::renderTarget | Bind::unorderedAccess;
     const HRESULT hr = Direct3D.device->createTexture2D(desc, initial, texture);
     if (failed(hr))
-        throw System::makeHResultException("Direct3D.device->CreateTexture2D", "Media::ResourceBuffer::createTexture2D", hr);
+        throw System::makeHResultException("Direct3D.device->CreateTexture2D", "Media::ResourceBuffer::createTexture2D",
+                                           hr);
 }
 
 void ResourceBuffer::uploadImage(const ImageBuffer& image)
@@ -124,8 +125,8 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::copyToCanvas(uint32_t canvasWidt
     const int64_t bottom = std::min<int64_t>(height, top + canvasHeight - std::max<int64_t>(0, oy));
     const int64_t dx = std::max<int64_t>(0, ox), dy = std::max<int64_t>(0, oy);
     if (dx < canvas->width && dy < canvas->height && left < right && top < bottom) {
-        const Box box{static_cast<uint32_t>(left), static_cast<uint32_t>(top), 0, static_cast<uint32_t>(right),
-                      static_cast<uint32_t>(bottom), 1};
+        const Box box{static_cast<uint32_t>(left),  static_cast<uint32_t>(top),    0,
+                      static_cast<uint32_t>(right), static_cast<uint32_t>(bottom), 1};
         Direct3D.context->copySubresourceRegion(canvas->texture, static_cast<uint32_t>(dx), static_cast<uint32_t>(dy),
                                                 texture, &box);
     }

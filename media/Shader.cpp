@@ -47,10 +47,12 @@ void VertexShader::loadFromMemory(const void* code, size_t size, const InputElem
     layout.reset();
     HRESULT hr = Direct3D.device->createVertexShader(code, size, shader);
     if (failed(hr))
-        throw System::makeHResultException("Direct3D.device->CreateVertexShader", "Media::VertexShader::loadFromMemory", hr);
+        throw System::makeHResultException("Direct3D.device->CreateVertexShader", "Media::VertexShader::loadFromMemory",
+                                           hr);
     hr = Direct3D.device->createInputLayout(elements, count, code, size, layout);
     if (failed(hr))
-        throw System::makeHResultException("Direct3D.device->CreateInputLayout", "Media::VertexShader::loadFromMemory", hr);
+        throw System::makeHResultException("Direct3D.device->CreateInputLayout", "Media::VertexShader::loadFromMemory",
+                                           hr);
 }
 
 // ---------------------------------------------------------------------------
@@ -72,7 +74,8 @@ void PixelShader::loadFromMemory(const void* code, size_t size)
     shader.reset();
     const HRESULT hr = Direct3D.device->createPixelShader(code, size, shader);
     if (failed(hr))
-        throw System::makeHResultException("Direct3D.device->CreatePixelShader", "Media::PixelShader::loadFromMemory", hr);
+        throw System::makeHResultException("Direct3D.device->CreatePixelShader", "Media::PixelShader::loadFromMemory",
+                                           hr);
     selectDrawFunction(code, size);
 }
 
@@ -158,8 +161,8 @@ void ComputeShader::loadFromMemory(const void* code, size_t size)
     shader.reset();
     const HRESULT hr = Direct3D.device->createComputeShader(code, size, shader);
     if (failed(hr))
-        throw System::makeHResultException("Direct3D.device->CreateComputeShader", "Media::ComputeShader::loadFromMemory",
-                                           hr);
+        throw System::makeHResultException("Direct3D.device->CreateComputeShader",
+                                           "Media::ComputeShader::loadFromMemory", hr);
 }
 
 void ComputeShader::compile(const char* sourceName, const std::string& source, const char* entryPoint)
@@ -194,7 +197,8 @@ std::shared_ptr<Buffer> vertexBuffer(Direct3DService& d3d, const void* data, uin
     const BufferDesc desc{size, Usage::immutable, Bind::vertexBuffer};
     const SubresourceData initial{data, 0, 0};
     const HRESULT hr = d3d.device->createBuffer(desc, &initial, buffer);
-    if (failed(hr)) throw System::makeHResultException("Direct3D.device->CreateBuffer", "Media::FullFrameDraw::FullFrameDraw", hr);
+    if (failed(hr))
+        throw System::makeHResultException("Direct3D.device->CreateBuffer", "Media::FullFrameDraw::FullFrameDraw", hr);
     return buffer;
 }
 
@@ -223,8 +227,7 @@ FullFrameDraw::FullFrameDraw()
     const float positions[] = {-1, -1, 0, 1, -1, 0, -1, 1, 0, 1, 1, 0};
     positionVertices = vertexBuffer(Direct3D, positions, sizeof(positions));
     // XYZ_UV: position, texture coordinate, alpha 1 and a spare float.
-    const float textured[] = {-1, -1, 0, 0, 1, 1, 0, 1, -1, 0, 1, 1, 1, 0,
-                              -1, 1,  0, 0, 0, 1, 0, 1, 1,  0, 1, 0, 1, 0};
+    const float textured[] = {-1, -1, 0, 0, 1, 1, 0, 1, -1, 0, 1, 1, 1, 0, -1, 1, 0, 0, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0};
     texcoordVertices = vertexBuffer(Direct3D, textured, sizeof(textured));
 
     RasterizerDesc r;

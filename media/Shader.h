@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "media/Direct3DService.h"
+#include "media/VertexShader.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/ShaderCode.h"
-#include "media/VertexShader.h"
 
 namespace Media {
 

@@ -16,8 +16,7 @@ public:
     VertexShader(const VertexShader&) = delete;
     VertexShader& operator=(const VertexShader&) = delete;
 
-    void loadFromMemory(const void* code, size_t size, const Platform::Gpu::InputElementDesc* elements,
-                        uint32_t count);
+    void loadFromMemory(const void* code, size_t size, const Platform::Gpu::InputElementDesc* elements, uint32_t count);
 
     std::shared_ptr<Platform::Gpu::VertexShader> shader;
     std::shared_ptr<Platform::Gpu::InputLayout> layout;

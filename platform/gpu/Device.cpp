@@ -93,7 +93,8 @@ void uploadTexture(const Texture2D& texture, uint32_t x, uint32_t y, uint32_t w,
         return;
     }
     for (uint32_t r = 0; r < h; ++r)
-        glTextureSubImage2D(texture.name_, 0, x, y + r, w, 1, f->format, f->type, rows + static_cast<size_t>(r) * rowPitch);
+        glTextureSubImage2D(texture.name_, 0, x, y + r, w, 1, f->format, f->type,
+                            rows + static_cast<size_t>(r) * rowPitch);
 }
 
 void downloadTexture(const Texture2D& source, uint32_t x, uint32_t y, uint32_t w, uint32_t h, void* data,
@@ -106,7 +107,8 @@ void downloadTexture(const Texture2D& source, uint32_t x, uint32_t y, uint32_t w
         std::vector<uint8_t> rgba(static_cast<size_t>(w) * 4 * h + 8);
         glGetTextureSubImage(source.name_, 0, x, y, 0, w, h, 1, GL_RGBA, GL_UNSIGNED_BYTE,
                              static_cast<GLsizei>(rgba.size()), rgba.data());
-        for (uint32_t r = 0; r < h; ++r) packG8R8G8B8(&rgba[static_cast<size_t>(r) * w * 4], w, rows + static_cast<size_t>(r) * rowPitch);
+        for (uint32_t r = 0; r < h; ++r)
+            packG8R8G8B8(&rgba[static_cast<size_t>(r) * w * 4], w, rows + static_cast<size_t>(r) * rowPitch);
         return;
     }
     const size_t tight = static_cast<size_t>(w) * f->cpuBytes;
@@ -122,7 +124,10 @@ void downloadTexture(const Texture2D& source, uint32_t x, uint32_t y, uint32_t w
                              rows + static_cast<size_t>(r) * rowPitch);
 }
 
-Device* currentDevice() { return theDevice; }
+Device* currentDevice()
+{
+    return theDevice;
+}
 
 uint32_t bytesPerPixel(int32_t format)
 {
@@ -217,8 +222,9 @@ HRESULT Device::create(std::shared_ptr<Device>& device)
         eglTerminate(impl.display);
         return DXGI_ERROR_UNSUPPORTED;
     }
-    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
-                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    const EGLint attributes[] = {
+        EGL_CONTEXT_MAJOR_VERSION,           4,       EGL_CONTEXT_MINOR_VERSION, 5, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
     impl.context = eglCreateContext(impl.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
     if (impl.context == EGL_NO_CONTEXT) {
         eglTerminate(impl.display);
@@ -407,25 +413,38 @@ namespace {
 GLenum addressMode(AddressMode mode)
 {
     switch (mode) {
-    case AddressMode::wrap: return GL_REPEAT;
-    case AddressMode::mirror: return GL_MIRRORED_REPEAT;
-    case AddressMode::border: return GL_CLAMP_TO_BORDER;
-    case AddressMode::mirrorOnce: return GL_MIRROR_CLAMP_TO_EDGE;
-    default: return GL_CLAMP_TO_EDGE;
+        case AddressMode::wrap:
+            return GL_REPEAT;
+        case AddressMode::mirror:
+            return GL_MIRRORED_REPEAT;
+        case AddressMode::border:
+            return GL_CLAMP_TO_BORDER;
+        case AddressMode::mirrorOnce:
+            return GL_MIRROR_CLAMP_TO_EDGE;
+        default:
+            return GL_CLAMP_TO_EDGE;
     }
 }
 
 GLenum compareFunc(ComparisonFunc func)
 {
     switch (func) {
-    case ComparisonFunc::less: return GL_LESS;
-    case ComparisonFunc::equal: return GL_EQUAL;
-    case ComparisonFunc::lessEqual: return GL_LEQUAL;
-    case ComparisonFunc::greater: return GL_GREATER;
-    case ComparisonFunc::notEqual: return GL_NOTEQUAL;
-    case ComparisonFunc::greaterEqual: return GL_GEQUAL;
-    case ComparisonFunc::always: return GL_ALWAYS;
-    default: return GL_NEVER;
+        case ComparisonFunc::less:
+            return GL_LESS;
+        case ComparisonFunc::equal:
+            return GL_EQUAL;
+        case ComparisonFunc::lessEqual:
+            return GL_LEQUAL;
+        case ComparisonFunc::greater:
+            return GL_GREATER;
+        case ComparisonFunc::notEqual:
+            return GL_NOTEQUAL;
+        case ComparisonFunc::greaterEqual:
+            return GL_GEQUAL;
+        case ComparisonFunc::always:
+            return GL_ALWAYS;
+        default:
+            return GL_NEVER;
     }
 }
 
@@ -455,7 +474,8 @@ HRESULT Device::createSamplerState(const SamplerDesc& desc, std::shared_ptr<Samp
         glSamplerParameteri(s->name_, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
         glSamplerParameteri(s->name_, GL_TEXTURE_COMPARE_FUNC, compareFunc(desc.comparisonFunc));
     }
-    if (anisotropic) glSamplerParameterf(s->name_, GL_TEXTURE_MAX_ANISOTROPY, static_cast<float>(std::max(1u, desc.maxAnisotropy)));
+    if (anisotropic)
+        glSamplerParameterf(s->name_, GL_TEXTURE_MAX_ANISOTROPY, static_cast<float>(std::max(1u, desc.maxAnisotropy)));
     state = std::move(s);
     return S_OK;
 }
@@ -465,7 +485,8 @@ HRESULT Device::createInputLayout(const InputElementDesc* elements, uint32_t cou
 {
     layout.reset();
     ShaderCode code;
-    if (!ShaderCode::deserialize(vertexShaderCode, size, code) || code.stage != ShaderStage::vertex) return E_INVALIDARG;
+    if (!ShaderCode::deserialize(vertexShaderCode, size, code) || code.stage != ShaderStage::vertex)
+        return E_INVALIDARG;
     auto l = std::make_shared<InputLayout>();
     for (uint32_t i = 0; i < count; ++i) {
         const FormatInfo* f = findFormat(elements[i].format);
@@ -523,11 +544,14 @@ HRESULT Device::createShader(ShaderStage stage, const void* code, size_t size, S
         if (stage != ShaderStage::pixel || !shader.code_.rasterizerOrdered || !interlock_) return glsl;
         std::string text = glsl;
         const size_t version = text.find('\n');
-        text.insert(version + 1, "#extension GL_ARB_fragment_shader_interlock : require\nlayout(pixel_interlock_ordered) in;\n");
+        text.insert(version + 1,
+                    "#extension GL_ARB_fragment_shader_interlock : require\nlayout(pixel_interlock_ordered) in;\n");
         const size_t main = text.find("void main()");
         if (main == std::string::npos) return glsl;
         text.replace(main, 11, "void tv_ordered_main()");
-        text += "\nvoid main()\n{\n    beginInvocationInterlockARB();\n    tv_ordered_main();\n    endInvocationInterlockARB();\n}\n";
+        text +=
+            "\nvoid main()\n{\n    beginInvocationInterlockARB();\n    tv_ordered_main();\n    "
+            "endInvocationInterlockARB();\n}\n";
         return text;
     };
     if (!compile(ordered(shader.code_.glsl), shader.object_)) return E_INVALIDARG;

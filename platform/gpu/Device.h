@@ -34,8 +34,8 @@ public:
 
     // Layer internals.
     Texture2DDesc desc_;
-    uint32_t name_ = 0;              // GL texture; 0 for staging textures
-    std::vector<uint8_t> memory_;    // staging textures: rows of width × bytes per pixel
+    uint32_t name_ = 0;            // GL texture; 0 for staging textures
+    std::vector<uint8_t> memory_;  // staging textures: rows of width × bytes per pixel
     uint64_t serial_ = 0;
 };
 
@@ -45,8 +45,8 @@ public:
     const BufferDesc& desc() const { return desc_; }
 
     BufferDesc desc_;
-    uint32_t name_ = 0;             // GL buffer for vertex buffers
-    std::vector<uint8_t> shadow_;   // constant buffers: the bytes in Direct3D packing
+    uint32_t name_ = 0;            // GL buffer for vertex buffers
+    std::vector<uint8_t> shadow_;  // constant buffers: the bytes in Direct3D packing
     uint64_t version_ = 0;
     // The std140 copies per layout of shaders that read it.
     struct Packed {

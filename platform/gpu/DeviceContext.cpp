@@ -15,23 +15,40 @@ enum Stage { vs = 0, ps = 1, cs = 2 };
 GLenum blendFactor(Blend b)
 {
     switch (b) {
-    case Blend::zero: return GL_ZERO;
-    case Blend::one: return GL_ONE;
-    case Blend::srcColor: return GL_SRC_COLOR;
-    case Blend::invSrcColor: return GL_ONE_MINUS_SRC_COLOR;
-    case Blend::srcAlpha: return GL_SRC_ALPHA;
-    case Blend::invSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
-    case Blend::destAlpha: return GL_DST_ALPHA;
-    case Blend::invDestAlpha: return GL_ONE_MINUS_DST_ALPHA;
-    case Blend::destColor: return GL_DST_COLOR;
-    case Blend::invDestColor: return GL_ONE_MINUS_DST_COLOR;
-    case Blend::srcAlphaSat: return GL_SRC_ALPHA_SATURATE;
-    case Blend::blendFactor: return GL_CONSTANT_COLOR;
-    case Blend::invBlendFactor: return GL_ONE_MINUS_CONSTANT_COLOR;
-    case Blend::src1Color: return GL_SRC1_COLOR;
-    case Blend::invSrc1Color: return GL_ONE_MINUS_SRC1_COLOR;
-    case Blend::src1Alpha: return GL_SRC1_ALPHA;
-    case Blend::invSrc1Alpha: return GL_ONE_MINUS_SRC1_ALPHA;
+        case Blend::zero:
+            return GL_ZERO;
+        case Blend::one:
+            return GL_ONE;
+        case Blend::srcColor:
+            return GL_SRC_COLOR;
+        case Blend::invSrcColor:
+            return GL_ONE_MINUS_SRC_COLOR;
+        case Blend::srcAlpha:
+            return GL_SRC_ALPHA;
+        case Blend::invSrcAlpha:
+            return GL_ONE_MINUS_SRC_ALPHA;
+        case Blend::destAlpha:
+            return GL_DST_ALPHA;
+        case Blend::invDestAlpha:
+            return GL_ONE_MINUS_DST_ALPHA;
+        case Blend::destColor:
+            return GL_DST_COLOR;
+        case Blend::invDestColor:
+            return GL_ONE_MINUS_DST_COLOR;
+        case Blend::srcAlphaSat:
+            return GL_SRC_ALPHA_SATURATE;
+        case Blend::blendFactor:
+            return GL_CONSTANT_COLOR;
+        case Blend::invBlendFactor:
+            return GL_ONE_MINUS_CONSTANT_COLOR;
+        case Blend::src1Color:
+            return GL_SRC1_COLOR;
+        case Blend::invSrc1Color:
+            return GL_ONE_MINUS_SRC1_COLOR;
+        case Blend::src1Alpha:
+            return GL_SRC1_ALPHA;
+        case Blend::invSrc1Alpha:
+            return GL_ONE_MINUS_SRC1_ALPHA;
     }
     return GL_ONE;
 }
@@ -40,35 +57,52 @@ GLenum blendFactor(Blend b)
 Blend alphaFactor(Blend b)
 {
     switch (b) {
-    case Blend::srcColor: return Blend::srcAlpha;
-    case Blend::invSrcColor: return Blend::invSrcAlpha;
-    case Blend::destColor: return Blend::destAlpha;
-    case Blend::invDestColor: return Blend::invDestAlpha;
-    case Blend::src1Color: return Blend::src1Alpha;
-    case Blend::invSrc1Color: return Blend::invSrc1Alpha;
-    default: return b;
+        case Blend::srcColor:
+            return Blend::srcAlpha;
+        case Blend::invSrcColor:
+            return Blend::invSrcAlpha;
+        case Blend::destColor:
+            return Blend::destAlpha;
+        case Blend::invDestColor:
+            return Blend::invDestAlpha;
+        case Blend::src1Color:
+            return Blend::src1Alpha;
+        case Blend::invSrc1Color:
+            return Blend::invSrc1Alpha;
+        default:
+            return b;
     }
 }
 
 GLenum blendOp(BlendOp op)
 {
     switch (op) {
-    case BlendOp::subtract: return GL_FUNC_SUBTRACT;
-    case BlendOp::revSubtract: return GL_FUNC_REVERSE_SUBTRACT;
-    case BlendOp::min: return GL_MIN;
-    case BlendOp::max: return GL_MAX;
-    default: return GL_FUNC_ADD;
+        case BlendOp::subtract:
+            return GL_FUNC_SUBTRACT;
+        case BlendOp::revSubtract:
+            return GL_FUNC_REVERSE_SUBTRACT;
+        case BlendOp::min:
+            return GL_MIN;
+        case BlendOp::max:
+            return GL_MAX;
+        default:
+            return GL_FUNC_ADD;
     }
 }
 
 GLenum topologyMode(Topology t)
 {
     switch (t) {
-    case Topology::pointList: return GL_POINTS;
-    case Topology::lineList: return GL_LINES;
-    case Topology::lineStrip: return GL_LINE_STRIP;
-    case Topology::triangleStrip: return GL_TRIANGLE_STRIP;
-    default: return GL_TRIANGLES;
+        case Topology::pointList:
+            return GL_POINTS;
+        case Topology::lineList:
+            return GL_LINES;
+        case Topology::lineStrip:
+            return GL_LINE_STRIP;
+        case Topology::triangleStrip:
+            return GL_TRIANGLE_STRIP;
+        default:
+            return GL_TRIANGLES;
     }
 }
 
@@ -426,8 +460,8 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
                     if (e.semanticName != name || e.semanticIndex != in.semanticIndex) continue;
                     const FormatInfo* f = findFormat(e.format);
                     glEnableVertexArrayAttrib(impl.vertexArray, in.location);
-                    glVertexArrayAttribFormat(impl.vertexArray, in.location, static_cast<GLint>(f->components), GL_FLOAT,
-                                              GL_FALSE, e.offset);
+                    glVertexArrayAttribFormat(impl.vertexArray, in.location, static_cast<GLint>(f->components),
+                                              GL_FLOAT, GL_FALSE, e.offset);
                     glVertexArrayAttribBinding(impl.vertexArray, in.location, e.inputSlot);
                     s.enabledAttributes |= 1u << in.location;
                     break;
@@ -450,8 +484,10 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
     }
     glFrontFace(rasterizer.frontCounterClockwise ? GL_CCW : GL_CW);
     glPolygonMode(GL_FRONT_AND_BACK, rasterizer.fillMode == FillMode::wireframe ? GL_LINE : GL_FILL);
-    if (rasterizer.depthClipEnable) glDisable(GL_DEPTH_CLAMP);
-    else glEnable(GL_DEPTH_CLAMP);
+    if (rasterizer.depthClipEnable)
+        glDisable(GL_DEPTH_CLAMP);
+    else
+        glEnable(GL_DEPTH_CLAMP);
 
     const BlendDesc blend = s.blend ? s.blend->desc : BlendDesc{};
     for (uint32_t i = 0; i < std::max(targetCount, 1u); ++i) {
@@ -471,8 +507,10 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
             glDisablei(GL_BLEND, i);
         }
         const uint8_t m = rt.writeMask;
-        if (alpha) glColorMaski(i, (m & 8) != 0, GL_TRUE, GL_TRUE, GL_TRUE);
-        else glColorMaski(i, (m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
+        if (alpha)
+            glColorMaski(i, (m & 8) != 0, GL_TRUE, GL_TRUE, GL_TRUE);
+        else
+            glColorMaski(i, (m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
     }
     glBlendColor(s.blendFactor[0], s.blendFactor[1], s.blendFactor[2], s.blendFactor[3]);
 
@@ -566,7 +604,8 @@ void DeviceContext::copySubresourceRegion(const std::shared_ptr<Texture2D>& dest
     }
 }
 
-void DeviceContext::copyResource(const std::shared_ptr<Texture2D>& destination, const std::shared_ptr<Texture2D>& source)
+void DeviceContext::copyResource(const std::shared_ptr<Texture2D>& destination,
+                                 const std::shared_ptr<Texture2D>& source)
 {
     if (!destination || !source) return;
     if (destination->desc_.width != source->desc_.width || destination->desc_.height != source->desc_.height) return;
@@ -614,7 +653,8 @@ HRESULT DeviceContext::readTexture(const std::shared_ptr<Texture2D>& texture, vo
     if (d.usage == Usage::staging) {
         for (uint32_t r = 0; r < d.height; ++r)
             std::memcpy(static_cast<uint8_t*>(rows) + static_cast<size_t>(r) * rowPitch,
-                        &texture->memory_[static_cast<size_t>(r) * d.width * bytes], static_cast<size_t>(d.width) * bytes);
+                        &texture->memory_[static_cast<size_t>(r) * d.width * bytes],
+                        static_cast<size_t>(d.width) * bytes);
     } else {
         downloadTexture(*texture, 0, 0, d.width, d.height, rows, rowPitch);
     }

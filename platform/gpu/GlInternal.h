@@ -2,8 +2,8 @@
 // Shared by the layer's sources only: GL declarations, the format table and
 // the device internals.
 #define GL_GLEXT_PROTOTYPES 1
-#include <GL/glcorearb.h>
 #include <EGL/egl.h>
+#include <GL/glcorearb.h>
 
 #include <cstdint>
 #include <map>
@@ -25,9 +25,9 @@ struct FormatInfo {
     uint32_t components;  // vertex formats: float components
     bool renderTarget;
     bool unorderedAccess;
-    GLenum swizzleA;      // GL_ALPHA unless emulated
-    bool alphaOnly;       // A8 held in the red channel
-    bool packedYuv;       // G8R8_G8B8 held expanded as (R, G, B, 1) per pixel
+    GLenum swizzleA;  // GL_ALPHA unless emulated
+    bool alphaOnly;   // A8 held in the red channel
+    bool packedYuv;   // G8R8_G8B8 held expanded as (R, G, B, 1) per pixel
 };
 
 const FormatInfo* findFormat(int32_t dxgi);

@@ -64,6 +64,9 @@ GpuLock::~GpuLock()
     lockFree.notify_one();
 }
 
-uint64_t GpuLock::handOverCount() { return handOvers.load(std::memory_order_relaxed); }
+uint64_t GpuLock::handOverCount()
+{
+    return handOvers.load(std::memory_order_relaxed);
+}
 
 }  // namespace Platform::Gpu

@@ -43,10 +43,7 @@ public:
         return true;
     }
     // A count that cannot exceed what is left: guards the vector sizes.
-    bool count(uint32_t& n)
-    {
-        return u32(n) && n <= static_cast<size_t>(end_ - p_) ? true : fail();
-    }
+    bool count(uint32_t& n) { return u32(n) && n <= static_cast<size_t>(end_ - p_) ? true : fail(); }
     bool ok() const { return ok_; }
     bool atEnd() const { return p_ == end_; }
 

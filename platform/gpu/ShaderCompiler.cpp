@@ -3,13 +3,15 @@
 #include <glslang/Public/ResourceLimits.h>
 #include <glslang/Public/ShaderLang.h>
 #include <glslang/SPIRV/GlslangToSpv.h>
+#include <spirv_cross/spirv_cross_c.h>
 #include <spirv-tools/libspirv.hpp>
 #include <spirv-tools/optimizer.hpp>
-#include <spirv_cross/spirv_cross_c.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 
@@ -97,38 +99,38 @@ std::vector<RawInterface> readInterface(const std::vector<uint32_t>& words, std:
         if (count == 0 || i + count > words.size()) break;
         const uint32_t* w = &words[i];
         switch (op) {
-        case 15: {  // OpEntryPoint
-            size_t p = 3;
-            while (p < count) {  // the name, up to and including its zero byte
-                const uint32_t word = w[p++];
-                if ((word >> 24) == 0) break;
+            case 15: {  // OpEntryPoint
+                size_t p = 3;
+                while (p < count) {  // the name, up to and including its zero byte
+                    const uint32_t word = w[p++];
+                    if ((word >> 24) == 0) break;
+                }
+                for (; p < count; ++p) interface.push_back(w[p]);
+                break;
             }
-            for (; p < count; ++p) interface.push_back(w[p]);
-            break;
-        }
-        case 71:  // OpDecorate
-            if (count >= 4 && w[2] == 30) locations[w[1]] = w[3];
-            if (count >= 4 && w[2] == 11) builtIns[w[1]] = w[3];
-            break;
-        case 5632:  // OpDecorateString
-            if (count >= 4 && w[2] == decorationUserSemantic)
-                semantics[w[1]] = std::string(reinterpret_cast<const char*>(&w[3]));
-            break;
-        case 59:  // OpVariable
-            if (count >= 4) variables[w[2]] = {w[1], w[3]};
-            break;
-        case 32:  // OpTypePointer
-            if (count >= 4) types[w[1]] = {op, w[2], w[3], 0};
-            break;
-        case 21:  // OpTypeInt
-        case 22:  // OpTypeFloat
-        case 23:  // OpTypeVector
-        case 20:  // OpTypeBool
-        case 28:  // OpTypeArray
-            if (count >= 2) types[w[1]] = {op, count > 2 ? w[2] : 0, count > 3 ? w[3] : 0, 0};
-            break;
-        default:
-            break;
+            case 71:  // OpDecorate
+                if (count >= 4 && w[2] == 30) locations[w[1]] = w[3];
+                if (count >= 4 && w[2] == 11) builtIns[w[1]] = w[3];
+                break;
+            case 5632:  // OpDecorateString
+                if (count >= 4 && w[2] == decorationUserSemantic)
+                    semantics[w[1]] = std::string(reinterpret_cast<const char*>(&w[3]));
+                break;
+            case 59:  // OpVariable
+                if (count >= 4) variables[w[2]] = {w[1], w[3]};
+                break;
+            case 32:  // OpTypePointer
+                if (count >= 4) types[w[1]] = {op, w[2], w[3], 0};
+                break;
+            case 21:  // OpTypeInt
+            case 22:  // OpTypeFloat
+            case 23:  // OpTypeVector
+            case 20:  // OpTypeBool
+            case 28:  // OpTypeArray
+                if (count >= 2) types[w[1]] = {op, count > 2 ? w[2] : 0, count > 3 ? w[3] : 0, 0};
+                break;
+            default:
+                break;
         }
         i += count;
     }
@@ -147,7 +149,7 @@ std::vector<RawInterface> readInterface(const std::vector<uint32_t>& words, std:
             type = types[type].a;
         }
         const SpirvType& scalar = types[type];
-        entry.parameter.componentType = scalar.op == 22 ? ComponentType::float32
+        entry.parameter.componentType = scalar.op == 22   ? ComponentType::float32
                                         : scalar.op == 21 ? (scalar.b ? ComponentType::sint32 : ComponentType::uint32)
                                                           : ComponentType::unknown;
         entry.parameter.mask = static_cast<uint8_t>((1u << std::min<uint32_t>(components, 4)) - 1);
@@ -161,7 +163,9 @@ std::vector<RawInterface> readInterface(const std::vector<uint32_t>& words, std:
         if (auto s = semantics.find(id); s != semantics.end()) {
             full = s->second;
         } else if (entry.hasBuiltIn) {
-            full = entry.builtIn == 15 || entry.builtIn == 0 ? "SV_Position" : entry.builtIn == 22 ? "SV_Depth" : "SV_Unknown";
+            full = entry.builtIn == 15 || entry.builtIn == 0 ? "SV_Position"
+                   : entry.builtIn == 22                     ? "SV_Depth"
+                                                             : "SV_Unknown";
         }
         if (!entry.hasBuiltIn && upper(full).rfind("SV_TARGET", 0) == 0) entry.parameter.systemValue = true;
         splitSemantic(full, entry.parameter.semanticName, entry.parameter.semanticIndex);
@@ -177,7 +181,10 @@ std::vector<RawInterface> readInterface(const std::vector<uint32_t>& words, std:
 // (packoffset included); GL wants std140. Rewrite every offset and stride to
 // std140 and keep the list of byte ranges that moves one to the other.
 
-uint32_t roundUp(uint32_t v, uint32_t a) { return (v + a - 1) / a * a; }
+uint32_t roundUp(uint32_t v, uint32_t a)
+{
+    return (v + a - 1) / a * a;
+}
 
 struct Layout {
     uint32_t size = 0;
@@ -225,7 +232,8 @@ private:
         const unsigned dims = spvc_type_get_num_array_dimensions(type);
         if (dims > 0) {
             uint32_t elements = 1;
-            for (unsigned d = 0; d < dims; ++d) elements *= std::max<uint32_t>(1, spvc_type_get_array_dimension(type, d));
+            for (unsigned d = 0; d < dims; ++d)
+                elements *= std::max<uint32_t>(1, spvc_type_get_array_dimension(type, d));
             unsigned d3dStride = 16;
             spvc_compiler_type_struct_member_array_stride(compiler_, parent, index, &d3dStride);
             const Layout element = elementLayout(parent, index, type, 0, 0, false);
@@ -408,7 +416,8 @@ bool translate(const std::vector<uint32_t>& spirv, ShaderStage stage, bool dualS
     auto semanticOf = [&](SpvId id) {
         for (const auto& r : raw)
             if (r.id == id) return upper(r.parameter.semanticName) + std::to_string(r.parameter.semanticIndex);
-        const char* s = spvc_compiler_get_decoration_string(compiler, id, static_cast<SpvDecoration>(decorationUserSemantic));
+        const char* s =
+            spvc_compiler_get_decoration_string(compiler, id, static_cast<SpvDecoration>(decorationUserSemantic));
         return upper(s ? s : "");
     };
     if (stage == ShaderStage::vertex) {
@@ -490,11 +499,14 @@ std::string rewriteMessages(const std::string& log, const std::string& sourceNam
         std::string row = "1", column = "1";
         const std::string prefix = sourceName + ":";
         size_t p = std::string::npos;
-        if (line.rfind(prefix, 0) == 0) p = prefix.size();
-        else if (line.size() > 2 && std::isdigit(static_cast<unsigned char>(line[0])) && line.find(':') != std::string::npos)
+        if (line.rfind(prefix, 0) == 0)
+            p = prefix.size();
+        else if (line.size() > 2 && std::isdigit(static_cast<unsigned char>(line[0])) &&
+                 line.find(':') != std::string::npos)
             p = line.find(':') + 1;
         if (p == std::string::npos) {
-            if (line.find("compilation errors") != std::string::npos || line.find("compilation terminated") != std::string::npos)
+            if (line.find("compilation errors") != std::string::npos ||
+                line.find("compilation terminated") != std::string::npos)
                 continue;
             out += place + "(1,1): " + kind + ": " + line + "\n";
             continue;
@@ -526,20 +538,25 @@ std::string rewriteMessages(const std::string& log, const std::string& sourceNam
 // in-order tiles); the names are padded so that columns stay where they were.
 bool replaceRasterizerOrdered(std::string& text)
 {
-    static const char* names[][2] = {
-        {"RasterizerOrderedTexture2DArray", "RWTexture2DArray"}, {"RasterizerOrderedTexture1DArray", "RWTexture1DArray"},
-        {"RasterizerOrderedTexture2D", "RWTexture2D"},           {"RasterizerOrderedTexture1D", "RWTexture1D"},
-        {"RasterizerOrderedTexture3D", "RWTexture3D"},           {"RasterizerOrderedStructuredBuffer", "RWStructuredBuffer"},
-        {"RasterizerOrderedByteAddressBuffer", "RWByteAddressBuffer"}, {"RasterizerOrderedBuffer", "RWBuffer"}};
+    static const char* names[][2] = {{"RasterizerOrderedTexture2DArray", "RWTexture2DArray"},
+                                     {"RasterizerOrderedTexture1DArray", "RWTexture1DArray"},
+                                     {"RasterizerOrderedTexture2D", "RWTexture2D"},
+                                     {"RasterizerOrderedTexture1D", "RWTexture1D"},
+                                     {"RasterizerOrderedTexture3D", "RWTexture3D"},
+                                     {"RasterizerOrderedStructuredBuffer", "RWStructuredBuffer"},
+                                     {"RasterizerOrderedByteAddressBuffer", "RWByteAddressBuffer"},
+                                     {"RasterizerOrderedBuffer", "RWBuffer"}};
     bool found = false;
     for (const auto& n : names) {
         const std::string from = n[0];
         std::string to = n[1];
         to.resize(from.size(), ' ');
         for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + from.size())) {
-            const bool startsWord = p == 0 || !(std::isalnum(static_cast<unsigned char>(text[p - 1])) || text[p - 1] == '_');
+            const bool startsWord =
+                p == 0 || !(std::isalnum(static_cast<unsigned char>(text[p - 1])) || text[p - 1] == '_');
             const size_t e = p + from.size();
-            const bool endsWord = e >= text.size() || !(std::isalnum(static_cast<unsigned char>(text[e])) || text[e] == '_');
+            const bool endsWord =
+                e >= text.size() || !(std::isalnum(static_cast<unsigned char>(text[e])) || text[e] == '_');
             if (!startsWord || !endsWord) continue;
             text.replace(p, from.size(), to);
             found = true;
@@ -547,6 +564,51 @@ bool replaceRasterizerOrdered(std::string& text)
     }
     return found;
 }
+
+// The standard file include handler: a quoted or angled name is read relative
+// to the folder of the file that includes it (the source name for the text
+// itself), then as given.
+class FileIncluder : public glslang::TShader::Includer {
+public:
+    IncludeResult* includeLocal(const char* headerName, const char* includerName, size_t depth) override
+    {
+        return open(headerName, includerName, depth);
+    }
+    IncludeResult* includeSystem(const char* headerName, const char* includerName, size_t depth) override
+    {
+        return open(headerName, includerName, depth);
+    }
+    void releaseInclude(IncludeResult* result) override
+    {
+        if (!result) return;
+        delete static_cast<std::string*>(result->userData);
+        delete result;
+    }
+
+private:
+    static std::string folderOf(const std::string& path)
+    {
+        const size_t slash = path.find_last_of("/\\");
+        return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    }
+    IncludeResult* open(const char* headerName, const char* includerName, size_t depth)
+    {
+        if (!headerName || depth > 32) return nullptr;
+        std::string name = headerName;
+        for (char& c : name)
+            if (c == '\\') c = '/';
+        std::string folder = folderOf(includerName ? includerName : "");
+        for (char& c : folder)
+            if (c == '\\') c = '/';
+        for (const std::string& path : {folder + name, name}) {
+            std::ifstream file(path, std::ios::binary);
+            if (!file) continue;
+            auto* text = new std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            return new IncludeResult(path, text->data(), text->size(), text);
+        }
+        return nullptr;
+    }
+};
 
 std::once_flag initialiseOnce;
 std::mutex compileMutex;
@@ -602,7 +664,8 @@ CompileOutput compileHlsl(const std::string& sourceName, std::string_view source
     shader.setShiftBinding(glslang::EResSsbo, uavBase);
     const auto messages =
         static_cast<EShMessages>(EShMsgReadHlsl | EShMsgSpvRules | EShMsgVulkanRules | EShMsgHlslOffsets);
-    const bool parsed = shader.parse(GetDefaultResources(), 100, false, messages);
+    FileIncluder includer;
+    const bool parsed = shader.parse(GetDefaultResources(), 100, false, messages, includer);
     std::string log = shader.getInfoLog();
     glslang::TProgram program;
     bool linked = false;
@@ -667,9 +730,9 @@ CompileOutput compileHlsl(const std::string& sourceName, std::string_view source
         return output;
     }
     if (stage == ShaderStage::pixel) {
-        const bool secondTarget = std::any_of(code.outputs.begin(), code.outputs.end(), [](const SignatureParameter& p) {
-            return upper(p.semanticName) == "SV_TARGET" && p.semanticIndex == 1;
-        });
+        const bool secondTarget = std::any_of(
+            code.outputs.begin(), code.outputs.end(),
+            [](const SignatureParameter& p) { return upper(p.semanticName) == "SV_TARGET" && p.semanticIndex == 1; });
         if (secondTarget && !translate(optimized, stage, true, raw, code, code.glslDualSource, error)) {
             output.errors = sourceName + "(1,1): error: " + error + "\n";
             return output;

@@ -13,8 +13,8 @@
 namespace Platform::Gpu {
 
 struct CompileOutput {
-    int32_t result = 0;   // S_OK or E_FAIL
-    std::string errors;   // "name(line,col): error: ..." lines
+    int32_t result = 0;         // S_OK or E_FAIL
+    std::string errors;         // "name(line,col): error: ..." lines
     std::vector<uint8_t> code;  // serialized ShaderCode
 };
 

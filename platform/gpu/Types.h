@@ -13,7 +13,10 @@ constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005);
 constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057);
 constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000E);
 constexpr HRESULT DXGI_ERROR_UNSUPPORTED = static_cast<HRESULT>(0x887A0004);
-constexpr bool failed(HRESULT hr) { return hr < 0; }
+constexpr bool failed(HRESULT hr)
+{
+    return hr < 0;
+}
 
 // DXGI format numbers the layer knows.
 namespace Format {
@@ -92,9 +95,23 @@ struct Viewport {
 };
 
 enum class Blend : uint32_t {
-    zero = 1, one = 2, srcColor = 3, invSrcColor = 4, srcAlpha = 5, invSrcAlpha = 6, destAlpha = 7,
-    invDestAlpha = 8, destColor = 9, invDestColor = 10, srcAlphaSat = 11, blendFactor = 14,
-    invBlendFactor = 15, src1Color = 16, invSrc1Color = 17, src1Alpha = 18, invSrc1Alpha = 19
+    zero = 1,
+    one = 2,
+    srcColor = 3,
+    invSrcColor = 4,
+    srcAlpha = 5,
+    invSrcAlpha = 6,
+    destAlpha = 7,
+    invDestAlpha = 8,
+    destColor = 9,
+    invDestColor = 10,
+    srcAlphaSat = 11,
+    blendFactor = 14,
+    invBlendFactor = 15,
+    src1Color = 16,
+    invSrc1Color = 17,
+    src1Alpha = 18,
+    invSrc1Alpha = 19
 };
 enum class BlendOp : uint32_t { add = 1, subtract = 2, revSubtract = 3, min = 4, max = 5 };
 
@@ -126,8 +143,16 @@ struct RasterizerDesc {
 
 enum class Filter : uint32_t { minMagMipPoint = 0, minMagMipLinear = 0x15, anisotropic = 0x55 };
 enum class AddressMode : uint32_t { wrap = 1, mirror = 2, clamp = 3, border = 4, mirrorOnce = 5 };
-enum class ComparisonFunc : uint32_t { never = 1, less = 2, equal = 3, lessEqual = 4, greater = 5, notEqual = 6,
-                                       greaterEqual = 7, always = 8 };
+enum class ComparisonFunc : uint32_t {
+    never = 1,
+    less = 2,
+    equal = 3,
+    lessEqual = 4,
+    greater = 5,
+    notEqual = 6,
+    greaterEqual = 7,
+    always = 8
+};
 
 struct SamplerDesc {
     uint32_t filter = static_cast<uint32_t>(Filter::minMagMipLinear);  // Direct3D filter number

@@ -40,8 +40,7 @@ protected:
     // The image's bytes, rows packed.
     static std::vector<uint8_t> pixels(const ResourceBuffer& image)
     {
-        std::vector<uint8_t> bytes(static_cast<size_t>(image.width) * image.height *
-                                   Gpu::bytesPerPixel(image.format));
+        std::vector<uint8_t> bytes(static_cast<size_t>(image.width) * image.height * Gpu::bytesPerPixel(image.format));
         CpuAccessBuffer::readBack(image.texture, bytes.data(), image.width * Gpu::bytesPerPixel(image.format));
         return bytes;
     }
@@ -130,8 +129,9 @@ TEST(GpuMediaService, ConfigFormatsAndTheShadowSizeFollowTheIniRules)
         EXPECT_EQ(service.maskFormat, 28);
     }
     systemConfig.getValue("Config", "ShadowBufferSize").text = "";
-    EXPECT_NE(failureText([&] { Direct3DService s(mainSettings, systemConfig); })
-                  .find("ini file parameter invalid format(int) or undefined."),
+    EXPECT_NE(failureText([&] {
+                  Direct3DService s(mainSettings, systemConfig);
+              }).find("ini file parameter invalid format(int) or undefined."),
               std::string::npos);
     systemConfig.getValue("Config", "ShadowBufferSize").text = "2048";
     systemConfig.getValue("Config", "PixelFormat").text = "ten";
@@ -166,8 +166,9 @@ TEST_F(GpuMedia, ImagesClampSidesAndStayEmptyAtZero)
               std::string::npos);
     // A format without render-target binding refuses the view.
     auto input = ResourceBuffer::create(4, 4, Gpu::Format::R16G16B16A16_SNORM);
-    EXPECT_NE(failureText([&] { input->createRenderTargetView(); })
-                  .find("Direct3D.device->CreateRenderTargetView() failed.\n\n[Note]\nHRESULT: 0x80070057"),
+    EXPECT_NE(failureText([&] {
+                  input->createRenderTargetView();
+              }).find("Direct3D.device->CreateRenderTargetView() failed.\n\n[Note]\nHRESULT: 0x80070057"),
               std::string::npos);
 }
 
@@ -214,8 +215,7 @@ TEST_F(GpuMedia, UploadsCpuImagesAsTheyAreAndYuy2AsG8R8G8B8)
     EXPECT_EQ(image.format, 69);
     EXPECT_EQ(image.width, 4u);
     const auto px = pixels(image);
-    for (uint32_t y = 0; y < 2; ++y)
-        EXPECT_EQ(std::memcmp(&px[y * 8], yuy2.row(y), 8), 0);
+    for (uint32_t y = 0; y < 2; ++y) EXPECT_EQ(std::memcmp(&px[y * 8], yuy2.row(y), 8), 0);
 
     ImageBuffer frame(10);
     frame.allocate(3, 2, 0);
@@ -290,8 +290,9 @@ TEST_F(GpuMedia, BoundStateCacheSkipsRepeatedBindings)
     EXPECT_EQ(counters.setBlendState, blends + 1);
 
     ComputeShader compute;
-    compute.compile("c", "RWTexture2D<float4> o : register(u0);\n[numthreads(8, 8, 1)] void main(uint3 i : "
-                         "SV_DispatchThreadID) { o[i.xy] = 1; }",
+    compute.compile("c",
+                    "RWTexture2D<float4> o : register(u0);\n[numthreads(8, 8, 1)] void main(uint3 i : "
+                    "SV_DispatchThreadID) { o[i.xy] = 1; }",
                     "main");
     auto image = ResourceBuffer::create(8, 8, service->pixelFormat);
     service->setComputeUnorderedAccessView(0, *image);
@@ -329,8 +330,9 @@ RWTexture2D<float4> o : register(u0);
     EXPECT_FLOAT_EQ(v[0], 0.5f);
     EXPECT_FLOAT_EQ(v[1], 0.25f);
     std::shared_ptr<Gpu::Buffer> bad = constants;
-    EXPECT_NE(failureText([&] { ConstantBufferCommon::create(bad, nullptr, 12); })
-                  .find("Direct3DService::Get().device->CreateBuffer() failed."),
+    EXPECT_NE(failureText([&] {
+                  ConstantBufferCommon::create(bad, nullptr, 12);
+              }).find("Direct3DService::Get().device->CreateBuffer() failed."),
               std::string::npos);
     EXPECT_FALSE(bad);
 }
@@ -349,8 +351,9 @@ TEST_F(GpuMedia, CompileErrorsAndWarningsFailWithTheCompilerText)
     EXPECT_NE(warning.find("warning"), std::string::npos);
     EXPECT_FALSE(shader.shader);
     ComputeShader compute;
-    EXPECT_NE(failureText([&] { compute.compile("c", "[numthreads(1,1,1)] void main() { x = 1; }", "main"); })
-                  .find("D3DCompile() failed"),
+    EXPECT_NE(failureText([&] {
+                  compute.compile("c", "[numthreads(1,1,1)] void main() { x = 1; }", "main");
+              }).find("D3DCompile() failed"),
               std::string::npos);
 }
 
@@ -366,8 +369,9 @@ TEST_F(GpuMedia, AFailedMapIsReportedAndNothingIsCopied)
 TEST_F(GpuMedia, TwoThreadsDrawInTurnAndGetOneThreadsPixels)
 {
     PixelShader shader;
-    shader.compile("s", "float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target { return float4(uv, 0.5, 1); }",
-                   "main");
+    shader.compile(
+        "s", "float4 main(float4 p : SV_Position, float2 uv : TEXCOORD0) : SV_Target { return float4(uv, 0.5, 1); }",
+        "main");
     auto render = [&] {
         auto image = rgba(8, 8);
         shader.draw(*image, nullptr, nullptr);
@@ -375,8 +379,12 @@ TEST_F(GpuMedia, TwoThreadsDrawInTurnAndGetOneThreadsPixels)
     };
     const auto single = render();
     std::vector<uint8_t> results[2][4];
-    std::thread a([&] { for (auto& r : results[0]) r = render(); });
-    std::thread b([&] { for (auto& r : results[1]) r = render(); });
+    std::thread a([&] {
+        for (auto& r : results[0]) r = render();
+    });
+    std::thread b([&] {
+        for (auto& r : results[1]) r = render();
+    });
     a.join();
     b.join();
     for (auto& thread : results)

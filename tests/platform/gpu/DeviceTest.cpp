@@ -6,6 +6,7 @@
 
 #include "GpuTestSupport.h"
 #include "platform/gpu/Half.h"
+#include "tests/support/TestSupport.h"
 
 using namespace Platform::Gpu;
 using GpuTest::device;
@@ -76,7 +77,6 @@ std::shared_ptr<ShaderResourceView> resource(const std::shared_ptr<Texture2D>& t
     EXPECT_EQ(device().createShaderResourceView(t, v), S_OK);
     return v;
 }
-
 
 }  // namespace
 
@@ -233,8 +233,8 @@ Out main(float4 pos : SV_Position) { Out o; o.a = float4(1, 0.5, 0, 0.5); o.b = 
 
     // Source-over with the first output's alpha: 1*0.5 + 0.5*0.5 = 0.75.
     BlendDesc over;
-    over.renderTarget[0] = {true, Blend::srcAlpha, Blend::invSrcAlpha, BlendOp::add, Blend::one, Blend::invSrcAlpha,
-                            BlendOp::add, 0xf};
+    over.renderTarget[0] = {true,       Blend::srcAlpha,    Blend::invSrcAlpha, BlendOp::add,
+                            Blend::one, Blend::invSrcAlpha, BlendOp::add,       0xf};
     std::shared_ptr<BlendState> overState;
     device().createBlendState(over, overState);
     c.clearRenderTargetView(target(t0), grey);
@@ -246,7 +246,8 @@ Out main(float4 pos : SV_Position) { Out o; o.a = float4(1, 0.5, 0, 0.5); o.b = 
 
     // Dual source: dest * second output: 0.5 * 0.25 + first output * 1.
     BlendDesc dual;
-    dual.renderTarget[0] = {true, Blend::one, Blend::src1Color, BlendOp::add, Blend::one, Blend::zero, BlendOp::add, 0xf};
+    dual.renderTarget[0] = {true,       Blend::one,  Blend::src1Color, BlendOp::add,
+                            Blend::one, Blend::zero, BlendOp::add,     0xf};
     std::shared_ptr<BlendState> dualState;
     device().createBlendState(dual, dualState);
     c.clearRenderTargetView(target(t0), grey);
@@ -271,15 +272,15 @@ Out main(float4 pos : SV_Position) {
     Out o; o.o0 = float4(a, b.y, c.z, d[2]); o.o1 = float4(m[1][2], m._m30, e, d[1]); return o;
 })");
     std::vector<float> data(336 / 4, 0.0f);
-    data[0] = 1;            // a
-    data[2] = 2;            // b.y
-    data[6] = 3;            // c.z
-    data[64 / 4] = 4;       // d[2]
-    data[48 / 4] = 9;       // d[1]
+    data[0] = 1;       // a
+    data[2] = 2;       // b.y
+    data[6] = 3;       // c.z
+    data[64 / 4] = 4;  // d[2]
+    data[48 / 4] = 9;  // d[1]
     // Column-major float4x4: column j at 80 + 16 j; m[1][2] is row 1, column 2; _m30 row 3 column 0.
     data[(80 + 16 * 2) / 4 + 1] = 5;
     data[80 / 4 + 3] = 6;
-    data[324 / 4] = 7;      // e
+    data[324 / 4] = 7;  // e
     for (float& v : data) v /= 10.0f;
     std::shared_ptr<Buffer> cb;
     BufferDesc desc{336, Usage::defaultUsage, Bind::constantBuffer};
@@ -338,8 +339,7 @@ float4 main(float4 pos : SV_Position, float2 k : TEXCOORD0) : SV_Target {
     std::vector<float> vertices;
     for (int k = 1; k <= 3; ++k) {
         const float corners[6][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-        for (const auto& c : corners)
-            vertices.insert(vertices.end(), {c[0], c[1], 0, static_cast<float>(k), 0});
+        for (const auto& c : corners) vertices.insert(vertices.end(), {c[0], c[1], 0, static_cast<float>(k), 0});
     }
     std::shared_ptr<Buffer> buffer;
     BufferDesc desc{static_cast<uint32_t>(vertices.size() * 4), Usage::defaultUsage, Bind::vertexBuffer};
@@ -385,8 +385,12 @@ float4 main(float4 pos : SV_Position, float2 uv : TEXCOORD0) : SV_Target { retur
     const auto single = render();
     std::vector<uint8_t> results[2][5];
     const uint64_t before = GpuLock::handOverCount();
-    std::thread a([&] { for (auto& r : results[0]) r = render(); });
-    std::thread b([&] { for (auto& r : results[1]) r = render(); });
+    std::thread a([&] {
+        for (auto& r : results[0]) r = render();
+    });
+    std::thread b([&] {
+        for (auto& r : results[1]) r = render();
+    });
     a.join();
     b.join();
     for (auto& thread : results)
@@ -396,13 +400,15 @@ float4 main(float4 pos : SV_Position, float2 uv : TEXCOORD0) : SV_Target { retur
 
 TEST(GpuCompiler, ErrorsAndWarningsFailWithPlacedMessages)
 {
-    auto bad = compileHlsl("script.hlsl", "float4 main() : SV_Target {\n  return undefinedThing;\n}\n", "main", "ps_5_0");
+    auto bad =
+        compileHlsl("script.hlsl", "float4 main() : SV_Target {\n  return undefinedThing;\n}\n", "main", "ps_5_0");
     EXPECT_EQ(bad.result, E_FAIL);
     EXPECT_NE(bad.errors.find("script.hlsl(2,"), std::string::npos) << bad.errors;
     EXPECT_NE(bad.errors.find("): error: "), std::string::npos) << bad.errors;
     EXPECT_TRUE(bad.code.empty());
-    auto warned = compileHlsl("w.hlsl", "float4 main() : SV_Target {\n  float4 x = 1;\n  [fooattr] x += 2;\n  return x;\n}\n",
-                              "main", "ps_5_0");
+    auto warned =
+        compileHlsl("w.hlsl", "float4 main() : SV_Target {\n  float4 x = 1;\n  [fooattr] x += 2;\n  return x;\n}\n",
+                    "main", "ps_5_0");
     EXPECT_EQ(warned.result, E_FAIL);
     EXPECT_NE(warned.errors.find("w.hlsl(3,1): warning: 'fooattr' : unrecognized attribute"), std::string::npos)
         << warned.errors;
@@ -446,7 +452,8 @@ TEST(GpuDevice, EmulatedFormatsDrawAndSampleAsDirect3D)
     quad.draw(ps, {target(mask)}, 2, 2);
     EXPECT_EQ(GpuTest::readBack(mask)[0], 128);
     BlendDesc add;
-    add.renderTarget[0] = {true, Blend::srcColor, Blend::one, BlendOp::add, Blend::srcAlpha, Blend::one, BlendOp::add, 0xf};
+    add.renderTarget[0] = {true,       Blend::srcColor, Blend::one, BlendOp::add, Blend::srcAlpha,
+                           Blend::one, BlendOp::add,    0xf};
     std::shared_ptr<BlendState> addState;
     device().createBlendState(add, addState);
     c.omSetBlendState(addState, nullptr, 0xffffffff);
@@ -534,8 +541,8 @@ TEST(GpuHalf, FloatsBecomeHalvesRoundedToNearestEven)
     const struct {
         float value;
         uint16_t half;
-    } cases[] = {{1.0f, 0x3c00},      {-2.0f, 0xc000},   {0.1f, 0x2e66},          {65504.0f, 0x7bff},
-                 {65520.0f, 0x7c00},  {1e-8f, 0x0000},   {5.9604645e-8f, 0x0001}, {6.1035156e-5f, 0x0400},
+    } cases[] = {{1.0f, 0x3c00},          {-2.0f, 0xc000},          {0.1f, 0x2e66},          {65504.0f, 0x7bff},
+                 {65520.0f, 0x7c00},      {1e-8f, 0x0000},          {5.9604645e-8f, 0x0001}, {6.1035156e-5f, 0x0400},
                  {1.0009765625f, 0x3c01}, {1.00048828125f, 0x3c00}, {1.00146484375f, 0x3c02}};
     for (const auto& c : cases) {
         EXPECT_EQ(floatToHalf(c.value), c.half) << c.value;
@@ -551,4 +558,18 @@ TEST(GpuHalf, FloatsBecomeHalvesRoundedToNearestEven)
     EXPECT_EQ(h[0], 0x2e66);
     EXPECT_EQ(h[2], 0xc000);
     EXPECT_EQ(h[3], 0x3800);
+}
+
+TEST(GpuCompiler, IncludesAreReadBesideTheIncludingFile)
+{
+    TestSupport::TempDir dir;
+    TestSupport::writeFile(dir.file("common.hlsli"), "float4 tint() { return float4(0, 1, 0, 1); }\n");
+    const std::string name = dir.file("main.hlsl");
+    auto out = compileHlsl(name, "#include \"common.hlsli\"\nfloat4 main() : SV_Target { return tint(); }\n", "main",
+                           "ps_5_0");
+    EXPECT_EQ(out.result, S_OK) << out.errors;
+    auto missing =
+        compileHlsl(name, "#include \"absent.hlsli\"\nfloat4 main() : SV_Target { return 0; }\n", "main", "ps_5_0");
+    EXPECT_EQ(missing.result, E_FAIL);
+    EXPECT_NE(missing.errors.find("absent.hlsli"), std::string::npos) << missing.errors;
 }
