@@ -204,9 +204,10 @@ bool EditService::loadProject(const std::wstring& path, bool confirm, bool adopt
         }
         if (loaded && adoptPath) {
             const std::wstring stored = project_.path;
-            if (!stored.empty() && !fileNameOf(stored).empty() && !equalIgnoringCase(stored, path))
-                ProjectFile::updateEffectItemFilePath(project_, path, askWarning);
-            project_.path = System::FileName::expanded(path);
+            const std::wstring opened = System::FileName::expanded(path);
+            if (!stored.empty() && !fileNameOf(stored).empty() && !equalIgnoringCase(stored, opened))
+                ProjectFile::updateEffectItemFilePath(project_, opened, askWarning);
+            project_.path = opened;
         }
         if (events_.get()) notifySwallowing(events_->projectLoaded);
         section.notifySceneChanged = true;

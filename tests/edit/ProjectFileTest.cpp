@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "edit/Group.h"
+#include "edit/LayerEntry.h"
 #include "edit/Project.h"
 #include "edit/ProjectFile.h"
 #include "tests/edit/EditFixture.h"
@@ -203,7 +204,8 @@ TEST_F(ProjectFileTest, SeriesStopAtTheirFirstGapAndGroupsJoinByNumber)
                              objectText(0, "layer=0\nframe=0,10\ngroup=4\n") +
                              objectText(1, "layer=1\nframe=0,10\ngroup=4\n") +
                              objectText(2, "layer=2\nframe=0,10\ngroup=5\nfocus=1\n") +
-                             objectText(4, "layer=3\nframe=0,10\n") + "[layer.0]\nlayer=5\nscene=3\nname=n\n";
+                             objectText(4, "layer=3\nframe=0,10\n") + "[layer.0]\nlayer=5\nscene=3\nname=n\n" +
+                             "[layer.1]\nlayer=-2\nname=negative\n[layer.2]\nlayer=1\nname=after\n";
     Edit::Project p;
     EXPECT_EQ(Edit::ProjectFile::loadText(p, text).failedObjects, 0);
     auto root = p.findScene(0);
@@ -214,6 +216,9 @@ TEST_F(ProjectFileTest, SeriesStopAtTheirFirstGapAndGroupsJoinByNumber)
     EXPECT_EQ(seven->displayOrder, 7);
     EXPECT_FALSE(p.findScene(9));
     EXPECT_EQ(p.findScene(3)->getLayer(5).layer->name, L"n");
+    // A negative layer has no slot: its section is skipped, the next one read.
+    EXPECT_EQ(root->getLayer(1).layer->name, L"after");
+    EXPECT_TRUE(Edit::LayerEntry::empty().layer->name.empty());
     EXPECT_TRUE(root->getLayer(3).objects.empty());
     const auto& a = root->getLayer(0).objects.at(0);
     const auto& b = root->getLayer(1).objects.at(0);
