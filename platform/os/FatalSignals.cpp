@@ -91,11 +91,7 @@ void onFatalSignal(int sig, siginfo_t*, void*)
 void recoveryThreadMain()
 {
     State& s = state();
-    sigset_t all;
-    ::sigfillset(&all);
-    ::pthread_sigmask(SIG_BLOCK, &all, nullptr);
     ::pthread_setname_np(pthread_self(), "FatalRecovery");
-    s.threadId.store(pthread_self());
     for (;;) {
         char c = 0;
         const ssize_t n = ::read(s.wakePipe[0], &c, 1);
@@ -149,15 +145,24 @@ bool startFatalSignalRecovery(FatalSignalHandler handler, uint32_t timeoutMillis
     }
     s.handler = std::move(handler);
     s.timeout = timeoutMilliseconds;
+    // The thread starts with every signal blocked, so that no signal can
+    // reach it before it could tell that it is the recovery thread.
+    sigset_t all;
+    sigset_t previousMask;
+    ::sigfillset(&all);
+    ::pthread_sigmask(SIG_BLOCK, &all, &previousMask);
     try {
         s.thread = std::thread(recoveryThreadMain);
     } catch (const std::exception&) {
+        ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
         setLastError(8);  // not enough memory
         closePipe(s.wakePipe);
         closePipe(s.donePipe);
         s.handler = nullptr;
         return false;
     }
+    s.threadId.store(s.thread.native_handle());
+    ::pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
 
     stack_t stack{};
     stack.ss_sp = alternateStack;
