@@ -573,3 +573,31 @@ TEST(GpuCompiler, IncludesAreReadBesideTheIncludingFile)
     EXPECT_EQ(missing.result, E_FAIL);
     EXPECT_NE(missing.errors.find("absent.hlsli"), std::string::npos) << missing.errors;
 }
+
+TEST(GpuDevice, StagesLinkBySemanticNotByOrder)
+{
+    const auto vsCode = GpuTest::compile(R"(
+struct Out { float4 pos : SV_Position; float4 extra : TEXCOORD1; float4 color : COLOR0; };
+Out main(float4 pos : POSITION) { Out o; o.pos = pos; o.extra = float4(0.25, 0, 0, 0); o.color = float4(0, 0.5, 0, 1); return o; })",
+                                         "vs_5_0");
+    std::shared_ptr<VertexShader> vs;
+    ASSERT_EQ(device().createVertexShader(vsCode.data(), vsCode.size(), vs), S_OK);
+    const InputElementDesc element = {"POSITION", 0, Format::R32G32B32_FLOAT, 0, 0};
+    std::shared_ptr<InputLayout> layout;
+    ASSERT_EQ(device().createInputLayout(&element, 1, vsCode.data(), vsCode.size(), layout), S_OK);
+    // A layout that leaves a declared input unfed is refused.
+    const InputElementDesc wrong = {"TEXCOORD", 0, Format::R32G32_FLOAT, 0, 0};
+    std::shared_ptr<InputLayout> refused;
+    EXPECT_EQ(device().createInputLayout(&wrong, 1, vsCode.data(), vsCode.size(), refused), E_INVALIDARG);
+    auto ps = pixelShader(R"(
+float4 main(float4 pos : SV_Position, float4 color : COLOR0, float4 extra : TEXCOORD1) : SV_Target {
+    return float4(extra.x, color.y, 0, 1); })");
+    Quad quad;
+    quad.vs = vs;
+    quad.layout = layout;
+    auto out = GpuTest::texture(2, 2, Format::R8G8B8A8_UNORM, Bind::shaderResource | Bind::renderTarget);
+    quad.draw(ps, {target(out)}, 2, 2);
+    const auto px = GpuTest::readBack(out);
+    EXPECT_EQ(px[0], 64);
+    EXPECT_EQ(px[1], 128);
+}
