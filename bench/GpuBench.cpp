@@ -286,6 +286,45 @@ void BM_RawGlReadBackRGBA8(benchmark::State& state)
     glDeleteTextures(1, &texture);
 }
 
+// Upload and read-back through the layer and in raw GL, alternating.
+void BM_TransferRatioRGBA8(benchmark::State& state)
+{
+    auto& d3d = *environment().service;
+    auto image = Media::ResourceBuffer::create(width, height, 28);
+    std::vector<uint8_t> rows(width * height * 4, 0x55), back(width * height * 4);
+    Platform::Gpu::GpuLock lock;
+    GLuint texture;
+    glCreateTextures(GL_TEXTURE_2D, 1, &texture);
+    glTextureStorage2D(texture, 1, GL_RGBA8, width, height);
+    double times[4] = {};
+    auto clock = [] { return std::chrono::steady_clock::now(); };
+    for (auto _ : state) {
+        auto t0 = clock();
+        d3d.context->updateSubresource(image->texture, nullptr, rows.data(), width * 4);
+        glFinish();
+        auto t1 = clock();
+        glTextureSubImage2D(texture, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+        glFinish();
+        auto t2 = clock();
+        Media::CpuAccessBuffer::readBack(image->texture, back.data(), width * 4);
+        auto t3 = clock();
+        glGetTextureImage(texture, 0, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(back.size()), back.data());
+        auto t4 = clock();
+        times[0] += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        times[1] += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        times[2] += std::chrono::duration<double, std::milli>(t3 - t2).count();
+        times[3] += std::chrono::duration<double, std::milli>(t4 - t3).count();
+    }
+    glDeleteTextures(1, &texture);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["upload_ms"] = times[0] / n;
+    state.counters["rawgl_upload_ms"] = times[1] / n;
+    state.counters["upload_ratio"] = times[0] / times[1];
+    state.counters["readback_ms"] = times[2] / n;
+    state.counters["rawgl_readback_ms"] = times[3] / n;
+    state.counters["readback_ratio"] = times[2] / times[3];
+}
+
 // The GPU lock: taking it on the thread that has the context, and handing
 // the context between two threads that alternate.
 void BM_GpuLockSameThread(benchmark::State& state)
@@ -315,6 +354,7 @@ BENCHMARK(BM_RawGlPassRGBA8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerPassRGBA8EachLocked)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerPassRGBA16F)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawGlPassRGBA16F)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TransferRatioRGBA8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerUploadRGBA8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RawGlUploadRGBA8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LayerReadBackRGBA8)->Unit(benchmark::kMillisecond);
