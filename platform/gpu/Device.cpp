@@ -2,6 +2,7 @@
 #include <EGL/eglext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cstring>
 
@@ -32,6 +33,7 @@ const FormatInfo formats[] = {
 // clang-format on
 
 Device* theDevice = nullptr;
+std::atomic<uint64_t> deviceGeneration{1};  // changes whenever a device comes or goes
 
 EGLDisplay openDisplay()
 {
@@ -149,9 +151,17 @@ void Device::Impl::dropPrograms(uint64_t serial)
 
 // ---------------------------------------------------------------------------
 
+DeviceChild::DeviceChild() : generation_(deviceGeneration.load()) {}
+
+bool DeviceChild::alive() const
+{
+    return theDevice && generation_ == deviceGeneration.load();
+}
+
 Texture2D::~Texture2D()
 {
     GpuLock lock;
+    if (!alive()) return;
     if (name_) {
         glDeleteTextures(1, &name_);
         return;
@@ -166,20 +176,21 @@ Texture2D::~Texture2D()
 Buffer::~Buffer()
 {
     GpuLock lock;
+    if (!alive()) return;
     if (name_) glDeleteBuffers(1, &name_);
     for (auto& p : packed_) glDeleteBuffers(1, &p.second.name);
 }
 
 SamplerState::~SamplerState()
 {
-    if (!name_) return;
     GpuLock lock;
-    glDeleteSamplers(1, &name_);
+    if (name_ && alive()) glDeleteSamplers(1, &name_);
 }
 
 Shader::~Shader()
 {
     GpuLock lock;
+    if (!alive()) return;
     if (Device* d = currentDevice()) d->impl_->dropPrograms(serial_);
     if (object_) glDeleteShader(object_);
     if (dualObject_) glDeleteShader(dualObject_);
@@ -203,6 +214,7 @@ Device::~Device()
         glDeleteVertexArrays(1, &impl_->vertexArray);
         impl_->stagingPool.clear();
     }
+    ++deviceGeneration;
     setLockContext(impl_->display, EGL_NO_CONTEXT);
     eglMakeCurrent(impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(impl_->display, impl_->context);
@@ -231,6 +243,7 @@ HRESULT Device::create(std::shared_ptr<Device>& device)
         return DXGI_ERROR_UNSUPPORTED;
     }
     theDevice = d.get();
+    ++deviceGeneration;
     setLockContext(impl.display, impl.context);
     GpuLock lock;
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

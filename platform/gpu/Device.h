@@ -24,7 +24,13 @@ public:
     DeviceChild& operator=(const DeviceChild&) = delete;
 
 protected:
-    DeviceChild() = default;
+    DeviceChild();
+    // False once the device that made the object is gone: its GL names may
+    // then belong to another device's objects.
+    bool alive() const;
+
+private:
+    uint64_t generation_;
 };
 
 class Texture2D : public DeviceChild {

@@ -117,6 +117,30 @@ TEST(GpuMediaService, WithoutRasterizerOrderedViewsItWarnsOnceAndRunsOn)
     EXPECT_TRUE(log.contains("INFO", "Media::Direct3DService::Direct3DService", "D3D ROVsSupported : 0"));
 }
 
+TEST(GpuMediaService, ImagesOutlivingTheirDeviceLeaveTheNextDeviceAlone)
+{
+    System::IniFile mainSettings, systemConfig;
+    systemConfig.loadFile(systemConfPath());
+    std::vector<std::unique_ptr<ResourceBuffer>> old;
+    {
+        Direct3DService first(mainSettings, systemConfig);
+        for (int i = 0; i < 8; ++i) old.push_back(ResourceBuffer::create(2, 2, Gpu::Format::R8G8B8A8_UNORM));
+    }
+    Direct3DService second(mainSettings, systemConfig);
+    std::vector<std::unique_ptr<ResourceBuffer>> fresh;
+    const float red[4] = {1, 0, 0, 1};
+    for (int i = 0; i < 8; ++i) {
+        fresh.push_back(ResourceBuffer::create(2, 2, second.maskFormat));
+        fresh.back()->clear(red);
+    }
+    old.clear();  // their GL names now may name the second device's textures
+    for (auto& image : fresh) {
+        uint8_t alpha[4] = {};
+        CpuAccessBuffer::readBack(image->texture, alpha, 2);
+        EXPECT_EQ(alpha[0], 255);
+    }
+}
+
 TEST(GpuMediaService, ConfigFormatsAndTheShadowSizeFollowTheIniRules)
 {
     System::IniFile mainSettings, systemConfig;
