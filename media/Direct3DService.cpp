@@ -109,6 +109,11 @@ Direct3DService& Direct3DService::Get()
     return *current;
 }
 
+Direct3DService* Direct3DService::find()
+{
+    return current;
+}
+
 void Direct3DService::setVertexShader(const VertexShader& shader)
 {
     if (boundState.vertexShader == &shader) return;

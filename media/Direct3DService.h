@@ -31,6 +31,8 @@ public:
 
     // The service; throws when it does not exist.
     static Direct3DService& Get();
+    // The service, or null (for destructors that may run after it).
+    static Direct3DService* find();
 
     // What is bound on the context. Every binder of these six goes through
     // the set functions, which skip a binding equal to the cached one.

@@ -36,7 +36,7 @@ ShaderCode ShaderCompile::getShaderReflection(const void* code, size_t size)
 VertexShader::~VertexShader()
 {
     GpuLock lock;
-    Direct3D.forgetShader(this);
+    if (Direct3DService::find() == &Direct3D) Direct3D.forgetShader(this);
 }
 
 void VertexShader::loadFromMemory(const void* code, size_t size, const InputElementDesc* elements, uint32_t count)
@@ -62,7 +62,7 @@ PixelShader::PixelShader() : drawFunction([](PixelShader*, const BlendState&, co
 PixelShader::~PixelShader()
 {
     GpuLock lock;
-    Direct3D.forgetShader(this);
+    if (Direct3DService::find() == &Direct3D) Direct3D.forgetShader(this);
     shader.reset();
 }
 
@@ -150,7 +150,7 @@ void PixelShader::draw(ResourceBuffer& target, ResourceBuffer& source0, Resource
 ComputeShader::~ComputeShader()
 {
     GpuLock lock;
-    Direct3D.forgetShader(this);
+    if (Direct3DService::find() == &Direct3D) Direct3D.forgetShader(this);
     shader.reset();
 }
 

@@ -122,9 +122,13 @@ TEST(GpuMediaService, ImagesOutlivingTheirDeviceLeaveTheNextDeviceAlone)
     System::IniFile mainSettings, systemConfig;
     systemConfig.loadFile(systemConfPath());
     std::vector<std::unique_ptr<ResourceBuffer>> old;
+    std::unique_ptr<PixelShader> oldShader;
     {
         Direct3DService first(mainSettings, systemConfig);
-        for (int i = 0; i < 8; ++i) old.push_back(ResourceBuffer::create(2, 2, Gpu::Format::R8G8B8A8_UNORM));
+        for (int i = 0; i < 8; ++i) old.push_back(ResourceBuffer::create(2, 2, first.pixelFormat));
+        oldShader = std::make_unique<PixelShader>();
+        oldShader->compile("old", "float4 main(float4 p : SV_Position) : SV_Target { return 1; }", "main");
+        oldShader->draw(*old[0], nullptr, nullptr);  // bound in the first service's cache
     }
     Direct3DService second(mainSettings, systemConfig);
     std::vector<std::unique_ptr<ResourceBuffer>> fresh;
@@ -134,6 +138,7 @@ TEST(GpuMediaService, ImagesOutlivingTheirDeviceLeaveTheNextDeviceAlone)
         fresh.back()->clear(red);
     }
     old.clear();  // their GL names now may name the second device's textures
+    oldShader.reset();
     for (auto& image : fresh) {
         uint8_t alpha[4] = {};
         CpuAccessBuffer::readBack(image->texture, alpha, 2);
