@@ -7,6 +7,7 @@
 #include "edit/UndoService.h"
 #include "effect/EffectService.h"
 #include "media/Direct3DService.h"
+#include "media/resource/ResourceService.h"
 
 namespace App {
 
@@ -45,6 +46,12 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
          releaseOf<Translate::TranslateService>()},
         {"Media::Direct3DService", [] { System::acquireInstance<Media::Direct3DService>(); },
          releaseOf<Media::Direct3DService>()},
+        {"Resource::ResourceService",
+         [] {
+             System::acquireInstance<Resource::ResourceService>(
+                 System::getInstance<Setting::SettingService>()->styleConfig);
+         },
+         releaseOf<Resource::ResourceService>()},
         {"Event::EventService",
          [] {
              // Until the main window exists the event commands go to a

@@ -20,9 +20,10 @@
 #include "core/StringConvert.h"
 #include "core/WorkerThread.h"
 #include "edit/EditService.h"
-#include "media/Direct3DService.h"
 #include "edit/UndoService.h"
 #include "effect/EffectService.h"
+#include "media/Direct3DService.h"
+#include "media/resource/ResourceService.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageQueue.h"
 #include "tests/support/TestSupport.h"
@@ -34,10 +35,9 @@ using TestSupport::writeFile;
 namespace {
 
 const std::vector<std::string> creationOrder = {
-    "Setting::SettingService",     "MainThreadPriority",  "Log::LogService",
-    "Translate::TranslateService", "Media::Direct3DService", "Event::EventService",  "Effect::EffectService",
-    "Undo::UndoService",
-    "Edit::EditService",
+    "Setting::SettingService", "MainThreadPriority",        "Log::LogService",     "Translate::TranslateService",
+    "Media::Direct3DService",  "Resource::ResourceService", "Event::EventService", "Effect::EffectService",
+    "Undo::UndoService",       "Edit::EditService",
 };
 
 template <class T>
@@ -52,6 +52,7 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Log::LogService", alive<Log::LogService>},
     {"Translate::TranslateService", alive<Translate::TranslateService>},
     {"Media::Direct3DService", alive<Media::Direct3DService>},
+    {"Resource::ResourceService", [] { return Resource::ResourceService::instance() != nullptr; }},
     {"Event::EventService", alive<Event::EventService>},
     {"Effect::EffectService", alive<Effect::EffectService>},
     {"Undo::UndoService", alive<Undo::UndoService>},
