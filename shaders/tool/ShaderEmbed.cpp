@@ -27,7 +27,8 @@ int main(int argc, char** argv)
     std::stringstream text;
     text << in.rdbuf();
     const std::string name = sourcePath.substr(sourcePath.find_last_of('/') + 1);
-    const auto output = Platform::Gpu::compileHlsl(name, text.str(), entry.c_str(), profile.c_str());
+    // The full path names the source, so that its includes are found beside it.
+    const auto output = Platform::Gpu::compileHlsl(sourcePath, text.str(), entry.c_str(), profile.c_str());
     if (Platform::Gpu::failed(output.result) || output.code.empty()) {
         std::cerr << sourcePath << ": " << (output.errors.empty() ? "compilation failed\n" : output.errors);
         return 1;
