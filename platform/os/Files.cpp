@@ -93,16 +93,20 @@ bool FileHandle::open(const std::string& path, OpenMode mode)
     return true;
 }
 
-bool FileHandle::read(void* buffer, size_t n, size_t& done)
+namespace {
+
+// Moves n bytes through read or write, going on after short transfers and
+// interrupts; stops early only at the end of the file.
+template <class Op, class Byte>
+bool transfer(int fd, Byte* p, size_t n, size_t& done, Op op)
 {
     done = 0;
-    if (fd_ < 0) {
+    if (fd < 0) {
         setLastError(ErrorInvalidHandle);
         return false;
     }
-    auto* p = static_cast<char*>(buffer);
     while (done < n) {
-        const ssize_t r = ::read(fd_, p + done, n - done);
+        const ssize_t r = op(fd, p + done, n - done);
         if (r < 0) {
             if (errno == EINTR) continue;
             setLastErrorFromErrno();
@@ -114,25 +118,16 @@ bool FileHandle::read(void* buffer, size_t n, size_t& done)
     return true;
 }
 
+}  // namespace
+
+bool FileHandle::read(void* buffer, size_t n, size_t& done)
+{
+    return transfer(fd_, static_cast<char*>(buffer), n, done, ::read);
+}
+
 bool FileHandle::write(const void* buffer, size_t n, size_t& done)
 {
-    done = 0;
-    if (fd_ < 0) {
-        setLastError(ErrorInvalidHandle);
-        return false;
-    }
-    const auto* p = static_cast<const char*>(buffer);
-    while (done < n) {
-        const ssize_t r = ::write(fd_, p + done, n - done);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            setLastErrorFromErrno();
-            return false;
-        }
-        if (r == 0) break;
-        done += static_cast<size_t>(r);
-    }
-    return true;
+    return transfer(fd_, static_cast<const char*>(buffer), n, done, ::write);
 }
 
 bool FileHandle::flush()
