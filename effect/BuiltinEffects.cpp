@@ -45,20 +45,20 @@ std::shared_ptr<const SharedList> sharedList(Catalogue::ChoiceList list)
     return slot;
 }
 
-std::unique_ptr<EffectItem> makeItem(EffectBase& owner, const ItemSpec& spec,
+std::unique_ptr<EffectItem> makeItem(EffectBase& owner, const ItemSpec& entry,
                                      const std::vector<std::unique_ptr<EffectItem>>& before)
 {
-    const int32_t whole = static_cast<int32_t>(spec.value);
+    const int32_t whole = static_cast<int32_t>(entry.value);
     std::unique_ptr<EffectItem> item;
-    switch (spec.kind) {
+    switch (entry.kind) {
         case ItemKind::Number:
         case ItemKind::PlayPosition:
         case ItemKind::LayerObject: {
             auto number = std::make_unique<EffectItemNumber>(
-                owner, spec.name, spec.value, spec.minimum, spec.maximum, spec.step,
-                spec.kind == ItemKind::PlayPosition ? EffectItem::typePlayPosition : EffectItem::typeNumber);
-            number->label = spec.zeroText;
-            if (spec.playRange) {
+                owner, entry.name, entry.value, entry.minimum, entry.maximum, entry.step,
+                entry.kind == ItemKind::PlayPosition ? EffectItem::typePlayPosition : EffectItem::typeNumber);
+            number->label = entry.zeroText;
+            if (entry.playRange) {
                 // The play range: two values, both 0 (the whole media from its start).
                 if (MovementBase* range = MovementDirectory::movieRange()) number->setMovement(*range);
             }
@@ -67,80 +67,80 @@ std::unique_ptr<EffectItem> makeItem(EffectBase& owner, const ItemSpec& spec,
         }
         case ItemKind::NumberGroup: {
             std::vector<EffectItemNumber*> members;
-            for (size_t i = before.size() - static_cast<size_t>(spec.groupSize); i < before.size(); ++i)
+            for (size_t i = before.size() - static_cast<size_t>(entry.groupSize); i < before.size(); ++i)
                 members.push_back(static_cast<EffectItemNumber*>(before[i].get()));
-            item = std::make_unique<EffectItemNumberGroup>(owner, spec.name, std::move(members), whole != 0);
+            item = std::make_unique<EffectItemNumberGroup>(owner, entry.name, std::move(members), whole != 0);
             break;
         }
         case ItemKind::Integer:
         case ItemKind::HiddenInteger: {
             auto integer = std::make_unique<EffectItemInteger>(
-                owner, spec.name, whole, static_cast<int32_t>(spec.minimum), static_cast<int32_t>(spec.maximum),
-                spec.kind == ItemKind::HiddenInteger ? EffectItem::typeStoredInteger : EffectItem::typeInteger);
-            integer->label = spec.zeroText;
+                owner, entry.name, whole, static_cast<int32_t>(entry.minimum), static_cast<int32_t>(entry.maximum),
+                entry.kind == ItemKind::HiddenInteger ? EffectItem::typeStoredInteger : EffectItem::typeInteger);
+            integer->label = entry.zeroText;
             item = std::move(integer);
             break;
         }
         case ItemKind::Scene:
-            item = std::make_unique<EffectItemScene>(owner, spec.name, whole, static_cast<int32_t>(spec.minimum),
-                                                     static_cast<int32_t>(spec.maximum));
+            item = std::make_unique<EffectItemScene>(owner, entry.name, whole, static_cast<int32_t>(entry.minimum),
+                                                     static_cast<int32_t>(entry.maximum));
             break;
         case ItemKind::LayerRange:
-            item = std::make_unique<EffectItemLayerRange>(owner, spec.name, whole, static_cast<int32_t>(spec.minimum),
-                                                          static_cast<int32_t>(spec.maximum));
+            item = std::make_unique<EffectItemLayerRange>(owner, entry.name, whole, static_cast<int32_t>(entry.minimum),
+                                                          static_cast<int32_t>(entry.maximum));
             break;
         case ItemKind::Check:
-            item = std::make_unique<EffectItemCheck>(owner, spec.name, whole != 0);
+            item = std::make_unique<EffectItemCheck>(owner, entry.name, whole != 0);
             break;
         case ItemKind::CheckButton:
-            item = std::make_unique<EffectItemCheckButton>(owner, spec.name, whole != 0);
+            item = std::make_unique<EffectItemCheckButton>(owner, entry.name, whole != 0);
             break;
         case ItemKind::Text:
-            item = std::make_unique<EffectItemText>(owner, spec.name, L"");
+            item = std::make_unique<EffectItemText>(owner, entry.name, L"");
             break;
         case ItemKind::File:
-            item = std::make_unique<EffectItemFile>(owner, spec.name, L"", RegistryHooks::fileFilter(spec.filter));
+            item = std::make_unique<EffectItemFile>(owner, entry.name, L"", RegistryHooks::fileFilter(entry.filter));
             break;
         case ItemKind::Color:
-            item = std::make_unique<EffectItemColor>(owner, spec.name, static_cast<uint8_t>(spec.color >> 16),
-                                                     static_cast<uint8_t>(spec.color >> 8),
-                                                     static_cast<uint8_t>(spec.color), spec.colorUnset);
+            item = std::make_unique<EffectItemColor>(owner, entry.name, static_cast<uint8_t>(entry.color >> 16),
+                                                     static_cast<uint8_t>(entry.color >> 8),
+                                                     static_cast<uint8_t>(entry.color), entry.colorUnset);
             break;
         case ItemKind::Select:
-            item = std::make_unique<EffectItemSelect>(owner, spec.name, whole, sharedList(spec.list));
+            item = std::make_unique<EffectItemSelect>(owner, entry.name, whole, sharedList(entry.list));
             break;
         case ItemKind::SelectButton:
-            item = std::make_unique<EffectItemSelectButton>(owner, spec.name, whole, sharedList(spec.list));
+            item = std::make_unique<EffectItemSelectButton>(owner, entry.name, whole, sharedList(entry.list));
             break;
         case ItemKind::FontSelect:
-            item = std::make_unique<EffectItemFontSelect>(owner, spec.name);
+            item = std::make_unique<EffectItemFontSelect>(owner, entry.name);
             break;
         case ItemKind::FigureSelect:
-            item = std::make_unique<EffectItemFigureSelect>(owner, spec.name);
+            item = std::make_unique<EffectItemFigureSelect>(owner, entry.name);
             break;
         case ItemKind::MaskSelect:
-            item = std::make_unique<EffectItemMaskSelect>(owner, spec.name, whole);
+            item = std::make_unique<EffectItemMaskSelect>(owner, entry.name, whole);
             break;
         case ItemKind::Button:
-            item = std::make_unique<EffectItemButton>(owner, spec.name, EffectItemButton::Callback());
+            item = std::make_unique<EffectItemButton>(owner, entry.name, EffectItemButton::Callback());
             break;
         case ItemKind::Yuv:
-            item = std::make_unique<EffectItemYUV>(owner, spec.name);
+            item = std::make_unique<EffectItemYUV>(owner, entry.name);
             break;
     }
-    item->notify = spec.notify;
+    item->notify = entry.notify;
     return item;
 }
 
 }  // namespace
 
-BuiltinEffect::BuiltinEffect(const Catalogue::EffectSpec& spec)
-    : EffectBase(spec.name, spec.kind, spec.media), spec_(spec)
+BuiltinEffect::BuiltinEffect(const Catalogue::EffectSpec& entry)
+    : EffectBase(entry.name, entry.kind, entry.media), spec_(entry)
 {
-    target = spec.target;
-    category = spec.category;
-    ownedItems_.reserve(spec.items.size());
-    for (const ItemSpec& itemSpec : spec.items) ownedItems_.push_back(makeItem(*this, itemSpec, ownedItems_));
+    target = entry.target;
+    category = entry.category;
+    ownedItems_.reserve(entry.items.size());
+    for (const ItemSpec& itemSpec : entry.items) ownedItems_.push_back(makeItem(*this, itemSpec, ownedItems_));
     // A mask select reads the check declared right after it.
     for (size_t i = 0; i + 1 < ownedItems_.size(); ++i)
         if (auto* mask = dynamic_cast<EffectItemMaskSelect*>(ownedItems_[i].get()))

@@ -99,7 +99,7 @@ namespace Effect {
 
 class BuiltinEffect : public EffectBase {
 public:
-    explicit BuiltinEffect(const Catalogue::EffectSpec& spec);
+    explicit BuiltinEffect(const Catalogue::EffectSpec& entry);
     ~BuiltinEffect() override;
 
     // The source a new object of this output starts with (the particle

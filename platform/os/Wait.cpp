@@ -97,14 +97,14 @@ bool WaitableTimerObject::set(uint64_t dueMs, uint32_t periodMs)
     // Drop a signal of the previous setting, as setting a Windows timer does.
     uint64_t expirations = 0;
     (void)!::read(fd_, &expirations, sizeof expirations);
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(dueMs / 1000);
-    spec.it_value.tv_nsec = static_cast<long>(dueMs % 1000) * 1000000L;
+    itimerspec timing{};
+    timing.it_value.tv_sec = static_cast<time_t>(dueMs / 1000);
+    timing.it_value.tv_nsec = static_cast<long>(dueMs % 1000) * 1000000L;
     // A zero value would disarm the timer: a due time of 0 fires at once.
-    if (dueMs == 0) spec.it_value.tv_nsec = 1;
-    spec.it_interval.tv_sec = periodMs / 1000;
-    spec.it_interval.tv_nsec = static_cast<long>(periodMs % 1000) * 1000000L;
-    return ::timerfd_settime(fd_, 0, &spec, nullptr) == 0 || fail();
+    if (dueMs == 0) timing.it_value.tv_nsec = 1;
+    timing.it_interval.tv_sec = periodMs / 1000;
+    timing.it_interval.tv_nsec = static_cast<long>(periodMs % 1000) * 1000000L;
+    return ::timerfd_settime(fd_, 0, &timing, nullptr) == 0 || fail();
 }
 
 bool WaitableTimerObject::cancel()
@@ -113,8 +113,8 @@ bool WaitableTimerObject::cancel()
         setLastError(ErrorInvalidHandle);
         return false;
     }
-    itimerspec spec{};
-    if (::timerfd_settime(fd_, 0, &spec, nullptr) != 0) return fail();
+    itimerspec timing{};
+    if (::timerfd_settime(fd_, 0, &timing, nullptr) != 0) return fail();
     uint64_t expirations = 0;
     (void)!::read(fd_, &expirations, sizeof expirations);
     return true;

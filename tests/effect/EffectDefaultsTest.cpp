@@ -93,30 +93,30 @@ TEST_F(EffectDefaultsTest, EveryBuiltinWritesItsItemsInOrderAndReadsBackEqual)
     EffectItemFontSelect::setFontNames([] { return std::vector<std::wstring>{L"Noto Sans CJK JP", L"Noto Serif"}; });
     EffectService service;
     const std::wstring path = dir.wfile(L"section.ini");
-    for (const Catalogue::EffectSpec& spec : Catalogue::effects()) {
-        SCOPED_TRACE(spec.className);
-        auto effect = service.createEffect(spec.name);
+    for (const Catalogue::EffectSpec& entry : Catalogue::effects()) {
+        SCOPED_TRACE(entry.className);
+        auto effect = service.createEffect(entry.name);
         ASSERT_NE(effect, nullptr);
-        ASSERT_EQ(effect->items.size(), spec.items.size()) << spec.className;
+        ASSERT_EQ(effect->items.size(), entry.items.size()) << entry.className;
         for (EffectItem* item : effect->items) perturb(*item);
         const auto lines = bodyLines(saveSection(*effect, path));
-        ASSERT_GE(lines.size(), 2u + spec.items.size()) << spec.className;
+        ASSERT_GE(lines.size(), 2u + entry.items.size()) << entry.className;
         EXPECT_EQ(lines[0], "[Effect.0]");
-        EXPECT_EQ(lines[1], "effect.name=" + System::String::wideToUtf8(spec.name));
-        for (size_t i = 0; i < spec.items.size(); ++i) {
-            const std::string key = System::String::wideToUtf8(spec.items[i].name) + "=";
-            EXPECT_EQ(lines[2 + i].substr(0, key.size()), key) << spec.className << " item " << i;
+        EXPECT_EQ(lines[1], "effect.name=" + System::String::wideToUtf8(entry.name));
+        for (size_t i = 0; i < entry.items.size(); ++i) {
+            const std::string key = System::String::wideToUtf8(entry.items[i].name) + "=";
+            EXPECT_EQ(lines[2 + i].substr(0, key.size()), key) << entry.className << " item " << i;
         }
         // Read back into a fresh effect: every value is equal.
         System::IniFile file;
         file.loadFile(path);
-        auto copy = service.createEffect(spec.name);
+        auto copy = service.createEffect(entry.name);
         copy->loadIniSectionParameter(file.getIndexedSection("Effect", 0));
-        auto fresh = service.createEffect(spec.name);
-        for (size_t i = 0; i < spec.items.size(); ++i) {
-            EXPECT_TRUE(copy->items[i]->isEqual(*effect->items[i])) << spec.className << " item " << i;
-            if (spec.items[i].kind != Catalogue::ItemKind::Button) {
-                EXPECT_FALSE(fresh->items[i]->isEqual(*effect->items[i])) << spec.className << " item " << i;
+        auto fresh = service.createEffect(entry.name);
+        for (size_t i = 0; i < entry.items.size(); ++i) {
+            EXPECT_TRUE(copy->items[i]->isEqual(*effect->items[i])) << entry.className << " item " << i;
+            if (entry.items[i].kind != Catalogue::ItemKind::Button) {
+                EXPECT_FALSE(fresh->items[i]->isEqual(*effect->items[i])) << entry.className << " item " << i;
             }
         }
     }
