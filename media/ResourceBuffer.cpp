@@ -121,8 +121,10 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::copyToCanvas(uint32_t canvasWidt
     canvas->clear(transparent);
     const int64_t ox = offsetX, oy = offsetY;
     const int64_t left = std::max<int64_t>(0, -ox), top = std::max<int64_t>(0, -oy);
-    const int64_t right = std::min<int64_t>(width, left + canvasWidth - std::max<int64_t>(0, ox));
-    const int64_t bottom = std::min<int64_t>(height, top + canvasHeight - std::max<int64_t>(0, oy));
+    // The canvas as made: a side above 16384 was clamped, and a box reaching
+    // past it would make the whole copy be dropped.
+    const int64_t right = std::min<int64_t>(width, left + canvas->width - std::max<int64_t>(0, ox));
+    const int64_t bottom = std::min<int64_t>(height, top + canvas->height - std::max<int64_t>(0, oy));
     const int64_t dx = std::max<int64_t>(0, ox), dy = std::max<int64_t>(0, oy);
     if (dx < canvas->width && dy < canvas->height && left < right && top < bottom) {
         const Box box{static_cast<uint32_t>(left),  static_cast<uint32_t>(top),    0,

@@ -222,6 +222,17 @@ TEST_F(GpuMedia, CopiesPlaceImagesOnCanvases)
                 ASSERT_EQ(px[(y * 12 + x) * 4 + 3], inside ? 255 : 0) << x << "," << y;
             }
     }
+    // A canvas wider than 16384 is made 16384 wide and still gets the part
+    // of the image that falls inside it.
+    auto strip = rgba(16384, 1);
+    strip->clear(white);
+    auto wideCanvas = strip->copyToCanvas(20000, 1, 100, 0);
+    ASSERT_EQ(wideCanvas->width, 16384u);
+    const auto stripPx = pixels(*wideCanvas);
+    EXPECT_EQ(stripPx[99 * 4 + 3], 0);
+    EXPECT_EQ(stripPx[100 * 4 + 3], 255);
+    EXPECT_EQ(stripPx[16383 * 4 + 3], 255);
+
     auto copy = image->clone();
     EXPECT_EQ(pixels(*copy), pixels(*image));
     // copyRegion takes the box at (x, y) of the source.
