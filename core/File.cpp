@@ -12,6 +12,17 @@
 
 namespace System {
 
+namespace {
+
+// The open failure names the file the caller asked for, never a temporary one.
+[[noreturn]] void throwOpenFailure(const std::wstring& path)
+{
+    (void)makeLastErrorException("CreateFileW", "System::File::open");
+    throw makeFormattedNoteException("System::File::open", "failed to open file.", L"%s", path);
+}
+
+}  // namespace
+
 void File::open(const std::wstring& path, int mode)
 {
     handle_.close();
@@ -20,8 +31,7 @@ void File::open(const std::wstring& path, int mode)
     } else if (handle_.open(FileName::toNative(path), static_cast<Platform::Os::OpenMode>(mode))) {
         return;
     }
-    (void)makeLastErrorException("CreateFileW", "System::File::open");
-    throw makeFormattedNoteException("System::File::open", "failed to open file.", L"%s", path);
+    throwOpenFailure(path);
 }
 
 void File::readBlock(void* buffer, uint32_t n)
@@ -69,7 +79,7 @@ void File::saveReplacing(const std::wstring& path, std::string_view bytes)
     const std::string nativeTemp = FileName::toNative(temp);
     try {
         File file;
-        file.open(temp, 1);
+        if (!file.handle_.open(nativeTemp, Platform::Os::OpenMode::WriteExclusive)) throwOpenFailure(path);
         file.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
         if (!file.handle_.flush()) throw makeLastErrorException("FlushFileBuffers", "System::File::saveReplacing");
         file.close();

@@ -321,8 +321,8 @@ TEST(IniFile, AFailedSaveLeavesThePreviousFile)
     ini.loadMemory("[A]\nk=v\n");
     const std::wstring target = dir.wfile(L"no/such/folder.ini");
     const std::string text = thrownText([&] { ini.saveFile(target); });
-    EXPECT_EQ(text.rfind("failed to open file.\n\n[Note]\n" + dir.file("no/such/folder.ini"), 0), 0u) << text;
-    EXPECT_NE(text.find("[Place]\nSystem::File::open()"), std::string::npos) << text;
+    EXPECT_EQ(text, "failed to open file.\n\n[Note]\n" + dir.file("no/such/folder.ini") +
+                        "\n\n[Place]\nSystem::File::open()");
     EXPECT_TRUE(log.contains("VERBOSE", "System::IniFile::Save::Save", "saveFile : " + dir.file("no/such/folder.ini")));
 }
 
