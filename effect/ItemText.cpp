@@ -59,10 +59,14 @@ double toDouble(std::string_view text)
     }
     const char* first = text.data() + i;
     const char* last = text.data() + text.size();
+    // One sign only: from_chars would take a second "-" ("--5") as a number.
+    if (first < last && (*first == '+' || *first == '-')) throw std::invalid_argument("invalid stod argument");
     auto format = std::chars_format::general;
     if (last - first >= 2 && first[0] == '0' && (first[1] == 'x' || first[1] == 'X')) {
-        // "0x" alone reads as 0 followed by an ignored "x", as strtod does.
-        if (last - first > 2 && std::isxdigit(static_cast<unsigned char>(first[2]))) {
+        // "0x" alone reads as 0 followed by an ignored "x", as strtod does;
+        // hexadecimal digits may start at the point ("0x.8").
+        const auto isHex = [&](const char* p) { return p < last && std::isxdigit(static_cast<unsigned char>(*p)); };
+        if (isHex(first + 2) || (first + 2 < last && first[2] == '.' && isHex(first + 3))) {
             first += 2;
             format = std::chars_format::hex;
         }

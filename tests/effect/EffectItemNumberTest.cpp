@@ -122,6 +122,20 @@ TEST_F(NumberTest, Parsing)
         EXPECT_STREQ(e.what(), "invalid stod argument");
     }
     EXPECT_THROW(n.fromString("1e999"), std::out_of_range);
+
+    // The decimal reader takes one sign only, and hexadecimal as strtod does.
+    for (const char* text : {"--5", "+-5", "-+5", "- 5", "+"}) {
+        try {
+            n.fromString(text);
+            ADD_FAILURE() << text;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), "invalid stod argument") << text;
+        }
+    }
+    n.fromString("0x.8");
+    EXPECT_EQ(n.values, std::vector<int32_t>({50}));
+    n.fromString(" -0x1p-2");
+    EXPECT_EQ(n.values, std::vector<int32_t>({-25}));
 }
 
 TEST_F(NumberTest, NumbersAreReadWithoutTheCLocale)
