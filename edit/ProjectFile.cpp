@@ -30,6 +30,8 @@ namespace Edit::ProjectFile {
 namespace {
 
 constexpr const char* objectPlace = "Edit::LayerObjectManager::loadObjectIniFile";
+// The camera values the file holds, and their defaults.
+constexpr std::array<size_t, 6> cameraSaved{0, 1, 2, 4, 5, 6};
 constexpr std::array<float, 6> cameraDefaults{0.0f, 0.0f, -1024.0f, 0.0f, 0.0f, 0.0f};
 
 std::string decimal(int32_t v)
@@ -86,11 +88,13 @@ void takeOut(Scene& scene, const std::shared_ptr<Object>& object)
 
 std::string formatCamera(const std::array<float, 14>& values)
 {
-    if (std::equal(cameraDefaults.begin(), cameraDefaults.end(), values.begin())) return {};
+    bool atDefaults = true;
+    for (size_t i = 0; i < cameraSaved.size(); ++i) atDefaults = atDefaults && values[cameraSaved[i]] == cameraDefaults[i];
+    if (atDefaults) return {};
     std::string text;
-    for (size_t i = 0; i < cameraDefaults.size(); ++i) {
+    for (size_t i = 0; i < cameraSaved.size(); ++i) {
         if (i) text += ',';
-        text += sixDecimals(values[i]);
+        text += sixDecimals(values[cameraSaved[i]]);
     }
     return text;
 }
@@ -106,11 +110,11 @@ void parseCamera(std::array<float, 14>& values, const std::string& text)
         if (p == std::string::npos) break;
         start = p + 1;
     }
-    if (pieces.size() != cameraDefaults.size()) return;
+    if (pieces.size() != cameraSaved.size()) return;
     for (size_t i = 0; i < pieces.size(); ++i) {
         float v = 0.0f;
         if (!System::IniFile::parseFloat(pieces[i], v)) return;
-        values[i] = v;
+        values[cameraSaved[i]] = v;
     }
 }
 

@@ -265,3 +265,29 @@ TEST_F(ProjectFileTest, WholeLoadFailuresAndFilesThatAreNoProject)
     Edit::Project missing;
     EXPECT_THROW(Edit::ProjectFile::load(missing, dir.wfile(L"missing.tvp2")), std::exception);
 }
+
+TEST_F(ProjectFileTest, CameraSavesValuesZeroToTwoAndFourToSix)
+{
+    Effect::CameraView camera;
+    EXPECT_EQ(Edit::ProjectFile::formatCamera(camera.values), "");
+    camera.values[3] = 7.0f;
+    camera.values[13] = 1.0f;
+    EXPECT_EQ(Edit::ProjectFile::formatCamera(camera.values), "");
+    camera.values[6] = 2.5f;
+    EXPECT_EQ(Edit::ProjectFile::formatCamera(camera.values),
+              "0.000000,0.000000,-1024.000000,0.000000,0.000000,2.500000");
+
+    const std::vector<std::pair<const char*, std::array<float, 7>>> cases = {
+        {"1,2,3,4,5,6", {1, 2, 3, 1, 4, 5, 6}},
+        {"1,2,x,4,5,6", {1, 2, -1024, 1, 0, 0, 0}},
+        {"1,2,3", {0, 0, -1024, 1, 0, 0, 0}},
+        {"", {0, 0, -1024, 1, 0, 0, 0}},
+    };
+    for (const auto& [text, expect] : cases) {
+        SCOPED_TRACE(text);
+        Effect::CameraView read;
+        Edit::ProjectFile::parseCamera(read.values, text);
+        EXPECT_TRUE(std::equal(expect.begin(), expect.end(), read.values.begin()));
+        EXPECT_EQ(read.values[13], 1024.0f);
+    }
+}
