@@ -30,6 +30,9 @@ namespace Edit::ProjectFile {
 namespace {
 
 constexpr const char* objectPlace = "Edit::LayerObjectManager::loadObjectIniFile";
+// A control's "every layer below" reaches this many layers; a higher index
+// only comes from a damaged file, and its empty slots would exhaust memory.
+constexpr int32_t layerCountLimit = 1000000;
 // The camera values the file holds, and their defaults.
 constexpr std::array<size_t, 6> cameraSaved{0, 1, 2, 4, 5, 6};
 constexpr std::array<float, 6> cameraDefaults{0.0f, 0.0f, -1024.0f, 0.0f, 0.0f, 0.0f};
@@ -284,6 +287,7 @@ std::shared_ptr<Object> loadObject(Scene& scene, const System::IniFile& file,
                                    const System::IniFile::SectionRef& section, GroupNumbering& numbering)
 {
     const int32_t layer = section.getValue("layer").toInt();
+    if (layer >= layerCountLimit) throw System::makeMessageException(objectPlace, "invalid layer number.");
     const auto pieces = section.getValue("frame").split(",");
     if (pieces.size() < 2) throw System::makeMessageException(objectPlace, "not enough frame number list.");
     const int32_t start = frameNumber(pieces.front().text);
@@ -406,7 +410,7 @@ LoadResult loadSections(Project& project, const SectionIndex& index, bool hasByt
         const auto section = file.getSection(name);
         const auto scene = project.getScene(section.findValue("scene").toInt(0));
         const int32_t index = section.getValue("layer").toInt();
-        if (index < 0) {
+        if (index < 0 || index >= layerCountLimit) {
             System::Log::warn("Edit::Project::load", "invalid layer number. section=%s layer=%d", name, index);
             continue;
         }

@@ -170,6 +170,7 @@ TEST_F(ProjectFileTest, EachBadObjectIsSkippedAndTheRestLoads)
         {"out of range", "layer=1\nframe=0,99999999999\n", "図形", false, {}},
         {"blanks and trailing text", "layer=1\nframe= 3,9z\n", "図形", true, {}},
         {"negative layer", "layer=-1\nframe=0,10\n", "図形", false, {}},
+        {"layer past every slot", "layer=2000000000\nframe=0,10\n", "図形", false, {}},
         {"bad layer number", "layer=one\nframe=0,10\n", "図形", false, {}},
         {"missing frame", "layer=1\n", "図形", false, {}},
         {"bad camera flag", "layer=1\nframe=0,10\ncamera=x\n", "図形", false, {}},
@@ -205,7 +206,8 @@ TEST_F(ProjectFileTest, SeriesStopAtTheirFirstGapAndGroupsJoinByNumber)
                              objectText(1, "layer=1\nframe=0,10\ngroup=4\n") +
                              objectText(2, "layer=2\nframe=0,10\ngroup=5\nfocus=1\n") +
                              objectText(4, "layer=3\nframe=0,10\n") + "[layer.0]\nlayer=5\nscene=3\nname=n\n" +
-                             "[layer.1]\nlayer=-2\nname=negative\n[layer.2]\nlayer=1\nname=after\n";
+                             "[layer.1]\nlayer=-2\nname=negative\n[layer.2]\nlayer=2000000000\nname=huge\n"
+                             "[layer.3]\nlayer=1\nname=after\n";
     Edit::Project p;
     EXPECT_EQ(Edit::ProjectFile::loadText(p, text).failedObjects, 0);
     auto root = p.findScene(0);
@@ -216,8 +218,9 @@ TEST_F(ProjectFileTest, SeriesStopAtTheirFirstGapAndGroupsJoinByNumber)
     EXPECT_EQ(seven->displayOrder, 7);
     EXPECT_FALSE(p.findScene(9));
     EXPECT_EQ(p.findScene(3)->getLayer(5).layer->name, L"n");
-    // A negative layer has no slot: its section is skipped, the next one read.
+    // A negative or huge layer has no slot: its section is skipped, the next one read.
     EXPECT_EQ(root->getLayer(1).layer->name, L"after");
+    EXPECT_LT(root->layerCount(), 10);
     EXPECT_TRUE(Edit::LayerEntry::empty().layer->name.empty());
     EXPECT_TRUE(root->getLayer(3).objects.empty());
     const auto& a = root->getLayer(0).objects.at(0);
