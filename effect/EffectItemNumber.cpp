@@ -107,11 +107,16 @@ std::string EffectItemNumber::toString() const
     text += System::String::wideToUtf8(movement->name);
     text += ',';
     text += ItemText::fromInt(flags);
-    if (!movementParams.empty()) {
+    // A reader takes the part after the first "|" as the parameters whenever
+    // the movement has defaults: a curve written without them would come back
+    // as the parameters, so the parameters in force are written first.
+    const std::vector<double>& params =
+        movementParams.empty() && !curveParams.empty() ? movement->defaultParams : movementParams;
+    if (!params.empty()) {
         text += '|';
-        for (size_t i = 0; i < movementParams.size(); ++i) {
+        for (size_t i = 0; i < params.size(); ++i) {
             if (i) text += ',';
-            text += ItemText::fromDouble(movementParams[i]);
+            text += ItemText::fromDouble(params[i]);
         }
     }
     if (!curveParams.empty()) {

@@ -2,6 +2,7 @@
 
 #include "effect/EffectHooks.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/MovementBase.h"
 #include "effect/MovementDirectory.h"
 #include "tests/effect/EffectTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -136,6 +137,27 @@ TEST_F(NumberTest, Parsing)
     EXPECT_EQ(n.values, std::vector<int32_t>({50}));
     n.fromString(" -0x1p-2");
     EXPECT_EQ(n.values, std::vector<int32_t>({-25}));
+}
+
+// A time-controlled movement with default parameters: a curve saved while the
+// number holds no parameters of its own must not come back as the parameters.
+TEST_F(NumberTest, CurveOfAMovementWithParametersSurvivesTheText)
+{
+    auto swing = std::make_shared<MovementBase>(L"揺れ(時間)", -1, -1, -1, 0, false, true, true,
+                                                std::vector<double>({2.0}));
+    movements.add(swing);
+    movements.publish();
+    EffectItemNumber n(effect, L"X", 0, -1000, 1000, 1);
+    n.movement = swing.get();
+    n.values = {0, 10};
+    n.curveParams = {0.25, 0.1, 0.5, 0.125};
+    EXPECT_EQ(n.toString(), "0,10,揺れ(時間),0|2|0.25,0.1,0.5,0.125");
+    EffectItemNumber back(effect, L"X", 0, -1000, 1000, 1);
+    back.fromString(n.toString());
+    EXPECT_EQ(back.curveParams, n.curveParams);
+    EXPECT_EQ(back.getMovementParams(), std::vector<double>({2.0}));
+    n.curveParams.clear();
+    EXPECT_EQ(n.toString(), "0,10,揺れ(時間),0");
 }
 
 TEST_F(NumberTest, NumbersAreReadWithoutTheCLocale)
