@@ -4,11 +4,27 @@
 #include <fmt/printf.h>
 #include <fmt/xchar.h>
 
+#include <cstdint>
 #include <string>
 
 namespace System::String {
 
 constexpr size_t formatLimit = 1023;
+
+// Wide texts are limited in UTF-16 code units, as their buffers hold them, so
+// that the limit does not change with the width of wchar_t; a character that
+// would not fit whole is dropped.
+inline void cutWideToLimit(std::wstring& s, size_t limit = formatLimit)
+{
+    size_t units = 0;
+    for (size_t i = 0; i < s.size(); ++i) {
+        units += static_cast<uint32_t>(s[i]) >= 0x10000 ? 2 : 1;
+        if (units > limit) {
+            s.resize(i);
+            return;
+        }
+    }
+}
 
 // Formats into at most 1023 characters (longer output is cut). A fault in the
 // format gives the format itself, so a bad format never loses the text.
@@ -34,7 +50,7 @@ std::wstring formatWide(const wchar_t* format, const Args&... args)
     } catch (const std::exception&) {
         s = format ? format : L"";
     }
-    if (s.size() > formatLimit) s.resize(formatLimit);
+    cutWideToLimit(s);
     return s;
 }
 

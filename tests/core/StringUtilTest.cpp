@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Format.h"
 #include "core/StringUtil.h"
 
 using namespace System::String;
@@ -86,4 +87,15 @@ TEST(StringUtil, PlaceholdersAreReplacedOncePerMatch)
     });
     EXPECT_EQ(text, L"無題 - 12:00 {} {x");
     EXPECT_EQ(names, (std::vector<std::wstring>{L"ProjectName", L"CurrentTime"}));
+}
+
+TEST(StringUtil, FormatIsCutAt1023Utf16UnitsAndAtItsFirstNul)
+{
+    EXPECT_EQ(format(L"%s", std::wstring(2000, L'a')).size(), 1023u);
+    // Characters past U+FFFF take two units each: 511 of them fit, and the
+    // 512th, which would be split, is dropped.
+    const std::wstring cut = format(L"%s", std::wstring(1000, L'\U0001F600'));
+    EXPECT_EQ(cut.size(), 511u);
+    EXPECT_EQ(cut.find_first_not_of(L'\U0001F600'), std::wstring::npos);
+    EXPECT_EQ(format(L"a%sb", std::wstring(L"x\0y", 3)), L"ax");
 }
