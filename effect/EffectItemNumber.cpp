@@ -107,11 +107,11 @@ std::string EffectItemNumber::toString() const
     text += System::String::wideToUtf8(movement->name);
     text += ',';
     text += ItemText::fromInt(flags);
-    // A reader takes the part after the first "|" as the parameters whenever
-    // the movement has defaults: a curve written without them would come back
-    // as the parameters, so the parameters in force are written first.
-    const std::vector<double>& params =
-        movementParams.empty() && !curveParams.empty() ? movement->defaultParams : movementParams;
+    // A reader takes the part after the first "|" as the parameters exactly
+    // when the movement has defaults; before a curve, parameters that the
+    // reader would not expect (or miss) would shift the curve, so the
+    // parameters in force are written there.
+    const std::vector<double>& params = curveParams.empty() ? movementParams : getMovementParams();
     if (!params.empty()) {
         text += '|';
         for (size_t i = 0; i < params.size(); ++i) {

@@ -158,6 +158,14 @@ TEST_F(NumberTest, CurveOfAMovementWithParametersSurvivesTheText)
     EXPECT_EQ(back.getMovementParams(), std::vector<double>({2.0}));
     n.curveParams.clear();
     EXPECT_EQ(n.toString(), "0,10,揺れ(時間),0");
+
+    // Parameters left from another movement are not in force and would be read as the curve.
+    n.movement = &movements.get(L"直線移動(時間制御)");
+    n.movementParams = {15};
+    n.curveParams = {0.25, 0.1, 0.5, 0.125};
+    EXPECT_EQ(n.toString(), "0,10,直線移動(時間制御),0|0.25,0.1,0.5,0.125");
+    back.fromString(n.toString());
+    EXPECT_EQ(back.curveParams, n.curveParams);
 }
 
 TEST_F(NumberTest, NumbersAreReadWithoutTheCLocale)
