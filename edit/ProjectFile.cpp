@@ -523,9 +523,14 @@ int32_t updateEffectItemFilePath(Project& project, const std::wstring& newPath, 
                             asked = true;
                         }
                         std::wstring updated = *current;
-                        for (size_t at = updated.find(oldFolder); at != std::wstring::npos;
-                             at = updated.find(oldFolder, at + newFolder.size())) {
-                            updated.replace(at, oldFolder.size(), newFolder);
+                        if (oldFolder == L"/") {
+                            // The root folder stands at every separator: only the front is the folder.
+                            updated.replace(0, 1, newFolder);
+                        } else {
+                            for (size_t at = updated.find(oldFolder); at != std::wstring::npos;
+                                 at = updated.find(oldFolder, at + newFolder.size())) {
+                                updated.replace(at, oldFolder.size(), newFolder);
+                            }
                         }
                         if (updated == *current) continue;
                         System::Log::infoW("Edit::Project::updateEffectItemFilePath", L"update file path [%s] -> [%s]",

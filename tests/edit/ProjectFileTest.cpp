@@ -294,3 +294,64 @@ TEST_F(ProjectFileTest, CameraSavesValuesZeroToTwoAndFourToSix)
         EXPECT_EQ(read.values[13], 1024.0f);
     }
 }
+
+TEST_F(ProjectFileTest, MovedProjectRebasesMissingFilesBelowItsOldFolderAfterAskingOnce)
+{
+    const auto fileItem = [](const Edit::Object& o) {
+        for (Effect::EffectItem* item : o.effects[0]->items)
+            if (item->getFilePath()) return item;
+        return static_cast<Effect::EffectItem*>(nullptr);
+    };
+    const std::wstring root = dir.wpath();
+    writeFile(dir.file("present.png"), "x");
+    struct Case {
+        const char* what;
+        std::wstring projectPath;
+        std::vector<std::wstring> paths;
+        bool answer;
+        std::vector<std::wstring> expect;
+        int asked;
+    };
+    const std::vector<Case> cases = {
+        {"missing files move, present ones and others stay",
+         root + L"/p.tvp2",
+         {root + L"/img/a.png", root + L"/present.png", L"/elsewhere/b.png", root + L"/IMG/c.png"},
+         true,
+         {L"/moved/img/a.png", root + L"/present.png", L"/elsewhere/b.png", L"/moved/IMG/c.png"},
+         1},
+        {"cancel changes nothing",
+         root + L"/p.tvp2",
+         {root + L"/img/a.png", root + L"/img/b.png"},
+         false,
+         {root + L"/img/a.png", root + L"/img/b.png"},
+         1},
+        {"nothing to move asks nothing", root + L"/p.tvp2", {L"/elsewhere/b.png"}, true, {L"/elsewhere/b.png"}, 0},
+        {"a project in the root folder moves only the front",
+         L"/p.tvp2",
+         {L"/no/such/folder/a.png"},
+         true,
+         {L"/moved/no/such/folder/a.png"},
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Edit::Project p;
+        p.path = c.projectPath;
+        auto scene = p.getScene(0);
+        std::vector<std::shared_ptr<Edit::Object>> objects;
+        for (size_t i = 0; i < c.paths.size(); ++i) {
+            objects.push_back(make(*scene, static_cast<int32_t>(i), 0, 10, L"画像ファイル"));
+            ASSERT_TRUE(fileItem(*objects.back()));
+            fileItem(*objects.back())->setFilePath(c.paths[i]);
+        }
+        scene->updateLayers();
+        int asked = 0;
+        Edit::ProjectFile::updateEffectItemFilePath(p, L"/moved/p.tvp2", [&](const std::wstring& text) {
+            ++asked;
+            EXPECT_EQ(text.find(L"プロジェクトファイルのパスが変更されています。\n\n"), 0u);
+            return c.answer;
+        });
+        EXPECT_EQ(asked, c.asked);
+        for (size_t i = 0; i < c.paths.size(); ++i) EXPECT_EQ(*fileItem(*objects[i])->getFilePath(), c.expect[i]);
+    }
+}
