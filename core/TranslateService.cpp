@@ -1,5 +1,6 @@
 #include "core/TranslateService.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/Failure.h"
@@ -91,7 +92,14 @@ void TranslateService::loadTable(Table table, const System::IniFile::SectionRef&
     auto& t = tables_[static_cast<int>(table)];
     t.clear();
     t.reserve(section.keys().size());
-    for (const auto& [source, translation] : section.keys()) {
+    // In file order, not the key table's hash order: of two lines whose
+    // sources read as one text, the later must win.
+    std::vector<const System::IniFile::KeyTable::value_type*> lines;
+    lines.reserve(section.keys().size());
+    for (const auto& entry : section.keys()) lines.push_back(&entry);
+    std::sort(lines.begin(), lines.end(), [](const auto* a, const auto* b) { return a->second.line < b->second.line; });
+    for (const auto* line : lines) {
+        const auto& [source, translation] = *line;
         std::wstring key = System::String::utf8ToWide(source);
         replaceEscapedLineFeeds(key);
         std::wstring value = translation.toString(key);

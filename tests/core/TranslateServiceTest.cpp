@@ -145,3 +145,14 @@ TEST_F(TranslateServiceTest, ADroppedLanguageFileIsInstalledAndApplied)
     EXPECT_EQ(service->language, L"fr");
     EXPECT_EQ(rebuilt, 1);
 }
+
+TEST_F(TranslateServiceTest, OfSourcesThatReadAsTheSameTextTheLastLineWins)
+{
+    // Each stray byte reads as U+FFFD, so all these lines have one source text.
+    std::string file = "[Message]\r\n";
+    for (int i = 0; i < 16; ++i) file += std::string(1, static_cast<char>(0x80 + i)) + "=v" + std::to_string(i) + "\r\n";
+    writeFile(languages.file("dup.tvl2"), file);
+    auto service = start("[Translate]\nLanguage=dup\n");
+    ASSERT_EQ(service->table(Table::Message).size(), 1u);
+    EXPECT_EQ(service->translateText(Table::Message, L"\uFFFD"), L"v15");
+}
