@@ -267,6 +267,10 @@ void ImageBuffer::convertFromYUV444(const void* rows, uint32_t rowsWidth, uint32
     if (rowsWidth != width || rowsHeight != height || !holdsRows(*this))
         throw System::makeFormattedNoteException(place, "image size does not match.", L"image = %ux%u, rows = %ux%u",
                                                  width, height, rowsWidth, rowsHeight);
+    // Each source row must hold its 4-byte pixels, or the last rows would be read past the block.
+    if (width != 0 && height != 0 && (!rows || rowPitch < static_cast<uint64_t>(width) * 4))
+        throw System::makeFormattedNoteException(place, "source row pitch is too small.",
+                                                 L"pitch = %u, width = %u", rowPitch, width);
     const auto* src = static_cast<const uint8_t*>(rows);
     for (uint32_t y = 0; y < height; ++y)
         PixelConvert::yuv444ToYuy2(src + static_cast<size_t>(y) * rowPitch, row(y), width);

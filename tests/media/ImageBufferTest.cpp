@@ -264,4 +264,15 @@ TEST(ImageBuffer, Yuv444RowsBecomeYuy2Pairs)
     auto rgba = ImageBuffer::create(PF::B8G8R8A8_UNORM, 3, 2);
     EXPECT_THROW(rgba->convertFromYUV444(rows, 3, 2, 16), std::exception);
     EXPECT_THROW(image->convertFromYUV444(rows, 4, 2, 16), std::exception);
+    // Rows narrower than their pixels would be read past the end of the block.
+    try {
+        image->convertFromYUV444(rows, 3, 2, 8);
+        FAIL();
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(),
+                     "source row pitch is too small.\n\n[Note]\npitch = 8, width = 3\n\n[Place]\n"
+                     "Media::ImageBuffer::convertFromYUV444()");
+    }
+    EXPECT_THROW(image->convertFromYUV444(nullptr, 3, 2, 16), std::exception);
+    EXPECT_EQ(std::memcmp(image->row(0), row0, 8), 0);  // a refused source writes nothing
 }
