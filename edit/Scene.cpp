@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "core/IniFile.h"
 #include "core/SettingService.h"
 #include "core/Singleton.h"
 #include "core/StringConvert.h"
@@ -43,6 +44,33 @@ std::wstring timeText(double seconds)
     std::swprintf(buffer, 64, L"%s%02lld:%02lld:%02lld", negative ? L"-" : L"", static_cast<long long>(total / 3600),
                   static_cast<long long>(total / 60 % 60), static_cast<long long>(total % 60));
     return buffer;
+}
+
+// Frames per second of a rate and scale: the key of the first entry of the
+// settings' frame-rate table (in file order) naming this pair, read as a
+// number, so that 30000/1001 shows as 29.97; else rate / scale.
+double frameRateOf(int32_t rate, int32_t scale)
+{
+    const Setting::SettingService* s = sceneSettings ? sceneSettings : System::getInstance<Setting::SettingService>();
+    if (s) {
+        const auto& keys = s->frameRate.get().keys();
+        std::vector<std::string> names = System::IniFile::sortedKeys(keys);
+        std::stable_sort(names.begin(), names.end(), [&keys](const std::string& a, const std::string& b) {
+            return keys.at(a).line < keys.at(b).line;
+        });
+        for (const auto& key : names) {
+            const std::string& value = keys.at(key).text;
+            const size_t slash = value.find('/');
+            int32_t r = 0, sc = 1;
+            if (!System::IniFile::parseInt(std::string_view(value).substr(0, slash), 10, r)) continue;
+            if (slash != std::string::npos &&
+                !System::IniFile::parseInt(std::string_view(value).substr(slash + 1), 10, sc))
+                continue;
+            double fps = 0;
+            if (r == rate && sc == scale && System::IniFile::parseDouble(key, fps)) return fps;
+        }
+    }
+    return scale == 0 ? 0.0 : static_cast<double>(rate) / scale;
 }
 
 bool sameDefinition(const Effect::EffectBase& a, const Effect::EffectBase& b)
@@ -224,7 +252,7 @@ std::wstring Scene::getToolTipText() const
 {
     const double seconds =
         videoRate == 0 ? 0.0 : (static_cast<double>(lastFrame) + 1.0) * videoScale / static_cast<double>(videoRate);
-    const double fps = videoScale == 0 ? 0.0 : static_cast<double>(videoRate) / videoScale;
+    const double fps = frameRateOf(videoRate, videoScale);
     return name + L"\nTotalTime: " + timeText(seconds) + L"\nVideo: " + std::to_wstring(width) + L" x " +
            std::to_wstring(height) + L" / " + numberText(fps) + L"fps\nAudio: " + numberText(audioRate / 1000.0) +
            L"khz\n";

@@ -153,6 +153,19 @@ TEST_F(ObjectValuesTest, NewSceneTakesTheProjectDefaults)
     EXPECT_EQ(scene.zoom.get(), 10000);
 }
 
+TEST_F(ObjectValuesTest, ToolTipNamesTheFrameRateOfTheTable)
+{
+    settings->frameRate.getValue("29.97").text = "30000/1001";
+    settings->frameRate.getValue("bad").text = "x/1001";
+    Scene scene(3, 0);
+    scene.videoRate = 30000;
+    scene.videoScale = 1001;
+    scene.lastFrame = 299;  // 300 frames: 10.01 s
+    EXPECT_EQ(scene.getToolTipText(), L"Scene3\nTotalTime: 00:00:10\nVideo: 1920 x 1080 / 29.97fps\nAudio: 44.1khz\n");
+    scene.videoRate = 24000;  // no entry: rate / scale
+    EXPECT_NE(scene.getToolTipText().find(L" / 23.976024fps\n"), std::wstring::npos);
+}
+
 TEST(SceneHelpers, ZoomLevelsAndIntLists)
 {
     EXPECT_EQ(FrameZoom::validate(12345), 10000);
