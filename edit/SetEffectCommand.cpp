@@ -3,6 +3,7 @@
 #include "core/Log.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
+#include "edit/Scene.h"
 #include "edit/UndoService.h"
 #include "edit/UpdateSection.h"
 #include "effect/RegistryHooks.h"
@@ -24,9 +25,17 @@ void setEffect(EditService& service, const std::wstring& effectName, const std::
     section.targetObject = object;
     section.openUndoStep();
     if (Undo::UndoService* undo = service.getUndoService()) undo->pushObjectEffect(object);
+    const bool acted = object->actsOnLayersBelow;
     object->setEffectByName(effectName.c_str(), after);
     if (replace && after) object->removeEffect(after);
     EffectManager::updateOutputEffect(*object);
+    // A new control effect can start or stop acting on the layers below (a
+    // scene change turned into a group control): the layer's ranges follow.
+    if (acted || object->actsOnLayersBelow) {
+        if (section.scene)
+            if (LayerEntry* entry = section.scene->findLayer(object->layer)) entry->needsRangeRebuild = true;
+        section.updateLayers = true;
+    }
 }
 
 void installSetEffectCommand(EditService& service)

@@ -128,6 +128,15 @@ void ObjectUndoEffect::capture(const Object& object)
 void ObjectUndoEffect::apply(const std::shared_ptr<Object>& object, UpdateSection& s) const
 {
     if (object->effects != effects) object->effects = effects;
+    // The flag follows the control effect the list brings back, and so does
+    // the layer's range list.
+    const bool acted = object->actsOnLayersBelow;
+    object->actsOnLayersBelow = !effects.empty() && effects.front()->kind == EffectManager::kindControl &&
+                                EffectManager::isLayerControlName(effects.front()->name);
+    if (acted || object->actsOnLayersBelow) {
+        if (LayerEntry* entry = entryOf(s, *object)) entry->needsRangeRebuild = true;
+        s.updateLayers = true;
+    }
     setEffectFlags(s);
 }
 

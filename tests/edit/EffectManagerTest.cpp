@@ -129,6 +129,23 @@ TEST_F(EffectManagerTest, SetEffectCommandReplacesInPlaceAsOneUndoStep)
     EXPECT_EQ(stackNames(*o)[3], L"色調補正");
 }
 
+TEST_F(EffectManagerTest, SetEffectCommandAndItsUndoKeepTheLayerControlAndRangesRight)
+{
+    auto o = object(L"シーンチェンジ");
+    scene().updateLayers();
+    ASSERT_FALSE(o->actsOnLayersBelow);
+    define(L"グループ制御").addEffect(o, nullptr, false);
+    EXPECT_TRUE(o->actsOnLayersBelow);
+    EXPECT_EQ(scene().getLayer(0).ranges.size(), 1u);
+    undo->undo();
+    EXPECT_EQ(stackNames(*o), (Names{L"シーンチェンジ"}));
+    EXPECT_FALSE(o->actsOnLayersBelow);
+    EXPECT_TRUE(scene().getLayer(0).ranges.empty());
+    undo->redo();
+    EXPECT_TRUE(o->actsOnLayersBelow);
+    EXPECT_EQ(scene().getLayer(0).ranges.size(), 1u);
+}
+
 TEST_F(EffectManagerTest, CapturedValuesAtAFrame)
 {
     auto o = object(L"図形");
