@@ -184,6 +184,10 @@ std::shared_ptr<Layer>& LayerObjectManager::insertLayer(int32_t layer, const std
     if (moveLayer(j, layer)) j = layer;
     LayerEntry& entry = *layers[j];
     if (record) {
+        // The settings the record displaces leave the scene like those a
+        // reset replaces, so that an undo record still holding them can
+        // never act on the layer that now stands at their old index.
+        if (entry.layer != record) entry.layer->index = -1;
         entry.layer = record;
         record->index = j;
     } else {

@@ -300,6 +300,41 @@ TEST_F(UndoTest, LayerRecordsPutLayersBack)
     EXPECT_TRUE(scene().getLayer(1).objects.empty());
 }
 
+TEST_F(UndoTest, RedoingALayerDeletionNeverDeletesAnotherLayer)
+{
+    std::vector<std::shared_ptr<Object>> o;
+    for (int32_t l = 0; l < 3; ++l) {
+        change([&](UpdateSection& s, Undo::UndoService& u) {
+            o.push_back(scene().createObjectWithEffect(L"図形", l, 0, 10));
+            u.pushObjectCreate(o.back());
+            s.updateLayers = true;
+        });
+    }
+    // Deletes a layer with its objects, as the timeline does.
+    const auto deleteLayer = [&](int32_t l) {
+        change([&](UpdateSection& s, Undo::UndoService& u) {
+            for (const auto& object : scene().getLayer(l).objects) u.pushObjectDelete(object);
+            u.pushLayerDelete(scene().getLayer(l).layer);
+            scene().deleteLayer(l);
+            s.updateLayers = true;
+        });
+    };
+    deleteLayer(0);  // layers 1 and 2 move up; the slot at 2 gets fresh settings
+    std::shared_ptr<Object> w;
+    change([&](UpdateSection& s, Undo::UndoService& u) {
+        w = scene().createObjectWithEffect(L"図形", 2, 0, 10);
+        u.pushObjectCreate(w);
+        s.updateLayers = true;
+    });
+    deleteLayer(2);
+    const auto after = picture(scene());
+    for (int i = 0; i < 3; ++i) undo->undo();
+    for (int i = 0; i < 3; ++i) undo->redo();
+    EXPECT_EQ(o[1]->layer, 0);  // the layer of the fresh slot is gone, not this one
+    EXPECT_EQ(o[2]->layer, 1);
+    EXPECT_EQ(picture(scene()), after);
+}
+
 TEST_F(UndoTest, EachSceneKeepsItsOwnHistory)
 {
     const auto root = created();
