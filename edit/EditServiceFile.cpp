@@ -126,6 +126,8 @@ bool EditService::confirmDiscardProject()
 
 void EditService::closeProject()
 {
+    // Dropping a large project keeps the loop busy: that is no hang.
+    Platform::Os::HangWatchdog::Pause pause(files_->watchdog.get());
     UpdateSection section(*this);
     if (undo_) undo_->modified = false;
     project_.clear();
@@ -184,6 +186,9 @@ bool EditService::loadProject(const std::wstring& path, bool confirm, bool adopt
     }
     if (confirm && !confirmDiscardProject()) return false;
 
+    // The whole load, the close of the old project included, is long work of
+    // the loop and no hang.
+    Platform::Os::HangWatchdog::Pause pause(files_->watchdog.get());
     closeProject();
     System::Log::infoW("Edit::EditService::loadProject", L"load project file : %s", path);
     if (fileHooks.setFooterText) fileHooks.setFooterText(L"Loading...");
@@ -191,7 +196,6 @@ bool EditService::loadProject(const std::wstring& path, bool confirm, bool adopt
     bool loaded = true;
     int32_t failedObjects = 0;
     {
-        Platform::Os::HangWatchdog::Pause pause(files_->watchdog.get());
         UpdateSection section(*this);
         try {
             failedObjects = ProjectFile::load(project_, path).failedObjects;

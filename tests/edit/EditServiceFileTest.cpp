@@ -357,13 +357,15 @@ TEST_F(EditFileTest, AStalledLoopGetsTheExceptionBackupButALongLoadDoesNot)
     ASSERT_TRUE(Platform::Ui::attachUiThread());
     const std::wstring recover = System::FileName::expanded(L"%AppData%\\recover.tvp2");
     Platform::Os::deleteFile(System::FileName::toNative(recover));
-    Edit::EditFiles::hangMilliseconds = 150;
+    // The limit leaves room for a loaded machine between the steps below;
+    // the load lasts far longer than it.
+    Edit::EditFiles::hangMilliseconds = 400;
     edited();
     edit->saveProject(dir.wfile(L"p.tvp2"), false);
     edit->applicationBegin(Edit::CommandLineOptions{});
     ASSERT_TRUE(edit->getWatchdog());
 
-    events.projectLoaded.add(this, [] { std::this_thread::sleep_for(std::chrono::milliseconds(500)); });
+    events.projectLoaded.add(this, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1500)); });
     EXPECT_TRUE(edit->loadProject(dir.wfile(L"p.tvp2"), false, true));
     events.projectLoaded.removeOwner(this);
     EXPECT_TRUE(backups().empty());
@@ -371,8 +373,8 @@ TEST_F(EditFileTest, AStalledLoopGetsTheExceptionBackupButALongLoadDoesNot)
 
     // The loop stands still: the rescue writes, and the program goes on.
     // The crash project is written last.
-    for (int i = 0; i < 300 && !System::recoverySaved; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    for (int i = 0; i < 300 && !exists(recover); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 1000 && !System::recoverySaved; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 1000 && !exists(recover); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
     Edit::EditFiles::hangMilliseconds = 30000;
     EXPECT_TRUE(System::recoverySaved);
     ASSERT_TRUE(exists(recover));
