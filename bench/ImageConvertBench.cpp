@@ -37,6 +37,27 @@ void setBytes(benchmark::State& state, size_t bytes)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 
+// The image's own conversions, from DIB rows and back to them.
+void BM_DibToImage(benchmark::State& state, int32_t format)
+{
+    Frame f(format);
+    for (auto _ : state) {
+        f.image->convertFrom(f.header, f.dib.data());
+        benchmark::ClobberMemory();
+    }
+    setBytes(state, f.dib.size());
+}
+
+void BM_ImageToDib(benchmark::State& state, int32_t format)
+{
+    Frame f(format);
+    for (auto _ : state) {
+        f.image->convertTo(f.header, f.dib.data());
+        benchmark::ClobberMemory();
+    }
+    setBytes(state, f.dib.size());
+}
+
 // --- 24-bit DIB rows <-> format 88 ---
 
 void BM_Dib24ToImage88_Scalar(benchmark::State& state)
@@ -59,16 +80,6 @@ void BM_Dib24ToImage88_Scalar(benchmark::State& state)
     setBytes(state, f.dib.size());
 }
 
-void BM_Dib24ToImage88(benchmark::State& state)
-{
-    Frame f(PF::B8G8R8X8_UNORM);
-    for (auto _ : state) {
-        f.image->convertFrom(f.header, f.dib.data());
-        benchmark::ClobberMemory();
-    }
-    setBytes(state, f.dib.size());
-}
-
 void BM_Image88ToDib24_Scalar(benchmark::State& state)
 {
     Frame f(PF::B8G8R8X8_UNORM);
@@ -83,16 +94,6 @@ void BM_Image88ToDib24_Scalar(benchmark::State& state)
             }
         }
         benchmark::DoNotOptimize(f.dib.data());
-        benchmark::ClobberMemory();
-    }
-    setBytes(state, f.dib.size());
-}
-
-void BM_Image88ToDib24(benchmark::State& state)
-{
-    Frame f(PF::B8G8R8X8_UNORM);
-    for (auto _ : state) {
-        f.image->convertTo(f.header, f.dib.data());
         benchmark::ClobberMemory();
     }
     setBytes(state, f.dib.size());
@@ -120,16 +121,6 @@ void BM_Dib48ToImage13_Scalar(benchmark::State& state)
     setBytes(state, f.dib.size());
 }
 
-void BM_Dib48ToImage13(benchmark::State& state)
-{
-    Frame f(PF::R16G16B16A16_SNORM);
-    for (auto _ : state) {
-        f.image->convertFrom(f.header, f.dib.data());
-        benchmark::ClobberMemory();
-    }
-    setBytes(state, f.dib.size());
-}
-
 void BM_Image13ToDib48_Scalar(benchmark::State& state)
 {
     Frame f(PF::R16G16B16A16_SNORM);
@@ -144,16 +135,6 @@ void BM_Image13ToDib48_Scalar(benchmark::State& state)
             }
         }
         benchmark::DoNotOptimize(f.dib.data());
-        benchmark::ClobberMemory();
-    }
-    setBytes(state, f.dib.size());
-}
-
-void BM_Image13ToDib48(benchmark::State& state)
-{
-    Frame f(PF::R16G16B16A16_SNORM);
-    for (auto _ : state) {
-        f.image->convertTo(f.header, f.dib.data());
         benchmark::ClobberMemory();
     }
     setBytes(state, f.dib.size());
@@ -200,38 +181,6 @@ void BM_Yuv444ToYuy2(benchmark::State& state)
     setBytes(state, f.rows.size());
 }
 
-// --- Same-size rows: flip copies (32-bit) and block copies (64-bit, YUY2) ---
-
-void BM_Dib32ToImage87(benchmark::State& state)
-{
-    Frame f(PF::B8G8R8A8_UNORM);
-    for (auto _ : state) {
-        f.image->convertFrom(f.header, f.dib.data());
-        benchmark::ClobberMemory();
-    }
-    setBytes(state, f.dib.size());
-}
-
-void BM_Dib64ToImage10(benchmark::State& state)
-{
-    Frame f(PF::R16G16B16A16_FLOAT);
-    for (auto _ : state) {
-        f.image->convertFrom(f.header, f.dib.data());
-        benchmark::ClobberMemory();
-    }
-    setBytes(state, f.dib.size());
-}
-
-void BM_Dib16ToImage107(benchmark::State& state)
-{
-    Frame f(PF::YUY2);
-    for (auto _ : state) {
-        f.image->convertFrom(f.header, f.dib.data());
-        benchmark::ClobberMemory();
-    }
-    setBytes(state, f.dib.size());
-}
-
 // Reallocating a frame-sized image of the same size reuses its storage.
 void BM_ImageReallocate(benchmark::State& state)
 {
@@ -267,18 +216,19 @@ void BM_NewFrameWritten(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_Dib24ToImage88_Scalar)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Dib24ToImage88)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DibToImage, Dib24ToImage88, PF::B8G8R8X8_UNORM)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Image88ToDib24_Scalar)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Image88ToDib24)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ImageToDib, Image88ToDib24, PF::B8G8R8X8_UNORM)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Dib48ToImage13_Scalar)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Dib48ToImage13)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DibToImage, Dib48ToImage13, PF::R16G16B16A16_SNORM)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Image13ToDib48_Scalar)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Image13ToDib48)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_ImageToDib, Image13ToDib48, PF::R16G16B16A16_SNORM)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Yuv444ToYuy2_Scalar)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Yuv444ToYuy2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Dib32ToImage87)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Dib64ToImage10)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Dib16ToImage107)->Unit(benchmark::kMicrosecond);
+// Same-size rows: flip copies (32-bit) and block copies (64-bit, YUY2).
+BENCHMARK_CAPTURE(BM_DibToImage, Dib32ToImage87, PF::B8G8R8A8_UNORM)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DibToImage, Dib64ToImage10, PF::R16G16B16A16_FLOAT)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_DibToImage, Dib16ToImage107, PF::YUY2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ImageReallocate);
 BENCHMARK(BM_NewFrameWritten_FreshAllocation)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NewFrameWritten)->Unit(benchmark::kMicrosecond);
