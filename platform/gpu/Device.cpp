@@ -11,7 +11,7 @@
 
 namespace Platform::Gpu {
 
-void setLockContext(EGLDisplay display, EGLContext context);
+void setLockContext(EGLDisplay display, EGLContext context, bool releaseWithoutFlush);
 
 namespace {
 
@@ -215,7 +215,7 @@ Device::~Device()
         impl_->stagingPool.clear();
     }
     ++deviceGeneration;
-    setLockContext(impl_->display, EGL_NO_CONTEXT);
+    setLockContext(impl_->display, EGL_NO_CONTEXT, false);
     eglMakeCurrent(impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(impl_->display, impl_->context);
     eglTerminate(impl_->display);
@@ -234,9 +234,19 @@ HRESULT Device::create(std::shared_ptr<Device>& device)
         eglTerminate(impl.display);
         return DXGI_ERROR_UNSUPPORTED;
     }
-    const EGLint attributes[] = {
-        EGL_CONTEXT_MAJOR_VERSION,           4,       EGL_CONTEXT_MINOR_VERSION, 5, EGL_CONTEXT_OPENGL_PROFILE_MASK,
-        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    // Released without a flush, the context moves between threads for free:
+    // its commands stay queued in order, whichever thread issues the next.
+    const char* eglExtensions = eglQueryString(impl.display, EGL_EXTENSIONS);
+    const bool flushControl = eglExtensions && std::strstr(eglExtensions, "EGL_KHR_context_flush_control");
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                 4,
+                                 EGL_CONTEXT_MINOR_VERSION,
+                                 5,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                 flushControl ? EGL_CONTEXT_RELEASE_BEHAVIOR_KHR : EGL_NONE,
+                                 EGL_CONTEXT_RELEASE_BEHAVIOR_NONE_KHR,
+                                 EGL_NONE};
     impl.context = eglCreateContext(impl.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
     if (impl.context == EGL_NO_CONTEXT) {
         eglTerminate(impl.display);
@@ -244,7 +254,7 @@ HRESULT Device::create(std::shared_ptr<Device>& device)
     }
     theDevice = d.get();
     ++deviceGeneration;
-    setLockContext(impl.display, impl.context);
+    setLockContext(impl.display, impl.context, flushControl);
     GpuLock lock;
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     d->renderer_ = renderer ? renderer : "";

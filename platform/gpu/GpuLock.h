@@ -4,9 +4,10 @@
 // takes the lock itself. The lock is recursive, and the context is given up
 // when the outermost lock ends: EGL lets no thread take a context that
 // another thread has current, and a thread may go idle for good after its
-// GPU work. Giving it up and taking it again costs about 0.1 ms once work
-// was queued, so a caller that issues many calls (a render task) holds one
-// GpuLock around all of them.
+// GPU work. The context is made with the "release without flush" behaviour
+// where EGL offers it, so giving it up and taking it again costs about a
+// microsecond and queued work simply carries on on the next thread; without
+// it every release flushes (about 0.3 ms on llvmpipe once work was queued).
 #include <cstdint>
 
 namespace Platform::Gpu {
@@ -20,6 +21,14 @@ public:
 
     // How often the context moved from one thread to another (for tests).
     static uint64_t handOverCount();
+    // Whether releasing the context leaves queued work unflushed.
+    static bool releaseWithoutFlush();
+
+    // For scopes that give the lock up for a while inside a locked stretch:
+    // leaveAll gives up every level the calling thread holds and returns how
+    // many it held (0 when it held none); enter takes that many levels again.
+    static int leaveAll();
+    static void enter(int levels);
 };
 
 }  // namespace Platform::Gpu

@@ -1,7 +1,9 @@
 // The device layer on its own: formats, views, copies, draws with Direct3D's
 // conventions, blending, compute and the GPU lock.
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "GpuTestSupport.h"
@@ -396,6 +398,66 @@ float4 main(float4 pos : SV_Position, float2 uv : TEXCOORD0) : SV_Target { retur
     for (auto& thread : results)
         for (auto& r : thread) EXPECT_EQ(r, single);
     EXPECT_GT(GpuLock::handOverCount(), before);
+}
+
+// Strict turns with nothing read back in between: whatever one thread queued
+// must reach the GPU before and in order with what the next thread queues.
+TEST(GpuDevice, WorkQueuedBeforeAHandOverStaysInOrder)
+{
+    Quad quad;
+    auto ps = pixelShader(R"(
+cbuffer K : register(b0) { float4 colour; };
+float4 main(float4 pos : SV_Position, float2 uv : TEXCOORD0) : SV_Target { return colour; })");
+    std::shared_ptr<Buffer> constants[2];
+    for (auto& k : constants) device().createBuffer({16, Usage::defaultUsage, Bind::constantBuffer}, nullptr, k);
+    auto shared = GpuTest::texture(4, 1, Format::R8G8B8A8_UNORM, Bind::shaderResource | Bind::renderTarget);
+    std::shared_ptr<Texture2D> own[2];
+    std::mutex m;
+    std::condition_variable turnChanged;
+    int turn = 0;
+    constexpr int rounds = 6;
+    auto run = [&](int me) {
+        {
+            GpuLock lock;
+            own[me] = GpuTest::texture(2, 2, Format::R8G8B8A8_UNORM, Bind::shaderResource | Bind::renderTarget);
+        }
+        for (int round = 0; round < rounds; ++round) {
+            std::unique_lock l(m);
+            turnChanged.wait(l, [&] { return turn % 2 == me; });
+            {
+                GpuLock lock;
+                auto& c = device().immediateContext();
+                const float colour[4] = {float(me), float(round) * 0.125f + 0.0625f, 0.5f, 1};
+                c.updateSubresource(constants[me], colour);
+                c.psSetConstantBuffer(0, constants[me]);
+                quad.draw(ps, {target(own[me])}, 2, 2);
+                // Turn t covers the first 4 - t % 4 pixels of the shared target.
+                quad.draw(ps, {target(shared)}, 4 - turn % 4, 1);
+            }
+            ++turn;
+            turnChanged.notify_all();
+        }
+    };
+    const uint64_t before = GpuLock::handOverCount();
+    std::thread a(run, 0), b(run, 1);
+    a.join();
+    b.join();
+    EXPECT_GE(GpuLock::handOverCount() - before, uint64_t(2 * rounds - 1));
+    GpuLock lock;
+    for (int me = 0; me < 2; ++me) {
+        const auto px = GpuTest::readBack(own[me]);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(px[i * 4], me * 255) << me;
+            EXPECT_EQ(px[i * 4 + 1], 175) << me;  // the last round's colour
+        }
+    }
+    // Pixel i was last drawn in turn 11 - i: by thread 1, 0, 1, 0, in rounds 5, 5, 4, 4.
+    const auto px = GpuTest::readBack(shared);
+    const int red[4] = {255, 0, 255, 0}, green[4] = {175, 175, 143, 143};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(px[i * 4], red[i]) << i;
+        EXPECT_EQ(px[i * 4 + 1], green[i]) << i;
+    }
 }
 
 TEST(GpuCompiler, ErrorsAndWarningsFailWithPlacedMessages)
