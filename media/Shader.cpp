@@ -1,5 +1,7 @@
 #include "media/Shader.h"
 
+#include <algorithm>
+
 #include "core/Failure.h"
 #include "media/ResourceBuffer.h"
 #include "platform/gpu/GpuLock.h"
@@ -105,7 +107,8 @@ void PixelShader::selectDrawFunction(const void* code, size_t size)
 }
 
 void PixelShader::drawPass(ResourceBuffer& target, ResourceBuffer* source0, ResourceBuffer* source1,
-                           const ConstantBuffer* constants, const BlendState& blend, const float* blendFactor)
+                           const ConstantBuffer* constants, const BlendState& blend, const float* blendFactor,
+                           const Area* area)
 {
     GpuLock lock;
     DeviceContext& context = *Direct3D.context;
@@ -117,32 +120,36 @@ void PixelShader::drawPass(ResourceBuffer& target, ResourceBuffer* source0, Reso
         if (!sources[i]->shaderResourceView) sources[i]->createShaderResourceView();
         context.psSetShaderResource(i, sources[i]->shaderResourceView);
     }
-    drawFunction(this, blend, blendFactor);
+    {
+        DrawAreaScope scope(area, target.width, target.height);
+        if (scope.any()) drawFunction(this, blend, blendFactor);
+    }
     for (uint32_t i = 0; i < 2; ++i)
         if (sources[i]) context.psSetShaderResource(i, nullptr);
     context.omSetRenderTargets(0, nullptr);
 }
 
-void PixelShader::draw(ResourceBuffer& target, const ConstantBuffer& constants, const BlendState& blend)
+void PixelShader::draw(ResourceBuffer& target, const ConstantBuffer& constants, const BlendState& blend,
+                       const Area* area)
 {
-    drawPass(target, nullptr, nullptr, &constants, blend, nullptr);
+    drawPass(target, nullptr, nullptr, &constants, blend, nullptr, area);
 }
 
 void PixelShader::draw(ResourceBuffer& target, ResourceBuffer& source, const ConstantBuffer& constants,
-                       const BlendState& blend)
+                       const BlendState& blend, const Area* area)
 {
-    drawPass(target, &source, nullptr, &constants, blend, nullptr);
+    drawPass(target, &source, nullptr, &constants, blend, nullptr, area);
 }
 
-void PixelShader::draw(ResourceBuffer& target, ResourceBuffer& source, const BlendState& blend)
+void PixelShader::draw(ResourceBuffer& target, ResourceBuffer& source, const BlendState& blend, const Area* area)
 {
-    drawPass(target, &source, nullptr, nullptr, blend, nullptr);
+    drawPass(target, &source, nullptr, nullptr, blend, nullptr, area);
 }
 
 void PixelShader::draw(ResourceBuffer& target, ResourceBuffer& source0, ResourceBuffer& source1,
-                       const BlendState& blend)
+                       const BlendState& blend, const Area* area)
 {
-    drawPass(target, &source0, &source1, nullptr, blend, nullptr);
+    drawPass(target, &source0, &source1, nullptr, blend, nullptr, area);
 }
 
 // ---------------------------------------------------------------------------
@@ -233,6 +240,8 @@ FullFrameDraw::FullFrameDraw()
     RasterizerDesc r;
     r.cullMode = CullMode::none;
     Direct3D.device->createRasterizerState(r, rasterizer);
+    r.scissorEnable = true;
+    Direct3D.device->createRasterizerState(r, areaRasterizer);
     Direct3D.device->createBlendState(BlendDesc{}, opaque);
 }
 
@@ -240,13 +249,26 @@ void FullFrameDraw::drawQuad(VertexShader& vs, const std::shared_ptr<Buffer>& ve
                              PixelShader* shader, const PixelShader::BlendState& blend, const float* blendFactor)
 {
     GpuLock lock;
-    Direct3D.setRasterizerState(rasterizer);
+    Direct3D.setRasterizerState(areaSet_ ? areaRasterizer : rasterizer);
     Direct3D.setBlendState(blend ? blend : opaque, blendFactor);
     Direct3D.setVertexShader(vs);
     Direct3D.setPixelShader(*shader);
     Direct3D.context->iaSetPrimitiveTopology(Topology::triangleStrip);
     Direct3D.context->iaSetVertexBuffer(0, vertices, stride, 0);
     Direct3D.context->draw(4, 0);
+}
+
+bool FullFrameDraw::setArea(const Rect* area, uint32_t targetWidth, uint32_t targetHeight)
+{
+    areaSet_ = area != nullptr;
+    if (!area) return true;
+    const int64_t left = std::max<int64_t>(area->left, 0), top = std::max<int64_t>(area->top, 0);
+    const int64_t right = std::min<int64_t>(area->right, targetWidth);
+    const int64_t bottom = std::min<int64_t>(area->bottom, targetHeight);
+    if (left >= right || top >= bottom) return false;
+    Direct3D.context->rsSetScissorRect({static_cast<int32_t>(left), static_cast<int32_t>(top),
+                                        static_cast<int32_t>(right), static_cast<int32_t>(bottom)});
+    return true;
 }
 
 void FullFrameDraw::drawPosition(PixelShader* shader, const PixelShader::BlendState& blend, const float* blendFactor)

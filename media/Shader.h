@@ -46,19 +46,25 @@ public:
     void compile(const char* sourceName, const std::string& source, const char* entryPoint);
     void selectDrawFunction(const void* code, size_t size);
 
+    using Area = Platform::Gpu::Rect;
+
     // Full-frame passes into a GPU image: the sources go to slots 0 and 1,
-    // the constant buffer to slot 0.
-    void draw(ResourceBuffer& target, const ConstantBuffer& constants, const BlendState& blend);
-    void draw(ResourceBuffer& target, ResourceBuffer& source, const ConstantBuffer& constants, const BlendState& blend);
-    void draw(ResourceBuffer& target, ResourceBuffer& source, const BlendState& blend);
-    void draw(ResourceBuffer& target, ResourceBuffer& source0, ResourceBuffer& source1, const BlendState& blend);
+    // the constant buffer to slot 0. With an area, only the target's pixels
+    // inside it are drawn, each exactly as the whole pass draws it.
+    void draw(ResourceBuffer& target, const ConstantBuffer& constants, const BlendState& blend,
+              const Area* area = nullptr);
+    void draw(ResourceBuffer& target, ResourceBuffer& source, const ConstantBuffer& constants, const BlendState& blend,
+              const Area* area = nullptr);
+    void draw(ResourceBuffer& target, ResourceBuffer& source, const BlendState& blend, const Area* area = nullptr);
+    void draw(ResourceBuffer& target, ResourceBuffer& source0, ResourceBuffer& source1, const BlendState& blend,
+              const Area* area = nullptr);
 
     std::shared_ptr<Platform::Gpu::PixelShader> shader;
     DrawFunction drawFunction;
 
 private:
     void drawPass(ResourceBuffer& target, ResourceBuffer* source0, ResourceBuffer* source1,
-                  const ConstantBuffer* constants, const BlendState& blend, const float* blendFactor);
+                  const ConstantBuffer* constants, const BlendState& blend, const float* blendFactor, const Area* area);
 };
 
 class ComputeShader : public ShaderBase, public ShaderCompile, public Direct3DInstance {
@@ -88,8 +94,16 @@ public:
     void drawPosition(PixelShader* shader, const PixelShader::BlendState& blend, const float* blendFactor);
     void drawPositionTexcoord(PixelShader* shader, const PixelShader::BlendState& blend, const float* blendFactor);
 
+    // The pixels the next draws cover: the target's within area, or (null)
+    // all of them. The quad stays the whole viewport's, so every pixel drawn
+    // gets the same position and texture coordinate as in the whole pass.
+    // Returns false when the area holds none of the target's pixels.
+    bool setArea(const Platform::Gpu::Rect* area, uint32_t targetWidth, uint32_t targetHeight);
+
     // No culling, solid: the rasterizer state the passes use.
     std::shared_ptr<Platform::Gpu::RasterizerState> rasterizer;
+    // The same with the scissor test, for passes over an area.
+    std::shared_ptr<Platform::Gpu::RasterizerState> areaRasterizer;
     // Blending off: the default of a pass without a blend state.
     std::shared_ptr<Platform::Gpu::BlendState> opaque;
 
@@ -101,6 +115,24 @@ private:
     std::unique_ptr<VertexShader> texcoordShader;
     std::shared_ptr<Platform::Gpu::Buffer> positionVertices;
     std::shared_ptr<Platform::Gpu::Buffer> texcoordVertices;
+    bool areaSet_ = false;
+};
+
+// Sets the area of the passes for one scope and clears it at the end.
+class DrawAreaScope {
+public:
+    DrawAreaScope(const Platform::Gpu::Rect* area, uint32_t targetWidth, uint32_t targetHeight)
+        : any_(FullFrameDraw::get().setArea(area, targetWidth, targetHeight))
+    {
+    }
+    ~DrawAreaScope() { FullFrameDraw::get().setArea(nullptr, 0, 0); }
+    DrawAreaScope(const DrawAreaScope&) = delete;
+    DrawAreaScope& operator=(const DrawAreaScope&) = delete;
+    // False when the area holds no pixel of the target: nothing to draw.
+    bool any() const { return any_; }
+
+private:
+    bool any_;
 };
 
 }  // namespace Media

@@ -13,6 +13,7 @@ ConvertPool::ConvertPool() = default;
 ConvertPool::~ConvertPool()
 {
     Platform::Gpu::GpuLock lock;
+    frameCopies_.clear();
     uploads_.clear();
     targets_.clear();
 }
@@ -22,6 +23,14 @@ Media::RenderBuffer& ConvertPool::target(int32_t format, uint32_t width, uint32_
     auto& slot = targets_[format];
     if (!slot) slot = std::make_unique<Media::RenderBuffer>(format);
     slot->createTexture2D(width, height);
+    return *slot;
+}
+
+Media::ResourceBuffer& ConvertPool::frameCopy(int32_t format, uint32_t width, uint32_t height)
+{
+    auto& slot = frameCopies_[format];
+    if (!slot || slot->width != width || slot->height != height)
+        slot = Media::ResourceBuffer::create(width, height, format);
     return *slot;
 }
 

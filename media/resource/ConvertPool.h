@@ -27,10 +27,13 @@ public:
     Media::RenderBuffer& target(int32_t format, uint32_t width, uint32_t height);
     // A GPU image holding the CPU picture's rows as they are (YUY2 as G8R8_G8B8).
     Media::ResourceBuffer& upload(const Media::ImageBuffer& image);
+    // A GPU image of the format and size for copies of frames; its contents are undefined.
+    Media::ResourceBuffer& frameCopy(int32_t format, uint32_t width, uint32_t height);
 
 private:
     std::map<int32_t, std::unique_ptr<Media::RenderBuffer>> targets_;
     std::map<int32_t, std::unique_ptr<Media::ResourceBuffer>> uploads_;
+    std::map<int32_t, std::unique_ptr<Media::ResourceBuffer>> frameCopies_;
 };
 
 }  // namespace Resource

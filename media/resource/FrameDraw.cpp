@@ -41,7 +41,8 @@ void setViewport(const Target& target)
 }
 
 void pass(PixelShader& shader, const Target& target, const View& source0, const View& source1,
-          const PixelShader::ConstantBuffer* constants, const PixelShader::BlendState& blend, const float* blendFactor)
+          const PixelShader::ConstantBuffer* constants, const PixelShader::BlendState& blend, const float* blendFactor,
+          const Area* area)
 {
     Gpu::GpuLock lock;
     auto& context = *Direct3DService::Get().context;
@@ -52,7 +53,10 @@ void pass(PixelShader& shader, const Target& target, const View& source0, const 
     const View* sources[2] = {&source0, &source1};
     for (uint32_t i = 0; i < 2; ++i)
         if (*sources[i]) context.psSetShaderResource(i, *sources[i]);
-    shader.drawFunction(&shader, blend, blendFactor);
+    {
+        DrawAreaScope scope(area, target.width, target.height);
+        if (scope.any()) shader.drawFunction(&shader, blend, blendFactor);
+    }
     for (uint32_t i = 0; i < 2; ++i)
         if (*sources[i]) context.psSetShaderResource(i, nullptr);
     context.omSetRenderTargets(0, nullptr);
@@ -61,31 +65,32 @@ void pass(PixelShader& shader, const Target& target, const View& source0, const 
 }  // namespace
 
 void draw(PixelShader& shader, RenderBuffer& target, ResourceBuffer& source,
-          const PixelShader::ConstantBuffer& constants, const PixelShader::BlendState& blend)
+          const PixelShader::ConstantBuffer& constants, const PixelShader::BlendState& blend, const Area* area)
 {
-    pass(shader, targetOf(target), viewOf(source), nullptr, &constants, blend, nullptr);
+    pass(shader, targetOf(target), viewOf(source), nullptr, &constants, blend, nullptr, area);
 }
 
 void draw(PixelShader& shader, RenderBuffer& target, ResourceBuffer& source, const PixelShader::BlendState& blend,
-          const float* blendFactor)
+          const float* blendFactor, const Area* area)
 {
-    pass(shader, targetOf(target), viewOf(source), nullptr, nullptr, blend, blendFactor);
+    pass(shader, targetOf(target), viewOf(source), nullptr, nullptr, blend, blendFactor, area);
 }
 
 void draw(PixelShader& shader, RenderBuffer& target, ResourceBuffer& source0, ResourceBuffer& source1,
-          const PixelShader::BlendState& blend)
+          const PixelShader::BlendState& blend, const Area* area)
 {
-    pass(shader, targetOf(target), viewOf(source0), viewOf(source1), nullptr, blend, nullptr);
+    pass(shader, targetOf(target), viewOf(source0), viewOf(source1), nullptr, blend, nullptr, area);
 }
 
-void draw(PixelShader& shader, RenderBuffer& target, const View& source, const PixelShader::BlendState& blend)
+void draw(PixelShader& shader, RenderBuffer& target, const View& source, const PixelShader::BlendState& blend,
+          const Area* area)
 {
-    pass(shader, targetOf(target), source, nullptr, nullptr, blend, nullptr);
+    pass(shader, targetOf(target), source, nullptr, nullptr, blend, nullptr, area);
 }
 
-void draw(PixelShader& shader, ResourceBuffer& target, RenderBuffer& source)
+void draw(PixelShader& shader, ResourceBuffer& target, RenderBuffer& source, const Area* area)
 {
-    pass(shader, targetOf(target), source.createShaderResourceView(), nullptr, nullptr, nullptr, nullptr);
+    pass(shader, targetOf(target), source.createShaderResourceView(), nullptr, nullptr, nullptr, nullptr, area);
 }
 
 void setRenderTarget(RenderBuffer& target)

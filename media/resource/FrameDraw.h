@@ -16,16 +16,23 @@ class ResourceBuffer;
 namespace FrameDraw {
 
 using View = std::shared_ptr<Platform::Gpu::ShaderResourceView>;
+using Area = PixelShader::Area;
 
+// With an area, only the target's pixels inside it are drawn, each as the
+// whole pass draws it: for a pass whose result outside an object's
+// rectangle is the frame unchanged, drawing over that rectangle is the same
+// pass at the cost of the rectangle.
 void draw(PixelShader& shader, RenderBuffer& target, ResourceBuffer& source,
-          const PixelShader::ConstantBuffer& constants, const PixelShader::BlendState& blend);
+          const PixelShader::ConstantBuffer& constants, const PixelShader::BlendState& blend,
+          const Area* area = nullptr);
 void draw(PixelShader& shader, RenderBuffer& target, ResourceBuffer& source, const PixelShader::BlendState& blend,
-          const float* blendFactor);
+          const float* blendFactor, const Area* area = nullptr);
 void draw(PixelShader& shader, RenderBuffer& target, ResourceBuffer& source0, ResourceBuffer& source1,
-          const PixelShader::BlendState& blend);
-void draw(PixelShader& shader, RenderBuffer& target, const View& source, const PixelShader::BlendState& blend);
+          const PixelShader::BlendState& blend, const Area* area = nullptr);
+void draw(PixelShader& shader, RenderBuffer& target, const View& source, const PixelShader::BlendState& blend,
+          const Area* area = nullptr);
 // A frame as the source of a pass into a GPU image, with the default blend state.
-void draw(PixelShader& shader, ResourceBuffer& target, RenderBuffer& source);
+void draw(PixelShader& shader, ResourceBuffer& target, RenderBuffer& source, const Area* area = nullptr);
 
 // The frame as the one render target (its view made when missing), no depth,
 // and a viewport over the whole frame.

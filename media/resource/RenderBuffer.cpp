@@ -1,5 +1,6 @@
 #include "media/resource/RenderBuffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -157,6 +158,20 @@ std::unique_ptr<ResourceBuffer> RenderBuffer::toResourceBuffer(bool copy)
         FrameDraw::draw(Resource::ResourceService::Get().shaders.pixelShaders[Resource::ShaderList::opaque], *image,
                         *this);
     return image;
+}
+
+ResourceBuffer& RenderBuffer::copyAreaToPool(const Gpu::Rect& area)
+{
+    Gpu::GpuLock lock;
+    ResourceBuffer& copy = Resource::ResourceService::Get().convertPool.frameCopy(format, width, height);
+    const int64_t left = std::max<int64_t>(area.left, 0), top = std::max<int64_t>(area.top, 0);
+    const int64_t right = std::min<int64_t>(area.right, width), bottom = std::min<int64_t>(area.bottom, height);
+    if (left < right && top < bottom) {
+        const Gpu::Box box{static_cast<uint32_t>(left),  static_cast<uint32_t>(top),    0,
+                           static_cast<uint32_t>(right), static_cast<uint32_t>(bottom), 1};
+        Direct3D.context->copySubresourceRegion(copy.texture, box.left, box.top, texture, &box);
+    }
+    return copy;
 }
 
 std::shared_ptr<ImageBuffer> RenderBuffer::copyToImageBuffer()

@@ -63,6 +63,11 @@ public:
 
     // A GPU image in the pixel format: a copy, or (copy clear) an opaque copy.
     std::unique_ptr<ResourceBuffer> toResourceBuffer(bool copy);
+    // The frame copy a blend mode reads, for a draw that covers only area: a
+    // pooled image of the frame's size and format that holds the frame's
+    // pixels inside area (clipped to the frame) and undefined ones elsewhere.
+    // Valid until the next call; the caller holds the GPU lock meanwhile.
+    ResourceBuffer& copyAreaToPool(const Platform::Gpu::Rect& area);
     // The frame in its own format.
     std::shared_ptr<ImageBuffer> copyToImageBuffer();
     // The frame in another format: 107 and 13 through the YUV conversion,

@@ -206,6 +206,8 @@ public:
     void omSetBlendState(const std::shared_ptr<BlendState>& state, const float* blendFactor, uint32_t sampleMask);
     void rsSetState(const std::shared_ptr<RasterizerState>& state);
     void rsSetViewport(const Viewport& viewport);
+    // Used by draws whose rasterizer state enables the scissor test.
+    void rsSetScissorRect(const Rect& rect);
 
     void draw(uint32_t vertexCount, uint32_t startVertex);
     void dispatch(uint32_t x, uint32_t y, uint32_t z);

@@ -160,6 +160,7 @@ struct DeviceContext::State {
     float blendFactor[4] = {1, 1, 1, 1};
     std::shared_ptr<RasterizerState> rasterizer;
     Viewport viewport;
+    Rect scissor;
 
     uint64_t attached[8] = {};  // texture serials: GL names come back after deletion
     uint64_t vertexSetupVs = 0, vertexSetupLayout = 0;
@@ -303,6 +304,12 @@ void DeviceContext::rsSetViewport(const Viewport& viewport)
 {
     GpuLock lock;
     state_->viewport = viewport;
+}
+
+void DeviceContext::rsSetScissorRect(const Rect& rect)
+{
+    GpuLock lock;
+    state_->scissor = rect;
 }
 
 namespace {
@@ -488,6 +495,13 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
         glDisable(GL_DEPTH_CLAMP);
     else
         glEnable(GL_DEPTH_CLAMP);
+    if (rasterizer.scissorEnable) {
+        const Rect& r = s.scissor;
+        glEnable(GL_SCISSOR_TEST);
+        glScissorIndexed(0, r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
 
     const BlendDesc blend = s.blend ? s.blend->desc : BlendDesc{};
     for (uint32_t i = 0; i < std::max(targetCount, 1u); ++i) {

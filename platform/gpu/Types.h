@@ -90,6 +90,11 @@ struct Box {
     uint32_t left = 0, top = 0, front = 0, right = 0, bottom = 0, back = 1;
 };
 
+// A rectangle of pixels, right and bottom exclusive (Direct3D's scissor rectangle).
+struct Rect {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
+
 struct Viewport {
     float topLeftX = 0, topLeftY = 0, width = 0, height = 0, minDepth = 0, maxDepth = 1;
 };

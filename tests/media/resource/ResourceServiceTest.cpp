@@ -516,3 +516,71 @@ TEST_F(Resources, ReusedTemporariesCarryNothingOver)
         EXPECT_NEAR(yuy2->row(0)[0], 16 + 219 * v, 1) << v;
     }
 }
+
+// A sprite composed over its own rectangle, reading only that rectangle of
+// the frame, gives the bytes of the whole-frame pass with a whole-frame copy.
+TEST_F(Resources, ASpriteOverItsAreaMatchesTheWholeFramePass)
+{
+    constexpr uint32_t w = 7, h = 5;
+    std::vector<Px> framePx, spritePx;
+    for (uint32_t i = 0; i < w * h; ++i)
+        framePx.push_back({0.1f * (i % 7), 0.05f * (i % 11), 0.5f, 0.25f + 0.125f * (i % 4)});
+    for (uint32_t i = 0; i < 3 * 2; ++i) spritePx.push_back({0.3f, 0.1f * i, 0.2f, 0.5f + 0.05f * i});
+    const auto sprite = ResourceConvert::createFromImage(halfImage(3, 2, spritePx), {});
+    struct Constants {
+        int32_t blend;
+        float alpha;
+        int32_t offset[2];
+    };
+    struct Case {
+        int32_t blend, blendState, x, y;
+    };
+    // Normal and add over blend state 0, a finished-pixel mode over state 4;
+    // inside, on the corner and hanging off the frame's left edge.
+    const Case cases[] = {{0, 0, 2, 1}, {1, 0, 4, 3}, {12, 0, 2, 1}, {21, 4, 2, 1}, {1, 0, -1, 2}, {0, 0, 5, 4}};
+    auto& shader = resources->shaders.pixelShaders[Resource::ShaderList::blendComposeOffset];
+    for (const auto& c : cases) {
+        const std::string what =
+            "blend " + std::to_string(c.blend) + " at " + std::to_string(c.x) + "," + std::to_string(c.y);
+        const Constants k = {c.blend, 0.6f, {-c.x, -c.y}};
+        std::shared_ptr<Gpu::Buffer> constants;
+        ConstantBufferCommon::create(constants, &k, sizeof(k));
+        const auto& state = resources->blendStates.get(c.blendState);
+        Gpu::GpuLock lock;
+        auto whole = frameOf(w, h, framePx);
+        {
+            auto copy = whole->toResourceBuffer(true);
+            direct3D->context->psSetConstantBuffer(0, constants);
+            FrameDraw::draw(shader, *whole, *sprite, *copy, state);
+        }
+        auto part = frameOf(w, h, framePx);
+        const Gpu::Rect area{c.x, c.y, c.x + 3, c.y + 2};
+        ResourceBuffer& copy = part->copyAreaToPool(area);
+        direct3D->context->psSetConstantBuffer(0, constants);
+        FrameDraw::draw(shader, *part, *sprite, copy, state, &area);
+        const auto expected = whole->copyToImageBuffer(), actual = part->copyToImageBuffer();
+        EXPECT_EQ(actual->data.size(), expected->data.size());
+        EXPECT_EQ(std::memcmp(actual->data.data(), expected->data.data(), expected->data.size()), 0) << what;
+        const auto before = halfPixels(*frameOf(w, h, framePx)->copyToImageBuffer());
+        const auto after = halfPixels(*actual);
+        int changed = 0;
+        for (uint32_t i = 0; i < w * h; ++i) changed += std::memcmp(&after[i], &before[i], sizeof(Px)) != 0;
+        EXPECT_GT(changed, 0) << what;
+    }
+}
+
+TEST_F(Resources, AnAreaOutsideTheTargetDrawsNothing)
+{
+    auto frame = frameOf(3, 2, std::vector<Px>(6, {0.5f, 0.5f, 0.5f, 1}));
+    auto& white = resources->shaders.pixelShaders[4];
+    auto source = ResourceConvert::createFromImage(halfImage(3, 2, std::vector<Px>(6)), {});
+    for (const Gpu::Rect area : {Gpu::Rect{3, 0, 5, 2}, Gpu::Rect{-4, 0, 0, 2}, Gpu::Rect{1, 1, 1, 2}}) {
+        FrameDraw::draw(white, *frame, *source, nullptr, nullptr, &area);
+        for (const auto& p : halfPixels(*frame->copyToImageBuffer()))
+            expectNear(p, {0.5f, 0.5f, 0.5f, 1}, 0, "outside");
+    }
+    const Gpu::Rect one{1, 0, 2, 1};
+    FrameDraw::draw(white, *frame, *source, nullptr, nullptr, &one);
+    const auto px = halfPixels(*frame->copyToImageBuffer());
+    for (int i = 0; i < 6; ++i) expectNear(px[i], i == 1 ? Px{1, 1, 1, 1} : Px{0.5f, 0.5f, 0.5f, 1}, 0, "one pixel");
+}
