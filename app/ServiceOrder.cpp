@@ -8,6 +8,8 @@
 #include "effect/EffectService.h"
 #include "media/Direct3DService.h"
 #include "media/resource/ResourceService.h"
+#include "plugin/InputService.h"
+#include "plugin/ScratchBuffers.h"
 
 namespace App {
 
@@ -59,6 +61,12 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
              System::acquireInstance<Event::EventService>().createCommandWindow();
          },
          releaseOf<Event::EventService>()},
+        // The scratch buffers every reader and writer shares, then the input
+        // service: the effect service's file items take its filters.
+        {"Plugin::ScratchBuffers", [] { System::acquireInstance<Plugin::ScratchBuffers>(); },
+         releaseOf<Plugin::ScratchBuffers>()},
+        {"Plugin::InputService", [] { System::acquireInstance<Plugin::InputService>(); },
+         releaseOf<Plugin::InputService>()},
         {"Effect::EffectService",
          [] {
              auto* settings = System::getInstance<Setting::SettingService>();

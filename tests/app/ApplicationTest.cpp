@@ -26,6 +26,8 @@
 #include "media/resource/ResourceService.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageQueue.h"
+#include "plugin/InputService.h"
+#include "plugin/ScratchBuffers.h"
 #include "tests/support/TestSupport.h"
 
 using TestSupport::readFile;
@@ -36,8 +38,8 @@ namespace {
 
 const std::vector<std::string> creationOrder = {
     "Setting::SettingService", "MainThreadPriority",        "Log::LogService",     "Translate::TranslateService",
-    "Media::Direct3DService",  "Resource::ResourceService", "Event::EventService", "Effect::EffectService",
-    "Undo::UndoService",       "Edit::EditService",
+    "Media::Direct3DService",  "Resource::ResourceService", "Event::EventService", "Plugin::ScratchBuffers",
+    "Plugin::InputService",    "Effect::EffectService",     "Undo::UndoService",   "Edit::EditService",
 };
 
 template <class T>
@@ -54,6 +56,8 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Media::Direct3DService", alive<Media::Direct3DService>},
     {"Resource::ResourceService", [] { return Resource::ResourceService::instance() != nullptr; }},
     {"Event::EventService", alive<Event::EventService>},
+    {"Plugin::ScratchBuffers", alive<Plugin::ScratchBuffers>},
+    {"Plugin::InputService", alive<Plugin::InputService>},
     {"Effect::EffectService", alive<Effect::EffectService>},
     {"Undo::UndoService", alive<Undo::UndoService>},
     {"Edit::EditService", alive<Edit::EditService>},

@@ -1,0 +1,236 @@
+#include "plugin/ImageFileReader.h"
+
+#include <cstring>
+#include <mutex>
+
+#include "core/Failure.h"
+#include "core/FileName.h"
+#include "media/PixelConvert.h"
+#include "media/PixelFormat.h"
+#include "platform/os/Error.h"
+#include "platform/os/Files.h"
+#include "plugin/ScratchBuffers.h"
+
+namespace Plugin {
+
+using namespace std::string_literals;
+
+namespace {
+
+uint16_t le16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+
+uint32_t le32(const uint8_t* p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+// The first bytes of a file; false when it cannot be opened or is shorter.
+// Quiet: a file this reader does not take is the next reader's to judge.
+bool readHeader(const std::wstring& path, uint8_t* bytes, size_t count, int64_t& fileSize)
+{
+    Platform::Os::FileHandle handle;
+    if (!handle.open(System::FileName::toNative(System::FileName::expanded(path)), Platform::Os::OpenMode::Read))
+        return false;
+    size_t done = 0;
+    if (!handle.read(bytes, count, done) || done != count) return false;
+    fileSize = handle.size();
+    return fileSize >= 0;
+}
+
+// Rows must fit the image's 32-bit sizes and the file must hold them, so a
+// hostile header can neither overflow the buffers nor promise rows that a
+// later read cannot deliver.
+bool holdsRows(uint64_t width, uint64_t height, uint64_t stride, uint64_t offset, int64_t fileSize)
+{
+    if (width == 0 || height == 0) return false;
+    const uint64_t pitch = (width * 4 + 31) / 32 * 32;
+    if (pitch * height > 0x7FFFFFFFu || stride * height > 0x7FFFFFFFu) return false;
+    return offset + stride * height <= static_cast<uint64_t>(fileSize);
+}
+
+// System::File's open, seek and exact read, for the rows after a header.
+class RowFile {
+public:
+    explicit RowFile(const std::wstring& path)
+    {
+        if (!handle_.open(System::FileName::toNative(System::FileName::expanded(path)), Platform::Os::OpenMode::Read)) {
+            (void)System::makeLastErrorException("CreateFileW", "System::File::open");
+            throw System::makeFormattedNoteException("System::File::open", "failed to open file.", L"%s", path);
+        }
+    }
+    void seek(uint32_t offset)
+    {
+        if (!handle_.seek(offset)) throw System::makeLastErrorException("SetFilePointerEx", "System::File::seek");
+    }
+    void readBlock(void* buffer, uint32_t n)
+    {
+        size_t done = 0;
+        if (!handle_.read(buffer, n, done)) throw System::makeLastErrorException("ReadFile", "System::File::readBlock");
+        if (done != n) throw System::makeErrorCodeException("System::File::readBlock", 30);
+    }
+
+private:
+    Platform::Os::FileHandle handle_;
+};
+
+void setStill(InputFile& file, int32_t format, uint32_t width, uint32_t height)
+{
+    file.flags = InputFile::HasVideo;
+    file.frameCount = 1;
+    file.rate = 1;
+    file.scale = 1;
+    file.pixelFormat = format;
+    file.width = static_cast<int32_t>(width);
+    file.height = static_cast<int32_t>(height);
+}
+
+// One stored row of 3- or 4-byte B, G, R(, A) pixels into an image row.
+void convertRow(const uint8_t* src, uint8_t* dst, uint32_t width, uint32_t bytesPerPixel)
+{
+    if (bytesPerPixel == 4)
+        std::memcpy(dst, src, static_cast<size_t>(width) * 4);
+    else
+        Media::PixelConvert::bgrToBgrx(src, dst, width);
+}
+
+}  // namespace
+
+ImageFileReader::ImageFileReader()
+    : InputPlugin(L"Uncompressed Image File Reader", L"BmpFile (*.bmp)\0*.bmp\0TgaFile (*.tga)\0*.tga\0"s, L"",
+                  ReadsVideo | ReadsImage)
+{
+}
+
+std::shared_ptr<InputFile> ImageFileReader::open(const std::wstring& path, int32_t)
+{
+    const std::wstring extension = System::FileName::getExtension(path);
+    if (extension == L"bmp") {
+        auto file = std::make_shared<InputBmpImageFile>(path);
+        if (file->open()) return file;
+    } else if (extension == L"tga") {
+        auto file = std::make_shared<InputTgaImageFile>(path);
+        if (file->open()) return file;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// BMP
+
+ImageFileReader::InputBmpImageFile::~InputBmpImageFile() = default;
+
+bool ImageFileReader::InputBmpImageFile::open()
+{
+    uint8_t header[54];
+    int64_t fileSize = 0;
+    if (!readHeader(path, header, sizeof header, fileSize)) return false;
+    if (header[0] != 'B' || header[1] != 'M') return false;
+    const uint32_t infoSize = le32(header + 14);
+    const int64_t width = static_cast<int32_t>(le32(header + 18));
+    const int64_t height = static_cast<int32_t>(le32(header + 22));
+    const uint16_t bitCount = le16(header + 28);
+    const uint32_t compression = le32(header + 30);
+    if (infoSize != 40 || compression != BI_RGB || (bitCount != 24 && bitCount != 32)) return false;
+
+    const uint64_t w = static_cast<uint64_t>(width < 0 ? -width : width);
+    const uint64_t h = static_cast<uint64_t>(height < 0 ? -height : height);
+    const uint32_t offset = le32(header + 10);
+    const uint64_t stride = (w * (bitCount / 8) + 3) / 4 * 4;
+    if (!holdsRows(w, h, stride, offset, fileSize)) return false;
+
+    setStill(*this, bitCount == 32 ? Media::PixelFormat::B8G8R8A8_UNORM : Media::PixelFormat::B8G8R8X8_UNORM,
+             static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+    dataOffset = offset;
+    topDown = height < 0;
+    return true;
+}
+
+std::shared_ptr<Media::ImageBuffer> ImageFileReader::InputBmpImageFile::readVideo(int32_t)
+{
+    ScratchBuffers& scratch = ScratchBuffers::get();
+    std::lock_guard lock(scratch.videoReadMutex);
+    RowFile file(path);
+    file.seek(dataOffset);
+    BITMAPINFOHEADER& header = scratch.videoReadHeader;
+    header = {};
+    const auto w = static_cast<uint32_t>(width);
+    const auto h = static_cast<uint32_t>(height);
+    Media::ImageBuffer::getBitmapInfoHeader(header, pixelFormat, w, h);
+    scratch.videoRead.allocMemory((header.biSizeImage + 31) / 32 * 32);
+    scratch.videoRead.setSize(header.biSizeImage);
+    file.readBlock(scratch.videoRead.data(), header.biSizeImage);
+
+    auto image = Media::ImageBuffer::create(pixelFormat, w, h);
+    const uint32_t bytesPerPixel = header.biBitCount / 8;
+    const size_t rowBytes = header.biSizeImage / h;
+    const auto* rows = scratch.videoRead.as<const uint8_t>();
+    // Honours the row order the height's sign gives.
+    for (uint32_t y = 0; y < h; ++y)
+        convertRow(rows + (topDown ? y : h - 1 - y) * rowBytes, image->row(y), w, bytesPerPixel);
+    return image;
+}
+
+// ---------------------------------------------------------------------------
+// TGA
+
+ImageFileReader::InputTgaImageFile::~InputTgaImageFile() = default;
+
+bool ImageFileReader::InputTgaImageFile::open()
+{
+    uint8_t header[18];
+    int64_t fileSize = 0;
+    if (!readHeader(path, header, sizeof header, fileSize)) return false;
+    const uint8_t idLength = header[0];
+    const uint8_t colorMapType = header[1];
+    const uint8_t imageType = header[2];
+    const uint8_t depth = header[16];
+    const uint8_t descriptor = header[17];
+    if (imageType != 2 || (depth != 24 && depth != 32) || (descriptor & 0x10)) return false;
+    if (colorMapType > 1) return false;
+
+    // A true-colour file may still carry a colour map; its entries sit
+    // between the ID field and the pixels and must be skipped.
+    uint64_t offset = 18u + idLength;
+    if (colorMapType == 1) {
+        const uint32_t entries = le16(header + 5);
+        const uint32_t entryBits = header[7];
+        offset += static_cast<uint64_t>(entries) * ((entryBits + 7) / 8);
+    }
+    const uint32_t w = le16(header + 12);
+    const uint32_t h = le16(header + 14);
+    const uint64_t rowBytes = static_cast<uint64_t>(w) * (depth / 8);
+    if (!holdsRows(w, h, rowBytes, offset, fileSize)) return false;
+
+    setStill(*this, depth == 32 ? Media::PixelFormat::B8G8R8A8_UNORM : Media::PixelFormat::B8G8R8X8_UNORM, w, h);
+    dataOffset = static_cast<uint32_t>(offset);
+    stride = static_cast<uint32_t>(rowBytes);
+    dataSize = stride * h;
+    direction = (descriptor & 0x20) ? 1 : -1;
+    return true;
+}
+
+std::shared_ptr<Media::ImageBuffer> ImageFileReader::InputTgaImageFile::readVideo(int32_t)
+{
+    ScratchBuffers& scratch = ScratchBuffers::get();
+    std::lock_guard lock(scratch.videoReadMutex);
+    RowFile file(path);
+    file.seek(dataOffset);
+    scratch.videoRead.allocMemory((dataSize + 31) / 32 * 32);
+    scratch.videoRead.setSize(dataSize);
+    file.readBlock(scratch.videoRead.data(), dataSize);
+
+    const auto w = static_cast<uint32_t>(width);
+    const auto h = static_cast<uint32_t>(height);
+    auto image = Media::ImageBuffer::create(pixelFormat, w, h);
+    const uint32_t bytesPerPixel = stride / w;
+    const auto* rows = scratch.videoRead.as<const uint8_t>();
+    for (uint32_t y = 0; y < h; ++y)
+        convertRow(rows + static_cast<size_t>(direction > 0 ? y : h - 1 - y) * stride, image->row(y), w, bytesPerPixel);
+    return image;
+}
+
+}  // namespace Plugin

@@ -1,0 +1,13 @@
+#include "plugin/ImageFileReader.h"
+#include "plugin/InputService.h"
+
+namespace Plugin {
+
+// Each reader takes the next priority: this order is the default order in
+// which the readers of one extension are tried.
+void registerBuiltinReaders(InputService& service)
+{
+    service.registerReader<ImageFileReader>(ImageFileReader::className);
+}
+
+}  // namespace Plugin
