@@ -3,6 +3,7 @@
 // configuration, projects, aliases, histories, language files. Names and
 // values are UTF-8 byte strings compared byte for byte; the tables keep no
 // order, so readers find everything by name.
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -78,6 +79,10 @@ public:
         void writeSection(std::string_view name);
         void writeValue(std::string_view key, const std::wstring& value);
         void writeValue(std::string_view key, std::string_view value);
+        // What has been written so far, and taking back what followed a mark
+        // (a piece that failed half-way).
+        size_t mark() const { return text_.size(); }
+        void rewind(size_t mark) { text_.resize(std::min(mark, text_.size())); }
         // Throws the failure of the save.
         void close();
 

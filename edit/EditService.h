@@ -3,6 +3,7 @@
 // separates editing from rendering. Edit scopes take the lock exclusively on
 // the UI thread, read scopes take it shared on any thread.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -97,6 +98,8 @@ private:
     static std::unique_ptr<EditFiles> makeFiles(EditService& service);
     void startRecovery();
     bool writeRecoveryFile(const std::wstring& path);
+    // Logged always; a box while the loop runs, standard error after it.
+    void reportSaveFailure(const std::wstring& path, const std::exception& e);
 
     Event::EventInstance events_;
     Undo::UndoService* undo_;

@@ -3,6 +3,7 @@
 // a hang.
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <exception>
 #include <thread>
 
@@ -13,6 +14,7 @@
 #include "core/RecoveryHooks.h"
 #include "core/SettingService.h"
 #include "core/Singleton.h"
+#include "core/StringConvert.h"
 #include "edit/EditBox.h"
 #include "edit/EditService.h"
 #include "edit/ProjectFile.h"
@@ -22,6 +24,7 @@
 #include "platform/os/Error.h"
 #include "platform/os/FatalSignals.h"
 #include "platform/os/Files.h"
+#include "platform/ui/MessageLoop.h"
 
 namespace Edit {
 
@@ -236,12 +239,14 @@ bool EditService::saveProject(const std::wstring& path, bool silent)
     {
         Platform::Os::HangWatchdog::Pause pause(files_->watchdog.get());
         try {
-            ProjectFile::save(project_, path);
+            // The silent saves are the backups and the saves for the next
+            // start: they keep every object they can.
+            ProjectFile::save(project_, path, silent ? ProjectFile::SaveMode::Salvage : ProjectFile::SaveMode::Whole);
             // A backup is no save of the user's project: its changes stay unsaved.
             if (!silent && undo_) undo_->modified = false;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             saved = false;
-            postErrorBox(L"プロジェクトの保存に失敗しました");
+            reportSaveFailure(path, e);
         }
     }
     if (!silent) {
@@ -249,6 +254,22 @@ bool EditService::saveProject(const std::wstring& path, bool silent)
         files_->projectHistory.addFile(project_.path);
     }
     return saved;
+}
+
+void EditService::reportSaveFailure(const std::wstring& path, const std::exception& e)
+{
+    const std::wstring reason = System::String::fromAnsi(e.what());
+    System::Log::errorW("Edit::EditService::saveProject", L"failed to save project. file=%s\n%s", path, reason);
+    // After the loop no box can be shown: the text goes where the user who
+    // ended the program can still see it.
+    if (Platform::Ui::messageLoopEnded()) {
+        const std::string text = System::String::wideToUtf8(
+            System::String::formatWide(L"プロジェクトの保存に失敗しました: %s\n%s\n", path, reason));
+        std::fwrite(text.data(), 1, text.size(), stderr);
+        std::fflush(stderr);
+        return;
+    }
+    postErrorBox(L"プロジェクトの保存に失敗しました");
 }
 
 bool EditService::saveProjectAs()
@@ -332,10 +353,12 @@ bool EditService::writeRecoveryFile(const std::wstring& path)
     // On the recovery thread no handler and no box of the UI may run; the
     // file is written as it is.
     try {
-        ProjectFile::save(project_, path);
+        ProjectFile::save(project_, path, ProjectFile::SaveMode::Salvage);
         return true;
     } catch (const std::exception& e) {
-        System::Log::error("Edit::EditService::applicationRecovery", "%s", e.what());
+        System::Log::error("Edit::EditService::applicationRecovery", "failed to save project.\n%s", e.what());
+        const std::string text = "failed to save the recovery project: " + std::string(e.what()) + "\n";
+        std::fwrite(text.data(), 1, text.size(), stderr);
         return false;
     }
 }

@@ -92,7 +92,8 @@ void takeOut(Scene& scene, const std::shared_ptr<Object>& object)
 std::string formatCamera(const std::array<float, 14>& values)
 {
     bool atDefaults = true;
-    for (size_t i = 0; i < cameraSaved.size(); ++i) atDefaults = atDefaults && values[cameraSaved[i]] == cameraDefaults[i];
+    for (size_t i = 0; i < cameraSaved.size(); ++i)
+        atDefaults = atDefaults && values[cameraSaved[i]] == cameraDefaults[i];
     if (atDefaults) return {};
     std::string text;
     for (size_t i = 0; i < cameraSaved.size(); ++i) {
@@ -219,8 +220,25 @@ void saveObject(System::IniFile::Save& out, int32_t sceneId, const std::string& 
     writeEffectSections(out, object, sectionName);
 }
 
-void save(const Project& project, const std::wstring& path)
+namespace {
+
+// Which object, and which of its items, a failed write concerns.
+std::wstring describeObject(const Scene& scene, const Object& object, const std::string& section,
+                            const std::exception& e)
 {
+    std::wstring text =
+        System::String::formatWide(L"section=%s scene=%d layer=%d frame=%d", System::String::utf8ToWide(section),
+                                   scene.id, object.layer, object.start);
+    if (const auto* item = dynamic_cast<const Effect::ItemWriteError*>(&e))
+        text += System::String::formatWide(L" effect=[%s] item=[%s]", item->effect, item->item);
+    return text + L"\n" + System::String::fromAnsi(e.what());
+}
+
+}  // namespace
+
+SaveResult save(const Project& project, const std::wstring& path, SaveMode mode)
+{
+    SaveResult result;
     System::IniFile::Save out(path);
     out.writeSection("project");
     out.writeValue("version", decimal(version));
@@ -240,7 +258,22 @@ void save(const Project& project, const std::wstring& path)
             for (const auto& object : entry.objects) {
                 // An object on its way out of the layer is no longer part of it.
                 if (object->layer != i) continue;
-                saveObject(out, scene->id, decimal(objectNumber++), *object, numbering, scene->focusObject.get());
+                const std::string section = decimal(objectNumber);
+                const size_t mark = out.mark();
+                try {
+                    saveObject(out, scene->id, section, *object, numbering, scene->focusObject.get());
+                } catch (const std::exception& e) {
+                    const std::wstring what = describeObject(*scene, *object, section, e);
+                    if (mode == SaveMode::Whole)
+                        throw System::makeNoteException("Edit::Project::save", "failed to save object.",
+                                                        System::String::toAnsi(what));
+                    // The numbers stay without a gap: a gap would end the series on reading.
+                    out.rewind(mark);
+                    ++result.skippedObjects;
+                    System::Log::warnW("Edit::Project::save", L"object skipped. %s", what);
+                    continue;
+                }
+                ++objectNumber;
             }
         }
     }
@@ -261,6 +294,7 @@ void save(const Project& project, const std::wstring& path)
         for (const auto* kv : keys) out.writeValue(kv->first, std::string_view(kv->second));
     }
     out.close();
+    return result;
 }
 
 void loadEffects(Object& object, const System::IniFile& file, const std::string& sectionName)

@@ -23,9 +23,17 @@ namespace ProjectFile {
 
 inline constexpr int32_t version = 2001800;
 
-// Writes the whole project through a temporary file renamed over the
-// target; throws the writer's failure, and the previous file stays.
-void save(const Project& project, const std::wstring& path);
+// Whole: an object that cannot be written fails the save, naming the object
+// and the item. Salvage (backups, resume, recovery): such an object is left
+// out with a WARN and everything else is written, so that one object never
+// costs the whole file.
+enum class SaveMode { Whole, Salvage };
+struct SaveResult {
+    int32_t skippedObjects = 0;
+};
+// Writes the project through a temporary file renamed over the target;
+// throws the writer's failure, and the previous file stays.
+SaveResult save(const Project& project, const std::wstring& path, SaveMode mode = SaveMode::Whole);
 
 struct LoadResult {
     // Objects skipped by their own guard; the rest loaded.

@@ -4,6 +4,7 @@
 // operations they need; every operation has a default here.
 #include <cstdint>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,18 @@ namespace Effect {
 
 class EffectDefine;
 class EffectItem;
+
+// An item value that could not be written, with the effect and the item it
+// belongs to, so that a save can say which object failed and why.
+class ItemWriteError : public std::runtime_error {
+public:
+    ItemWriteError(std::wstring effect, std::wstring item, const std::string& reason)
+        : std::runtime_error(reason), effect(std::move(effect)), item(std::move(item))
+    {
+    }
+    std::wstring effect;
+    std::wstring item;
+};
 
 class EffectBase {
 public:
@@ -99,7 +112,8 @@ public:
     void setItemData(const EffectBase& other);
 
     // The effect as the body of an INI section: "effect.name", the flags that
-    // are set, then one line per item in item order.
+    // are set, then one line per item in item order. An item that cannot
+    // write its value throws ItemWriteError.
     void saveIniSectionParameter(System::IniFile::Save& save) const;
     // Reads the flags and the item values; a malformed item value is logged
     // and skipped, a malformed flag fails the reading.

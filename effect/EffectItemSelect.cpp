@@ -1,11 +1,14 @@
 #include "effect/EffectItemSelect.h"
 
+#include <algorithm>
 #include <mutex>
 #include <stdexcept>
 
 #include "core/GlobalTables.h"
+#include "core/Log.h"
 #include "core/StringConvert.h"
 #include "effect/ItemText.h"
+#include "platform/text/FontFamilies.h"
 
 namespace Effect {
 
@@ -151,10 +154,26 @@ std::shared_ptr<const EffectItemSelect::SharedList> EffectItemFontSelect::getFon
             state.defaultIndex = value;
             found = true;
         }
-        list->addText(value++, family);
+        // One index pass at the end: a machine may have thousands of fonts.
+        list->storage.push_back(family);
+        list->entries.emplace(value++, list->storage.back().c_str());
     }
+    list->updateIndex();
     state.list = std::move(list);
     return state.list;
+}
+
+void EffectItemFontSelect::useInstalledFonts()
+{
+    std::lock_guard lock(fontState().mutex);
+    if (fontState().names) return;
+    fontState().names = [] {
+        std::vector<std::wstring> names;
+        for (const std::string& family : Platform::Text::listFontFamilies())
+            names.push_back(System::String::utf8ToWide(family));
+        std::sort(names.begin(), names.end(), fontNameLess);
+        return names;
+    };
 }
 
 int32_t EffectItemFontSelect::getDefaultFontIndex()
@@ -168,6 +187,49 @@ EffectItemFontSelect::EffectItemFontSelect(EffectBase& owner, std::wstring name,
     : EffectItemSelect(owner, std::move(name), 0, getFontList(), typeFontSelect)
 {
     value = fontName ? list->getValue(fontName) : getDefaultFontIndex();
+}
+
+std::string EffectItemFontSelect::toString() const
+{
+    if (list->hasValue(value)) return System::String::wideToUtf8(list->getLabel(value));
+    if (list->entries.empty()) {
+        System::Log::warnW("Effect::EffectItemFontSelect::toString", L"font list empty. [%s] written as %d", name,
+                           value);
+        return std::to_string(value);
+    }
+    int32_t fallback = getDefaultFontIndex();
+    if (!list->hasValue(fallback)) fallback = list->entries.begin()->first;
+    const wchar_t* label = list->getLabel(fallback);
+    System::Log::warnW("Effect::EffectItemFontSelect::toString", L"font not listed. [%s] value=%d written as [%s]",
+                       name, value, std::wstring(label));
+    return System::String::wideToUtf8(label);
+}
+
+bool fontNameLess(const std::wstring& a, const std::wstring& b)
+{
+    const auto lower = [](wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; };
+    const auto digit = [](wchar_t c) { return c >= L'0' && c <= L'9'; };
+    size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            size_t ie = i, je = j;
+            while (ie < a.size() && a[ie] == L'0') ++ie;
+            while (je < b.size() && b[je] == L'0') ++je;
+            size_t in = ie, jn = je;
+            while (in < a.size() && digit(a[in])) ++in;
+            while (jn < b.size() && digit(b[jn])) ++jn;
+            if (in - ie != jn - je) return in - ie < jn - je;
+            const int c = a.compare(ie, in - ie, b, je, jn - je);
+            if (c != 0) return c < 0;
+            i = in, j = jn;
+            continue;
+        }
+        const wchar_t x = lower(a[i]), y = lower(b[j]);
+        if (x != y) return x < y;
+        ++i, ++j;
+    }
+    if (i < a.size() || j < b.size()) return j < b.size();
+    return a < b;
 }
 
 }  // namespace Effect

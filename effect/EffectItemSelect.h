@@ -76,15 +76,27 @@ public:
     // installed throws "invalid unordered_map<K, T> key".
     EffectItemFontSelect(EffectBase& owner, std::wstring name, const wchar_t* fontName = nullptr);
 
+    // A value that is not listed (its font gone, or no font list at all)
+    // never fails a save: it writes the default font's label, or the number
+    // itself without a list, with one WARN.
+    std::string toString() const override;
+
     // The installed font families, sorted for display; the font manager
     // installs this when it starts.
     using FontNames = std::function<std::vector<std::wstring>()>;
     static void setFontNames(FontNames names);
+    // Installs the fonts fontconfig lists, sorted by name, unless a source
+    // is installed already; the font manager replaces it when it starts.
+    static void useInstalledFonts();
     // The process-wide list, built on first use once the font names are known,
     // and never rebuilt: values 0, 1, 2... in the given order.
     static std::shared_ptr<const SharedList> getFontList();
     // The entry of the default font family setting (0 when none matches).
     static int32_t getDefaultFontIndex();
 };
+
+// The order of font names in lists: letter case ignored, digit runs by
+// their value ("Font 2" before "Font 10"), then the plain text.
+bool fontNameLess(const std::wstring& a, const std::wstring& b);
 
 }  // namespace Effect

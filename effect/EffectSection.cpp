@@ -16,7 +16,15 @@ void EffectBase::saveIniSectionParameter(System::IniFile::Save& save) const
     if (disable) save.writeValue("effect.disable", std::string_view("1"));
     if (hide) save.writeValue("display.hide", std::string_view("1"));
     if (lock) save.writeValue("display.lock", std::string_view("1"));
-    for (const EffectItem* item : items) save.writeValue(System::String::wideToUtf8(item->name), item->toString());
+    for (const EffectItem* item : items) {
+        std::string text;
+        try {
+            text = item->toString();
+        } catch (const std::exception& e) {
+            throw ItemWriteError(name, item->name, e.what());
+        }
+        save.writeValue(System::String::wideToUtf8(item->name), text);
+    }
 }
 
 void EffectBase::loadIniSectionParameter(const System::IniFile::SectionRef& section)

@@ -78,6 +78,9 @@ EffectService::EffectService(const System::IniFile* effectConfig) : effectConfig
                 figures->addEntry(c.value, c.text);
             EffectItemFigureSelect::setFigureList(std::move(figures));
         }
+        // Text items need the font list; the font manager installs its own
+        // list when it starts, until then the fonts fontconfig knows stand in.
+        EffectItemFontSelect::useInstalledFonts();
         registerBuiltinEffects();
         clearAliases();
         registerAlias(L"object", AliasDefine::kindObjectAlias);

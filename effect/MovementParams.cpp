@@ -8,6 +8,7 @@
 #include "core/StringConvert.h"
 #include "effect/ErrorBox.h"
 #include "effect/MovementParamsFile.h"
+#include "platform/os/Files.h"
 
 namespace Effect {
 namespace {
@@ -50,6 +51,8 @@ void MovementParamsManager::registerMovementParams(const std::wstring& path, boo
     try {
         const std::wstring expanded = System::FileName::expanded(path);
         const std::wstring fileName = baseName(expanded);
+        // A file that is not there is no failure, and says nothing.
+        if (!Platform::Os::fileExists(System::FileName::toNative(expanded))) return;
         std::string bytes;
         if (!System::File::readBytes(expanded, bytes)) return;
         const auto entries = MovementParamsFile::readEntries(bytes);

@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <atomic>
 #include <exception>
 #include <memory>
 #include <stdexcept>
@@ -38,6 +39,7 @@ struct LoopState {
     std::vector<Frame*> frames;
     // Set when WM_QUIT or an exception arrives outside any runMessageLoop.
     Frame loose;
+    std::atomic<bool> ended{false};
 };
 
 LoopState& state()
@@ -135,13 +137,23 @@ int runMessageLoop()
     // A quit or an exception that a nested GLib loop met outside any run of ours.
     if (s.loose.done) std::swap(frame, s.loose);
     s.frames.push_back(&frame);
+    s.ended = false;
     struct Pop {
         LoopState& s;
-        ~Pop() { s.frames.pop_back(); }
+        ~Pop()
+        {
+            s.frames.pop_back();
+            if (s.frames.empty()) s.ended = true;
+        }
     } pop{s};
     while (!frame.done) g_main_context_iteration(nullptr, TRUE);
     if (frame.error) std::rethrow_exception(frame.error);
     return frame.exitCode;
+}
+
+bool messageLoopEnded()
+{
+    return state().ended;
 }
 
 void addWaitHandle(Os::WaitHandle handle, std::function<void()> callback)

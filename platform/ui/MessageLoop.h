@@ -14,6 +14,9 @@ namespace Platform::Ui {
 // window procedure, a timer procedure or a wait callback ends the loop and is
 // thrown from here. Must run on the UI thread (attached on first use).
 int runMessageLoop();
+// True once the outermost loop has returned (until a loop runs again): what
+// is posted then is never taken. Any thread.
+bool messageLoopEnded();
 
 // The wait map: a handle is served in the order of registration; adding a
 // handle again replaces its callback and keeps its place. Callbacks may add

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <chrono>
@@ -382,4 +383,79 @@ TEST_F(EditFileTest, AStalledLoopGetsTheExceptionBackupButALongLoadDoesNot)
     EXPECT_EQ(backups()[0].rfind(L"ExceptionBackup_", 0), 0u);
     EXPECT_EQ(objectCount(), 1u);
     Platform::Os::deleteFile(System::FileName::toNative(recover));
+}
+
+namespace {
+
+// A folder no file can be written into: without write permission, or, for
+// root whom permissions do not bind, with the file size limit at one byte.
+class Unwritable {
+public:
+    explicit Unwritable(const std::string& folder) : folder_(folder)
+    {
+        if (::geteuid() != 0) {
+            std::filesystem::permissions(folder_,
+                                         std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+            return;
+        }
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit one = saved_;
+        one.rlim_cur = 1;
+        ::signal(SIGXFSZ, SIG_IGN);
+        ::setrlimit(RLIMIT_FSIZE, &one);
+    }
+    ~Unwritable()
+    {
+        if (::geteuid() != 0)
+            std::filesystem::permissions(folder_, std::filesystem::perms::owner_all);
+        else
+            ::setrlimit(RLIMIT_FSIZE, &saved_);
+    }
+
+private:
+    std::string folder_;
+    rlimit saved_{};
+};
+
+}  // namespace
+
+TEST_F(EditFileTest, AFailedSaveIsLoggedWithItsReasonAndAfterTheLoopWrittenToStandardError)
+{
+    edited();
+    const std::string data = System::String::wideToUtf8(System::FileName::expanded(L"%AppData%"));
+    const std::string resume = data + "/resume.tvp2";
+    writeFile(dir.file("mine.tvp2"), "previous");
+    {
+        LogCapture log;
+        {
+            Unwritable folder(dir.path());
+            EXPECT_FALSE(edit->saveProject(dir.wfile(L"mine.tvp2"), false));
+        }
+        bool reasoned = false;
+        for (const auto& l : log.lines)
+            reasoned = reasoned || (l.type == "ERROR" && l.place == "Edit::EditService::saveProject" &&
+                                    l.text.find("failed to save project.") != std::string::npos);
+        EXPECT_TRUE(reasoned);
+    }
+    EXPECT_EQ(readFile(dir.file("mine.tvp2")), "previous");
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"プロジェクトの保存に失敗しました"}));
+
+    // The resume save at exit runs after the loop: no box can take it. A
+    // folder that stands where the file belongs cannot be replaced.
+    std::filesystem::remove(resume);
+    std::filesystem::create_directories(resume + "/kept");
+    ASSERT_TRUE(Platform::Ui::attachUiThread());
+    Platform::Ui::postQuitMessage(0);
+    Platform::Ui::runMessageLoop();
+    ASSERT_TRUE(Platform::Ui::messageLoopEnded());
+    edit->getSettings().editResume = 1;
+    boxes.clear();
+    testing::internal::CaptureStderr();
+    events.applicationEnd.notify();
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(errors.find("プロジェクトの保存に失敗しました: " + resume), std::string::npos) << errors;
+    EXPECT_NE(errors.find("[Place]"), std::string::npos) << errors;
+    EXPECT_TRUE(std::filesystem::is_directory(resume + "/kept"));
+    std::filesystem::remove_all(resume);
 }

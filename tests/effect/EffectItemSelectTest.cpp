@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/GlobalTables.h"
 #include "effect/EffectHooks.h"
 #include "effect/EffectItemCheck.h"
@@ -187,3 +189,32 @@ TEST(EffectItemMaskSelect, FigureSceneOrPath)
 }
 
 }  // namespace
+
+TEST(EffectItemFontSelect, FontNamesSortIgnoringCaseWithNumbersByValue)
+{
+    const std::vector<std::pair<std::wstring, std::wstring>> ordered = {
+        {L"Font 2", L"Font 10"}, {L"alpha", L"Beta"},    {L"Noto", L"Noto Sans"},
+        {L"A02", L"A3"},         {L"DejaVu", L"dejavu"}, {L"メイリオ", L"游ゴシック"},
+    };
+    for (const auto& [a, b] : ordered) {
+        SCOPED_TRACE(System::String::wideToUtf8(a + L" < " + b));
+        EXPECT_TRUE(fontNameLess(a, b));
+        EXPECT_FALSE(fontNameLess(b, a));
+    }
+    EXPECT_FALSE(fontNameLess(L"Same", L"Same"));
+}
+
+TEST(EffectItemFontSelect, WithoutAFontManagerTheFontsOfTheMachineAreListedSorted)
+{
+    Global::defaultFontFamily = L"No Such Family";
+    EffectItemFontSelect::useInstalledFonts();
+    const auto list = EffectItemFontSelect::getFontList();
+    ASSERT_FALSE(list->entries.empty());
+    std::vector<std::wstring> names;
+    for (const auto& [value, label] : list->entries) names.push_back(label);
+    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), fontNameLess));
+    EXPECT_EQ(EffectItemFontSelect::getDefaultFontIndex(), 0);
+    // An installed source stays: the font manager's list is not replaced.
+    EffectItemFontSelect::useInstalledFonts();
+    EXPECT_EQ(EffectItemFontSelect::getFontList(), list);
+}
