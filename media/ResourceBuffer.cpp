@@ -50,10 +50,15 @@ void ResourceBuffer::createTexture2D(const SubresourceData* initial)
 
 void ResourceBuffer::uploadImage(const ImageBuffer& image)
 {
+    const int32_t gpuFormat = image.format == 107 ? Format::G8R8_G8B8_UNORM : image.format;
+    if (texture && width == image.width && height == image.height && format == gpuFormat) {
+        // Same texture, new rows: the views stay valid.
+        Direct3D.context->updateSubresource(texture, nullptr, image.data.as<const uint8_t>(), image.pitch);
+        return;
+    }
     width = image.width;
     height = image.height;
-    format = image.format;
-    if (image.format == 107) format = Format::G8R8_G8B8_UNORM;
+    format = gpuFormat;
     release();
     const SubresourceData initial{image.data.as<const uint8_t>(), image.pitch, image.pitch * image.height};
     createTexture2D(&initial);

@@ -9,7 +9,7 @@ extern const Blob YuvToRgb, RgbToYuv, Copy, FillColor, FillWhite, CopyOffset, Co
     ColorByAlpha, MultiplyAlpha, MultiplyAlphaOffset, SampleCopy, Premultiply, Unpremultiply, Opaque,
     LegalPremultiplied, Saturate, ShrinkHorizontal, ShrinkVertical, Resample, BrightPass, Exponential, Logarithm,
     TransitionMask, BlendCompose, BlendComposeOffset, QuadPosition, QuadPositionTexcoord, PixelWrite, PixelCopy,
-    PixelCopyFrom;
+    PixelCopyFrom, YuvToRgbPacked, RgbToYuvPacked;
 }  // namespace Embedded
 
 namespace {
@@ -53,6 +53,16 @@ const Blob& fullFramePixel(int index)
 {
     if (index < 0 || index >= fullFramePixelCount) throw std::out_of_range("invalid vector subscript");
     return *fullFrame[index];
+}
+
+const Blob& yuy2ToRgb()
+{
+    return YuvToRgbPacked;
+}
+
+const Blob& rgbToYuy2()
+{
+    return RgbToYuvPacked;
 }
 
 const Blob& quadPosition()

@@ -16,6 +16,10 @@ constexpr int computeCount = 3;
 
 // Full-frame pixel shaders by their index in the list.
 const Blob& fullFramePixel(int index);
+// The conversions of YUY2 rows held as RGBA8 texels of one pair each, in
+// and out, with the constants of entries 0 and 1.
+const Blob& yuy2ToRgb();
+const Blob& rgbToYuy2();
 // The full-frame quad's vertex shaders.
 const Blob& quadPosition();
 const Blob& quadPositionTexcoord();

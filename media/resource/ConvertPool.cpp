@@ -1,5 +1,7 @@
 #include "media/resource/ConvertPool.h"
 
+#include "media/ConstantBuffer.h"
+#include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
 #include "media/PixelFormat.h"
 #include "media/ResourceBuffer.h"
@@ -13,17 +15,39 @@ ConvertPool::ConvertPool() = default;
 ConvertPool::~ConvertPool()
 {
     Platform::Gpu::GpuLock lock;
+    constants_.clear();
     frameCopies_.clear();
+    packedUpload_.reset();
     uploads_.clear();
     targets_.clear();
 }
 
-Media::RenderBuffer& ConvertPool::target(int32_t format, uint32_t width, uint32_t height)
+Media::RenderBuffer& ConvertPool::target(int32_t format, uint32_t width, uint32_t height, Use use)
 {
-    auto& slot = targets_[format];
+    auto& slot = targets_[{format, use}];
     if (!slot) slot = std::make_unique<Media::RenderBuffer>(format);
     slot->createTexture2D(width, height);
     return *slot;
+}
+
+Media::ResourceBuffer& ConvertPool::uploadPacked(const Media::ImageBuffer& image)
+{
+    const uint32_t pairs = (image.width + 1) / 2;
+    auto& slot = packedUpload_;
+    if (!slot || slot->width != pairs || slot->height != image.height)
+        slot = Media::ResourceBuffer::create(pairs, image.height, Media::PixelFormat::R8G8B8A8_UNORM);
+    slot->Direct3D.context->updateSubresource(slot->texture, nullptr, image.data.data(), image.pitch);
+    return *slot;
+}
+
+const std::shared_ptr<Platform::Gpu::Buffer>& ConvertPool::constants(const void* data, uint32_t size)
+{
+    auto& slot = constants_[size];
+    if (!slot)
+        Media::ConstantBufferCommon::create(slot, data, size);
+    else
+        Media::Direct3DService::Get().context->updateSubresource(slot, data);
+    return slot;
 }
 
 Media::ResourceBuffer& ConvertPool::frameCopy(int32_t format, uint32_t width, uint32_t height)

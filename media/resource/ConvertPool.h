@@ -8,6 +8,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/gpu/Device.h"
+
 namespace Media {
 class ImageBuffer;
 class RenderBuffer;
@@ -23,16 +25,25 @@ public:
     ConvertPool(const ConvertPool&) = delete;
     ConvertPool& operator=(const ConvertPool&) = delete;
 
+    // Temporaries of one format that are used side by side.
+    enum Use { general = 0, packedRows = 1 };
+
     // A render target of the format and size; its contents are undefined.
-    Media::RenderBuffer& target(int32_t format, uint32_t width, uint32_t height);
+    Media::RenderBuffer& target(int32_t format, uint32_t width, uint32_t height, Use use = general);
     // A GPU image holding the CPU picture's rows as they are (YUY2 as G8R8_G8B8).
     Media::ResourceBuffer& upload(const Media::ImageBuffer& image);
+    // YUY2 rows as they are, one RGBA8 texel per pair of pixels.
+    Media::ResourceBuffer& uploadPacked(const Media::ImageBuffer& image);
+    // A constant buffer of the size holding the bytes (size a multiple of 16).
+    const std::shared_ptr<Platform::Gpu::Buffer>& constants(const void* data, uint32_t size);
     // A GPU image of the format and size for copies of frames; its contents are undefined.
     Media::ResourceBuffer& frameCopy(int32_t format, uint32_t width, uint32_t height);
 
 private:
-    std::map<int32_t, std::unique_ptr<Media::RenderBuffer>> targets_;
+    std::map<std::pair<int32_t, Use>, std::unique_ptr<Media::RenderBuffer>> targets_;
     std::map<int32_t, std::unique_ptr<Media::ResourceBuffer>> uploads_;
+    std::unique_ptr<Media::ResourceBuffer> packedUpload_;
+    std::map<uint32_t, std::shared_ptr<Platform::Gpu::Buffer>> constants_;
     std::map<int32_t, std::unique_ptr<Media::ResourceBuffer>> frameCopies_;
 };
 

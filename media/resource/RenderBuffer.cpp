@@ -202,6 +202,11 @@ std::shared_ptr<ImageBuffer> RenderBuffer::toImageBuffer(int32_t requested, bool
     return temporary.copyToImageBuffer();
 }
 
+void RenderBuffer::readRows(void* rows, uint32_t rowPitch)
+{
+    CpuAccessBuffer::readBack(texture, rows, rowPitch);
+}
+
 void RenderBuffer::copyToRGBA(void* destination)
 {
     if (format != PixelFormat::R8G8B8A8_UNORM && format != PixelFormat::B8G8R8A8_UNORM)

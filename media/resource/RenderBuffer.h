@@ -73,6 +73,8 @@ public:
     // The frame in another format: 107 and 13 through the YUV conversion,
     // 28 and 87 straight or premultiplied, 88 opaque, others as they are.
     std::shared_ptr<ImageBuffer> toImageBuffer(int32_t format, bool straightAlpha);
+    // The texture's rows at the pitch (at least a row's bytes), top row first.
+    void readRows(void* rows, uint32_t rowPitch);
     // Rows of width x 4 bytes, top row first; formats 28 and 87 only.
     void copyToRGBA(void* destination);
     // A buffer in format 28 holding (Y, U, V, alpha) bytes packed into YUY2.

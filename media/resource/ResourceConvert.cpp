@@ -27,11 +27,9 @@ System::Exception unsupported(int32_t from, int32_t to)
                                               L"DXGI format %d -> %d", from, to);
 }
 
-std::shared_ptr<Gpu::Buffer> blockBuffer(const YUVformat::ConvertBlock& block)
+const std::shared_ptr<Gpu::Buffer>& blockBuffer(const YUVformat::ConvertBlock& block)
 {
-    std::shared_ptr<Gpu::Buffer> buffer;
-    ConstantBufferCommon::create(buffer, &block, sizeof(block));
-    return buffer;
+    return Resource::ResourceService::Get().convertPool.constants(&block, sizeof(block));
 }
 
 }  // namespace
@@ -90,14 +88,18 @@ void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& target, 
 
     Gpu::GpuLock lock;
     auto& resources = Resource::ResourceService::Get();
+    if (image.format == PixelFormat::YUY2) {
+        // Uploaded as they are and unpacked by the conversion itself.
+        resources.shaders.yuy2ToRgb.draw(target, resources.convertPool.uploadPacked(image), blockBuffer(*block),
+                                         nullptr);
+        return;
+    }
     ResourceBuffer* source = &resources.convertPool.upload(image);
     auto& shader = resources.shaders.pixelShaders[entry];
-    if (block) {
-        const auto constants = blockBuffer(*block);
-        shader.draw(target, *source, constants, nullptr);
-    } else {
+    if (block)
+        shader.draw(target, *source, blockBuffer(*block), nullptr);
+    else
         shader.draw(target, *source, nullptr);
-    }
 }
 
 std::shared_ptr<ImageBuffer> ResourceConvert::convert(RenderBuffer& frame, int32_t format)
@@ -113,13 +115,21 @@ std::shared_ptr<ImageBuffer> ResourceConvert::convert(RenderBuffer& frame, int32
 
     Gpu::GpuLock lock;
     auto& resources = Resource::ResourceService::Get();
-    RenderBuffer& temporary = resources.convertPool.target(
-        sixteen ? PixelFormat::R16G16B16A16_SNORM : PixelFormat::R8G8B8A8_UNORM, frame.width, frame.height);
-    const auto constants = blockBuffer(block);
-    direct3D.context->psSetConstantBuffer(0, constants);
-    FrameDraw::draw(resources.shaders.pixelShaders[Resource::ShaderList::rgbToYuv], temporary,
-                    frame.createShaderResourceView(), nullptr);
-    return sixteen ? temporary.copyToImageBuffer() : temporary.copyToYUY2();
+    direct3D.context->psSetConstantBuffer(0, blockBuffer(block));
+    if (sixteen) {
+        RenderBuffer& temporary =
+            resources.convertPool.target(PixelFormat::R16G16B16A16_SNORM, frame.width, frame.height);
+        FrameDraw::draw(resources.shaders.pixelShaders[Resource::ShaderList::rgbToYuv], temporary,
+                        frame.createShaderResourceView(), nullptr);
+        return temporary.copyToImageBuffer();
+    }
+    // Packed by the conversion itself: one RGBA8 texel per pair is a YUY2 row.
+    RenderBuffer& packed = resources.convertPool.target(PixelFormat::R8G8B8A8_UNORM, (frame.width + 1) / 2,
+                                                        frame.height, Resource::ConvertPool::packedRows);
+    FrameDraw::draw(resources.shaders.rgbToYuy2, packed, frame.createShaderResourceView(), nullptr);
+    auto image = ImageBuffer::create(PixelFormat::YUY2, frame.width, frame.height);
+    packed.readRows(image->data.data(), image->pitch);
+    return image;
 }
 
 }  // namespace Media

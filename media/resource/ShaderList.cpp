@@ -13,6 +13,8 @@ ShaderList::ShaderList()
         const auto& code = Shaders::fullFramePixel(i);
         pixelShaders[i].loadFromMemory(code.data, code.size);
     }
+    yuy2ToRgb.loadFromMemory(Shaders::yuy2ToRgb().data, Shaders::yuy2ToRgb().size);
+    rgbToYuy2.loadFromMemory(Shaders::rgbToYuy2().data, Shaders::rgbToYuy2().size);
     for (int i = 0; i < computeShaderCount; ++i) {
         const auto& code = Shaders::compute(i);
         computeShaders[i].loadFromMemory(code.data, code.size);

@@ -38,6 +38,10 @@ public:
     Media::PixelShader pixelShaders[pixelShaderCount];
     std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
     float constantValues[4] = {0, 0, 0, 0};
+    // YUY2 in and out as packed rows (RGBA8 texels of one pair each), so
+    // that neither direction expands or packs the rows on the CPU.
+    Media::PixelShader yuy2ToRgb;
+    Media::PixelShader rgbToYuy2;
     // The 3D object shaders join here with 3D drawing.
     Media::ComputeShader computeShaders[computeShaderCount];
 

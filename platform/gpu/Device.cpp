@@ -82,7 +82,10 @@ void uploadTexture(const Texture2D& texture, uint32_t x, uint32_t y, uint32_t w,
     const auto* rows = static_cast<const uint8_t*>(data);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (f->packedYuv) {
-        std::vector<uint8_t> expanded(static_cast<size_t>(w + 1) * 4 * h);
+        // The YUY2 conversions upload packed rows as RGBA8 instead; this
+        // expansion serves direct G8R8_G8B8 images, into reused memory.
+        auto& expanded = currentDevice()->impl_->scratch;
+        expanded.resize(std::max(expanded.size(), static_cast<size_t>(w + 1) * 4 * h));
         for (uint32_t r = 0; r < h; ++r)
             expandG8R8G8B8(rows + static_cast<size_t>(r) * rowPitch, w, &expanded[static_cast<size_t>(r) * w * 4]);
         glTextureSubImage2D(texture.name_, 0, x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, expanded.data());
@@ -106,9 +109,11 @@ void downloadTexture(const Texture2D& source, uint32_t x, uint32_t y, uint32_t w
     auto* rows = static_cast<uint8_t*>(data);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (f->packedYuv) {
-        std::vector<uint8_t> rgba(static_cast<size_t>(w) * 4 * h + 8);
-        glGetTextureSubImage(source.name_, 0, x, y, 0, w, h, 1, GL_RGBA, GL_UNSIGNED_BYTE,
-                             static_cast<GLsizei>(rgba.size()), rgba.data());
+        auto& rgba = currentDevice()->impl_->scratch;
+        const size_t size = static_cast<size_t>(w) * 4 * h + 8;
+        rgba.resize(std::max(rgba.size(), size));
+        glGetTextureSubImage(source.name_, 0, x, y, 0, w, h, 1, GL_RGBA, GL_UNSIGNED_BYTE, static_cast<GLsizei>(size),
+                             rgba.data());
         for (uint32_t r = 0; r < h; ++r)
             packG8R8G8B8(&rgba[static_cast<size_t>(r) * w * 4], w, rows + static_cast<size_t>(r) * rowPitch);
         return;
@@ -338,8 +343,23 @@ HRESULT Device::createTexture2D(const Texture2DDesc& desc, const SubresourceData
     }
     while (glGetError() != GL_NO_ERROR) {
     }
-    glCreateTextures(GL_TEXTURE_2D, 1, &t->name_);
-    glTextureStorage2D(t->name_, 1, f->internal, static_cast<GLsizei>(desc.width), static_cast<GLsizei>(desc.height));
+    if (f->format == GL_BGRA && !(desc.bindFlags & Bind::unorderedAccess)) {
+        // Given the rows' own order as the hint, the driver may keep the
+        // texture in BGRA order, so that uploads, draws and read-backs in
+        // that order are plain copies instead of a swizzle on the CPU.
+        // Image load and store read storage in the order of the image
+        // format, so textures with unordered access keep RGBA.
+        glCreateTextures(GL_TEXTURE_2D, 1, &t->name_);
+        glBindTexture(GL_TEXTURE_2D, t->name_);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(desc.width), static_cast<GLsizei>(desc.height), 0,
+                     GL_BGRA, GL_UNSIGNED_BYTE, nullptr);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glTextureParameteri(t->name_, GL_TEXTURE_MAX_LEVEL, 0);
+    } else {
+        glCreateTextures(GL_TEXTURE_2D, 1, &t->name_);
+        glTextureStorage2D(t->name_, 1, f->internal, static_cast<GLsizei>(desc.width),
+                           static_cast<GLsizei>(desc.height));
+    }
     if (glGetError() != GL_NO_ERROR) return E_OUTOFMEMORY;
     // Direct3D reads with linear filtering and clamping when no sampler is bound.
     glTextureParameteri(t->name_, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -67,6 +67,8 @@ struct Device::Impl {
     // Memory of released staging textures: a fresh frame-sized block costs
     // far more in first-touch page faults than the copy it serves.
     std::vector<std::vector<uint8_t>> stagingPool;
+    // Reused memory of the G8R8_G8B8 expansion and packing.
+    std::vector<uint8_t> scratch;
 };
 
 // The device of the process (the layer has one); null before it exists.

@@ -263,6 +263,22 @@ TEST_F(GpuMedia, UploadsCpuImagesAsTheyAreAndYuy2AsG8R8G8B8)
     ResourceBuffer uploaded(0, 0);
     uploaded.uploadImage(frame);
     EXPECT_EQ(pixels(uploaded), std::vector<uint8_t>(3 * 2 * 8, 0x3c));
+
+    // The next picture of the same size and format reuses the texture and its view.
+    uploaded.createShaderResourceView();
+    const auto texture = uploaded.texture;
+    const auto view = uploaded.shaderResourceView;
+    std::memset(frame.data.as<uint8_t>(), 0x38, frame.pitch * 2);
+    uploaded.uploadImage(frame);
+    EXPECT_EQ(uploaded.texture, texture);
+    EXPECT_EQ(uploaded.shaderResourceView, view);
+    EXPECT_EQ(pixels(uploaded), std::vector<uint8_t>(3 * 2 * 8, 0x38));
+    // Another size makes a new one.
+    ImageBuffer wider(10);
+    wider.allocate(4, 2, 0);
+    uploaded.uploadImage(wider);
+    EXPECT_NE(uploaded.texture, texture);
+    EXPECT_EQ(uploaded.width, 4u);
 }
 
 TEST_F(GpuMedia, DrawFunctionFollowsTheInputSignature)

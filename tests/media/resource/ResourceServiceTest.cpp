@@ -584,3 +584,54 @@ TEST_F(Resources, AnAreaOutsideTheTargetDrawsNothing)
     const auto px = halfPixels(*frame->copyToImageBuffer());
     for (int i = 0; i < 6; ++i) expectNear(px[i], i == 1 ? Px{1, 1, 1, 1} : Px{0.5f, 0.5f, 0.5f, 1}, 0, "one pixel");
 }
+
+// YUY2 in and out through the packed conversions gives the bytes of the
+// unpacked passes: the G8R8_G8B8 upload with entry 0, and entry 1 into RGBA8
+// with the CPU packer. Odd widths included.
+TEST_F(Resources, PackedYuy2ConversionsMatchTheUnpackedPasses)
+{
+    const auto& in = YUVformat::yuvToRgb();
+    const auto& out = YUVformat::rgbToYuv();
+    for (const uint32_t w : {4u, 5u}) {
+        const uint32_t h = 3;
+        const std::string what = "width " + std::to_string(w);
+        ImageBuffer yuy2(Format::YUY2);
+        yuy2.allocate(w, h, 0);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t i = 0; i < (w + 1) / 2 * 4; ++i)
+                yuy2.row(y)[i] = static_cast<uint8_t>(16 + (y * 53 + i * 29) % 224);
+        for (const bool fullRange : {false, true}) {
+            const auto packed = ResourceConvert::createFromImage(yuy2, {0, fullRange});
+            const auto& entry = in.entries.at(in.inputChoice(0, h));
+            std::shared_ptr<Gpu::Buffer> block;
+            ConstantBufferCommon::create(block, fullRange ? &entry.full : &entry.limited,
+                                         sizeof(YUVformat::ConvertBlock));
+            auto expanded = ResourceBuffer::create(0, 0, Format::YUY2);
+            expanded->uploadImage(yuy2);
+            auto reference = ResourceBuffer::create(w, h, Format::R16G16B16A16_FLOAT);
+            resources->shaders.pixelShaders[Resource::ShaderList::yuvToRgb].draw(*reference, *expanded, block, nullptr);
+            std::vector<uint8_t> a(w * h * 8), b(w * h * 8);
+            CpuAccessBuffer::readBack(packed->texture, a.data(), w * 8);
+            CpuAccessBuffer::readBack(reference->texture, b.data(), w * 8);
+            EXPECT_EQ(a, b) << what << (fullRange ? " full" : " limited");
+        }
+
+        std::vector<Px> px;
+        for (uint32_t i = 0; i < w * h; ++i) px.push_back({0.1f * (i % 9), 0.07f * (i % 13), 1.1f - 0.1f * i, 1});
+        auto frame = frameOf(w, h, px);
+        const auto packed = frame->toImageBuffer(Format::YUY2, false);
+        std::shared_ptr<Gpu::Buffer> block;
+        ConstantBufferCommon::create(block, &out.entries.at(out.outputChoice(direct3D->outputYUVColorSpace, h)).limited,
+                                     sizeof(YUVformat::ConvertBlock));
+        Gpu::GpuLock lock;
+        RenderBuffer yuv444(Format::R8G8B8A8_UNORM);
+        yuv444.createTexture2D(w, h);
+        direct3D->context->psSetConstantBuffer(0, block);
+        FrameDraw::draw(resources->shaders.pixelShaders[Resource::ShaderList::rgbToYuv], yuv444,
+                        frame->createShaderResourceView(), nullptr);
+        const auto reference = yuv444.copyToYUY2();
+        ASSERT_EQ(packed->pitch, reference->pitch);
+        for (uint32_t y = 0; y < h; ++y)
+            EXPECT_EQ(std::memcmp(packed->row(y), reference->row(y), (w + 1) / 2 * 4), 0) << what << " row " << y;
+    }
+}
