@@ -1,0 +1,12 @@
+#pragma once
+// Locale-aware comparison of names for sorted lists.
+#include <string_view>
+
+namespace Platform::Ui {
+
+// Natural order in the user's locale: case, width, kana type and symbols
+// ignored, runs of digits compared as numbers. -1, 0 or 1; 0 when the
+// comparison cannot be made.
+int compareNatural(std::u16string_view a, std::u16string_view b);
+
+}  // namespace Platform::Ui

@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""Writes a tiny COLR v0 font for the text tests.
+
+'A' is a colour glyph of two layers from palette 0 (a red square with a blue
+square inside it); palette 1 holds other colours that must not show. 'B' is
+a plain outline square, 'C' a colour glyph whose single layer takes the text
+colour.
+"""
+import sys
+
+from fontTools.fontBuilder import FontBuilder
+from fontTools.pens.ttGlyphPen import TTGlyphPen
+from fontTools.ttLib.tables import otTables
+from fontTools.colorLib.builder import buildCOLR, buildCPAL
+
+
+def square(x0, y0, x1, y1):
+    pen = TTGlyphPen(None)
+    pen.moveTo((x0, y0))
+    pen.lineTo((x0, y1))
+    pen.lineTo((x1, y1))
+    pen.lineTo((x1, y0))
+    pen.closePath()
+    return pen.glyph()
+
+
+def main(path):
+    names = [".notdef", "space", "A", "B", "C", "outer", "inner"]
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(names)
+    fb.setupCharacterMap({0x20: "space", 0x41: "A", 0x42: "B", 0x43: "C"})
+    empty = TTGlyphPen(None).glyph()
+    glyphs = {
+        ".notdef": square(100, 0, 500, 700),
+        "space": empty,
+        "A": square(100, 0, 900, 800),
+        "B": square(100, 0, 900, 800),
+        "C": square(100, 0, 900, 800),
+        "outer": square(100, 0, 900, 800),
+        "inner": square(300, 200, 700, 600),
+    }
+    fb.setupGlyf(glyphs)
+    fb.setupHorizontalMetrics({n: (1000 if n != ".notdef" else 600, glyphs[n].xMin if hasattr(glyphs[n], "xMin") else 0)
+                               for n in names})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, sTypoLineGap=0, usWinAscent=800, usWinDescent=200,
+                yStrikeoutPosition=300, yStrikeoutSize=50, usWeightClass=400)
+    fb.setupNameTable({"familyName": "Toriva Colr Test", "styleName": "Regular"})
+    fb.setupPost()
+    fb.font["COLR"] = buildCOLR({"A": [("outer", 0), ("inner", 1)], "C": [("outer", 0xFFFF)]}, version=0)
+    fb.font["CPAL"] = buildCPAL([[(1.0, 0.0, 0.0, 1.0), (0.0, 0.0, 1.0, 1.0)],
+                                 [(0.0, 1.0, 0.0, 1.0), (1.0, 1.0, 0.0, 1.0)]])
+    fb.save(path)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1])
