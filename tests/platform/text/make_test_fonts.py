@@ -1,10 +1,16 @@
 #!/usr/bin/env python3
-"""Writes a tiny COLR v0 font for the text tests.
+"""Writes the tiny fonts of the text tests into a folder.
+
+toriva-colr-test.ttf: a COLR v0 font.
 
 'A' is a colour glyph of two layers from palette 0 (a red square with a blue
 square inside it); palette 1 holds other colours that must not show. 'B' is
 a plain outline square, 'C' a colour glyph whose single layer takes the text
 colour.
+
+toriva-weight-*.ttf: one typographic family "Toriva Weight Test" of a
+regular face and a black face whose Win32 family is "Toriva Weight Test
+Black"; toriva-sort-*.ttf: families "Toriva a2" and "Toriva A10".
 """
 import sys
 
@@ -24,7 +30,7 @@ def square(x0, y0, x1, y1):
     return pen.glyph()
 
 
-def main(path):
+def colr_font(path):
     names = [".notdef", "space", "A", "B", "C", "outer", "inner"]
     fb = FontBuilder(1000, isTTF=True)
     fb.setupGlyphOrder(names)
@@ -51,6 +57,34 @@ def main(path):
     fb.font["CPAL"] = buildCPAL([[(1.0, 0.0, 0.0, 1.0), (0.0, 0.0, 1.0, 1.0)],
                                  [(0.0, 1.0, 0.0, 1.0), (1.0, 1.0, 0.0, 1.0)]])
     fb.save(path)
+
+
+def plain_font(path, family, style, weight, typographic=None):
+    names = [".notdef", "space", "A"]
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(names)
+    fb.setupCharacterMap({0x20: "space", 0x41: "A"})
+    fb.setupGlyf({".notdef": square(100, 0, 500, 700), "space": TTGlyphPen(None).glyph(),
+                  "A": square(100, 0, 100 + weight, 700)})
+    fb.setupHorizontalMetrics({".notdef": (600, 100), "space": (500, 0), "A": (1200, 100)})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200, usWeightClass=weight)
+    names = {"familyName": family, "styleName": style}
+    if typographic:
+        names["typographicFamily"] = typographic
+        names["typographicSubfamily"] = "Black"
+    fb.setupNameTable(names)
+    fb.setupPost()
+    fb.save(path)
+
+
+def main(folder):
+    colr_font(f"{folder}/toriva-colr-test.ttf")
+    plain_font(f"{folder}/toriva-weight-regular.ttf", "Toriva Weight Test", "Regular", 400)
+    plain_font(f"{folder}/toriva-weight-black.ttf", "Toriva Weight Test Black", "Regular", 900,
+               typographic="Toriva Weight Test")
+    plain_font(f"{folder}/toriva-sort-a2.ttf", "Toriva a2", "Regular", 400)
+    plain_font(f"{folder}/toriva-sort-a10.ttf", "Toriva A10", "Regular", 400)
 
 
 if __name__ == "__main__":
