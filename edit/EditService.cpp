@@ -1,10 +1,12 @@
 #include "edit/EditService.h"
 
 #include "core/Singleton.h"
+#include "edit/EditCommand.h"
 #include "edit/Scene.h"
 #include "edit/SetEffectCommand.h"
 #include "edit/UndoService.h"
 #include "edit/UpdateSection.h"
+#include "effect/EffectHooks.h"
 
 namespace Edit {
 
@@ -21,6 +23,34 @@ EditService::EditService(Event::EventService* events, Undo::UndoService* undo)
 {
     current = this;
     EditCommand::installSetEffectCommand(*this);
+    EditCommand::installCreateObjectCommand(*this);
+    Effect::Hooks::setSceneLookup({[this](int32_t id, std::wstring& name) {
+                                       const std::shared_ptr<Scene> scene = project_.findScene(id);
+                                       if (scene) name = scene->name;
+                                       return scene != nullptr;
+                                   },
+                                   [this](const std::wstring& name, int32_t& id) {
+                                       for (const auto& scene : project_.getSceneList()) {
+                                           if (scene->name != name) continue;
+                                           id = scene->id;
+                                           return true;
+                                       }
+                                       return false;
+                                   }});
+    // A new project asks the scene dialog without a name field.
+    fileHooks.showNewProjectDialog = [this](NewProjectValues& values) {
+        SceneDialogValues scene;
+        scene.width = values.width;
+        scene.height = values.height;
+        scene.frameRate = toFrameRate(values.videoRate, values.videoScale);
+        scene.audioRate = values.audioRate;
+        if (!showSceneDialog(L"プロジェクトを新規作成", scene)) return false;
+        values.width = *scene.width;
+        values.height = *scene.height;
+        fromFrameRate(*scene.frameRate, values.videoRate, values.videoScale);
+        values.audioRate = *scene.audioRate;
+        return true;
+    };
     UpdateSection section(*this);
     setCurrentScene(0);
 }
@@ -31,6 +61,8 @@ EditService::~EditService()
     if (current == this) {
         current = nullptr;
         EditCommand::removeSetEffectCommand();
+        EditCommand::removeCreateObjectCommand();
+        Effect::Hooks::setSceneLookup({});
     }
 }
 

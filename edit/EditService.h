@@ -9,7 +9,9 @@
 
 #include "core/EventService.h"
 #include "core/Sync.h"
+#include "edit/EditCommandHooks.h"
 #include "edit/EditFiles.h"
+#include "edit/ObjectCopyBuffer.h"
 #include "edit/Project.h"
 #include "edit/StartupProject.h"
 
@@ -19,6 +21,7 @@ class UndoService;
 
 namespace Edit {
 
+class Object;
 class Scene;
 class UpdateSection;
 class ReadSection;
@@ -94,6 +97,40 @@ public:
     Platform::Os::HangWatchdog* getWatchdog() const { return files_->watchdog.get(); }
     FileHooks fileHooks;
 
+    // Scenes, selection and the cursor (EditServiceScene.cpp). None records undo.
+    // Each scene command asks its dialog first; without a dialog it ends as
+    // on Cancel.
+    bool createScene(const std::wstring& name, int32_t width, int32_t height, int32_t videoRate, int32_t videoScale,
+                     int32_t audioRate);
+    bool createSceneLikeCurrent();
+    void duplicateScene(int32_t id);
+    void renameScene(int32_t id);
+    void settingScene(int32_t id, const std::wstring& name, int32_t videoRate, int32_t videoScale, int32_t width,
+                      int32_t height, int32_t audioRate);
+    void deleteScene(int32_t id);
+    // A new scene of a dropped file's format holding the file; false when the
+    // file is not supported or no scene was made.
+    bool createSceneFromFile(const std::wstring& path);
+    // The current scene takes a dropped movie's format.
+    void updateSceneSetting(const std::wstring& path);
+    // The scene dialog through its hook, its values checked against its
+    // limits; false when cancelled or out of range.
+    bool showSceneDialog(const std::wstring& title, SceneDialogValues& values);
+    // False when the object was already selected.
+    bool selectObject(const std::shared_ptr<Object>& object, bool notify);
+    void clickSelectObject(DragTracking& control, const std::shared_ptr<Object>& object, bool withGroup);
+    void clearSelectionOnClick(DragTracking& control);
+    // A move text: "5f" frames, "1.5" seconds; any other text moves nothing.
+    void moveCustomFrame(const std::wstring& text, int32_t direction);
+    // Clamped to the scene; fires the cursor list, and follows with the
+    // focus when the setting asks.
+    void setCursorFrame(int32_t frame);
+    void setFocusObject(const std::shared_ptr<Object>& object);
+
+    ObjectCopyBuffer& getCopyBuffer() { return copyBuffer_; }
+    DialogHooks dialogHooks;
+    PanelHooks panelHooks;
+
 private:
     static std::unique_ptr<EditFiles> makeFiles(EditService& service);
     void startRecovery();
@@ -107,6 +144,7 @@ private:
     std::shared_ptr<Scene> currentScene_;
     Sync::ReadWriteLock lock_;
     std::unique_ptr<EditFiles> files_;
+    ObjectCopyBuffer copyBuffer_;
 };
 
 }  // namespace Edit

@@ -133,6 +133,7 @@ void EditService::closeProject()
     Platform::Os::HangWatchdog::Pause pause(files_->watchdog.get());
     UpdateSection section(*this);
     if (undo_) undo_->modified = false;
+    copyBuffer_.clear();
     project_.clear();
     if (events_.get()) notifySwallowing(events_->projectLoaded);
     section.notifySceneChanged = true;

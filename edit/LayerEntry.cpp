@@ -52,6 +52,14 @@ std::shared_ptr<Object> LayerEntry::findNearestObject(int32_t a, int32_t b) cons
     return best;
 }
 
+const std::shared_ptr<Object>& LayerEntry::getObjectAt(int32_t frame) const
+{
+    static const std::shared_ptr<Object> none;
+    const auto it = lowerBoundByEnd(frame);
+    if (it != objects.end() && (*it)->start <= frame) return *it;
+    return none;
+}
+
 void LayerEntry::resetLayer()
 {
     auto fresh = std::make_shared<Layer>(layer->index);

@@ -41,6 +41,8 @@ public:
     // Among the objects meeting [a, b], the one with a start or end nearest
     // to the middle; with a = b the object that holds the frame.
     std::shared_ptr<Object> findNearestObject(int32_t a, int32_t b) const;
+    // The object whose frames enclose the frame, else an empty pointer.
+    const std::shared_ptr<Object>& getObjectAt(int32_t frame) const;
     // Fresh settings with the old record's index; the old record gets -1.
     void resetLayer();
 

@@ -1,6 +1,7 @@
 #include "edit/LayerObjectManager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/Failure.h"
 #include "edit/Object.h"
@@ -266,6 +267,79 @@ void LayerObjectManager::fitObjectLength(Object& object, int32_t length, bool fr
         }
         object.start = static_cast<int32_t>(start);
     }
+}
+
+}  // namespace Edit
+
+namespace Edit {
+
+namespace {
+
+constexpr int64_t frameMaximum = std::numeric_limits<int32_t>::max();
+
+// The start of the first other object after the end on the object's layer,
+// or none.
+bool nextStart(const LayerEntry& entry, const Object& object, int64_t& start)
+{
+    for (auto it = entry.lowerBoundByEnd(object.end + 1); it != entry.objects.end(); ++it) {
+        if (it->get() == &object || (*it)->layer != entry.index()) continue;
+        start = (*it)->start;
+        return true;
+    }
+    return false;
+}
+
+void markMoved(LayerObjectManager& layers, const Object& object)
+{
+    if (LayerEntry* entry = layers.findLayer(object.layer)) {
+        entry->needsSort = true;
+        if (object.actsOnLayersBelow) entry->needsRangeRebuild = true;
+    }
+}
+
+}  // namespace
+
+bool LayerObjectManager::setObjectLength(Object& object, int32_t length)
+{
+    const int64_t start = object.start;
+    int64_t wanted = std::min(start + std::max(length, 1) - 1, frameMaximum);
+    int64_t next = 0;
+    const bool followed = object.end < frameMaximum && nextStart(getLayer(object.layer), object, next);
+    if (followed) wanted = std::min(wanted, next - 1);
+    if (wanted == object.end) return false;
+
+    std::vector<int32_t> mids = object.midPoints;
+    const float x = static_cast<float>(wanted - start) / static_cast<float>(std::max<int64_t>(1, object.end - start));
+    int64_t previous = 0;
+    for (int32_t& m : mids) {
+        int64_t v = static_cast<int64_t>(static_cast<float>(m) * x);
+        v = std::max(v, previous + 1);
+        m = static_cast<int32_t>(std::min(v, frameMaximum - start - 1));
+        previous = m;
+    }
+    const int64_t end = std::max(wanted, mids.empty() ? wanted : start + mids.back() + 1);
+    // Keeping the mid points may not push the end into the next object.
+    if (end > frameMaximum || (followed && end >= next)) return false;
+    object.midPoints = std::move(mids);
+    object.end = static_cast<int32_t>(end);
+    markMoved(*this, object);
+    return true;
+}
+
+bool LayerObjectManager::setSectionLength(Object& object, int32_t section, int32_t length)
+{
+    if (section < 0 || section > object.midPointCount()) return false;
+    int64_t delta = int64_t{std::max(length, 1)} - object.sectionSpan(section);
+    int64_t limit = frameMaximum;
+    int64_t next = 0;
+    if (object.end < frameMaximum && nextStart(getLayer(object.layer), object, next)) limit = next - 1;
+    delta = std::min(delta, limit - object.end);
+    if (delta == 0) return false;
+    object.end = static_cast<int32_t>(object.end + delta);
+    for (size_t i = section; i < object.midPoints.size(); ++i)
+        object.midPoints[i] = static_cast<int32_t>(object.midPoints[i] + delta);
+    markMoved(*this, object);
+    return true;
 }
 
 }  // namespace Edit

@@ -61,6 +61,14 @@ public:
     // running into its neighbours.
     void fitObjectLength(Object& object, int32_t length, bool fromStart);
 
+    // The object lasts that many frames, its mid points scaled with it and
+    // never squeezed below the last mid point + 2 frames; it never runs into
+    // the next object (when it would, nothing changes). False when unchanged.
+    bool setObjectLength(Object& object, int32_t length);
+    // Section k spans that many frames; the later keys and the end move with
+    // it, the end stopping before the next object.
+    bool setSectionLength(Object& object, int32_t section, int32_t length);
+
     int32_t lastUsedLayer = 0;
     int32_t lastFrame = 0;
     std::vector<std::unique_ptr<LayerEntry>> layers;

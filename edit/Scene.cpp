@@ -46,31 +46,32 @@ std::wstring timeText(double seconds)
     return buffer;
 }
 
-// Frames per second of a rate and scale: the key of the first entry of the
-// settings' frame-rate table (in file order) naming this pair, read as a
-// number, so that 30000/1001 shows as 29.97; else rate / scale.
-double frameRateOf(int32_t rate, int32_t scale)
+// The frame-rate table's entries in file order: key text, rate, scale.
+struct FrameRateEntry {
+    std::string key;
+    int32_t rate;
+    int32_t scale;
+};
+
+std::vector<FrameRateEntry> frameRateTable()
 {
+    std::vector<FrameRateEntry> table;
     const Setting::SettingService* s = sceneSettings ? sceneSettings : System::getInstance<Setting::SettingService>();
-    if (s) {
-        const auto& keys = s->frameRate.get().keys();
-        std::vector<std::string> names = System::IniFile::sortedKeys(keys);
-        std::stable_sort(names.begin(), names.end(), [&keys](const std::string& a, const std::string& b) {
-            return keys.at(a).line < keys.at(b).line;
-        });
-        for (const auto& key : names) {
-            const std::string& value = keys.at(key).text;
-            const size_t slash = value.find('/');
-            int32_t r = 0, sc = 1;
-            if (!System::IniFile::parseInt(std::string_view(value).substr(0, slash), 10, r)) continue;
-            if (slash != std::string::npos &&
-                !System::IniFile::parseInt(std::string_view(value).substr(slash + 1), 10, sc))
-                continue;
-            double fps = 0;
-            if (r == rate && sc == scale && System::IniFile::parseDouble(key, fps)) return fps;
-        }
+    if (!s) return table;
+    const auto& keys = s->frameRate.get().keys();
+    std::vector<std::string> names = System::IniFile::sortedKeys(keys);
+    std::stable_sort(names.begin(), names.end(),
+                     [&keys](const std::string& a, const std::string& b) { return keys.at(a).line < keys.at(b).line; });
+    for (const auto& key : names) {
+        const std::string& value = keys.at(key).text;
+        const size_t slash = value.find('/');
+        int32_t r = 0, sc = 1;
+        if (!System::IniFile::parseInt(std::string_view(value).substr(0, slash), 10, r)) continue;
+        if (slash != std::string::npos && !System::IniFile::parseInt(std::string_view(value).substr(slash + 1), 10, sc))
+            continue;
+        table.push_back({key, r, sc});
     }
-    return scale == 0 ? 0.0 : static_cast<double>(rate) / scale;
+    return table;
 }
 
 bool sameDefinition(const Effect::EffectBase& a, const Effect::EffectBase& b)
@@ -252,10 +253,50 @@ std::wstring Scene::getToolTipText() const
 {
     const double seconds =
         videoRate == 0 ? 0.0 : (static_cast<double>(lastFrame) + 1.0) * videoScale / static_cast<double>(videoRate);
-    const double fps = frameRateOf(videoRate, videoScale);
+    const double fps = toFrameRate(videoRate, videoScale);
     return name + L"\nTotalTime: " + timeText(seconds) + L"\nVideo: " + std::to_wstring(width) + L" x " +
            std::to_wstring(height) + L" / " + numberText(fps) + L"fps\nAudio: " + numberText(audioRate / 1000.0) +
            L"khz\n";
+}
+
+double toFrameRate(int32_t rate, int32_t scale)
+{
+    for (const auto& entry : frameRateTable()) {
+        double fps = 0;
+        if (entry.rate == rate && entry.scale == scale && System::IniFile::parseDouble(entry.key, fps)) return fps;
+    }
+    return scale == 0 ? 0.0 : static_cast<double>(rate) / scale;
+}
+
+void fromFrameRate(double frameRate, int32_t& rate, int32_t& scale)
+{
+    for (const auto& entry : frameRateTable()) {
+        double fps = 0;
+        if (System::IniFile::parseDouble(entry.key, fps) && fps == frameRate) {
+            rate = entry.rate;
+            scale = entry.scale;
+            return;
+        }
+    }
+    // The scene dialog keeps rates within 0.001 to 1000, so the millionths fit.
+    const double millionths = std::clamp(std::round(frameRate * 1000000.0), -2147483648.0, 2147483647.0);
+    int64_t r = static_cast<int64_t>(millionths);
+    int64_t sc = 1000000;
+    while (sc > 1 && r % 10 == 0) {
+        r /= 10;
+        sc /= 10;
+    }
+    rate = static_cast<int32_t>(r);
+    scale = static_cast<int32_t>(sc);
+}
+
+std::vector<std::shared_ptr<Scene>> filterSceneList(const std::vector<std::shared_ptr<Scene>>& scenes,
+                                                    const std::function<bool(const Scene&)>& predicate)
+{
+    std::vector<std::shared_ptr<Scene>> list;
+    for (const auto& scene : scenes)
+        if (scene && predicate(*scene)) list.push_back(scene);
+    return list;
 }
 
 std::vector<int32_t> parseIntList(const std::wstring& text)

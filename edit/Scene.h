@@ -97,6 +97,17 @@ private:
     bool addSelectionStep(const std::shared_ptr<Object>& object);
 };
 
+// Frames per second of a rate and scale: the key of the first entry of the
+// frame-rate table naming the pair, else rate / scale.
+double toFrameRate(int32_t rate, int32_t scale);
+// The rate and scale of a frame rate: the first table entry whose key is
+// exactly it, else the rate in millionths reduced by tens (29.97 gives
+// 2997 / 100).
+void fromFrameRate(double frameRate, int32_t& rate, int32_t& scale);
+// The scenes of the list for which the predicate holds, in order.
+std::vector<std::shared_ptr<Scene>> filterSceneList(const std::vector<std::shared_ptr<Scene>>& scenes,
+                                                    const std::function<bool(const Scene&)>& predicate);
+
 // "16,-16" gives 16 and -16; the list ends at the first piece that is not a number.
 std::vector<int32_t> parseIntList(const std::wstring& text);
 std::wstring formatIntList(const std::vector<int32_t>& values);

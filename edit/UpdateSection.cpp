@@ -1,5 +1,6 @@
 #include "edit/UpdateSection.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "core/EventService.h"
@@ -27,6 +28,43 @@ void UpdateSection::openUndoStep()
     undoStepOpen = true;
     if (Undo::UndoService* undo = service_ ? service_->getUndoService() : Undo::UndoService::instance())
         undo->beginRecording();
+}
+
+void UpdateSection::closeGaps(std::vector<RemovedRange> ranges)
+{
+    if (!scene || ranges.empty()) return;
+    scene->updateLayers();
+    Undo::UndoService* undo = service_ ? service_->getUndoService() : nullptr;
+    std::sort(ranges.begin(), ranges.end(), [](const RemovedRange& a, const RemovedRange& b) {
+        return a.layer != b.layer ? a.layer < b.layer : a.start < b.start;
+    });
+    for (size_t first = 0; first < ranges.size();) {
+        size_t last = first;
+        while (last < ranges.size() && ranges[last].layer == ranges[first].layer) ++last;
+        LayerEntry* entry = scene->findLayer(ranges[first].layer);
+        if (entry) {
+            // Objects of a layer never overlap, so their ends rise with their
+            // starts and the ranges before each are counted in one walk.
+            int64_t shift = int64_t{ranges[first].end} - ranges[first].start + 1;
+            size_t next = first + 1;
+            bool moved = false;
+            for (auto it = entry->lowerBoundByEnd(ranges[first].end); it != entry->objects.end(); ++it) {
+                const std::shared_ptr<Object>& object = *it;
+                while (next < last && ranges[next].end < object->end) {
+                    shift += int64_t{ranges[next].end} - ranges[next].start + 1;
+                    ++next;
+                }
+                if (undo) undo->pushObjectUpdate(object);
+                object->start = static_cast<int32_t>(std::max<int64_t>(0, object->start - shift));
+                object->end = static_cast<int32_t>(std::max<int64_t>(object->start, object->end - shift));
+                if (object->actsOnLayersBelow) entry->needsRangeRebuild = true;
+                moved = true;
+            }
+            if (moved) entry->needsSort = true;
+        }
+        first = last;
+    }
+    updateLayers = true;
 }
 
 void UpdateSection::close()

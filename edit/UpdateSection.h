@@ -6,6 +6,7 @@
 // Renders read inside a read scope, which holds the same lock shared.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/Sync.h"
 
@@ -35,6 +36,17 @@ public:
     // later calls do nothing.
     void openUndoStep();
     bool isOpen() const { return service_ != nullptr; }
+    EditService* getService() const { return service_; }
+
+    // Frames removed from a layer, both ends inclusive.
+    struct RemovedRange {
+        int32_t layer;
+        int32_t start;
+        int32_t end;
+    };
+    // The ripple: settles the layers, then moves every object behind a
+    // removed range left by the length of the ranges before it, per layer.
+    void closeGaps(std::vector<RemovedRange> ranges);
 
     Event::EventService* event = nullptr;
     std::shared_ptr<Scene> scene;

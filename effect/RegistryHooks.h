@@ -38,6 +38,13 @@ struct InputFileInfo {
     bool hasVideo = false;
     int64_t frameCount = 0;
     bool hasAudio = false;
+    // The picture size and the video rate and scale, when it has video.
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t rate = 0;
+    int32_t scale = 0;
+    // The sampling rate, when it has sound.
+    int32_t audioRate = 0;
 };
 
 struct InputProbes {

@@ -1,0 +1,117 @@
+#pragma once
+// The user-level edits of the current scene. Each command logs one INFO line
+// under its qualified name, runs in one edit scope and is one undo step; a
+// command without targets does nothing and logs nothing. None reports
+// failure: what cannot be done is skipped.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "edit/SetEffectCommand.h"
+
+namespace Effect {
+class EffectItemNumber;
+class EffectItemNumberGroup;
+}  // namespace Effect
+
+namespace Edit {
+
+class EditService;
+class Object;
+class Scene;
+class UpdateSection;
+
+namespace EditCommand {
+
+// The objects a command acts on: the scene's selection when it holds an
+// object, else the focus object when it is on a layer, else none. A copy,
+// so that commands may clear the selection while they walk it.
+class TargetObjectList {
+public:
+    explicit TargetObjectList(const Scene& scene);
+
+    bool empty() const { return objects_.empty(); }
+    int32_t size() const { return static_cast<int32_t>(objects_.size()); }
+    auto begin() const { return objects_.begin(); }
+    auto end() const { return objects_.end(); }
+    const std::shared_ptr<Object>& operator[](size_t i) const { return objects_[i]; }
+    bool contains(const Object* object) const;
+    const std::vector<std::shared_ptr<Object>>& list() const { return objects_; }
+
+private:
+    std::vector<std::shared_ptr<Object>> objects_;
+};
+
+// One entry of a context menu until menus exist.
+struct MenuEntry {
+    std::wstring label;
+    bool greyed = false;
+    std::function<void()> command;
+};
+using MenuEntryList = std::vector<MenuEntry>;
+
+using ObjectInitializer = std::function<void(Object*, UpdateSection&)>;
+
+// Objects.
+void createObject(EditService& service, const std::wstring& name, int32_t layer, int32_t frame,
+                  const ObjectInitializer& initializer = {});
+void deleteObject(EditService& service);
+void splitObject(EditService& service, int32_t frame);
+bool canSeparateAudioObject(EditService& service);
+void separateAudioObject(EditService& service);
+void removeObjectLeftGap(EditService& service);
+
+// Sections and lengths.
+void createSection(EditService& service, const std::shared_ptr<Object>& object, int32_t frame);
+void createSection(EditService& service, int32_t frame);
+void deleteSection(EditService& service, const std::shared_ptr<Object>& object, int32_t index);
+void deleteSection(EditService& service, int32_t frame);
+void insertNullFrame(EditService& service, int32_t frame);
+void changeObjectLength(EditService& service);
+void changeSectionLength(EditService& service, const std::shared_ptr<Object>& object, int32_t section);
+void showMoveFrameDialog(EditService& service);
+void moveNextSection(EditService& service);
+void movePreviousSection(EditService& service);
+
+// Groups, flags, movements and view switches.
+void setGroup(EditService& service);
+void clearGroup(EditService& service);
+void setEnableObject(EditService& service, const std::vector<std::shared_ptr<Object>>& list, bool enable);
+void toggleEnableObject(EditService& service, const std::shared_ptr<Object>& clicked, bool enable);
+void setLockObject(EditService& service, const std::vector<std::shared_ptr<Object>>& list, bool lock);
+void toggleLockObject(EditService& service, const std::shared_ptr<Object>& clicked, bool lock);
+void setMovementSettings(EditService& service, const std::shared_ptr<Object>& object, Effect::EffectItemNumber& item,
+                         const std::vector<double>& params);
+// The movement value dialog of the setting panel's movement menu.
+void showMovementValueDialog(EditService& service, const std::shared_ptr<Object>& object,
+                             Effect::EffectItemNumber& item);
+void toggleMovementGroup(EditService& service, const std::shared_ptr<Object>& object,
+                         Effect::EffectItemNumberGroup& group, Effect::EffectItemNumber& item);
+void setGridXY(EditService& service, bool enable);
+void setCameraGrid(EditService& service, bool enable);
+void setCameraFreeView(EditService& service, bool enable);
+void setVisibleClippingObjectView(EditService& service, bool enable);
+void insertObjectEditMenu(EditService& service, MenuEntryList& menu);
+void insertObjectGroupMenu(EditService& service, MenuEntryList& menu);
+void adjustTargetLayerRange(EditService& service);
+// The enabling tests of the menus at the cursor.
+bool canSplitObject(EditService& service);
+bool canCreateSection(EditService& service);
+bool canDeleteSection(EditService& service);
+
+// Cut, copy and paste.
+void cutObject(EditService& service, bool closeGaps);
+void trimObject(EditService& service);
+void copyObject(EditService& service);
+void pasteObject(EditService& service, int32_t layer, int32_t frame);
+void pasteObject(EditService& service);
+void duplicateObject(EditService& service);
+
+// Makes the registry's create-object entries run createObject on this service.
+void installCreateObjectCommand(EditService& service);
+void removeCreateObjectCommand();
+
+}  // namespace EditCommand
+}  // namespace Edit
