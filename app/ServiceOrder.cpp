@@ -6,6 +6,7 @@
 #include "edit/EditService.h"
 #include "edit/UndoService.h"
 #include "effect/EffectService.h"
+#include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
 #include "media/resource/ResourceService.h"
 #include "plugin/InputService.h"
@@ -46,6 +47,8 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
                                                                   options.translate);
          },
          releaseOf<Translate::TranslateService>()},
+        {"Media::Direct2DService", [] { System::acquireInstance<Media::Direct2DService>(); },
+         releaseOf<Media::Direct2DService>()},
         {"Media::Direct3DService", [] { System::acquireInstance<Media::Direct3DService>(); },
          releaseOf<Media::Direct3DService>()},
         {"Resource::ResourceService",

@@ -5,6 +5,7 @@
 #include "core/SettingService.h"
 #include "core/Singleton.h"
 #include "core/TranslateService.h"
+#include "media/Direct2DService.h"
 #include "media/ResourceBuffer.h"
 #include "media/Shader.h"
 #include "media/VertexShader.h"
@@ -55,6 +56,16 @@ void Direct3DService::construct(System::IniFile& mainSettings, const System::Ini
     System::Log::info(place, "D3D feature level : 0x%08x", device->featureLevel());
     context = &device->immediateContext();
 
+    // The 2D drawing device on the same GPU device, so that drawing reaches
+    // GPU images. Without the 2D service (tests of the GPU alone) there is none.
+    if (Direct2DService* direct2D = Direct2DService::find()) {
+        Platform::Draw::HRESULT r = direct2D->factory->createDevice(device, d2dDevice);
+        if (Platform::Draw::failed(r))
+            throw System::makeHResultException("Direct2DService::Get().factory->CreateDevice", place, r);
+        r = d2dDevice->createDeviceContext(d2dContext);
+        if (Platform::Draw::failed(r)) throw System::makeHResultException("d2dDevice->CreateDeviceContext", place, r);
+    }
+
     const auto config = systemConfig.getSection("Config");
     pixelFormat = config.findValue("PixelFormat").toInt(10);
     maskFormat = config.findValue("MaskFormat").toInt(65);
@@ -97,6 +108,8 @@ Direct3DService::~Direct3DService()
         Platform::Gpu::GpuLock lock;
         fullFrameDraw.reset();
         boundState = {};
+        d2dContext.reset();
+        d2dDevice.reset();
         context = nullptr;
     }
     device.reset();

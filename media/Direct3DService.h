@@ -9,6 +9,7 @@
 
 #include "core/Config.h"
 #include "core/IniFile.h"
+#include "platform/draw/DeviceContext.h"
 #include "platform/gpu/Device.h"
 
 namespace Media {
@@ -63,6 +64,10 @@ public:
 
     std::shared_ptr<Platform::Gpu::Device> device;
     Platform::Gpu::DeviceContext* context = nullptr;
+    // The 2D drawing device and its one context, shared by every drawing into
+    // GPU images under the drawing lock; null without the 2D service.
+    std::shared_ptr<Platform::Draw::Device> d2dDevice;
+    std::shared_ptr<Platform::Draw::DeviceContext> d2dContext;
 
     int32_t pixelFormat = 10;
     int32_t maskFormat = 65;

@@ -48,6 +48,14 @@ void ResourceBuffer::createTexture2D(const SubresourceData* initial)
                                            hr);
 }
 
+const std::shared_ptr<Texture2D>& ResourceBuffer::getSurface()
+{
+    if (!texture)
+        throw System::makeHResultException("buffer.As", "Media::ResourceBuffer::getSurface",
+                                           static_cast<HRESULT>(0x80004003));  // E_POINTER
+    return texture;
+}
+
 void ResourceBuffer::uploadImage(const ImageBuffer& image)
 {
     const int32_t gpuFormat = image.format == 107 ? Format::G8R8_G8B8_UNORM : image.format;

@@ -33,6 +33,9 @@ public:
     void createRenderTargetView();
     void createUnorderedAccessView();
     void release();
+    // The texture as the surface 2D drawing targets; throws "buffer.As"
+    // when the image has no texture.
+    const std::shared_ptr<Platform::Gpu::Texture2D>& getSurface();
     void clear(const float color[4]);
     void copyRegion(const ResourceBuffer& source, uint32_t x, uint32_t y, uint32_t w, uint32_t h);
     std::unique_ptr<ResourceBuffer> clone() const;

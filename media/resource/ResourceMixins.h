@@ -11,6 +11,8 @@ class RasterizerStateList;
 namespace Resource {
 
 class ShaderList;
+class TextFormatList;
+class StrokeStyleList;
 
 struct ShaderResource {
     ShaderResource();
@@ -23,6 +25,18 @@ struct ShaderStateResource {
     Shader::SamplerStateList* samplerStates;
     Shader::BlendStateList* blendStates;
     Shader::RasterizerStateList* rasterizerStates;
+};
+
+// The ten interface text formats.
+struct FontResource {
+    FontResource();
+    TextFormatList* textFormats;
+};
+
+// The four shared stroke styles.
+struct StrokeStyleResource {
+    StrokeStyleResource();
+    StrokeStyleList* strokeStyles;
 };
 
 }  // namespace Resource

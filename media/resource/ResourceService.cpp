@@ -49,6 +49,10 @@ ShaderStateResource::ShaderStateResource()
 {
 }
 
+FontResource::FontResource() : textFormats(current ? &current->textFormats : nullptr) {}
+
+StrokeStyleResource::StrokeStyleResource() : strokeStyles(current ? &current->strokeStyles : nullptr) {}
+
 ResourceService::Registration::Registration(ResourceService* service)
 {
     if (current)
@@ -64,6 +68,7 @@ ResourceService::Registration::~Registration()
 
 ResourceService::ResourceService(const System::IniFile& styleConfig)
     : registration(this),
+      textFormats(styleConfig),
       gdiFonts(styleConfig),
       noise0([](std::shared_ptr<Media::ResourceBuffer>& slot) { slot = storeNoise(Noise::permutation()); }),
       noise1([](std::shared_ptr<Media::ResourceBuffer>& slot) { slot = storeNoise(Noise::smooth()); })

@@ -11,6 +11,8 @@
 #include "media/resource/ResourceMixins.h"
 #include "media/resource/ShaderList.h"
 #include "media/resource/StateLists.h"
+#include "media/resource/StrokeStyleList.h"
+#include "media/resource/TextFormatList.h"
 
 namespace Media {
 class ResourceBuffer;
@@ -52,8 +54,9 @@ private:
     } registration;
 
 public:
-    // Members in the order of construction. Stroke styles, text formats,
-    // figure shapes, figures and transitions join here with their drawing code.
+    // Members in the order of construction.
+    StrokeStyleList strokeStyles;
+    TextFormatList textFormats;
     Shader::SamplerStateList samplerStates;
     Shader::BlendStateList blendStates;
     Shader::RasterizerStateList rasterizerStates;

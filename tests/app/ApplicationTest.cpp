@@ -22,6 +22,7 @@
 #include "edit/EditService.h"
 #include "edit/UndoService.h"
 #include "effect/EffectService.h"
+#include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
 #include "media/resource/ResourceService.h"
 #include "platform/ui/MessageBox.h"
@@ -37,9 +38,10 @@ using TestSupport::writeFile;
 namespace {
 
 const std::vector<std::string> creationOrder = {
-    "Setting::SettingService", "MainThreadPriority",        "Log::LogService",     "Translate::TranslateService",
-    "Media::Direct3DService",  "Resource::ResourceService", "Event::EventService", "Plugin::ScratchBuffers",
-    "Plugin::InputService",    "Effect::EffectService",     "Undo::UndoService",   "Edit::EditService",
+    "Setting::SettingService", "MainThreadPriority",     "Log::LogService",           "Translate::TranslateService",
+    "Media::Direct2DService",  "Media::Direct3DService", "Resource::ResourceService", "Event::EventService",
+    "Plugin::ScratchBuffers",  "Plugin::InputService",   "Effect::EffectService",     "Undo::UndoService",
+    "Edit::EditService",
 };
 
 template <class T>
@@ -53,6 +55,7 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Setting::SettingService", alive<Setting::SettingService>},
     {"Log::LogService", alive<Log::LogService>},
     {"Translate::TranslateService", alive<Translate::TranslateService>},
+    {"Media::Direct2DService", alive<Media::Direct2DService>},
     {"Media::Direct3DService", alive<Media::Direct3DService>},
     {"Resource::ResourceService", [] { return Resource::ResourceService::instance() != nullptr; }},
     {"Event::EventService", alive<Event::EventService>},

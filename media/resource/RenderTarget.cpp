@@ -1,0 +1,92 @@
+#include "media/resource/RenderTarget.h"
+
+#include "core/Failure.h"
+#include "media/resource/ResourceService.h"
+
+namespace Media {
+
+using namespace Platform::Draw;
+
+RenderTarget::RenderTarget(std::shared_ptr<DeviceContext> target_, int32_t* counter)
+    : target(std::move(target_)), drawCounter(counter)
+{
+}
+
+void RenderTarget::fillBackground(const Brush& brush)
+{
+    target->fillRectangle({static_cast<float>(area.x), static_cast<float>(area.y),
+                           static_cast<float>(area.x + area.width), static_cast<float>(area.y + area.height)},
+                          brush);
+}
+
+std::shared_ptr<PathGeometry> RenderTarget::polygon(const Point* points, int32_t count, const char* place)
+{
+    std::shared_ptr<PathGeometry> path;
+    HRESULT hr = Direct2D.factory->createPathGeometry(path);
+    if (failed(hr)) throw System::makeHResultException("Direct2D.factory->CreatePathGeometry", place, hr);
+    std::shared_ptr<GeometrySink> sink;
+    hr = path->open(sink);
+    if (failed(hr)) throw System::makeHResultException("path->Open", place, hr);
+    const float ox = static_cast<float>(origin.x), oy = static_cast<float>(origin.y);
+    sink->beginFigure({points[0].x + ox, points[0].y + oy}, FigureBegin::filled);
+    for (int32_t i = 1; i < count; ++i) sink->addLine({points[i].x + ox, points[i].y + oy});
+    sink->endFigure(FigureEnd::closed);
+    hr = sink->close();
+    if (failed(hr)) throw System::makeHResultException("slink->Close", place, hr);
+    return path;
+}
+
+void RenderTarget::drawPath(const Point* points, int32_t count, const Brush& brush, float strokeWidth,
+                            const StrokeStyle* style)
+{
+    if (count < 1) return;
+    const auto path = polygon(points, count, "Media::RenderTarget::drawPath");
+    target->drawGeometry(*path, brush, strokeWidth, style);
+}
+
+void RenderTarget::fillPath(const Point points[3], const Brush& brush)
+{
+    const auto path = polygon(points, 3, "Media::RenderTarget::fillPath");
+    target->fillGeometry(*path, brush);
+}
+
+void RenderTarget::drawIcon(const Icon& icon, float x, float y, float scaleX, float scaleY, const Brush& brush)
+{
+    auto place = [&](float px, float py) { return Point{scaleX * px + x, scaleY * py + y}; };
+    const float ox = static_cast<float>(origin.x), oy = static_cast<float>(origin.y);
+    if (icon.triangle) {
+        const Point placed[3] = {place(icon.triangle[0].x, icon.triangle[0].y),
+                                 place(icon.triangle[1].x, icon.triangle[1].y),
+                                 place(icon.triangle[2].x, icon.triangle[2].y)};
+        fillPath(placed, brush);
+    }
+    if (icon.rectangle) {
+        const Point a = place(icon.rectangle->left, icon.rectangle->top);
+        const Point b = place(icon.rectangle->right, icon.rectangle->bottom);
+        target->fillRectangle({a.x + ox, a.y + oy, b.x + ox, b.y + oy}, brush);
+    }
+    if (icon.lines && icon.lineCount > 0) {
+        const StrokeStyle* round = nullptr;
+        if (auto* resources = Resource::ResourceService::instance()) round = resources->strokeStyles.get(2).get();
+        for (int32_t i = 0; i < icon.lineCount; ++i) {
+            const Icon::Line& line = icon.lines[i];
+            const Point a = place(line.x1, line.y1), b = place(line.x2, line.y2);
+            target->drawLine({a.x + ox, a.y + oy}, {b.x + ox, b.y + oy}, brush, line.width * scaleY, round);
+        }
+    }
+}
+
+void RenderTarget::beginDraw()
+{
+    if ((*drawCounter)++ == 0) target->beginDraw();
+}
+
+void RenderTarget::endDraw()
+{
+    if (--*drawCounter == 0) {
+        const HRESULT hr = target->endDraw();
+        if (failed(hr)) throw System::makeHResultException("target->EndDraw", "Media::RenderTarget::endDraw", hr);
+    }
+}
+
+}  // namespace Media

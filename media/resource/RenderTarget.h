@@ -1,0 +1,59 @@
+#pragma once
+// The drawing state of a window or control on its window's shared target:
+// the area, the origin added to drawn coordinates, the target, and the
+// window's begin/end nesting counter. The window framework extends it.
+#include <cstdint>
+#include <memory>
+
+#include "media/Direct2DService.h"
+#include "platform/draw/DeviceContext.h"
+
+namespace Media {
+
+class RenderTarget : public Direct2DInstance {
+public:
+    struct Area {
+        int32_t x = 0, y = 0, width = 0, height = 0;
+    };
+    struct Origin {
+        int32_t x = 0, y = 0;
+    };
+    // An icon in its own unit box; each part null when absent.
+    struct Icon {
+        const Platform::Draw::Point* triangle = nullptr;  // three points
+        const Platform::Draw::Rect* rectangle = nullptr;
+        struct Line {
+            float x1, y1, x2, y2, width;
+        };
+        const Line* lines = nullptr;
+        int32_t lineCount = 0;
+    };
+
+    // counter: the window's shared nesting counter.
+    RenderTarget(std::shared_ptr<Platform::Draw::DeviceContext> target, int32_t* counter);
+
+    // The area, the origin not added.
+    void fillBackground(const Platform::Draw::Brush& brush);
+    // The closed polygon through at least one point.
+    void drawPath(const Platform::Draw::Point* points, int32_t count, const Platform::Draw::Brush& brush,
+                  float strokeWidth, const Platform::Draw::StrokeStyle* style);
+    void fillPath(const Platform::Draw::Point points[3], const Platform::Draw::Brush& brush);
+    // Each icon point (px, py) at (scaleX px + x, scaleY py + y) plus the origin.
+    void drawIcon(const Icon& icon, float x, float y, float scaleX, float scaleY, const Platform::Draw::Brush& brush);
+
+    // One level of the window's drawing section: BeginDraw at the first.
+    void beginDraw();
+    // EndDraw when the last level closes; a failure throws "target->EndDraw".
+    void endDraw();
+
+    Area area;
+    Origin origin;
+    std::shared_ptr<Platform::Draw::DeviceContext> target;
+    int32_t* drawCounter;
+
+private:
+    std::shared_ptr<Platform::Draw::PathGeometry> polygon(const Platform::Draw::Point* points, int32_t count,
+                                                          const char* place);
+};
+
+}  // namespace Media

@@ -1,0 +1,492 @@
+#include "platform/draw/DeviceContext.h"
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+
+#include "platform/draw/Factory.h"
+#include "platform/gpu/Device.h"
+#include "platform/gpu/GpuLock.h"
+#include "platform/gpu/Half.h"
+#include "platform/text/TextLayout.h"
+
+namespace Platform::Draw {
+
+namespace {
+
+namespace Format = Gpu::Format;
+
+constexpr size_t poolLimit = 4;
+
+bool gpuFormat(int32_t format)
+{
+    return format == Format::R16G16B16A16_FLOAT || format == Format::R8G8B8A8_UNORM || format == Format::A8_UNORM ||
+           format == Format::B8G8R8A8_UNORM;
+}
+
+const std::array<uint16_t, 256>& halfOfByte()
+{
+    static const std::array<uint16_t, 256> table = [] {
+        std::array<uint16_t, 256> t{};
+        for (int i = 0; i < 256; ++i) t[i] = Gpu::floatToHalf(static_cast<float>(i) / 255.0f);
+        return t;
+    }();
+    return table;
+}
+
+}  // namespace
+
+// ----------------------------------------------------------------- bitmap
+
+Bitmap::~Bitmap()
+{
+    if (surface_) cairo_surface_destroy(surface_);
+}
+
+const uint8_t* Bitmap::data() const
+{
+    if (!surface_) return nullptr;
+    cairo_surface_flush(surface_);
+    return cairo_image_surface_get_data(surface_);
+}
+
+uint32_t Bitmap::pitch() const
+{
+    return surface_ ? static_cast<uint32_t>(cairo_image_surface_get_stride(surface_)) : 0;
+}
+
+RectU Bitmap::takeDrawnArea()
+{
+    const RectU area = drawn_;
+    drawn_ = {};
+    return area;
+}
+
+// ----------------------------------------------------------------- device
+
+HRESULT Device::createDeviceContext(std::shared_ptr<DeviceContext>& context)
+{
+    context.reset(new DeviceContext(factory_, gpu_));
+    return S_OK;
+}
+
+DeviceContext::DeviceContext(std::shared_ptr<Factory> factory, std::shared_ptr<Gpu::Device> gpu)
+    : factory_(std::move(factory)), gpu_(std::move(gpu))
+{
+}
+
+DeviceContext::~DeviceContext()
+{
+    if (cr_) cairo_destroy(cr_);
+    for (auto& entry : pool_) cairo_surface_destroy(entry->surface);
+}
+
+// ---------------------------------------------------------------- creation
+
+HRESULT DeviceContext::createBitmapFromDxgiSurface(const std::shared_ptr<Gpu::Texture2D>& surface,
+                                                   const BitmapProperties& properties, std::shared_ptr<Bitmap>& bitmap)
+{
+    bitmap.reset();
+    if (!surface || !gpu_) return E_INVALIDARG;
+    const Gpu::Texture2DDesc& desc = surface->desc();
+    if (!gpuFormat(desc.format)) return D2DERR_UNSUPPORTED_PIXEL_FORMAT;
+    if (properties.pixelFormat.format != Format::unknown && properties.pixelFormat.format != desc.format)
+        return D2DERR_UNSUPPORTED_PIXEL_FORMAT;
+    const AlphaMode alpha = properties.pixelFormat.alphaMode;
+    if (alpha != AlphaMode::premultiplied && alpha != AlphaMode::unknown) return D2DERR_UNSUPPORTED_PIXEL_FORMAT;
+    if (!(properties.options & BitmapOptions::target) || desc.usage == Gpu::Usage::staging) return E_INVALIDARG;
+    if (desc.width == 0 || desc.height == 0) return E_INVALIDARG;
+    if (desc.width > maxBitmapSide || desc.height > maxBitmapSide) return D2DERR_MAX_TEXTURE_SIZE_EXCEEDED;
+    std::shared_ptr<Bitmap> made(new Bitmap);
+    made->kind_ = Bitmap::Kind::gpuImage;
+    made->size_ = {desc.width, desc.height};
+    made->format_ = {desc.format, AlphaMode::premultiplied};
+    made->dpiX_ = properties.dpiX;
+    made->dpiY_ = properties.dpiY;
+    made->options_ = properties.options;
+    made->texture_ = surface;
+    bitmap = std::move(made);
+    return S_OK;
+}
+
+HRESULT DeviceContext::createWindowBitmap(SizeU size, std::shared_ptr<Bitmap>& bitmap)
+{
+    bitmap.reset();
+    if (size.width == 0 || size.height == 0) return E_INVALIDARG;
+    if (size.width > maxBitmapSide || size.height > maxBitmapSide) return D2DERR_MAX_TEXTURE_SIZE_EXCEEDED;
+    cairo_surface_t* surface =
+        cairo_image_surface_create(CAIRO_FORMAT_RGB24, static_cast<int>(size.width), static_cast<int>(size.height));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        return E_OUTOFMEMORY;
+    }
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    std::shared_ptr<Bitmap> made(new Bitmap);
+    made->kind_ = Bitmap::Kind::window;
+    made->size_ = size;
+    made->format_ = {Format::B8G8R8A8_UNORM, AlphaMode::ignore};
+    made->options_ = BitmapOptions::target;
+    made->surface_ = surface;
+    bitmap = std::move(made);
+    return S_OK;
+}
+
+HRESULT DeviceContext::createSolidColorBrush(const Color& color, std::shared_ptr<SolidColorBrush>& brush)
+{
+    brush = std::make_shared<SolidColorBrush>(color);
+    return S_OK;
+}
+
+HRESULT DeviceContext::createGradientStopCollection(const GradientStop* stops, uint32_t count, Gamma gamma,
+                                                    ExtendMode extend,
+                                                    std::shared_ptr<GradientStopCollection>& collection)
+{
+    collection.reset();
+    if (!stops || count == 0 || static_cast<uint32_t>(extend) > 2 || gamma != Gamma::gamma22) return E_INVALIDARG;
+    collection =
+        std::make_shared<GradientStopCollection>(std::vector<GradientStop>(stops, stops + count), gamma, extend);
+    return S_OK;
+}
+
+HRESULT DeviceContext::createLinearGradientBrush(const LinearGradientBrushProperties& properties,
+                                                 const std::shared_ptr<GradientStopCollection>& stops,
+                                                 std::shared_ptr<LinearGradientBrush>& brush)
+{
+    brush.reset();
+    if (!stops) return E_INVALIDARG;
+    brush = std::make_shared<LinearGradientBrush>(properties, stops);
+    return S_OK;
+}
+
+// ----------------------------------------------------------------- drawing
+
+void DeviceContext::setTarget(const std::shared_ptr<Bitmap>& target)
+{
+    // Changing the target mid-drawing finishes what was drawn so far.
+    if (cr_) {
+        upload();
+        cairo_destroy(cr_);
+        cr_ = nullptr;
+    }
+    target_ = target;
+    if (begun_) prepare();
+}
+
+DeviceContext::PooledSurface* DeviceContext::takeSurface(uint32_t width, uint32_t height, bool alphaOnly)
+{
+    ++useCounter_;
+    for (auto& entry : pool_) {
+        if (entry->width == width && entry->height == height && entry->alphaOnly == alphaOnly) {
+            entry->lastUse = useCounter_;
+            return entry.get();
+        }
+    }
+    if (pool_.size() >= poolLimit) {
+        auto oldest = std::min_element(pool_.begin(), pool_.end(),
+                                       [](const auto& a, const auto& b) { return a->lastUse < b->lastUse; });
+        cairo_surface_destroy((*oldest)->surface);
+        pool_.erase(oldest);
+    }
+    auto entry = std::make_unique<PooledSurface>();
+    entry->surface = cairo_image_surface_create(alphaOnly ? CAIRO_FORMAT_A8 : CAIRO_FORMAT_ARGB32,
+                                                static_cast<int>(width), static_cast<int>(height));
+    if (cairo_surface_status(entry->surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(entry->surface);
+        return nullptr;
+    }
+    entry->width = width;
+    entry->height = height;
+    entry->alphaOnly = alphaOnly;
+    entry->lastUse = useCounter_;
+    pool_.push_back(std::move(entry));
+    return pool_.back().get();
+}
+
+void DeviceContext::prepare()
+{
+    current_ = nullptr;
+    dirtyLeft_ = dirtyTop_ = INFINITY;
+    dirtyRight_ = dirtyBottom_ = -INFINITY;
+    if (!target_) return;
+    cairo_surface_t* surface = target_->surface_;
+    if (target_->kind_ == Bitmap::Kind::gpuImage) {
+        current_ =
+            takeSurface(target_->size_.width, target_->size_.height, target_->format_.format == Format::A8_UNORM);
+        if (!current_) {
+            faulted_ = true;
+            return;
+        }
+        surface = current_->surface;
+    }
+    cr_ = cairo_create(surface);
+}
+
+void DeviceContext::beginDraw()
+{
+    if (begun_) {
+        faulted_ = true;
+        return;
+    }
+    begun_ = true;
+    faulted_ = false;
+    prepare();
+}
+
+void DeviceContext::upload()
+{
+    if (!cr_) return;
+    if (target_ && target_->kind_ == Bitmap::Kind::window) {
+        cairo_surface_flush(target_->surface_);
+        if (dirtyRight_ > dirtyLeft_ && dirtyBottom_ > dirtyTop_) {
+            RectU& d = target_->drawn_;
+            const RectU box{static_cast<uint32_t>(dirtyLeft_), static_cast<uint32_t>(dirtyTop_),
+                            static_cast<uint32_t>(dirtyRight_), static_cast<uint32_t>(dirtyBottom_)};
+            if (d.right <= d.left || d.bottom <= d.top)
+                d = box;
+            else
+                d = {std::min(d.left, box.left), std::min(d.top, box.top), std::max(d.right, box.right),
+                     std::max(d.bottom, box.bottom)};
+        }
+        return;
+    }
+    if (!current_ || !target_) return;
+    cairo_surface_t* surface = current_->surface;
+    cairo_surface_flush(surface);
+    if (!(dirtyRight_ > dirtyLeft_ && dirtyBottom_ > dirtyTop_)) return;
+    const uint32_t left = static_cast<uint32_t>(dirtyLeft_), top = static_cast<uint32_t>(dirtyTop_);
+    const uint32_t right = static_cast<uint32_t>(dirtyRight_), bottom = static_cast<uint32_t>(dirtyBottom_);
+    const uint32_t w = right - left, h = bottom - top;
+    uint8_t* data = cairo_image_surface_get_data(surface);
+    const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface));
+    const int32_t format = target_->format_.format;
+    const uint8_t* rows = nullptr;
+    uint32_t pitch = 0;
+    if (format == Format::A8_UNORM || format == Format::B8G8R8A8_UNORM) {
+        rows = data + top * stride + left * (format == Format::A8_UNORM ? 1 : 4);
+        pitch = static_cast<uint32_t>(stride);
+    } else {
+        const uint32_t bytes = format == Format::R16G16B16A16_FLOAT ? 8 : 4;
+        const size_t need = static_cast<size_t>(current_->width) * current_->height * bytes;
+        if (current_->staging.size() < need) current_->staging.resize(need);
+        pitch = w * bytes;
+        const auto& half = halfOfByte();
+        for (uint32_t y = 0; y < h; ++y) {
+            const uint8_t* in = data + (top + y) * stride + left * 4;
+            uint8_t* out = current_->staging.data() + static_cast<size_t>(y) * pitch;
+            if (format == Format::R16G16B16A16_FLOAT) {
+                auto* o = reinterpret_cast<uint16_t*>(out);
+                for (uint32_t x = 0; x < w; ++x, in += 4, o += 4) {
+                    // Cairo keeps B, G, R, A in memory on little-endian machines.
+                    o[0] = half[in[2]];
+                    o[1] = half[in[1]];
+                    o[2] = half[in[0]];
+                    o[3] = half[in[3]];
+                }
+            } else {
+                for (uint32_t x = 0; x < w; ++x, in += 4, out += 4) {
+                    out[0] = in[2];
+                    out[1] = in[1];
+                    out[2] = in[0];
+                    out[3] = in[3];
+                }
+            }
+        }
+        rows = current_->staging.data();
+    }
+    {
+        Gpu::GpuLock lock;
+        const Gpu::Box box{left, top, 0, right, bottom, 1};
+        gpu_->immediateContext().updateSubresource(target_->texture_, &box, rows, pitch);
+    }
+    // Back to transparent for the next user.
+    const size_t rowBytes = static_cast<size_t>(w) * (current_->alphaOnly ? 1 : 4);
+    for (uint32_t y = top; y < bottom; ++y)
+        std::memset(data + y * stride + left * (current_->alphaOnly ? 1 : 4), 0, rowBytes);
+    cairo_surface_mark_dirty(surface);
+}
+
+HRESULT DeviceContext::endDraw()
+{
+    if (!begun_) return D2DERR_WRONG_STATE;
+    begun_ = false;
+    HRESULT hr = faulted_ || !target_ ? D2DERR_WRONG_STATE : S_OK;
+    if (cr_) {
+        if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) hr = E_FAIL;
+        upload();
+        cairo_destroy(cr_);
+        cr_ = nullptr;
+    }
+    current_ = nullptr;
+    faulted_ = false;
+    return hr;
+}
+
+void DeviceContext::markDrawn(double left, double top, double right, double bottom)
+{
+    if (!target_) return;
+    left = std::max(0.0, std::floor(left));
+    top = std::max(0.0, std::floor(top));
+    right = std::min(static_cast<double>(target_->size_.width), std::ceil(right));
+    bottom = std::min(static_cast<double>(target_->size_.height), std::ceil(bottom));
+    if (!(right > left && bottom > top)) return;
+    dirtyLeft_ = std::min(dirtyLeft_, left);
+    dirtyTop_ = std::min(dirtyTop_, top);
+    dirtyRight_ = std::max(dirtyRight_, right);
+    dirtyBottom_ = std::max(dirtyBottom_, bottom);
+}
+
+// A box in user space through the transform, grown by a pixel for the
+// antialiased edge.
+void DeviceContext::markUser(double left, double top, double right, double bottom)
+{
+    const Matrix& m = transform_;
+    double l = INFINITY, t = INFINITY, r = -INFINITY, b = -INFINITY;
+    for (const auto& [x, y] : {std::pair{left, top}, {right, top}, {left, bottom}, {right, bottom}}) {
+        const double dx = x * m.m11 + y * m.m21 + m.dx, dy = x * m.m12 + y * m.m22 + m.dy;
+        l = std::min(l, dx);
+        t = std::min(t, dy);
+        r = std::max(r, dx);
+        b = std::max(b, dy);
+    }
+    markDrawn(l - 1, t - 1, r + 1, b + 1);
+}
+
+namespace {
+
+void setUp(cairo_t* cr, const Matrix& m, AntialiasMode mode)
+{
+    const cairo_matrix_t matrix{m.m11, m.m12, m.m21, m.m22, m.dx, m.dy};
+    cairo_set_matrix(cr, &matrix);
+    cairo_set_antialias(cr, mode == AntialiasMode::aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_new_path(cr);
+}
+
+}  // namespace
+
+void DeviceContext::clear(const Color* color)
+{
+    if (!cr_) {
+        faulted_ = true;
+        return;
+    }
+    cairo_save(cr_);
+    cairo_identity_matrix(cr_);
+    cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+    if (color)
+        cairo_set_source_rgba(cr_, color->r, color->g, color->b, color->a);
+    else
+        cairo_set_source_rgba(cr_, 0, 0, 0, 0);
+    cairo_paint(cr_);
+    cairo_restore(cr_);
+    markDrawn(0, 0, target_->size_.width, target_->size_.height);
+}
+
+void DeviceContext::fillRectangle(const Rect& rect, const Brush& brush)
+{
+    if (!cr_) {
+        faulted_ = true;
+        return;
+    }
+    setUp(cr_, transform_, antialias_);
+    cairo_rectangle(cr_, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    brush.applyTo(cr_);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr_);
+    markUser(std::min(rect.left, rect.right), std::min(rect.top, rect.bottom), std::max(rect.left, rect.right),
+             std::max(rect.top, rect.bottom));
+}
+
+void DeviceContext::drawRectangle(const Rect& rect, const Brush& brush, float width, const StrokeStyle* style)
+{
+    if (!cr_) {
+        faulted_ = true;
+        return;
+    }
+    setUp(cr_, transform_, antialias_);
+    cairo_rectangle(cr_, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    StrokeStyle::apply(cr_, style, width);
+    brush.applyTo(cr_);
+    cairo_stroke(cr_);
+    const double reach = StrokeStyle::reach(style, width);
+    markUser(std::min(rect.left, rect.right) - reach, std::min(rect.top, rect.bottom) - reach,
+             std::max(rect.left, rect.right) + reach, std::max(rect.top, rect.bottom) + reach);
+}
+
+void DeviceContext::drawLine(Point p0, Point p1, const Brush& brush, float width, const StrokeStyle* style)
+{
+    if (!cr_) {
+        faulted_ = true;
+        return;
+    }
+    setUp(cr_, transform_, antialias_);
+    cairo_move_to(cr_, p0.x, p0.y);
+    cairo_line_to(cr_, p1.x, p1.y);
+    StrokeStyle::apply(cr_, style, width);
+    brush.applyTo(cr_);
+    cairo_stroke(cr_);
+    const double reach = StrokeStyle::reach(style, width);
+    markUser(std::min(p0.x, p1.x) - reach, std::min(p0.y, p1.y) - reach, std::max(p0.x, p1.x) + reach,
+             std::max(p0.y, p1.y) + reach);
+}
+
+void DeviceContext::drawGeometry(const Geometry& geometry, const Brush& brush, float width, const StrokeStyle* style)
+{
+    if (!cr_) {
+        faulted_ = true;
+        return;
+    }
+    Rect box;
+    if (!geometry.bounds(Matrix{}, box)) return;
+    setUp(cr_, transform_, antialias_);
+    geometry.appendTo(cr_, Matrix{}, false);
+    StrokeStyle::apply(cr_, style, width);
+    brush.applyTo(cr_);
+    cairo_stroke(cr_);
+    const double reach = StrokeStyle::reach(style, width);
+    markUser(box.left - reach, box.top - reach, box.right + reach, box.bottom + reach);
+}
+
+void DeviceContext::fillGeometry(const Geometry& geometry, const Brush& brush, const Brush* opacityBrush)
+{
+    if (!cr_ || opacityBrush) {
+        faulted_ = true;
+        return;
+    }
+    Rect box;
+    if (!geometry.bounds(Matrix{}, box)) return;
+    setUp(cr_, transform_, antialias_);
+    geometry.appendTo(cr_, Matrix{}, true);
+    cairo_set_fill_rule(cr_,
+                        geometry.fillMode() == FillMode::winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+    brush.applyTo(cr_);
+    cairo_fill(cr_);
+    markUser(box.left, box.top, box.right, box.bottom);
+}
+
+void DeviceContext::drawTextLayout(Point origin, const Text::TextLayout& layout, const Brush& brush)
+{
+    if (!cr_) {
+        faulted_ = true;
+        return;
+    }
+    setUp(cr_, transform_, antialias_);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_antialias(
+        options, textAntialias_ == TextAntialiasMode::aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
+    cairo_set_font_options(cr_, options);
+    cairo_font_options_destroy(options);
+    brush.applyTo(cr_);
+    layout.paint(cr_, origin.x, origin.y);
+    double l, t, r, b;
+    layout.inkBox(l, t, r, b);
+    markUser(origin.x + l, origin.y + t, origin.x + r, origin.y + b);
+}
+
+}  // namespace Platform::Draw

@@ -1,0 +1,166 @@
+#pragma once
+// The 2D drawing target: Direct2D's device context over Cairo. Its target
+// bitmap is a window's persistent CPU image, a GPU image, or (issue of the
+// window bitmaps) a bitmap of its own. A GPU image is drawn into a pooled
+// transparent surface and uploaded once at endDraw, so every user clears the
+// image to transparent before drawing, as the editor always does.
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/draw/Brush.h"
+#include "platform/draw/Geometry.h"
+#include "platform/draw/Types.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace Platform::Gpu {
+class Device;
+class Texture2D;
+}  // namespace Platform::Gpu
+namespace Platform::Text {
+class TextLayout;
+}
+
+namespace Platform::Draw {
+
+class Factory;
+class DeviceContext;
+
+class Bitmap {
+public:
+    ~Bitmap();
+    Bitmap(const Bitmap&) = delete;
+    Bitmap& operator=(const Bitmap&) = delete;
+
+    SizeU pixelSize() const { return size_; }
+    const PixelFormat& pixelFormat() const { return format_; }
+    float dpiX() const { return dpiX_; }
+    float dpiY() const { return dpiY_; }
+    uint32_t options() const { return options_; }
+
+    // Window images: the pixels (B, G, R, x per pixel), for the window to copy
+    // to the screen and tests to read; and the box drawn since the last take
+    // (all zero when nothing was drawn).
+    const uint8_t* data() const;
+    uint32_t pitch() const;
+    RectU takeDrawnArea();
+
+    // Layer internals.
+    enum class Kind { gpuImage, window };
+    Kind kind_ = Kind::window;
+    SizeU size_;
+    PixelFormat format_;
+    float dpiX_ = 96, dpiY_ = 96;
+    uint32_t options_ = 0;
+    cairo_surface_t* surface_ = nullptr;       // window images
+    std::shared_ptr<Gpu::Texture2D> texture_;  // GPU images
+    RectU drawn_;
+
+private:
+    friend class DeviceContext;
+    Bitmap() = default;
+};
+
+// Direct2D's device: the GPU device the images of its contexts live on.
+class Device {
+public:
+    Device(std::shared_ptr<Factory> factory, std::shared_ptr<Gpu::Device> gpu)
+        : factory_(std::move(factory)), gpu_(std::move(gpu))
+    {
+    }
+    HRESULT createDeviceContext(std::shared_ptr<DeviceContext>& context);
+    const std::shared_ptr<Gpu::Device>& gpu() const { return gpu_; }
+
+private:
+    std::shared_ptr<Factory> factory_;
+    std::shared_ptr<Gpu::Device> gpu_;
+};
+
+class DeviceContext {
+public:
+    ~DeviceContext();
+    DeviceContext(const DeviceContext&) = delete;
+    DeviceContext& operator=(const DeviceContext&) = delete;
+
+    // A bitmap over a GPU image of format 10, 28, 65 or 87 (the options must
+    // hold target; premultiplied alpha).
+    HRESULT createBitmapFromDxgiSurface(const std::shared_ptr<Gpu::Texture2D>& surface,
+                                        const BitmapProperties& properties, std::shared_ptr<Bitmap>& bitmap);
+    // A window's persistent image, opaque, B8G8R8A8 with alpha ignored, white.
+    HRESULT createWindowBitmap(SizeU size, std::shared_ptr<Bitmap>& bitmap);
+
+    HRESULT createSolidColorBrush(const Color& color, std::shared_ptr<SolidColorBrush>& brush);
+    HRESULT createGradientStopCollection(const GradientStop* stops, uint32_t count, Gamma gamma, ExtendMode extend,
+                                         std::shared_ptr<GradientStopCollection>& collection);
+    HRESULT createLinearGradientBrush(const LinearGradientBrushProperties& properties,
+                                      const std::shared_ptr<GradientStopCollection>& stops,
+                                      std::shared_ptr<LinearGradientBrush>& brush);
+
+    void setTarget(const std::shared_ptr<Bitmap>& target);
+    const std::shared_ptr<Bitmap>& getTarget() const { return target_; }
+    void setAntialiasMode(AntialiasMode mode) { antialias_ = mode; }
+    AntialiasMode getAntialiasMode() const { return antialias_; }
+    void setTextAntialiasMode(TextAntialiasMode mode) { textAntialias_ = mode; }
+    TextAntialiasMode getTextAntialiasMode() const { return textAntialias_; }
+    void setTransform(const Matrix& matrix) { transform_ = matrix; }
+    const Matrix& getTransform() const { return transform_; }
+
+    void beginDraw();
+    // D2DERR_WRONG_STATE without beginDraw or without a target, or when a
+    // drawing call failed; the GPU image is uploaded either way.
+    HRESULT endDraw();
+    bool drawing() const { return cr_ != nullptr; }
+
+    // Replaces every pixel of the target (no transform) by the colour; null
+    // is transparent black.
+    void clear(const Color* color);
+    void fillRectangle(const Rect& rect, const Brush& brush);
+    void drawRectangle(const Rect& rect, const Brush& brush, float width, const StrokeStyle* style);
+    void drawLine(Point p0, Point p1, const Brush& brush, float width, const StrokeStyle* style);
+    void drawGeometry(const Geometry& geometry, const Brush& brush, float width, const StrokeStyle* style);
+    // The opacity brush is not supported: a call with one fails the drawing.
+    void fillGeometry(const Geometry& geometry, const Brush& brush, const Brush* opacityBrush = nullptr);
+    void drawTextLayout(Point origin, const Text::TextLayout& layout, const Brush& brush);
+
+    // Layer internals: the Cairo context while drawing, and the device box a
+    // painter outside this class has touched.
+    cairo_t* cairo() const { return cr_; }
+    void markDrawn(double left, double top, double right, double bottom);
+
+private:
+    friend class Device;
+    DeviceContext(std::shared_ptr<Factory> factory, std::shared_ptr<Gpu::Device> gpu);
+
+    // A transparent surface for a GPU image, kept warm between drawings.
+    struct PooledSurface {
+        cairo_surface_t* surface = nullptr;
+        uint32_t width = 0, height = 0;
+        bool alphaOnly = false;
+        std::vector<uint8_t> staging;  // converted rows for the upload
+        uint64_t lastUse = 0;
+    };
+    PooledSurface* takeSurface(uint32_t width, uint32_t height, bool alphaOnly);
+    void upload();
+    void prepare();
+    void markUser(double left, double top, double right, double bottom);
+
+    std::shared_ptr<Factory> factory_;
+    std::shared_ptr<Gpu::Device> gpu_;
+    std::shared_ptr<Bitmap> target_;
+    AntialiasMode antialias_ = AntialiasMode::perPrimitive;
+    TextAntialiasMode textAntialias_ = TextAntialiasMode::defaultMode;
+    Matrix transform_;
+
+    cairo_t* cr_ = nullptr;
+    bool begun_ = false;
+    bool faulted_ = false;
+    PooledSurface* current_ = nullptr;  // the GPU image's surface while drawing
+    double dirtyLeft_ = 0, dirtyTop_ = 0, dirtyRight_ = 0, dirtyBottom_ = 0;
+    std::vector<std::unique_ptr<PooledSurface>> pool_;
+    uint64_t useCounter_ = 0;
+};
+
+}  // namespace Platform::Draw

@@ -1,0 +1,160 @@
+#include "platform/text/TextLayout.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <cmath>
+#include <mutex>
+
+namespace Platform::Text {
+
+namespace {
+
+using Gpu::E_INVALIDARG;
+using Gpu::S_OK;
+
+// Pango's font maps and layouts are not made for several threads: one map
+// for the process and one lock around every call into it.
+std::mutex& pangoLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+PangoFontMap* fontMap()
+{
+    static PangoFontMap* map = pango_cairo_font_map_new();
+    return map;
+}
+
+bool validUtf8(const std::string& text)
+{
+    return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+}
+
+}  // namespace
+
+HRESULT TextFormat::setWordWrapping(WordWrapping wrapping)
+{
+    if (wrapping != WordWrapping::wrap && wrapping != WordWrapping::noWrap) return E_INVALIDARG;
+    wrapping_ = wrapping;
+    return S_OK;
+}
+
+TextLayout::~TextLayout()
+{
+    std::lock_guard<std::mutex> guard(pangoLock());
+    if (layout_) g_object_unref(layout_);
+}
+
+HRESULT TextLayout::getMetrics(TextMetrics& metrics) const
+{
+    std::lock_guard<std::mutex> guard(pangoLock());
+    PangoRectangle logical;
+    pango_layout_get_extents(layout_, nullptr, &logical);
+    metrics = {};
+    metrics.left = static_cast<float>(logical.x) / PANGO_SCALE;
+    metrics.top = static_cast<float>(logical.y) / PANGO_SCALE;
+    metrics.width = static_cast<float>(logical.width) / PANGO_SCALE;
+    metrics.widthIncludingTrailingWhitespace = metrics.width;
+    metrics.height = static_cast<float>(logical.height) / PANGO_SCALE;
+    metrics.layoutWidth = maxWidth_;
+    metrics.layoutHeight = maxHeight_;
+    metrics.lineCount = static_cast<uint32_t>(pango_layout_get_line_count(layout_));
+    return S_OK;
+}
+
+void TextLayout::paint(cairo_t* cr, double x, double y) const
+{
+    std::lock_guard<std::mutex> guard(pangoLock());
+    cairo_move_to(cr, x, y);
+    pango_cairo_show_layout(cr, layout_);
+    cairo_new_path(cr);
+}
+
+void TextLayout::inkBox(double& left, double& top, double& right, double& bottom) const
+{
+    std::lock_guard<std::mutex> guard(pangoLock());
+    PangoRectangle ink;
+    pango_layout_get_extents(layout_, &ink, nullptr);
+    left = std::floor(static_cast<double>(ink.x) / PANGO_SCALE);
+    top = std::floor(static_cast<double>(ink.y) / PANGO_SCALE);
+    right = std::ceil(static_cast<double>(ink.x + ink.width) / PANGO_SCALE);
+    bottom = std::ceil(static_cast<double>(ink.y + ink.height) / PANGO_SCALE);
+}
+
+HRESULT TextFactory::create(std::shared_ptr<TextFactory>& factory)
+{
+    factory = std::make_shared<TextFactory>();
+    return S_OK;
+}
+
+HRESULT TextFactory::createTextFormat(const std::string& family, int32_t weight, FontStyle style, FontStretch stretch,
+                                      float size, const std::string& locale, std::shared_ptr<TextFormat>& format)
+{
+    format.reset();
+    if (!(size > 0) || !std::isfinite(size) || weight < 1 || weight > 999 || stretch < 1 || stretch > 9 ||
+        static_cast<uint32_t>(style) > 2 || !validUtf8(family) || !validUtf8(locale))
+        return E_INVALIDARG;
+    auto made = std::make_shared<TextFormat>();
+    made->family_ = family;
+    made->size_ = size;
+    made->weight_ = weight;
+    made->style_ = style;
+    made->stretch_ = stretch;
+    made->locale_ = locale;
+    format = std::move(made);
+    return S_OK;
+}
+
+HRESULT TextFactory::createTextLayout(const std::string& text, const std::shared_ptr<const TextFormat>& format,
+                                      float maxWidth, float maxHeight, std::shared_ptr<TextLayout>& layout)
+{
+    layout.reset();
+    if (!format || !validUtf8(text) || !(maxWidth >= 0) || !(maxHeight >= 0)) return E_INVALIDARG;
+    std::shared_ptr<TextLayout> made(new TextLayout);
+    made->text_ = text;
+    made->maxWidth_ = maxWidth;
+    made->maxHeight_ = maxHeight;
+    std::lock_guard<std::mutex> guard(pangoLock());
+    PangoContext* context = pango_font_map_create_context(fontMap());
+    // Metrics that do not depend on hinting, so measuring and painting agree
+    // at any scale.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(context, options);
+    cairo_font_options_destroy(options);
+    if (!format->locale().empty())
+        pango_context_set_language(context, pango_language_from_string(format->locale().c_str()));
+    made->layout_ = pango_layout_new(context);
+    g_object_unref(context);
+    PangoFontDescription* font = pango_font_description_new();
+    pango_font_description_set_family(font, format->fontFamilyName().c_str());
+    pango_font_description_set_absolute_size(font, format->fontSize() * PANGO_SCALE);
+    pango_font_description_set_weight(font, static_cast<PangoWeight>(format->fontWeight()));
+    pango_font_description_set_style(font, format->fontStyle() == FontStyle::italic    ? PANGO_STYLE_ITALIC
+                                           : format->fontStyle() == FontStyle::oblique ? PANGO_STYLE_OBLIQUE
+                                                                                       : PANGO_STYLE_NORMAL);
+    pango_font_description_set_stretch(font, static_cast<PangoStretch>(format->fontStretch() - 1));
+    pango_layout_set_font_description(made->layout_, font);
+    pango_font_description_free(font);
+    if (format->wordWrapping() == WordWrapping::wrap) {
+        pango_layout_set_wrap(made->layout_, PANGO_WRAP_WORD_CHAR);
+        pango_layout_set_width(made->layout_, static_cast<int>(std::min(maxWidth, 1e6f) * PANGO_SCALE));
+    }
+    pango_layout_set_text(made->layout_, text.data(), static_cast<int>(text.size()));
+    layout = std::move(made);
+    return S_OK;
+}
+
+HRESULT TextFactory::createEllipsisTrimmingSign(const std::shared_ptr<const TextFormat>& format,
+                                                std::shared_ptr<TrimmingSign>& sign)
+{
+    sign.reset();
+    if (!format) return E_INVALIDARG;
+    sign = std::make_shared<TrimmingSign>(format);
+    return S_OK;
+}
+
+}  // namespace Platform::Text

@@ -1,0 +1,100 @@
+#pragma once
+// Text formats and laid-out text of the interface, on Pango: DirectWrite's
+// text format (family, size, weight, style, stretch, locale, wrapping), its
+// text layout (measured, then painted into a 2D drawing target) and the
+// ellipsis trimming sign. Texts and family names are UTF-8.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/gpu/Types.h"
+
+typedef struct _cairo cairo_t;
+typedef struct _PangoLayout PangoLayout;
+
+namespace Platform::Text {
+
+using Gpu::HRESULT;
+
+enum class FontStyle : uint32_t { normal = 0, oblique = 1, italic = 2 };
+// 1 ultra-condensed to 9 ultra-expanded, 5 normal.
+using FontStretch = uint32_t;
+enum class WordWrapping : uint32_t { wrap = 0, noWrap = 1 };
+
+struct TextMetrics {
+    float left = 0, top = 0, width = 0, widthIncludingTrailingWhitespace = 0, height = 0;
+    float layoutWidth = 0, layoutHeight = 0;
+    uint32_t maxBidiReorderingDepth = 1;
+    uint32_t lineCount = 0;
+};
+
+class TextFormat {
+public:
+    const std::string& fontFamilyName() const { return family_; }
+    float fontSize() const { return size_; }
+    int32_t fontWeight() const { return weight_; }
+    FontStyle fontStyle() const { return style_; }
+    FontStretch fontStretch() const { return stretch_; }
+    const std::string& locale() const { return locale_; }
+    WordWrapping wordWrapping() const { return wrapping_; }
+    HRESULT setWordWrapping(WordWrapping wrapping);
+
+private:
+    friend class TextFactory;
+    std::string family_;
+    float size_ = 0;
+    int32_t weight_ = 400;
+    FontStyle style_ = FontStyle::normal;
+    FontStretch stretch_ = 5;
+    std::string locale_;
+    WordWrapping wrapping_ = WordWrapping::wrap;
+};
+
+class TextLayout {
+public:
+    ~TextLayout();
+    TextLayout(const TextLayout&) = delete;
+    TextLayout& operator=(const TextLayout&) = delete;
+
+    HRESULT getMetrics(TextMetrics& metrics) const;
+    const std::string& text() const { return text_; }
+    // Paints the text with its top-left corner at (x, y) in the context's
+    // current source.
+    void paint(cairo_t* cr, double x, double y) const;
+    // The box the glyphs ink, relative to the layout's top-left corner.
+    void inkBox(double& left, double& top, double& right, double& bottom) const;
+
+private:
+    friend class TextFactory;
+    TextLayout() = default;
+    PangoLayout* layout_ = nullptr;
+    std::string text_;
+    float maxWidth_ = 0, maxHeight_ = 0;
+};
+
+// The "…" sign a trimmed line ends with, in the format's font.
+class TrimmingSign {
+public:
+    explicit TrimmingSign(std::shared_ptr<const TextFormat> format) : format_(std::move(format)) {}
+    const TextFormat& format() const { return *format_; }
+    const char* text() const { return "\u2026"; }
+
+private:
+    std::shared_ptr<const TextFormat> format_;
+};
+
+// DirectWrite's factory.
+class TextFactory {
+public:
+    static HRESULT create(std::shared_ptr<TextFactory>& factory);
+
+    // size: the em size in pixels; locale: empty for the user's.
+    HRESULT createTextFormat(const std::string& family, int32_t weight, FontStyle style, FontStretch stretch,
+                             float size, const std::string& locale, std::shared_ptr<TextFormat>& format);
+    HRESULT createTextLayout(const std::string& text, const std::shared_ptr<const TextFormat>& format, float maxWidth,
+                             float maxHeight, std::shared_ptr<TextLayout>& layout);
+    HRESULT createEllipsisTrimmingSign(const std::shared_ptr<const TextFormat>& format,
+                                       std::shared_ptr<TrimmingSign>& sign);
+};
+
+}  // namespace Platform::Text
