@@ -16,6 +16,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/QuitSignals.h"
+#include "render/RenderService.h"
 
 namespace App {
 
@@ -83,6 +84,8 @@ int runApplication(const StartOptions& options)
         }
 
         events.applicationEnd.notify();
+        // The player stops before the workers once it exists.
+        if (auto* render = System::getInstance<Render::RenderService>()) render->stopWorkers();
         services.releaseAll();
     } catch (const std::exception& e) {
         System::ErrorDialog::showException(e.what());

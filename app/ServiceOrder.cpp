@@ -11,6 +11,7 @@
 #include "media/resource/ResourceService.h"
 #include "plugin/InputService.h"
 #include "plugin/ScratchBuffers.h"
+#include "render/RenderService.h"
 
 namespace App {
 
@@ -78,6 +79,8 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
          releaseOf<Effect::EffectService>()},
         {"Undo::UndoService", [] { System::acquireInstance<Undo::UndoService>(); }, releaseOf<Undo::UndoService>()},
         {"Edit::EditService", [] { System::acquireInstance<Edit::EditService>(); }, releaseOf<Edit::EditService>()},
+        {"Render::RenderService", [] { System::acquireInstance<Render::RenderService>(); },
+         releaseOf<Render::RenderService>()},
     };
 }
 

@@ -118,6 +118,23 @@ bool WorkerThread::processTask()
     return true;
 }
 
+void WorkerThread::setIdleHandler(Function handler)
+{
+    auto shared = handler ? std::make_shared<Function>(std::move(handler)) : nullptr;
+    std::lock_guard lock(mutex_);
+    idle_ = std::move(shared);
+}
+
+void WorkerThread::runIdleHandler(std::shared_ptr<Function> idle)
+{
+    if (!idle) return;
+    try {
+        (*idle)();
+    } catch (const std::exception& e) {
+        handOver(name_, e.what());
+    }
+}
+
 void WorkerThread::threadMain()
 {
     Platform::Os::setCurrentThreadName(name_);
@@ -127,7 +144,9 @@ void WorkerThread::threadMain()
             std::unique_lock lock(mutex_);
             if (queue_.empty()) {
                 wake_.reset();
+                std::shared_ptr<Function> idle = idle_;
                 lock.unlock();
+                runIdleHandler(std::move(idle));
                 try {
                     wake_.wait();
                 } catch (const std::exception&) {
@@ -138,6 +157,12 @@ void WorkerThread::threadMain()
         }
         while (running_ && processTask()) {
         }
+    }
+    {
+        std::unique_lock lock(mutex_);
+        std::shared_ptr<Function> idle = idle_;
+        lock.unlock();
+        runIdleHandler(std::move(idle));
     }
     exited_.set();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -44,6 +45,11 @@ public:
     // their waiters). A second call does nothing. Not from the worker itself.
     void stop();
 
+    // Runs on the worker's thread whenever its queue has run empty, before it
+    // sleeps, and once more as the thread ends: an owner that keeps a
+    // resource over consecutive tasks gives it up there.
+    void setIdleHandler(Function handler);
+
     // Owners bound the queue right after construction: semaphore().setMax(n).
     Sync::Semaphore& semaphore() { return semaphore_; }
     const char* name() const { return name_; }
@@ -53,6 +59,7 @@ public:
 
 private:
     Task popTask();
+    void runIdleHandler(std::shared_ptr<Function> idle);
     bool processTask();
     void threadMain();
 
@@ -60,6 +67,7 @@ private:
     Sync::Event wake_;
     std::thread thread_;
     std::deque<Task> queue_;
+    std::shared_ptr<Function> idle_;
     Sync::Semaphore semaphore_;
     std::atomic<bool> running_{true};
     std::atomic<bool> busy_{false};

@@ -100,6 +100,26 @@ std::wstring Scene::getDefaultName(int32_t id)
     return word(L"Scene") + std::to_wstring(id);
 }
 
+const std::shared_ptr<Object>& Scene::getLayerObjectAt(int32_t layer, int32_t frame, uint8_t media) const
+{
+    static const std::shared_ptr<Object> none;
+    const LayerEntry& entry = getLayer(layer);
+    if (entry.layer->hide) return none;
+    const std::shared_ptr<Object>& object = entry.getObjectAt(frame);
+    if (!object || object->effects.empty()) return none;
+    const Effect::EffectBase& first = *object->effects.front();
+    if (first.kind == EffectManager::kindFilter) {
+        if (std::none_of(object->effects.begin(), object->effects.end(),
+                         [](const std::shared_ptr<Effect::EffectBase>& e) { return e && !e->disable; }))
+            return none;
+    } else if (first.disable) {
+        return none;
+    }
+    const uint8_t b = first.media;
+    const bool match = media == b || media == 0 || ((b == 1 || b == 2) && media == 3) || (b == 3 && media != 4);
+    return match ? object : none;
+}
+
 Scene::Scene(int32_t id, int32_t displayOrder) : name(getDefaultName(id)), id(id), displayOrder(displayOrder)
 {
     ensureLayer(0);

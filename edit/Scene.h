@@ -58,6 +58,12 @@ public:
                                                                             const Effect::EffectBase& effect) const;
     std::vector<std::pair<std::shared_ptr<Object>, std::shared_ptr<Effect::EffectBase>>> getSelectedSameEffectObjects(
         const Object& object, const Effect::EffectBase& effect) const;
+    // The object of the layer at the frame when the layer is shown, the
+    // object enabled (a filter object by any of its effects, any other by
+    // its first) and its first effect's media matches: media 0 any, 1
+    // video, 2 audio, 3 video or audio, 4 camera filter. Else the shared
+    // empty pointer. The caller holds the project lock.
+    const std::shared_ptr<Object>& getLayerObjectAt(int32_t layer, int32_t frame, uint8_t media) const;
     // "TotalTime", video and audio lines of the scene list's tool tip.
     std::wstring getToolTipText() const;
 

@@ -18,7 +18,8 @@ class OutputView;
 }  // namespace Render
 namespace Media {
 class ResourceBuffer;
-class AudioBlockBuffer;
+class AudioBuffer;
+using AudioBlockBuffer = AudioBuffer;
 }  // namespace Media
 namespace Anchor {
 class AnchorEvent;

@@ -97,4 +97,11 @@ bool GpuLock::releaseWithoutFlush()
     return noFlushOnRelease.load();
 }
 
+GpuLockSuspend::GpuLockSuspend() : depth_(GpuLock::leaveAll()) {}
+
+GpuLockSuspend::~GpuLockSuspend()
+{
+    GpuLock::enter(depth_);
+}
+
 }  // namespace Platform::Gpu

@@ -31,4 +31,20 @@ public:
     static void enter(int levels);
 };
 
+// Gives up the calling thread's hold of the lock, at whatever depth, for a
+// wait on another thread that may need the GPU itself (a cache that uploads,
+// an event set after a draw), and takes it back at the same depth when the
+// scope ends. Holding the lock through such a wait deadlocks. Nothing when
+// the thread holds no lock.
+class GpuLockSuspend {
+public:
+    GpuLockSuspend();
+    ~GpuLockSuspend();
+    GpuLockSuspend(const GpuLockSuspend&) = delete;
+    GpuLockSuspend& operator=(const GpuLockSuspend&) = delete;
+
+private:
+    int depth_ = 0;
+};
+
 }  // namespace Platform::Gpu

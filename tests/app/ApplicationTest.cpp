@@ -29,6 +29,7 @@
 #include "platform/ui/MessageQueue.h"
 #include "plugin/InputService.h"
 #include "plugin/ScratchBuffers.h"
+#include "render/RenderService.h"
 #include "tests/support/TestSupport.h"
 
 using TestSupport::readFile;
@@ -42,6 +43,7 @@ const std::vector<std::string> creationOrder = {
     "Media::Direct2DService",  "Media::Direct3DService", "Resource::ResourceService", "Event::EventService",
     "Plugin::ScratchBuffers",  "Plugin::InputService",   "Effect::EffectService",     "Undo::UndoService",
     "Edit::EditService",
+    "Render::RenderService",
 };
 
 template <class T>
@@ -64,6 +66,7 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Effect::EffectService", alive<Effect::EffectService>},
     {"Undo::UndoService", alive<Undo::UndoService>},
     {"Edit::EditService", alive<Edit::EditService>},
+    {"Render::RenderService", alive<Render::RenderService>},
 };
 
 class ApplicationTest : public ::testing::Test {

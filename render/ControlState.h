@@ -1,0 +1,43 @@
+#pragma once
+// What the control effects keep for the layers below them, as the walk and
+// the output view read it. The group and camera controls derive from these
+// beside Effect::EffectBase, so that the renderer finds them by a dynamic
+// cast of a control object's first effect without knowing the controls.
+#include <cstdint>
+
+#include "platform/math/Matrix.h"
+
+namespace Render {
+
+using Platform::Math::Matrix4;
+
+// The group control of video ("グループ制御") and of audio ("グループ制御(音声)").
+struct GroupControlState {
+    virtual ~GroupControlState() = default;
+    // The layer of the group that governs this group's own object, -1 for
+    // none; written by the walk before the group's control task is posted.
+    int32_t parentLayer = -1;
+};
+
+struct GroupVideoControlState : GroupControlState {
+    // Written by the group's controlVideo for the layers below it.
+    Matrix4 groupMatrix;
+    Matrix4 viewMatrix;
+};
+
+// One light of a camera as its shadow drawing needs it.
+struct LightView {
+    float offset[3] = {0, 0, 0};  // from the camera's target to the light
+    float extent = 1.0f;          // shadow extent across
+    float depth = 1.0f;           // shadow depth range
+};
+
+// The camera control ("カメラ制御").
+struct CameraControlState {
+    virtual ~CameraControlState() = default;
+    Matrix4 viewProjection;
+    float eye[3] = {0, 0, -1024};
+    float target[3] = {0, 0, 0};
+};
+
+}  // namespace Render

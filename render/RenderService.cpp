@@ -1,0 +1,99 @@
+#include "render/RenderService.h"
+
+#include "core/Clipboard.h"
+#include "core/EventService.h"
+#include "core/Failure.h"
+#include "core/SettingService.h"
+#include "core/Singleton.h"
+#include "edit/EditService.h"
+#include "media/Direct3DService.h"
+#include "media/ImageBuffer.h"
+#include "platform/gpu/GpuLock.h"
+
+namespace Render {
+
+namespace {
+
+Setting::SettingService& settingService()
+{
+    auto* settings = System::getInstance<Setting::SettingService>();
+    if (!settings)
+        throw System::makeMessageException("Render::RenderService::RenderService", "not found setting service.");
+    return *settings;
+}
+
+Edit::EditService& editService()
+{
+    auto* edit = System::getInstance<Edit::EditService>();
+    if (!edit) edit = Edit::EditService::instance();
+    if (!edit) throw System::makeMessageException("Render::RenderService::RenderService", "not found edit service.");
+    return *edit;
+}
+
+RenderService* current = nullptr;
+
+}  // namespace
+
+RenderService::RenderService()
+    : RenderService(Media::Direct3DService::Get(), editService(), Setting::SettingService::mainSettingsFile(),
+                    settingService().systemConfig, settingService().styleConfig)
+{
+}
+
+RenderService::RenderService(Media::Direct3DService& direct3d, Edit::EditService& edit, System::IniFile& mainSettings,
+                             const System::IniFile& systemConfig, const System::IniFile& styleConfig)
+    : video(direct3d, edit, mainSettings, systemConfig, styleConfig), audio(edit)
+{
+    current = this;
+}
+
+RenderService::~RenderService()
+{
+    stopWorkers();
+    if (current == this) current = nullptr;
+}
+
+RenderService& RenderService::Get()
+{
+    if (!current) throw System::makeMessageException("Render::RenderService::Get", "render service not created.");
+    return *current;
+}
+
+RenderService* RenderService::find()
+{
+    return current;
+}
+
+void RenderService::stopWorkers()
+{
+    audio.requestThread.stop();
+    audio.objectThread.stop();
+    video.requestThread.stop();
+    video.objectThread.stop();
+}
+
+void copyFrameImageToClipboard(RenderVideoWorker& worker, int32_t frame)
+{
+    worker.requestRenderingFrame(RenderTaskType::Other, frame,
+                                 [](int32_t, Media::RenderBuffer& target, Anchor::AnchorList&) {
+                                     if (!target.texture) return;
+                                     std::shared_ptr<Media::ImageBuffer> image;
+                                     {
+                                         Platform::Gpu::GpuLock lock;
+                                         image = target.toImageBuffer(87, true);
+                                     }
+                                     if (!image) return;
+                                     System::Clipboard::ImageSource source;
+                                     source.width = image->width;
+                                     source.height = image->height;
+                                     source.format = image->format;
+                                     source.writeRows = [image](const void* header, void* rows) {
+                                         image->convertTo(*static_cast<const BITMAPINFOHEADER*>(header), rows);
+                                     };
+                                     // Synchronous: the source lives on this stack.
+                                     Event::sendEventCommand(Event::EventCommandType::SetClipboardImage,
+                                                             reinterpret_cast<Platform::Ui::LParam>(&source));
+                                 });
+}
+
+}  // namespace Render

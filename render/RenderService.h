@@ -1,0 +1,48 @@
+#pragma once
+// The render service: the video and the audio render worker (and, with the
+// sound issue, the preview player). Created after the edit service and
+// released before it; classes that render reach it through RenderInstance.
+#include <memory>
+
+#include "render/RenderWorker.h"
+
+namespace Setting {
+class SettingService;
+}
+
+namespace Render {
+
+class RenderService {
+public:
+    // The GPU, edit and settings services from their slots.
+    RenderService();
+    RenderService(Media::Direct3DService& direct3d, Edit::EditService& edit, System::IniFile& mainSettings,
+                  const System::IniFile& systemConfig, const System::IniFile& styleConfig);
+    ~RenderService();
+    RenderService(const RenderService&) = delete;
+    RenderService& operator=(const RenderService&) = delete;
+
+    // The service; throws when it does not exist.
+    static RenderService& Get();
+    static RenderService* find();
+
+    // Stops both workers (the audio one first): queued requests are dropped
+    // unrun. Done after the application-end event; a second call does nothing.
+    void stopWorkers();
+
+    RenderVideoWorker video;
+    RenderAudioWorker audio;
+};
+
+class RenderInstance {
+public:
+    RenderInstance() : Render(RenderService::Get()) {}
+    RenderService& Render;
+};
+
+// The frame image to the clipboard: renders the current scene at the cursor
+// frame and hands the frame, read back as 32-bit RGB (format 87), to the UI
+// thread as event command 8. Returns at once.
+void copyFrameImageToClipboard(RenderVideoWorker& worker, int32_t frame);
+
+}  // namespace Render

@@ -1,0 +1,214 @@
+#pragma once
+// The render workers. Each has a request thread, which takes render
+// requests one at a time, holds the project lock shared for the whole
+// request and walks the scene (RenderSection), and an object thread, which
+// runs the per-object work the walk posts, in posting order, so that the
+// walk of later layers overlaps the drawing of earlier ones.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "core/Config.h"
+#include "core/IniFile.h"
+#include "core/Sync.h"
+#include "core/WorkerThread.h"
+#include "media/AudioBuffer.h"
+#include "media/resource/RenderBuffer.h"
+#include "render/AnchorList.h"
+#include "render/ObjectContext.h"
+#include "render/ObjectThread.h"
+#include "render/PreInputBuffer.h"
+#include "render/RenderTaskType.h"
+
+namespace Edit {
+class EditService;
+class Scene;
+}  // namespace Edit
+namespace Media {
+class Direct3DService;
+}
+
+namespace Render {
+
+class ResourceCache;
+class RenderVideoWorker;
+class RenderAudioWorker;
+
+class RenderWorkerBase {
+public:
+    RenderWorkerBase();
+    virtual ~RenderWorkerBase() = default;
+
+    class RenderSection;
+
+    // The scenes this worker's request thread is walking now: a scene shown
+    // inside itself is caught here. Only that thread touches it.
+    std::unordered_set<int32_t> renderingScenes;
+};
+
+// One walk of one scene at one frame. The constructor does the whole walk on
+// the calling request thread and returns once it has posted its tasks; the
+// caller flushes the object thread when it needs the result.
+class RenderWorkerBase::RenderSection {
+public:
+    static constexpr int32_t allLayers = 2147483647;
+
+    RenderSection(RenderVideoWorker& worker, Edit::Scene& scene, int32_t frame, Media::RenderBuffer& target,
+                  ResourceCache& cache, Anchor::AnchorList* anchors, int32_t playOffset, int32_t lastLayer,
+                  bool nested);
+    RenderSection(RenderAudioWorker& worker, Edit::Scene& scene, int32_t frame, Media::AudioBuffer& output);
+    ~RenderSection();
+    RenderSection(const RenderSection&) = delete;
+    RenderSection& operator=(const RenderSection&) = delete;
+
+    // The clipping state (its pass comes with the clipping issue).
+    struct Clip {
+        ObjectRef object;
+        int32_t endLayer = 0;
+    };
+    // An object gathered under a camera control, drawn when the camera's range ends.
+    struct Deferred {
+        ObjectContext context;
+        double depth = 1000000000.0;
+    };
+
+private:
+    struct GroupEntry {
+        ObjectRef object;
+        int32_t endLayer;
+    };
+    template <class Context>
+    void restoreFrame(Context& context);
+    void walkVideo(RenderVideoWorker& worker, Edit::Scene& scene, int32_t lastLayer, ObjectContext& context);
+    void walkAudio(RenderAudioWorker& worker, Edit::Scene& scene, AudioObjectContext& context);
+
+    RenderWorkerBase& worker_;
+    int32_t requestFrame_;
+    std::vector<GroupEntry> groupStack_;
+    bool timeShifted_ = false;
+    int32_t timeShiftEnd_ = 0;
+    int32_t sceneKey_ = -1;
+
+    friend class RenderVideoWorker;
+    friend class RenderAudioWorker;
+};
+
+// The end layer of an object acting on the layers below: its layer plus the
+// range its first effect names (0 = 1000000).
+int32_t objectEndLayer(const Edit::Object& object);
+
+class RenderVideoWorker : public RenderWorkerBase {
+public:
+    using FrameCallback = std::function<void(int32_t, Media::RenderBuffer&, Anchor::AnchorList&)>;
+
+    // What later subsystems hook in.
+    struct Hooks {
+        // The VRAM cache's frame roll: what it cached during the frame that
+        // just ended becomes its budget's count.
+        std::function<void()> rollFrameUsage;
+    };
+
+    // Reads "TemporaryImageCacheSize" (section "Config" of the system
+    // configuration) and "ClippingObjectMask" (section "Color" of the style
+    // file) strictly; binds "Render.video" to the main settings file.
+    RenderVideoWorker(Media::Direct3DService& direct3d, Edit::EditService& editService, System::IniFile& mainSettings,
+                      const System::IniFile& systemConfig, const System::IniFile& styleConfig);
+    ~RenderVideoWorker() override;
+
+    // Returns at once; the callback runs later on the request thread with the
+    // frame, the composed frame and the preview anchors (empty unless a preview).
+    void requestRenderingFrame(RenderTaskType type, int32_t frame, FrameCallback callback);
+    std::unique_ptr<Media::ResourceBuffer> takeLastObjectImage();
+
+    // The walk's posting operations (request thread).
+    void postFirstTask(Media::RenderBuffer& target, uint32_t width, uint32_t height);
+    void postLastTask();
+    void postObjectTask(ObjectContext& context, const ObjectRef& object);
+    void postControlTask(ObjectContext& context, const ObjectRef& object);
+    // The camera and clipping passes' entry points; their 3D and mask passes
+    // come with the camera issue, until then the objects are drawn flat.
+    void deferObject(RenderSection::Deferred deferred);
+    void flushCamera(ObjectContext& context);
+    void postClippingObject(ObjectContext& context, const ObjectRef& object, RenderSection::Clip& clip);
+    void finishClipping(ObjectContext& context, RenderSection::Clip& clip);
+
+    // A frame target from the warm pool (the request thread's own); given
+    // back with its lights and side buffers dropped.
+    std::unique_ptr<Media::RenderBuffer> takeFrame();
+    void giveBackFrame(std::unique_ptr<Media::RenderBuffer> frame);
+
+    Worker::WorkerThread requestThread{"RenderVideoWorker"};
+    Media::Direct3DService* direct3d;
+    Edit::EditService* editService;
+    int32_t temporaryImageCacheSize = 0;
+    // The final image of the object drawn most recently; object thread only.
+    std::unique_ptr<Media::ResourceBuffer> lastObjectImage;
+
+    System::Config::Section settings{"Render.video"};
+    int32_t gridXY = 0;
+    int32_t cameraGrid = 1;
+    int32_t visibleClippingObject = 1;
+    int32_t cameraFreeView = 0;
+    System::Config::Int gridXYParam{settings, "GridXY", &gridXY, 0};
+    System::Config::Int cameraGridParam{settings, "CameraGrid", &cameraGrid, 1};
+    System::Config::Int visibleClippingObjectParam{settings, "VisibleClippingObject", &visibleClippingObject, 1};
+    System::Config::Int cameraFreeViewParam{settings, "CameraFreeView", &cameraFreeView, 0};
+    // The value of a "Render.video" key, or null for another key.
+    int32_t* findSetting(const char* key);
+
+    std::atomic<int32_t> playbackPosition{0};
+    std::array<float, 4> clippingMaskColour{};
+    Anchor::AnchorList previewAnchors;
+    Hooks hooks;
+    ObjectThread objectThread{"RenderObjectWorkerVideo", 8};
+
+private:
+    void renderFrame(RenderTaskType type, int32_t frame, const FrameCallback& callback);
+
+    std::unique_ptr<System::Config::SectionBinding> binding_;
+    std::vector<std::unique_ptr<Media::RenderBuffer>> framePool_;
+    // The deferred objects of the camera range being walked.
+    std::vector<RenderSection::Deferred> deferred_;
+    Anchor::AnchorList noAnchors_;
+};
+
+class RenderAudioWorker : public RenderWorkerBase {
+public:
+    using AudioCallback = std::function<void(int32_t, Media::AudioBuffer&)>;
+
+    class RenderingBuffer : public PreInputBuffer {
+    public:
+        Media::AudioBuffer buffer;
+        Sync::Event event;
+    };
+
+    explicit RenderAudioWorker(Edit::EditService& editService);
+    ~RenderAudioWorker() override;
+
+    // Returns at once; the callback runs later on the request thread with the
+    // frame and two planar channels of exactly that frame's samples.
+    void requestRenderingAudio(RenderTaskType type, int32_t frame, AudioCallback callback);
+
+    void postFirstTask(AudioObjectContext& context);
+    void postObjectTask(AudioObjectContext& context, const ObjectRef& object);
+    void postControlTask(AudioObjectContext& context, const ObjectRef& object);
+
+    Worker::WorkerThread requestThread{"RenderAudioWorker"};
+    Edit::EditService* editService;
+    ObjectThread objectThread{"RenderObjectWorkerAudio", 10};
+
+private:
+    void renderAudio(int32_t frame, const AudioCallback& callback);
+};
+
+// The frame of a nested scene render.
+class RenderVideoRenderingBuffer : public PreInputBuffer, public Media::RenderBuffer {
+public:
+    explicit RenderVideoRenderingBuffer(int32_t format) : Media::RenderBuffer(format) {}
+};
+
+}  // namespace Render
