@@ -133,16 +133,8 @@ void RectOutput::outputVideo(Render::ObjectContext& ctx, Media::ResourceBuffer& 
         state = resources.blendStates.get(0);
         context.psSetShaderResource(0, image.shaderResourceView);
     } else {
-        if (!frameCopy || frameCopy->width != frame->width || frameCopy->height != frame->height ||
-            frameCopy->format != frame->format)
-            frameCopy = Media::ResourceBuffer::create(frame->width, frame->height, frame->format);
-        if (!frameCopy->shaderResourceView) frameCopy->createShaderResourceView();
-        Gpu::Box box;
-        box.left = static_cast<uint32_t>(x0);
-        box.top = static_cast<uint32_t>(y0);
-        box.right = static_cast<uint32_t>(x1);
-        box.bottom = static_cast<uint32_t>(y1);
-        context.copySubresourceRegion(frameCopy->texture, box.left, box.top, frame->texture, &box);
+        Media::ResourceBuffer& frameCopy = frame->copyAreaToPool({x0, y0, x1, y1});
+        if (!frameCopy.shaderResourceView) frameCopy.createShaderResourceView();
         struct {
             int32_t blend;
             float alpha;
@@ -152,7 +144,7 @@ void RectOutput::outputVideo(Render::ObjectContext& ctx, Media::ResourceBuffer& 
         shader = &resources.shaders.pixelShaders[25];
         state = resources.blendStates.get(view.blend >= 20 ? 4 : 0);
         context.psSetShaderResource(0, image.shaderResourceView);
-        context.psSetShaderResource(1, frameCopy->shaderResourceView);
+        context.psSetShaderResource(1, frameCopy.shaderResourceView);
     }
     context.psSetConstantBuffer(0, constants);
     context.omSetRenderTargets(1, &frame->renderTargetView);

@@ -71,7 +71,6 @@ public:
     float x = 0, y = 0, alpha = 1;
     int32_t blend = 0;
     std::shared_ptr<Platform::Gpu::Buffer> constants;
-    std::unique_ptr<Media::ResourceBuffer> frameCopy;
     std::vector<int> anchorSizes;
 };
 
