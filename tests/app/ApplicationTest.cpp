@@ -42,8 +42,7 @@ const std::vector<std::string> creationOrder = {
     "Setting::SettingService", "MainThreadPriority",     "Log::LogService",           "Translate::TranslateService",
     "Media::Direct2DService",  "Media::Direct3DService", "Resource::ResourceService", "Event::EventService",
     "Plugin::ScratchBuffers",  "Plugin::InputService",   "Effect::EffectService",     "Undo::UndoService",
-    "Edit::EditService",
-    "Render::RenderService",
+    "Edit::EditService",       "Render::RenderService",
 };
 
 template <class T>
