@@ -37,14 +37,6 @@ LayerEntry::ObjectList::const_iterator LayerEntry::upperBoundByStart(int32_t fra
                                 [frame](const std::shared_ptr<Object>& o) { return o->start <= frame; });
 }
 
-const std::shared_ptr<Object>& LayerEntry::getObjectAt(int32_t frame) const
-{
-    static const std::shared_ptr<Object> none;
-    const auto it = lowerBoundByEnd(frame);
-    if (it != objects.end() && (*it)->start <= frame) return *it;
-    return none;
-}
-
 std::shared_ptr<Object> LayerEntry::findNearestObject(int32_t a, int32_t b) const
 {
     const int64_t middle = (int64_t{a} + b) / 2;

@@ -38,8 +38,6 @@ public:
     // the frame, and the first whose start is above it.
     ObjectList::const_iterator lowerBoundByEnd(int32_t frame) const;
     ObjectList::const_iterator upperBoundByStart(int32_t frame) const;
-    // The object whose start <= frame <= end, or the shared empty pointer.
-    const std::shared_ptr<Object>& getObjectAt(int32_t frame) const;
     // Among the objects meeting [a, b], the one with a start or end nearest
     // to the middle; with a = b the object that holds the frame.
     std::shared_ptr<Object> findNearestObject(int32_t a, int32_t b) const;
