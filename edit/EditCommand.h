@@ -12,6 +12,7 @@
 #include "edit/SetEffectCommand.h"
 
 namespace Effect {
+class EffectBase;
 class EffectItemNumber;
 class EffectItemNumberGroup;
 }  // namespace Effect
@@ -109,9 +110,20 @@ void pasteObject(EditService& service, int32_t layer, int32_t frame);
 void pasteObject(EditService& service);
 void duplicateObject(EditService& service);
 
+// Aliases.
+void saveObjectAlias(EditService& service);
+void saveObjectAliasFromEffects(EditService& service, const std::shared_ptr<Object>& object);
+void saveEffectAlias(EditService& service, Effect::EffectBase& effect);
+void loadObjectAlias(EditService& service, const std::wstring& path, int32_t layer, int32_t frame);
+void loadEffectAlias(EditService& service, const std::shared_ptr<Object>& object, const std::wstring& path,
+                     Effect::EffectBase* after, bool replace);
+
 // Makes the registry's create-object entries run createObject on this service.
 void installCreateObjectCommand(EditService& service);
 void removeCreateObjectCommand();
+// The same for the registry's alias entries.
+void installAliasCommands(EditService& service);
+void removeAliasCommands();
 
 }  // namespace EditCommand
 }  // namespace Edit

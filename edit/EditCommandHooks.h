@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Edit {
 
@@ -42,6 +43,11 @@ struct DialogHooks {
     std::function<bool(const std::wstring& title, const std::wstring& label, double minimum, double maximum,
                        double& value)>
         inputNumber;
+    // The alias dialog: a name field and a label chosen from the list (or
+    // typed); both in and out, false when cancelled.
+    std::function<bool(const std::wstring& title, std::wstring& name, std::wstring& label,
+                       const std::vector<std::wstring>& labels)>
+        aliasDialog;
 };
 
 // The preview's display switches, kept by the render core.

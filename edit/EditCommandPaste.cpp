@@ -241,16 +241,7 @@ void pasteObject(EditService& service, int32_t layer, int32_t frame)
     ObjectCopyBuffer& buffer = service.getCopyBuffer();
     if (!scene || buffer.empty()) return;
     System::Log::info("Edit::EditCommand::pasteObject", "paste object num=%d", buffer.size());
-    buffer.computeBounds();
-    const int32_t layerOffset = std::max(layer, 0) - buffer.lowestLayer;
-    int64_t frameOffset = int64_t{std::max(frame, 0)} - buffer.lowestStart;
-    // The block only moves right, past each object it meets, never to another layer.
-    int32_t spanStart = 0;
-    while (const Object* hit = buffer.findCollision(*scene, layerOffset, frameOffset, spanStart)) {
-        frameOffset = int64_t{hit->end} - spanStart + 1;
-        if (frameOffset + buffer.highestEnd - buffer.lowestStart > frameMaximum) return;
-    }
-    buffer.paste(service, layerOffset, static_cast<int32_t>(frameOffset), false);
+    buffer.pasteAt(service, layer, frame, false);
 }
 
 void pasteObject(EditService& service)

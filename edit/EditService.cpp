@@ -24,6 +24,7 @@ EditService::EditService(Event::EventService* events, Undo::UndoService* undo)
     current = this;
     EditCommand::installSetEffectCommand(*this);
     EditCommand::installCreateObjectCommand(*this);
+    EditCommand::installAliasCommands(*this);
     Effect::Hooks::setSceneLookup({[this](int32_t id, std::wstring& name) {
                                        const std::shared_ptr<Scene> scene = project_.findScene(id);
                                        if (scene) name = scene->name;
@@ -62,6 +63,7 @@ EditService::~EditService()
         current = nullptr;
         EditCommand::removeSetEffectCommand();
         EditCommand::removeCreateObjectCommand();
+        EditCommand::removeAliasCommands();
         Effect::Hooks::setSceneLookup({});
     }
 }

@@ -94,6 +94,22 @@ int32_t ObjectCopyBuffer::findFreeLayerOffset(const Scene& scene, int32_t layerO
     return layerOffset;
 }
 
+bool ObjectCopyBuffer::pasteAt(EditService& service, int32_t layer, int32_t frame, bool focus)
+{
+    const std::shared_ptr<Scene> scene = service.getCurrentScene();
+    if (!scene || objects.empty()) return false;
+    computeBounds();
+    const int32_t layerOffset = std::max(layer, 0) - lowestLayer;
+    int64_t frameOffset = int64_t{std::max(frame, 0)} - lowestStart;
+    int32_t spanStart = 0;
+    while (const Object* hit = findCollision(*scene, layerOffset, frameOffset, spanStart)) {
+        frameOffset = int64_t{hit->end} - spanStart + 1;
+        if (frameOffset + highestEnd - lowestStart > frameMaximum) return false;
+    }
+    paste(service, layerOffset, static_cast<int32_t>(frameOffset), focus);
+    return true;
+}
+
 void ObjectCopyBuffer::paste(EditService& service, int32_t layerOffset, int32_t frameOffset, bool focus)
 {
     UpdateSection section(service);

@@ -39,6 +39,10 @@ public:
     // The smallest layer offset from the given one at which the block
     // meets nothing.
     int32_t findFreeLayerOffset(const Scene& scene, int32_t layerOffset, int32_t frameOffset) const;
+    // Pastes at the layer and frame: the lowest buffered layer goes to the
+    // layer, the earliest start to the frame, and the block moves right (never
+    // to another layer) until it meets nothing. False when no place is left.
+    bool pasteAt(EditService& service, int32_t layer, int32_t frame, bool focus);
     // Pastes the objects shifted, in one scope with one undo step; with focus
     // the first pasted object becomes the focus.
     void paste(EditService& service, int32_t layerOffset, int32_t frameOffset, bool focus);

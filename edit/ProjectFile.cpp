@@ -57,21 +57,21 @@ std::string indexedName(const std::string& name, int32_t index)
 
 // The standard string-to-integer reading of a frame number: leading blanks
 // skipped, trailing characters ignored.
-int32_t frameNumber(const std::string& text)
+int32_t frameNumber(const std::string& text, const char* place = objectPlace)
 {
     size_t i = 0;
     while (i < text.size() && std::strchr(" \t\n\v\f\r", text[i]) && text[i] != '\0') ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
     if (i >= text.size() || text[i] < '0' || text[i] > '9')
-        throw System::makeMessageException(objectPlace, "invalid stoi argument");
+        throw System::makeMessageException(place, "invalid stoi argument");
     int64_t v = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
         v = v * 10 + (text[i] - '0');
-        if (v > int64_t{INT32_MAX} + 1) throw System::makeMessageException(objectPlace, "stoi argument out of range");
+        if (v > int64_t{INT32_MAX} + 1) throw System::makeMessageException(place, "stoi argument out of range");
     }
     if (negative) v = -v;
-    if (v > INT32_MAX || v < INT32_MIN) throw System::makeMessageException(objectPlace, "stoi argument out of range");
+    if (v > INT32_MAX || v < INT32_MIN) throw System::makeMessageException(place, "stoi argument out of range");
     return static_cast<int32_t>(v);
 }
 
@@ -194,6 +194,36 @@ void loadLayer(Layer& layer, const System::IniFile::SectionRef& section)
     layer.hide = section.findValue("hide").toInt(0) != 0;
 }
 
+std::string formatFrameList(const Object& object)
+{
+    std::string frames = decimal(object.start);
+    for (int32_t m : object.midPoints) frames += "," + decimal(object.start + m);
+    frames += "," + decimal(object.end);
+    return frames;
+}
+
+void writeFlags(System::IniFile::Save& out, const Object& object)
+{
+    if (!object.camera) out.writeValue("camera", std::string_view("0"));
+    if (object.clipping) out.writeValue("clipping", std::string_view("1"));
+}
+
+void loadFlags(Object& object, const System::IniFile::SectionRef& section)
+{
+    object.camera = section.findValue("camera").toInt(1) != 0;
+    object.clipping = section.findValue("clipping").toInt(0) != 0;
+}
+
+int32_t parseFrameNumber(const std::string& text, const char* place)
+{
+    return frameNumber(text, place);
+}
+
+std::string sectionName(const std::string& name, int32_t index)
+{
+    return indexedName(name, index);
+}
+
 void writeEffectSections(System::IniFile::Save& out, const Object& object, const std::string& sectionName)
 {
     int32_t k = 0;
@@ -210,12 +240,8 @@ void saveObject(System::IniFile::Save& out, int32_t sceneId, const std::string& 
     out.writeValue("layer", decimal(object.layer));
     if (sceneId != 0) out.writeValue("scene", decimal(sceneId));
     if (&object == focusObject) out.writeValue("focus", std::string_view("1"));
-    std::string frames = decimal(object.start);
-    for (int32_t m : object.midPoints) frames += "," + decimal(object.start + m);
-    frames += "," + decimal(object.end);
-    out.writeValue("frame", frames);
-    if (!object.camera) out.writeValue("camera", std::string_view("0"));
-    if (object.clipping) out.writeValue("clipping", std::string_view("1"));
+    out.writeValue("frame", formatFrameList(object));
+    writeFlags(out, object);
     if (object.group) out.writeValue("group", decimal(numbering.numberOf(object.group.get())));
     writeEffectSections(out, object, sectionName);
 }
@@ -331,8 +357,7 @@ std::shared_ptr<Object> loadObject(Scene& scene, const System::IniFile& file,
     // Refuses a negative layer: no slot can hold it.
     const std::shared_ptr<Object> object = scene.createObject(layer, start, end);
     try {
-        object->camera = section.findValue("camera").toInt(1) != 0;
-        object->clipping = section.findValue("clipping").toInt(0) != 0;
+        loadFlags(*object, section);
         for (size_t i = 1; i + 1 < pieces.size(); ++i) {
             const int32_t frame = frameNumber(pieces[i].text);
             if (!object->canAddSectionAt(frame))

@@ -57,6 +57,14 @@ void saveObject(System::IniFile::Save& out, int32_t sceneId, const std::string& 
 std::shared_ptr<Object> loadObject(Scene& scene, const System::IniFile& file,
                                    const System::IniFile::SectionRef& section, GroupNumbering& numbering);
 void writeEffectSections(System::IniFile::Save& out, const Object& object, const std::string& sectionName);
+// What the alias files share with the project file: the key-point list
+// "start,start+m...,end", the two flags, a frame number as the standard
+// integer reading takes it (throwing with the place), and "%s.%d".
+std::string formatFrameList(const Object& object);
+void writeFlags(System::IniFile::Save& out, const Object& object);
+void loadFlags(Object& object, const System::IniFile::SectionRef& section);
+int32_t parseFrameNumber(const std::string& text, const char* place);
+std::string sectionName(const std::string& name, int32_t index);
 void loadEffects(Object& object, const System::IniFile& file, const std::string& sectionName);
 
 // "%f" of each of the six saved camera values joined by ",", or "" while

@@ -330,10 +330,11 @@ void EffectService::clearAliases()
     aliases_.clear();
 }
 
-void EffectService::setAliasCategory(const std::wstring& name, const std::wstring& label)
+void EffectService::setAliasCategory(const std::wstring& name, const std::wstring& extension, const std::wstring& label)
 {
+    // Object and effect aliases may share a name; only the extension tells them apart.
     for (const auto& alias : aliases_) {
-        if (alias->getName() == name) {
+        if (alias->getName() == name && alias->getExtension() == extension) {
             alias->label = label;
             return;
         }

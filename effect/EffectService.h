@@ -109,7 +109,8 @@ public:
     // Aliases: the list is rebuilt whole after an alias was saved.
     void registerAlias(const std::wstring& extension, uint8_t kind);
     void clearAliases();
-    void setAliasCategory(const std::wstring& name, const std::wstring& label);
+    // The alias of that name and extension ("object" or "effect") takes the label.
+    void setAliasCategory(const std::wstring& name, const std::wstring& extension, const std::wstring& label);
     const std::vector<std::unique_ptr<AliasDefine>>& getAliasList() const { return aliases_; }
 
     MovementParamsManager& getMovementParamsManager() { return movementParams_; }

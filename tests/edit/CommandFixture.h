@@ -95,6 +95,15 @@ protected:
         section.updateLayers = true;
     }
     size_t steps() { return scene().undoHistory.steps.size(); }
+    // Every layer's objects as "layer:start..end" in order.
+    std::vector<std::string> places()
+    {
+        std::vector<std::string> list;
+        for (int32_t l = 0; l < scene().layerCount(); ++l)
+            for (const auto& o : scene().getLayer(l).objects)
+                list.push_back(std::to_string(l) + ":" + std::to_string(o->start) + ".." + std::to_string(o->end));
+        return list;
+    }
 
     // The output's X of an object made of a source and its output.
     static Effect::EffectItemNumber& outputX(Edit::Object& object)

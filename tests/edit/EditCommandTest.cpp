@@ -18,18 +18,7 @@ namespace {
 using namespace Edit::EditCommand;
 using ObjectPtr = std::shared_ptr<Edit::Object>;
 
-class EditCommandTest : public CommandFixture {
-protected:
-    // Every layer's objects as "layer:start..end" in order.
-    std::vector<std::string> places()
-    {
-        std::vector<std::string> list;
-        for (int32_t l = 0; l < scene().layerCount(); ++l)
-            for (const auto& o : scene().getLayer(l).objects)
-                list.push_back(std::to_string(l) + ":" + std::to_string(o->start) + ".." + std::to_string(o->end));
-        return list;
-    }
-};
+using EditCommandTest = CommandFixture;
 
 // Each command is one undo step that undo takes back to the picture before
 // and redo forward to the picture after.

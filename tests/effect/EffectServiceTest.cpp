@@ -290,7 +290,7 @@ TEST_F(EffectServiceTest, AliasesHaveDistinctKeysAndLazyFlags)
     EXPECT_TRUE(contains(namesOf(service.getEffectMenuList(200, 2, 0)), L"A"));
     const auto filterMenu = service.getEffectMenuList(201, 1, 0);
     EXPECT_EQ(std::count_if(filterMenu.begin(), filterMenu.end(), [](auto* d) { return d->getKind() == 101; }), 1);
-    service.setAliasCategory(L"Intro.old", L"タイトル");
+    service.setAliasCategory(L"Intro.old", L"object", L"タイトル");
     EXPECT_EQ(aliases[1]->label, L"タイトル");
 }
 
