@@ -24,10 +24,15 @@ ConvertPool::~ConvertPool()
 
 Media::RenderBuffer& ConvertPool::target(int32_t format, uint32_t width, uint32_t height, Use use)
 {
-    auto& slot = targets_[{format, use}];
-    if (!slot) slot = std::make_unique<Media::RenderBuffer>(format);
-    slot->createTexture2D(width, height);
-    return *slot;
+    auto& slots = targets_[{format, use}];
+    for (auto& slot : slots)
+        if (!slot->texture || !slot->texture->reading()) {
+            slot->createTexture2D(width, height);
+            return *slot;
+        }
+    slots.push_back(std::make_unique<Media::RenderBuffer>(format));
+    slots.back()->createTexture2D(width, height);
+    return *slots.back();
 }
 
 Media::ResourceBuffer& ConvertPool::uploadPacked(const Media::ImageBuffer& image)

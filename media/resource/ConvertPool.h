@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "platform/gpu/Device.h"
 
@@ -29,6 +30,8 @@ public:
     enum Use { general = 0, packedRows = 1 };
 
     // A render target of the format and size; its contents are undefined.
+    // One whose read-back is still under way is never handed out again
+    // before it ends, so a frame can be converted while the last is read.
     Media::RenderBuffer& target(int32_t format, uint32_t width, uint32_t height, Use use = general);
     // A GPU image holding the CPU picture's rows as they are (YUY2 as G8R8_G8B8).
     Media::ResourceBuffer& upload(const Media::ImageBuffer& image);
@@ -40,7 +43,7 @@ public:
     Media::ResourceBuffer& frameCopy(int32_t format, uint32_t width, uint32_t height);
 
 private:
-    std::map<std::pair<int32_t, Use>, std::unique_ptr<Media::RenderBuffer>> targets_;
+    std::map<std::pair<int32_t, Use>, std::vector<std::unique_ptr<Media::RenderBuffer>>> targets_;
     std::map<int32_t, std::unique_ptr<Media::ResourceBuffer>> uploads_;
     std::unique_ptr<Media::ResourceBuffer> packedUpload_;
     std::map<uint32_t, std::shared_ptr<Platform::Gpu::Buffer>> constants_;

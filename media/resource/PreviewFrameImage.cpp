@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/Failure.h"
 #include "media/PixelFormat.h"
 #include "media/resource/FrameDraw.h"
 #include "media/resource/RenderBuffer.h"
@@ -15,7 +16,6 @@ PreviewFrameImage::PreviewFrameImage() = default;
 PreviewFrameImage::~PreviewFrameImage()
 {
     Platform::Gpu::GpuLock lock;
-    staging_.reset();
     target_.reset();
 }
 
@@ -29,19 +29,19 @@ void PreviewFrameImage::readBack(const std::shared_ptr<Platform::Gpu::ShaderReso
 {
     Platform::Gpu::GpuLock lock;
     if (!target_ || target_->width != width || target_->height != height) {
-        staging_.reset();
         target_ = std::make_unique<RenderBuffer>(PixelFormat::R8G8B8A8_UNORM);
         target_->createTexture2D(width, height);
-        staging_ = std::make_unique<CpuAccessBuffer>(width, height, PixelFormat::R8G8B8A8_UNORM);
     }
     // Without a resource service at construction the lookup raises its error.
     auto& shaders = shaderList ? *shaderList : Resource::ResourceService::Get().shaders;
     FrameDraw::draw(shaders.pixelShaders[Resource::ShaderList::copy], *target_, view, nullptr);
-    Direct3D.context->copyResource(staging_->texture, target_->texture);
-    CpuAccessBuffer::Mapping mapping(*staging_);
+    Platform::Gpu::PendingRead read;
+    Direct3D.context->beginRead(target_->texture, read);
     std::lock_guard guard(mutex);
-    image.allocate(width, height, mapping.mapped.rowPitch);
-    std::memcpy(image.data.data(), mapping.mapped.data, static_cast<size_t>(mapping.mapped.rowPitch) * height);
+    image.allocate(width, height, width * 4);
+    const auto hr = read.finish(image.data.data(), width * 4);
+    if (Platform::Gpu::failed(hr))
+        throw System::makeHResultException("Direct3D.context->Map", "Media::PreviewFrameImage::readBack", hr);
 }
 
 }  // namespace Media

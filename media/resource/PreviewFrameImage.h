@@ -36,7 +36,6 @@ private:
     // Kept from frame to frame while the size stays, so that no frame-sized
     // texture is made per frame.
     std::unique_ptr<RenderBuffer> target_;
-    std::unique_ptr<CpuAccessBuffer> staging_;
 };
 
 }  // namespace Media

@@ -174,32 +174,69 @@ ResourceBuffer& RenderBuffer::copyAreaToPool(const Gpu::Rect& area)
     return copy;
 }
 
-std::shared_ptr<ImageBuffer> RenderBuffer::copyToImageBuffer()
+void FrameRead::finish(void* rows, uint32_t rowPitch)
+{
+    const Gpu::HRESULT hr = read.finish(rows, rowPitch);
+    if (Gpu::failed(hr)) throw System::makeHResultException("Direct3D.context->Map", "Media::FrameRead::finish", hr);
+}
+
+std::shared_ptr<ImageBuffer> FrameRead::finish()
+{
+    std::shared_ptr<ImageBuffer> image;
+    if (format == PixelFormat::YUY2) {
+        image = ImageBuffer::create(format, width, height);
+    } else {
+        image = std::make_shared<ImageBuffer>(format);
+        image->allocate(width, height, width * Gpu::bytesPerPixel(format));
+    }
+    finish(image->data.data(), image->pitch);
+    return image;
+}
+
+FrameRead RenderBuffer::beginCopy()
 {
     Gpu::GpuLock lock;
-    CpuAccessBuffer staging(width, height, format);
-    Direct3D.context->copyResource(staging.texture, texture);
-    CpuAccessBuffer::Mapping mapping(staging);
-    auto image = std::make_shared<ImageBuffer>(format);
-    image->allocate(width, height, mapping.mapped.rowPitch);
-    std::memcpy(image->data.data(), mapping.mapped.data, static_cast<size_t>(mapping.mapped.rowPitch) * height);
-    return image;
+    FrameRead r;
+    r.width = width;
+    r.height = height;
+    r.format = format;
+    check(Direct3D.context->beginRead(texture, r.read), "Direct3D.context->Map", "Media::RenderBuffer::beginCopy");
+    return r;
+}
+
+FrameRead RenderBuffer::beginRead(int32_t requested, bool straightAlpha)
+{
+    Gpu::GpuLock lock;
+    RenderBuffer* converted;
+    if (requested == PixelFormat::YUY2 || requested == PixelFormat::R16G16B16A16_SNORM) {
+        converted = &ResourceConvert().convertToTarget(*this, requested);
+    } else {
+        int entry = Resource::ShaderList::copy;
+        if (requested == PixelFormat::R8G8B8A8_UNORM || requested == PixelFormat::B8G8R8A8_UNORM)
+            entry = straightAlpha ? Resource::ShaderList::unpremultiply : Resource::ShaderList::legalPremultiplied;
+        else if (requested == PixelFormat::B8G8R8X8_UNORM)
+            entry = Resource::ShaderList::opaque;
+        auto& resources = Resource::ResourceService::Get();
+        converted = &resources.convertPool.target(requested, width, height);
+        FrameDraw::draw(resources.shaders.pixelShaders[entry], *converted, createShaderResourceView(), nullptr);
+    }
+    FrameRead r;
+    r.width = width;
+    r.height = height;
+    r.format = requested;
+    check(Direct3D.context->beginRead(converted->texture, r.read), "Direct3D.context->Map",
+          "Media::RenderBuffer::beginRead");
+    return r;
+}
+
+std::shared_ptr<ImageBuffer> RenderBuffer::copyToImageBuffer()
+{
+    return beginCopy().finish();
 }
 
 std::shared_ptr<ImageBuffer> RenderBuffer::toImageBuffer(int32_t requested, bool straightAlpha)
 {
-    if (requested == PixelFormat::YUY2 || requested == PixelFormat::R16G16B16A16_SNORM)
-        return ResourceConvert().convert(*this, requested);
-    int entry = Resource::ShaderList::copy;
-    if (requested == PixelFormat::R8G8B8A8_UNORM || requested == PixelFormat::B8G8R8A8_UNORM)
-        entry = straightAlpha ? Resource::ShaderList::unpremultiply : Resource::ShaderList::legalPremultiplied;
-    else if (requested == PixelFormat::B8G8R8X8_UNORM)
-        entry = Resource::ShaderList::opaque;
-    Gpu::GpuLock lock;
-    auto& resources = Resource::ResourceService::Get();
-    RenderBuffer& temporary = resources.convertPool.target(requested, width, height);
-    FrameDraw::draw(resources.shaders.pixelShaders[entry], temporary, createShaderResourceView(), nullptr);
-    return temporary.copyToImageBuffer();
+    return beginRead(requested, straightAlpha).finish();
 }
 
 void RenderBuffer::readRows(void* rows, uint32_t rowPitch)
@@ -216,12 +253,10 @@ void RenderBuffer::copyToRGBA(void* destination)
 
 std::shared_ptr<ImageBuffer> RenderBuffer::copyToYUY2()
 {
-    Gpu::GpuLock lock;
-    CpuAccessBuffer staging(width, height, format);
-    Direct3D.context->copyResource(staging.texture, texture);
-    CpuAccessBuffer::Mapping mapping(staging);
+    std::vector<uint8_t> rows(static_cast<size_t>(width) * height * 4);
+    readRows(rows.data(), width * 4);
     auto image = ImageBuffer::create(PixelFormat::YUY2, width, height);
-    image->convertFromYUV444(mapping.mapped.data, width, height, mapping.mapped.rowPitch);
+    image->convertFromYUV444(rows.data(), width, height, width * 4);
     return image;
 }
 

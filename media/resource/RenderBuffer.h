@@ -19,6 +19,23 @@ struct LightRecord {
 };
 static_assert(sizeof(LightRecord) == 48);
 
+// A read-back of a frame under way (RenderBuffer::beginRead, beginCopy): the
+// GPU work is queued, and the rows arrive at finish, which any thread may
+// call, with or without the GPU lock, while the next frame is composed.
+class FrameRead {
+public:
+    uint32_t width = 0;
+    uint32_t height = 0;
+    int32_t format = 0;  // of the rows
+    Platform::Gpu::PendingRead read;
+
+    bool pending() const { return read.pending(); }
+    // The rows at the pitch (at least a row's bytes), top row first.
+    void finish(void* rows, uint32_t rowPitch);
+    // The rows in a new CPU image (rows of width x bytes per pixel; YUY2 in its default pitch).
+    std::shared_ptr<ImageBuffer> finish();
+};
+
 class RenderBuffer : public Direct3DInstance {
 public:
     // The sample description is the service's (1, 0: frames are single-sampled).
@@ -75,6 +92,11 @@ public:
     std::shared_ptr<ImageBuffer> toImageBuffer(int32_t format, bool straightAlpha);
     // The texture's rows at the pitch (at least a row's bytes), top row first.
     void readRows(void* rows, uint32_t rowPitch);
+    // The read-backs of copyToImageBuffer and toImageBuffer, begun: the
+    // conversion is queued into a pooled target that stays reserved until
+    // the read ends, so the next frame's conversion takes another.
+    FrameRead beginCopy();
+    FrameRead beginRead(int32_t format, bool straightAlpha);
     // Rows of width x 4 bytes, top row first; formats 28 and 87 only.
     void copyToRGBA(void* destination);
     // A buffer in format 28 holding (Y, U, V, alpha) bytes packed into YUY2.

@@ -104,6 +104,13 @@ void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& target, 
 
 std::shared_ptr<ImageBuffer> ResourceConvert::convert(RenderBuffer& frame, int32_t format)
 {
+    if (format != PixelFormat::R16G16B16A16_SNORM && format != PixelFormat::YUY2)
+        throw unsupported(frame.format, format);
+    return frame.beginRead(format, false).finish();
+}
+
+RenderBuffer& ResourceConvert::convertToTarget(RenderBuffer& frame, int32_t format)
+{
     if (frame.format != PixelFormat::R16G16B16A16_FLOAT ||
         (format != PixelFormat::R16G16B16A16_SNORM && format != PixelFormat::YUY2))
         throw unsupported(frame.format, format);
@@ -121,15 +128,13 @@ std::shared_ptr<ImageBuffer> ResourceConvert::convert(RenderBuffer& frame, int32
             resources.convertPool.target(PixelFormat::R16G16B16A16_SNORM, frame.width, frame.height);
         FrameDraw::draw(resources.shaders.pixelShaders[Resource::ShaderList::rgbToYuv], temporary,
                         frame.createShaderResourceView(), nullptr);
-        return temporary.copyToImageBuffer();
+        return temporary;
     }
     // Packed by the conversion itself: one RGBA8 texel per pair is a YUY2 row.
     RenderBuffer& packed = resources.convertPool.target(PixelFormat::R8G8B8A8_UNORM, (frame.width + 1) / 2,
                                                         frame.height, Resource::ConvertPool::packedRows);
     FrameDraw::draw(resources.shaders.rgbToYuy2, packed, frame.createShaderResourceView(), nullptr);
-    auto image = ImageBuffer::create(PixelFormat::YUY2, frame.width, frame.height);
-    packed.readRows(image->data.data(), image->pitch);
-    return image;
+    return packed;
 }
 
 }  // namespace Media

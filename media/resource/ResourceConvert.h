@@ -29,6 +29,9 @@ public:
     // A frame in format 10 as a CPU picture in format 13 or 107, with the
     // output colour setting of the Direct3D service.
     std::shared_ptr<ImageBuffer> convert(RenderBuffer& frame, int32_t format);
+    // The pass of that conversion into a pooled target (YUY2 as packed rows,
+    // one RGBA8 texel per pair), under the caller's GPU lock.
+    RenderBuffer& convertToTarget(RenderBuffer& frame, int32_t format);
 };
 
 }  // namespace Media

@@ -136,6 +136,43 @@ Device* currentDevice()
     return theDevice;
 }
 
+uint64_t deviceGenerationNow()
+{
+    return deviceGeneration.load();
+}
+
+EGLContext Device::Impl::takeReader()
+{
+    {
+        std::lock_guard l(readersMutex);
+        if (!freeReaders.empty()) {
+            EGLContext reader = freeReaders.back();
+            freeReaders.pop_back();
+            return reader;
+        }
+    }
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION,
+                                 4,
+                                 EGL_CONTEXT_MINOR_VERSION,
+                                 5,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK,
+                                 EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT,
+                                 flushControl ? EGL_CONTEXT_RELEASE_BEHAVIOR_KHR : EGL_NONE,
+                                 EGL_CONTEXT_RELEASE_BEHAVIOR_NONE_KHR,
+                                 EGL_NONE};
+    EGLContext reader = eglCreateContext(display, EGL_NO_CONFIG_KHR, context, attributes);
+    if (reader == EGL_NO_CONTEXT) return reader;
+    std::lock_guard l(readersMutex);
+    allReaders.push_back(reader);
+    return reader;
+}
+
+void Device::Impl::giveBackReader(EGLContext reader)
+{
+    std::lock_guard l(readersMutex);
+    freeReaders.push_back(reader);
+}
+
 uint32_t bytesPerPixel(int32_t format)
 {
     const FormatInfo* f = findFormat(format);
@@ -222,6 +259,7 @@ Device::~Device()
     ++deviceGeneration;
     setLockContext(impl_->display, EGL_NO_CONTEXT, false);
     eglMakeCurrent(impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    for (EGLContext reader : impl_->allReaders) eglDestroyContext(impl_->display, reader);
     eglDestroyContext(impl_->display, impl_->context);
     eglTerminate(impl_->display);
     if (theDevice == this) theDevice = nullptr;
@@ -257,6 +295,7 @@ HRESULT Device::create(std::shared_ptr<Device>& device)
         eglTerminate(impl.display);
         return DXGI_ERROR_UNSUPPORTED;
     }
+    impl.flushControl = flushControl;
     theDevice = d.get();
     ++deviceGeneration;
     setLockContext(impl.display, impl.context, flushControl);

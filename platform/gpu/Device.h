@@ -3,6 +3,7 @@
 // EGL surfaceless display. Objects are shared pointers (the reference
 // counting of COM); creation functions return HRESULT-like codes.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -43,6 +44,36 @@ public:
     uint32_t name_ = 0;            // GL texture; 0 for staging textures
     std::vector<uint8_t> memory_;  // staging textures: rows of width × bytes per pixel
     uint64_t serial_ = 0;
+    std::atomic<int> pendingReads_{0};  // reads begun and not yet finished or dropped
+
+    // Whether a read of this texture is under way (its contents must stay).
+    bool reading() const { return pendingReads_.load() != 0; }
+};
+
+// A read of a texture's rows, begun under the GPU lock after the draws that
+// fill it and finished later on any thread, with or without the lock: the
+// frame after it can be composed meanwhile. Nothing may draw into the
+// texture until the read ends. Dropping it unfinished is fine.
+class PendingRead {
+public:
+    PendingRead() = default;
+    ~PendingRead();
+    PendingRead(PendingRead&& other) noexcept;
+    PendingRead& operator=(PendingRead&& other) noexcept;
+    PendingRead(const PendingRead&) = delete;
+    PendingRead& operator=(const PendingRead&) = delete;
+
+    bool pending() const { return texture_ != nullptr; }
+    const std::shared_ptr<Texture2D>& texture() const { return texture_; }
+    // The texture's rows at the pitch (at least a row's bytes), top row first.
+    HRESULT finish(void* rows, uint32_t rowPitch);
+
+private:
+    friend class DeviceContext;
+    void drop();
+    std::shared_ptr<Texture2D> texture_;
+    void* fence_ = nullptr;
+    uint64_t generation_ = 0;
 };
 
 class Buffer : public DeviceChild {
@@ -223,6 +254,8 @@ public:
     // The texture's rows straight into caller memory: what a copy into a
     // staging texture, its map and the row copy give, without the staging copy.
     HRESULT readTexture(const std::shared_ptr<Texture2D>& texture, void* rows, uint32_t rowPitch);
+    // Starts a read of the texture as it is after the calls made so far.
+    HRESULT beginRead(const std::shared_ptr<Texture2D>& texture, PendingRead& read);
     // Staging textures only, for reading.
     HRESULT map(const std::shared_ptr<Texture2D>& texture, MappedSubresource& mapped);
     void unmap(const std::shared_ptr<Texture2D>& texture);

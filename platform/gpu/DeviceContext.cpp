@@ -660,18 +660,111 @@ void DeviceContext::updateSubresource(const std::shared_ptr<Buffer>& buffer, con
 HRESULT DeviceContext::readTexture(const std::shared_ptr<Texture2D>& texture, void* rows, uint32_t rowPitch)
 {
     if (!texture || !rows) return E_INVALIDARG;
-    const Texture2DDesc& d = texture->desc_;
-    const uint32_t bytes = findFormat(d.format)->cpuBytes;
-    if (rowPitch < d.width * bytes) return E_INVALIDARG;
     GpuLock lock;
+    PendingRead read;
+    const HRESULT hr = beginRead(texture, read);
+    return failed(hr) ? hr : read.finish(rows, rowPitch);
+}
+
+HRESULT DeviceContext::beginRead(const std::shared_ptr<Texture2D>& texture, PendingRead& read)
+{
+    read.drop();
+    if (!texture) return E_INVALIDARG;
+    GpuLock lock;
+    read.texture_ = texture;
+    read.generation_ = deviceGenerationNow();
+    ++texture->pendingReads_;
+    if (texture->name_) {
+        read.fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+        // The fence must reach the GPU for another context to wait on it.
+        glFlush();
+    }
+    return S_OK;
+}
+
+PendingRead::~PendingRead()
+{
+    drop();
+}
+
+PendingRead::PendingRead(PendingRead&& other) noexcept
+    : texture_(std::move(other.texture_)), fence_(other.fence_), generation_(other.generation_)
+{
+    other.fence_ = nullptr;
+}
+
+PendingRead& PendingRead::operator=(PendingRead&& other) noexcept
+{
+    if (this != &other) {
+        drop();
+        texture_ = std::move(other.texture_);
+        fence_ = other.fence_;
+        generation_ = other.generation_;
+        other.fence_ = nullptr;
+    }
+    return *this;
+}
+
+void PendingRead::drop()
+{
+    if (!texture_) return;
+    if (fence_ && generation_ == deviceGenerationNow()) {
+        GpuLock lock;
+        glDeleteSync(static_cast<GLsync>(fence_));
+    }
+    fence_ = nullptr;
+    --texture_->pendingReads_;
+    texture_.reset();
+}
+
+namespace {
+
+// Rows of the texture into memory on the context current on this thread.
+void readRows(const Texture2D& texture, void* rows, uint32_t rowPitch)
+{
+    const Texture2DDesc& d = texture.desc_;
+    const uint32_t bytes = findFormat(d.format)->cpuBytes;
     if (d.usage == Usage::staging) {
         for (uint32_t r = 0; r < d.height; ++r)
             std::memcpy(static_cast<uint8_t*>(rows) + static_cast<size_t>(r) * rowPitch,
-                        &texture->memory_[static_cast<size_t>(r) * d.width * bytes],
+                        &texture.memory_[static_cast<size_t>(r) * d.width * bytes],
                         static_cast<size_t>(d.width) * bytes);
     } else {
-        downloadTexture(*texture, 0, 0, d.width, d.height, rows, rowPitch);
+        downloadTexture(texture, 0, 0, d.width, d.height, rows, rowPitch);
     }
+}
+
+}  // namespace
+
+HRESULT PendingRead::finish(void* rows, uint32_t rowPitch)
+{
+    if (!texture_) return E_INVALIDARG;
+    const Texture2D& t = *texture_;
+    const FormatInfo* f = findFormat(t.desc_.format);
+    if (!rows || rowPitch < t.desc_.width * f->cpuBytes) return E_INVALIDARG;
+    if (generation_ != deviceGenerationNow()) {
+        drop();
+        return DXGI_ERROR_UNSUPPORTED;  // the device went away
+    }
+    Device* device = currentDevice();
+    EGLContext reader = EGL_NO_CONTEXT;
+    // Without the lock, a context of the share group reads while the lock's
+    // context goes on drawing; staging memory and G8R8_G8B8 packing use
+    // the device's own memory, so they take the lock.
+    if (t.name_ && !f->packedYuv && !GpuLock::heldByCaller()) reader = device->impl_->takeReader();
+    if (reader != EGL_NO_CONTEXT && eglMakeCurrent(device->impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, reader)) {
+        glClientWaitSync(static_cast<GLsync>(fence_), 0, GL_TIMEOUT_IGNORED);
+        glDeleteSync(static_cast<GLsync>(fence_));
+        fence_ = nullptr;
+        readRows(t, rows, rowPitch);
+        eglMakeCurrent(device->impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        device->impl_->giveBackReader(reader);
+    } else {
+        if (reader != EGL_NO_CONTEXT) device->impl_->giveBackReader(reader);
+        GpuLock lock;
+        readRows(t, rows, rowPitch);
+    }
+    drop();
     return S_OK;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <tuple>
 #include <vector>
 
@@ -69,7 +70,18 @@ struct Device::Impl {
     std::vector<std::vector<uint8_t>> stagingPool;
     // Reused memory of the G8R8_G8B8 expansion and packing.
     std::vector<uint8_t> scratch;
+    // Contexts of the device's share group that finish reads on threads
+    // without the lock; each is current only during one read.
+    std::mutex readersMutex;
+    std::vector<EGLContext> freeReaders;
+    std::vector<EGLContext> allReaders;
+    bool flushControl = false;
+    EGLContext takeReader();
+    void giveBackReader(EGLContext reader);
 };
+
+// Changes whenever a device comes or goes.
+uint64_t deviceGenerationNow();
 
 // The device of the process (the layer has one); null before it exists.
 Device* currentDevice();

@@ -92,6 +92,12 @@ uint64_t GpuLock::handOverCount()
     return handOvers.load(std::memory_order_relaxed);
 }
 
+bool GpuLock::heldByCaller()
+{
+    std::lock_guard l(lockMutex);
+    return depth > 0 && owner == std::this_thread::get_id();
+}
+
 bool GpuLock::releaseWithoutFlush()
 {
     return noFlushOnRelease.load();

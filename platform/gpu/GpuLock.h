@@ -23,6 +23,8 @@ public:
     static uint64_t handOverCount();
     // Whether releasing the context leaves queued work unflushed.
     static bool releaseWithoutFlush();
+    // Whether the calling thread holds the lock.
+    static bool heldByCaller();
 
     // For scopes that give the lock up for a while inside a locked stretch:
     // leaveAll gives up every level the calling thread holds and returns how

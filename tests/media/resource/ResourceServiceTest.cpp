@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
 
 #include "Half.h"
 #include "ShaderReference.h"
@@ -634,4 +635,53 @@ TEST_F(Resources, PackedYuy2ConversionsMatchTheUnpackedPasses)
         for (uint32_t y = 0; y < h; ++y)
             EXPECT_EQ(std::memcmp(packed->row(y), reference->row(y), (w + 1) / 2 * 4), 0) << what << " row " << y;
     }
+}
+
+// Reads begun one after the other and finished later, out of order and on
+// other threads without the lock, each return the frame they were begun on.
+TEST_F(Resources, AsynchronousReadsReturnTheFrameTheyWereAskedFor)
+{
+    constexpr uint32_t w = 3, h = 2;
+    const float greys[3] = {0.25f, 0.5f, 0.75f};
+    auto frame = std::make_unique<RenderBuffer>(direct3D->pixelFormat);
+    frame->createTexture2D(w, h);
+    std::vector<FrameRead> reads;
+    for (const float v : greys) {
+        const float colour[4] = {v, v, v, 1};
+        Gpu::GpuLock lock;
+        ResourceBuffer(2, 2).clear(colour);  // unrelated work queued in between
+        auto image = ResourceConvert::createFromImage(halfImage(w, h, std::vector<Px>(w * h, {v, v, v, 1})), {});
+        FrameDraw::draw(resources->shaders.pixelShaders[Resource::ShaderList::copy], *frame, *image, nullptr, nullptr);
+        reads.push_back(frame->beginRead(Format::B8G8R8A8_UNORM, false));
+    }
+    // Each read holds its own pooled target while it runs.
+    EXPECT_NE(reads[0].read.texture(), reads[1].read.texture());
+    EXPECT_NE(reads[1].read.texture(), reads[2].read.texture());
+    std::vector<uint8_t> rows[3];
+    for (auto& r : rows) r.assign(w * 4 * h, 0);
+    std::thread last([&] { reads[2].finish(rows[2].data(), w * 4); });
+    last.join();
+    std::thread first([&] { reads[0].finish(rows[0].data(), w * 4); });
+    {
+        Gpu::GpuLock lock;  // the middle one on a thread that holds the lock
+        reads[1].finish(rows[1].data(), w * 4);
+    }
+    first.join();
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(reads[i].pending());
+        const uint8_t v = static_cast<uint8_t>(std::lround(greys[i] * 255));
+        for (uint32_t p = 0; p < w * h; ++p)
+            EXPECT_EQ((std::vector<uint8_t>(rows[i].begin() + p * 4, rows[i].begin() + p * 4 + 4)),
+                      (std::vector<uint8_t>{v, v, v, 255}))
+                << "read " << i << " pixel " << p;
+    }
+    // A read dropped unfinished gives its target back.
+    Gpu::Texture2D* target = nullptr;
+    {
+        auto dropped = frame->beginRead(Format::B8G8R8A8_UNORM, false);
+        target = dropped.read.texture().get();
+    }
+    auto again = frame->beginRead(Format::B8G8R8A8_UNORM, false);
+    EXPECT_EQ(again.read.texture().get(), target);
+    EXPECT_EQ(again.finish()->row(0)[0], std::lround(0.75f * 255));
 }
