@@ -260,6 +260,9 @@ public:
     HRESULT map(const std::shared_ptr<Texture2D>& texture, MappedSubresource& mapped);
     void unmap(const std::shared_ptr<Texture2D>& texture);
     void flush();
+    // Draws issue only the GL state that changed since the last draw; code
+    // that calls the GL itself on this context calls this afterwards.
+    void forgetAppliedState();
 
     // Calls that reached the GL since the context was created (tests check the
     // bound-state cache with them).

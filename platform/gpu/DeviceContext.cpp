@@ -162,6 +162,22 @@ struct DeviceContext::State {
     Viewport viewport;
     Rect scissor;
 
+    // What the GL holds now, so that a draw issues only what changed.
+    struct Applied {
+        bool valid = false;
+        uint32_t drawBuffers = 0;  // attachments drawn to, a bit each
+        Device::Impl::ProgramKey key{~0ull, ~0ull, ~0u};
+        GLuint keyProgram = 0;
+        GLuint program = ~0u;
+        Viewport viewport;
+        std::shared_ptr<RasterizerState> rasterizer;  // held: identity means the same description
+        bool scissorOn = false;
+        Rect scissor;
+        std::shared_ptr<BlendState> blend;
+        uint32_t blendTargets = 0, alphaTargets = 0;
+        float blendColor[4] = {};
+    } applied;
+
     uint64_t attached[8] = {};  // texture serials: GL names come back after deletion
     uint64_t vertexSetupVs = 0, vertexSetupLayout = 0;
     uint32_t enabledAttributes = 0;
@@ -396,7 +412,7 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
     // Render targets.
     uint32_t alphaTargets = 0;
     GLenum buffers[8];
-    uint32_t targetCount = 0;
+    uint32_t targetCount = 0, drawMask = 0;
     for (uint32_t i = 0; i < 8; ++i) {
         const Texture2D* t = s.targets[i] ? s.targets[i]->texture.get() : nullptr;
         const GLuint name = t ? t->name_ : 0;
@@ -406,10 +422,14 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
             s.attached[i] = serial;
         }
         buffers[i] = name ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
-        if (name) targetCount = i + 1;
+        if (name) targetCount = i + 1, drawMask |= 1u << i;
         if (t && findFormat(t->desc_.format)->alphaOnly) alphaTargets |= 1u << i;
     }
-    glNamedFramebufferDrawBuffers(impl.framebuffer, static_cast<GLsizei>(std::max(targetCount, 1u)), buffers);
+    State::Applied& gl = s.applied;
+    if (!gl.valid || gl.drawBuffers != drawMask) {
+        glNamedFramebufferDrawBuffers(impl.framebuffer, static_cast<GLsizei>(std::max(targetCount, 1u)), buffers);
+        gl.drawBuffers = drawMask;
+    }
     if (targetCount == 0) {
         glNamedFramebufferParameteri(impl.framebuffer, GL_FRAMEBUFFER_DEFAULT_WIDTH,
                                      std::max(1, static_cast<int>(s.viewport.topLeftX + s.viewport.width)));
@@ -422,7 +442,10 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
     const uint32_t variant = (dual ? 1u : 0u) | (alphaTargets << 1);
     const Device::Impl::ProgramKey key{s.vertexShader->serial_, s.pixelShader ? s.pixelShader->serial_ : 0, variant};
     GLuint program = 0;
-    if (auto it = impl.programs.find(key); it != impl.programs.end()) {
+    const bool sameKey = gl.key.first == key.first && gl.key.second == key.second && gl.key.variant == key.variant;
+    if (sameKey) {
+        program = gl.keyProgram;
+    } else if (auto it = impl.programs.find(key); it != impl.programs.end()) {
         program = it->second;
     } else {
         program = glCreateProgram();
@@ -450,8 +473,13 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
         }
         impl.programs[key] = program;  // a failed link stays failed: draw nothing
     }
+    gl.key = key;
+    gl.keyProgram = program;
     if (!program) return;
-    glUseProgram(program);
+    if (!gl.valid || gl.program != program) {
+        glUseProgram(program);
+        gl.program = program;
+    }
 
     // Vertex inputs by semantic.
     if (s.vertexSetupVs != s.vertexShader->serial_ || s.vertexSetupLayout != (s.layout ? s.layout->serial_ : 0)) {
@@ -479,54 +507,75 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
         s.vertexSetupLayout = s.layout ? s.layout->serial_ : 0;
     }
 
-    // Fixed-function state.
-    glViewportIndexedf(0, s.viewport.topLeftX, s.viewport.topLeftY, s.viewport.width, s.viewport.height);
-    glDepthRangeIndexed(0, s.viewport.minDepth, s.viewport.maxDepth);
-    const RasterizerDesc rasterizer = s.rasterizer ? s.rasterizer->desc : RasterizerDesc{};
-    if (rasterizer.cullMode == CullMode::none) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(rasterizer.cullMode == CullMode::front ? GL_FRONT : GL_BACK);
+    // Fixed-function state, where it changed.
+    const Viewport& v = s.viewport;
+    if (!gl.valid || std::memcmp(&gl.viewport, &v, sizeof(Viewport)) != 0) {
+        glViewportIndexedf(0, v.topLeftX, v.topLeftY, v.width, v.height);
+        glDepthRangeIndexed(0, v.minDepth, v.maxDepth);
+        gl.viewport = v;
     }
-    glFrontFace(rasterizer.frontCounterClockwise ? GL_CCW : GL_CW);
-    glPolygonMode(GL_FRONT_AND_BACK, rasterizer.fillMode == FillMode::wireframe ? GL_LINE : GL_FILL);
-    if (rasterizer.depthClipEnable)
-        glDisable(GL_DEPTH_CLAMP);
-    else
-        glEnable(GL_DEPTH_CLAMP);
+    const RasterizerDesc rasterizer = s.rasterizer ? s.rasterizer->desc : RasterizerDesc{};
+    if (!gl.valid || gl.rasterizer != s.rasterizer) {
+        if (rasterizer.cullMode == CullMode::none) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(rasterizer.cullMode == CullMode::front ? GL_FRONT : GL_BACK);
+        }
+        glFrontFace(rasterizer.frontCounterClockwise ? GL_CCW : GL_CW);
+        glPolygonMode(GL_FRONT_AND_BACK, rasterizer.fillMode == FillMode::wireframe ? GL_LINE : GL_FILL);
+        if (rasterizer.depthClipEnable)
+            glDisable(GL_DEPTH_CLAMP);
+        else
+            glEnable(GL_DEPTH_CLAMP);
+        gl.rasterizer = s.rasterizer;
+    }
     if (rasterizer.scissorEnable) {
         const Rect& r = s.scissor;
-        glEnable(GL_SCISSOR_TEST);
-        glScissorIndexed(0, r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
-    } else {
+        if (!gl.valid || !gl.scissorOn) glEnable(GL_SCISSOR_TEST);
+        if (!gl.valid || !gl.scissorOn || std::memcmp(&gl.scissor, &r, sizeof(Rect)) != 0)
+            glScissorIndexed(0, r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
+        gl.scissorOn = true;
+        gl.scissor = r;
+    } else if (!gl.valid || gl.scissorOn) {
         glDisable(GL_SCISSOR_TEST);
+        gl.scissorOn = false;
     }
 
-    const BlendDesc blend = s.blend ? s.blend->desc : BlendDesc{};
-    for (uint32_t i = 0; i < std::max(targetCount, 1u); ++i) {
-        RenderTargetBlendDesc rt = blend.renderTarget[blend.independentBlendEnable ? i : 0];
-        const bool alpha = (alphaTargets >> i) & 1;
-        if (alpha) {
-            rt.srcBlend = alphaFactor(rt.srcBlendAlpha);
-            rt.destBlend = alphaFactor(rt.destBlendAlpha);
-            rt.blendOp = rt.blendOpAlpha;
+    const uint32_t blendTargets = std::max(targetCount, 1u);
+    if (!gl.valid || gl.blend != s.blend || gl.blendTargets != blendTargets || gl.alphaTargets != alphaTargets) {
+        const BlendDesc blend = s.blend ? s.blend->desc : BlendDesc{};
+        for (uint32_t i = 0; i < blendTargets; ++i) {
+            RenderTargetBlendDesc rt = blend.renderTarget[blend.independentBlendEnable ? i : 0];
+            const bool alpha = (alphaTargets >> i) & 1;
+            if (alpha) {
+                rt.srcBlend = alphaFactor(rt.srcBlendAlpha);
+                rt.destBlend = alphaFactor(rt.destBlendAlpha);
+                rt.blendOp = rt.blendOpAlpha;
+            }
+            if (rt.blendEnable) {
+                glEnablei(GL_BLEND, i);
+                glBlendFuncSeparatei(i, blendFactor(rt.srcBlend), blendFactor(rt.destBlend),
+                                     blendFactor(rt.srcBlendAlpha), blendFactor(rt.destBlendAlpha));
+                glBlendEquationSeparatei(i, blendOp(rt.blendOp), blendOp(rt.blendOpAlpha));
+            } else {
+                glDisablei(GL_BLEND, i);
+            }
+            const uint8_t m = rt.writeMask;
+            if (alpha)
+                glColorMaski(i, (m & 8) != 0, GL_TRUE, GL_TRUE, GL_TRUE);
+            else
+                glColorMaski(i, (m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
         }
-        if (rt.blendEnable) {
-            glEnablei(GL_BLEND, i);
-            glBlendFuncSeparatei(i, blendFactor(rt.srcBlend), blendFactor(rt.destBlend), blendFactor(rt.srcBlendAlpha),
-                                 blendFactor(rt.destBlendAlpha));
-            glBlendEquationSeparatei(i, blendOp(rt.blendOp), blendOp(rt.blendOpAlpha));
-        } else {
-            glDisablei(GL_BLEND, i);
-        }
-        const uint8_t m = rt.writeMask;
-        if (alpha)
-            glColorMaski(i, (m & 8) != 0, GL_TRUE, GL_TRUE, GL_TRUE);
-        else
-            glColorMaski(i, (m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
+        gl.blend = s.blend;
+        gl.blendTargets = blendTargets;
+        gl.alphaTargets = alphaTargets;
     }
-    glBlendColor(s.blendFactor[0], s.blendFactor[1], s.blendFactor[2], s.blendFactor[3]);
+    if (!gl.valid || std::memcmp(gl.blendColor, s.blendFactor, sizeof(gl.blendColor)) != 0) {
+        glBlendColor(s.blendFactor[0], s.blendFactor[1], s.blendFactor[2], s.blendFactor[3]);
+        std::memcpy(gl.blendColor, s.blendFactor, sizeof(gl.blendColor));
+    }
+    gl.valid = true;
 
     bindStageResources(device_, s, *s.vertexShader, vs);
     bool images = false;
@@ -561,7 +610,10 @@ void DeviceContext::dispatch(uint32_t x, uint32_t y, uint32_t z)
         impl.programs[key] = program;
     }
     if (!program) return;
-    glUseProgram(program);
+    if (!s.applied.valid || s.applied.program != program) {
+        glUseProgram(program);
+        s.applied.program = program;
+    }
     bindStageResources(device_, s, *s.computeShader, cs);
     bindImages(s.computeShader->code_, s.computeViews);
     glDispatchCompute(x, y, z);
@@ -780,6 +832,12 @@ HRESULT DeviceContext::map(const std::shared_ptr<Texture2D>& texture, MappedSubr
 }
 
 void DeviceContext::unmap(const std::shared_ptr<Texture2D>&) {}
+
+void DeviceContext::forgetAppliedState()
+{
+    GpuLock lock;
+    state_->applied = {};
+}
 
 void DeviceContext::flush()
 {

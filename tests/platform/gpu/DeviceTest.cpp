@@ -1,8 +1,12 @@
 // The device layer on its own: formats, views, copies, draws with Direct3D's
 // conventions, blending, compute and the GPU lock.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -458,6 +462,119 @@ float4 main(float4 pos : SV_Position, float2 uv : TEXCOORD0) : SV_Target { retur
         EXPECT_EQ(px[i * 4], red[i]) << i;
         EXPECT_EQ(px[i * 4 + 1], green[i]) << i;
     }
+}
+
+// Draws issue only the state that changed: every change between draws must
+// still take effect, whichever state object, rectangle or factor changed.
+TEST(GpuDevice, StateChangesBetweenDrawsAllTakeEffect)
+{
+    Quad quad;
+    auto ps = pixelShader(R"(
+cbuffer K : register(b0) { float4 colour; };
+float4 main(float4 pos : SV_Position, float2 uv : TEXCOORD0) : SV_Target { return colour; })");
+    std::shared_ptr<Buffer> k;
+    device().createBuffer({16, Usage::defaultUsage, Bind::constantBuffer}, nullptr, k);
+    auto out = GpuTest::texture(4, 1, Format::R8G8B8A8_UNORM, Bind::shaderResource | Bind::renderTarget);
+    auto& c = device().immediateContext();
+    BlendDesc addDesc;
+    addDesc.renderTarget[0] = {true, Blend::one, Blend::one, BlendOp::add, Blend::one, Blend::one, BlendOp::add, 0xf};
+    std::shared_ptr<BlendState> add, sameAdd, factor;
+    device().createBlendState(addDesc, add);
+    device().createBlendState(addDesc, sameAdd);
+    BlendDesc factorDesc;
+    factorDesc.renderTarget[0] = {true,       Blend::blendFactor, Blend::zero,  BlendOp::add,
+                                  Blend::one, Blend::zero,        BlendOp::add, 0xf};
+    device().createBlendState(factorDesc, factor);
+    RasterizerDesc r;
+    r.cullMode = CullMode::none;
+    r.scissorEnable = true;
+    std::shared_ptr<RasterizerState> scissored;
+    device().createRasterizerState(r, scissored);
+    GpuLock lock;
+    auto drawColour = [&](float v, uint32_t width) {
+        const float colour[4] = {v, v, v, v};
+        c.updateSubresource(k, colour);
+        c.psSetConstantBuffer(0, k);
+        quad.draw(ps, {target(out)}, width, 1);
+    };
+    auto red = [&] {
+        const auto px = GpuTest::readBack(out);
+        return std::vector<int>{px[0], px[4], px[8], px[12]};
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> run;
+        std::vector<int> expected;
+    };
+    const float more[4] = {0.4f, 0.4f, 0.4f, 0.4f}, less[4] = {0.2f, 0.2f, 0.2f, 0.2f};
+    const std::vector<Step> steps = {
+        {"replace", [&] { drawColour(0.2f, 4); }, {51, 51, 51, 51}},
+        {"add",
+         [&] {
+             c.omSetBlendState(add, nullptr, ~0u);
+             drawColour(0.2f, 4);
+         },
+         {102, 102, 102, 102}},
+        {"narrower viewport", [&] { drawColour(0.2f, 2); }, {153, 153, 102, 102}},
+        {"another object, same add",
+         [&] {
+             c.omSetBlendState(sameAdd, nullptr, ~0u);
+             drawColour(0.2f, 4);
+         },
+         {204, 204, 153, 153}},
+        {"blend off",
+         [&] {
+             c.omSetBlendState(nullptr, nullptr, ~0u);
+             drawColour(0.0f, 4);
+         },
+         {0, 0, 0, 0}},
+        {"factor 0.4",
+         [&] {
+             c.omSetBlendState(factor, more, ~0u);
+             drawColour(1.0f, 4);
+         },
+         {102, 102, 102, 102}},
+        {"factor 0.2",
+         [&] {
+             c.omSetBlendState(factor, less, ~0u);
+             drawColour(1.0f, 4);
+         },
+         {51, 51, 51, 51}},
+        {"scissor 1-3",
+         [&] {
+             c.omSetBlendState(nullptr, nullptr, ~0u);
+             c.rsSetState(scissored);
+             c.rsSetScissorRect({1, 0, 3, 1});
+             quad.noCulling = scissored;
+             drawColour(1.0f, 4);
+         },
+         {51, 255, 255, 51}},
+        {"scissor 3-4",
+         [&] {
+             c.rsSetScissorRect({3, 0, 4, 1});
+             drawColour(0.0f, 4);
+         },
+         {51, 255, 255, 0}},
+        {"scissor off",
+         [&] {
+             RasterizerDesc plain;
+             plain.cullMode = CullMode::none;
+             device().createRasterizerState(plain, quad.noCulling);
+             drawColour(0.2f, 4);
+         },
+         {51, 51, 51, 51}},
+    };
+    for (const auto& step : steps) {
+        step.run();
+        EXPECT_EQ(red(), step.expected) << step.what;
+    }
+    // GL calls made behind the layer's back, then forgotten.
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, 1, 1);
+    glEnablei(GL_BLEND, 0);
+    c.forgetAppliedState();
+    drawColour(0.4f, 4);
+    EXPECT_EQ(red(), (std::vector<int>{102, 102, 102, 102}));
 }
 
 TEST(GpuCompiler, ErrorsAndWarningsFailWithPlacedMessages)
