@@ -1,6 +1,7 @@
 #include "media/Direct2DService.h"
 
 #include "core/Failure.h"
+#include "core/SettingService.h"
 
 namespace Media {
 
@@ -18,6 +19,10 @@ Direct2DService::Direct2DService()
     if (Platform::Draw::failed(hr)) throw System::makeHResultException("D2D1CreateFactory", place, hr);
     hr = Platform::Text::TextFactory::create(writeFactory);
     if (Platform::Draw::failed(hr)) throw System::makeHResultException("DWriteCreateFactory", place, hr);
+    // The font menu keeps its settings in the main settings file, which the
+    // program opens first; without it (tools, tests) no font is registered
+    // and names resolve to the default family.
+    if (Setting::SettingService::mainSettingsReference()) fonts.registerFont();
     current = this;
 }
 

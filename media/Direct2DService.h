@@ -1,10 +1,12 @@
 #pragma once
 // The process-wide 2D drawing service: the drawing factory (geometries,
 // stroke styles and the drawing lock) and the text factory (text formats,
-// layouts, trimming signs). Created before the Direct3D service, which makes
-// its drawing device and context from the factory.
+// layouts, trimming signs) with the font manager. Created before the
+// Direct3D service, which makes its drawing device and context from the
+// factory.
 #include <memory>
 
+#include "media/FontManager.h"
 #include "platform/draw/Factory.h"
 #include "platform/text/TextLayout.h"
 
@@ -23,6 +25,7 @@ public:
 
     std::shared_ptr<Platform::Draw::Factory> factory;
     std::shared_ptr<Platform::Text::TextFactory> writeFactory;
+    FontManager fonts;
 };
 
 // The mix-in of objects that make geometries.

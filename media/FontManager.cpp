@@ -47,7 +47,7 @@ bool lessUtf16(const std::wstring& a, const std::wstring& b)
 
 }  // namespace
 
-FontDefine::FontDefine(std::wstring name, Platform::Text::Font font, bool localised, int32_t order)
+FontDefine::FontDefine(std::wstring name, Platform::Text::CollectionFont font, bool localised, int32_t order)
     : MenuDefineBase("Font", name, order, L"", localised), name_(std::move(name)), font_(std::move(font))
 {
 }
@@ -101,7 +101,7 @@ void FontManager::registerFont(std::shared_ptr<const FontCollection> collection,
     Effect::EffectItemFontSelect::setFontNames([names = getFontNames()] { return names; });
 }
 
-Platform::Text::Font FontManager::getFont(const std::wstring& name, bool bold, bool italic) const
+Platform::Text::CollectionFont FontManager::getFont(const std::wstring& name, bool bold, bool italic) const
 {
     constexpr const char* place = "Media::FontManager::getFont";
     auto found = fonts_.find(name);
@@ -121,7 +121,7 @@ Platform::Text::Font FontManager::getFont(const std::wstring& name, bool bold, b
         if (!record) throw System::makeHResultException("family->GetFirstMatchingFont", place, failed);
         return collection->font(*record, simulations);
     }
-    const Platform::Text::Font& font = found->second->getFont();
+    const Platform::Text::CollectionFont& font = found->second->getFont();
     if (!bold && !italic) return font;
     int32_t weight = font.weight();
     FontStyle style = font.style();

@@ -19,14 +19,14 @@ class FontDefine final : public Menu::MenuDefineBase {
 public:
     // Section "Font"; hidden by default unless the family has a name in the
     // user's locale.
-    FontDefine(std::wstring name, Platform::Text::Font font, bool localised, int32_t order);
+    FontDefine(std::wstring name, Platform::Text::CollectionFont font, bool localised, int32_t order);
 
     const std::wstring& getName() const override { return name_; }
-    const Platform::Text::Font& getFont() const { return font_; }
+    const Platform::Text::CollectionFont& getFont() const { return font_; }
 
 private:
     std::wstring name_;
-    Platform::Text::Font font_;
+    Platform::Text::CollectionFont font_;
 };
 
 class FontManager {
@@ -49,7 +49,7 @@ public:
     // The registered face, or its family's face nearest to weight + 200
     // (bold) and the italic style; an unknown name gives the default
     // family's face (index 0 when that family is missing) at 600 or 400.
-    Platform::Text::Font getFont(const std::wstring& name, bool bold, bool italic) const;
+    Platform::Text::CollectionFont getFont(const std::wstring& name, bool bold, bool italic) const;
 
     // By name in natural order; ties in UTF-16 order.
     std::vector<FontDefine*> getFontDefineListByName() const;

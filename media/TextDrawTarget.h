@@ -1,6 +1,8 @@
 #pragma once
 // What the text drawer paints through: outlines stroked then filled, lines
 // and colour bitmaps, in the pixel space of the image being drawn.
+#include <memory>
+
 #include "media/Color.h"
 #include "platform/text/FontFace.h"
 #include "platform/text/GlyphPath.h"
@@ -15,8 +17,8 @@ public:
     // when a stroke colour is given and the width is above 0 (round or
     // mitred joins), then filled with the non-zero rule; so the visible edge
     // is the outer half of the stroke.
-    virtual void drawOutline(const Platform::Text::GlyphPath& path, float scale, float x, float y, const ColorF* stroke,
-                             float strokeWidth, bool round, const ColorF& fill) = 0;
+    virtual void drawOutline(const std::shared_ptr<const Platform::Text::GlyphPath>& path, float scale, float x,
+                             float y, const ColorF* stroke, float strokeWidth, bool round, const ColorF& fill) = 0;
     // A line with round or flat caps.
     virtual void drawLine(float x0, float y0, float x1, float y1, const ColorF& color, float width, bool round) = 0;
     // A bitmap glyph with its top left at (x, y), scaled.

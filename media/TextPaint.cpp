@@ -17,11 +17,11 @@ void TextDraw::drawGlyph(float x, float y)
     if (!outline->empty()) {
         const float scale = face.scale;
         if (shadowOffset > 0) {
-            context->drawOutline(*outline, scale, originX + shadowOffset, originY + shadowOffset, &shadowBrush,
+            context->drawOutline(outline, scale, originX + shadowOffset, originY + shadowOffset, &shadowBrush,
                                  edgeWidth, roundStroke, shadowBrush);
-            context->drawOutline(*outline, scale, originX, originY, &textBrush, edgeWidth, roundStroke, textBrush);
+            context->drawOutline(outline, scale, originX, originY, &textBrush, edgeWidth, roundStroke, textBrush);
         } else {
-            context->drawOutline(*outline, scale, originX, originY, &shadowBrush, edgeWidth, roundStroke, textBrush);
+            context->drawOutline(outline, scale, originX, originY, &shadowBrush, edgeWidth, roundStroke, textBrush);
         }
     }
 
@@ -53,7 +53,7 @@ bool TextDraw::drawColorGlyph(float x, float y)
             const std::shared_ptr<const Platform::Text::GlyphPath> outline = fontFace.outline(layer.glyph);
             if (outline->empty()) continue;
             const ColorF color = layer.foreground ? textBrush : ColorF{layer.r, layer.g, layer.b, layer.a};
-            context->drawOutline(*outline, face.scale, x, y, nullptr, 0, false, color);
+            context->drawOutline(outline, face.scale, x, y, nullptr, 0, false, color);
         }
         return true;
     }

@@ -10,7 +10,7 @@ void FontFace::setFont(const std::wstring& name, float size, bool bold, bool ita
     constexpr const char* place = "Resource::FontFace::setFont";
     Media::FontManager* manager = Media::FontManager::instance();
     if (!manager) throw System::makeMessageException(place, "font manager not created.");
-    const Platform::Text::Font font = manager->getFont(name, bold, italic);
+    const Platform::Text::CollectionFont font = manager->getFont(name, bold, italic);
     try {
         face = font.createFontFace();
     } catch (const std::runtime_error&) {

@@ -176,7 +176,7 @@ const std::wstring* LocalizedNames::find(std::string_view locale) const
     return nullptr;
 }
 
-std::shared_ptr<FontFace> Font::createFontFace() const
+std::shared_ptr<FontFace> CollectionFont::createFontFace() const
 {
     const FontRecord& record = *record_;
     std::lock_guard lock(record.faceMutex);

@@ -10,13 +10,13 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/FontStyle.h"
+
 namespace Platform::Text {
 
 class FontFace;
 class FontCollection;
 class FontFamily;
-
-enum class FontStyle : int32_t { normal = 0, oblique = 1, italic = 2 };
 
 enum FontSimulations : uint32_t { simulationNone = 0, simulationBold = 1, simulationOblique = 2 };
 
@@ -51,10 +51,10 @@ struct FontRecord {
 
 // One face of a family, with the simulations a match asked for. Keeps its
 // collection alive.
-class Font {
+class CollectionFont {
 public:
-    Font() = default;
-    Font(std::shared_ptr<const FontCollection> collection, const FontRecord* record, uint32_t simulations = 0)
+    CollectionFont() = default;
+    CollectionFont(std::shared_ptr<const FontCollection> collection, const FontRecord* record, uint32_t simulations = 0)
         : collection_(std::move(collection)), record_(record), simulations_(simulations)
     {
     }
@@ -75,7 +75,10 @@ public:
     // Throws std::runtime_error when the file can no longer be read.
     std::shared_ptr<FontFace> createFontFace() const;
 
-    bool operator==(const Font& other) const { return record_ == other.record_ && simulations_ == other.simulations_; }
+    bool operator==(const CollectionFont& other) const
+    {
+        return record_ == other.record_ && simulations_ == other.simulations_;
+    }
 
 private:
     std::shared_ptr<const FontCollection> collection_;
@@ -117,9 +120,9 @@ public:
     // The family of that name in any language, ignoring case; -1 when none.
     int64_t findFamilyName(std::wstring_view name) const;
 
-    Font font(const FontRecord& record, uint32_t simulations = 0) const
+    CollectionFont font(const FontRecord& record, uint32_t simulations = 0) const
     {
-        return Font(shared_from_this(), &record, simulations);
+        return CollectionFont(shared_from_this(), &record, simulations);
     }
 
 private:

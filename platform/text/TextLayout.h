@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/gpu/Types.h"
+#include "platform/text/FontStyle.h"
 
 typedef struct _cairo cairo_t;
 typedef struct _PangoLayout PangoLayout;
@@ -16,7 +17,6 @@ namespace Platform::Text {
 
 using Gpu::HRESULT;
 
-enum class FontStyle : uint32_t { normal = 0, oblique = 1, italic = 2 };
 // 1 ultra-condensed to 9 ultra-expanded, 5 normal.
 using FontStretch = uint32_t;
 enum class WordWrapping : uint32_t { wrap = 0, noWrap = 1 };

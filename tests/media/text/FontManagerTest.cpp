@@ -103,7 +103,7 @@ TEST_F(RegistryJa, GetFontResolvesBoldAndItalicWishes)
         {L"IPAゴシック", true, false, 400, Platform::Text::simulationBold, L"IPAGothic"},
     };
     for (const Case& c : cases) {
-        const Platform::Text::Font font = fonts.getFont(c.name, c.bold, c.italic);
+        const Platform::Text::CollectionFont font = fonts.getFont(c.name, c.bold, c.italic);
         ASSERT_TRUE(font);
         EXPECT_EQ(font.weight(), c.weight) << System::String::wideToUtf8(c.name) << c.bold << c.italic;
         EXPECT_EQ(font.simulations(), c.simulations) << System::String::wideToUtf8(c.name) << c.bold << c.italic;

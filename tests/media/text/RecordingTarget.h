@@ -29,10 +29,11 @@ struct Bitmap {
 
 class RecordingTarget : public Media::TextDrawTarget {
 public:
-    void drawOutline(const Platform::Text::GlyphPath& path, float, float x, float y, const Media::ColorF* stroke,
-                     float width, bool round, const Media::ColorF& fill) override
+    void drawOutline(const std::shared_ptr<const Platform::Text::GlyphPath>& path, float, float x, float y,
+                     const Media::ColorF* stroke, float width, bool round, const Media::ColorF& fill) override
     {
-        outlines.push_back({&path, x, y, stroke && width > 0, stroke ? *stroke : Media::ColorF{}, width, round, fill});
+        outlines.push_back(
+            {path.get(), x, y, stroke && width > 0, stroke ? *stroke : Media::ColorF{}, width, round, fill});
     }
     void drawLine(float x0, float y0, float x1, float y1, const Media::ColorF& color, float width, bool round) override
     {
