@@ -359,11 +359,18 @@ void IniFile::loadMemory(const char* text)
     parse(text, Source::Memory, false, false, std::wstring());
 }
 
-void IniFile::parse(std::string_view text, Source source, bool merge, bool ansi, const std::wstring& callerPath)
+void IniFile::loadFilePart(std::string_view text, const std::wstring& path, int32_t firstLine)
+{
+    if (path_.empty()) path_ = FileName::expanded(path);
+    parse(text, Source::File, false, false, path, firstLine);
+}
+
+void IniFile::parse(std::string_view text, Source source, bool merge, bool ansi, const std::wstring& callerPath,
+                    int32_t firstLine)
 {
     KeyTable* current = nullptr;
     const std::string* currentName = nullptr;
-    int32_t lineNumber = 0;
+    int32_t lineNumber = firstLine - 1;
     size_t pos = 0;
     while (pos < text.size()) {
         const size_t lf = text.find('\n', pos);

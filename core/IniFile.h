@@ -103,6 +103,10 @@ public:
     void loadFile(const std::wstring& path, bool merge = false, bool ansi = false);
     // Adds the sections and keys of a NUL-terminated UTF-8 text.
     void loadMemory(const char* text);
+    // Adds a piece of a file's text that begins on firstLine, as loadFile
+    // reads it: its values are placed by the file's path and their lines.
+    // The path is remembered when none is yet.
+    void loadFilePart(std::string_view text, const std::wstring& path, int32_t firstLine);
     void saveFile(const std::wstring& path) const;
 
     bool hasSection(const std::string& name) const;
@@ -132,7 +136,8 @@ public:
 
 private:
     enum class Source { File, Memory };
-    void parse(std::string_view text, Source source, bool merge, bool ansi, const std::wstring& callerPath);
+    void parse(std::string_view text, Source source, bool merge, bool ansi, const std::wstring& callerPath,
+               int32_t firstLine = 1);
     bool findKeyOf(const VALUE* value, std::string& section, std::string& key) const;
 
     std::unordered_map<std::string, KeyTable> sections_;

@@ -24,6 +24,7 @@
 #include "platform/os/Error.h"
 #include "platform/os/FatalSignals.h"
 #include "platform/os/Files.h"
+#include "platform/os/Heap.h"
 #include "platform/ui/MessageLoop.h"
 
 namespace Edit {
@@ -135,6 +136,9 @@ void EditService::closeProject()
     if (undo_) undo_->modified = false;
     copyBuffer_.clear();
     project_.clear();
+    // A large project leaves its pages to the heap; the next one, or the
+    // rest of the system, gets them back.
+    Platform::Os::trimHeap();
     if (events_.get()) notifySwallowing(events_->projectLoaded);
     section.notifySceneChanged = true;
     section.sceneId = 0;

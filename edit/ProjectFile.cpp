@@ -381,76 +381,174 @@ namespace {
 // Where each section of a file's text stands, so that the reader parses the
 // head sections once and each object with its effect sections on its own:
 // one INI table of a whole large project costs far more memory than the
-// project it describes and grows slower than linearly to read.
+// project it describes. Object sections are found by number in flat tables,
+// so that finding one costs the same in a small and in a huge project.
 class SectionIndex {
 public:
+    struct Range {
+        size_t begin = 0;
+        size_t end = 0;
+        int32_t line = 0;   // of the header
+        int32_t next = -1;  // the next section of the same name
+    };
+
     explicit SectionIndex(std::string_view text) : text_(text)
     {
+        std::vector<std::pair<std::string_view, int32_t>> names;
         size_t pos = 0;
-        std::string_view current;
-        size_t bodyStart = 0;
-        bool open = false;
-        const auto closeSection = [&](size_t at) {
-            if (open) ranges_[current].push_back({bodyStart, at});
-        };
+        int32_t line = 0;
         while (pos < text.size()) {
             const size_t lineStart = pos;
             const size_t lf = text.find('\n', pos);
             std::string_view raw = text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
             pos = lf == std::string_view::npos ? text.size() : lf + 1;
+            ++line;
             while (!raw.empty() && (raw.back() == '\r' || raw.back() == '\n')) raw.remove_suffix(1);
             if (raw.size() >= 2 && raw.front() == '[' && raw.back() == ']') {
-                closeSection(lineStart);
-                current = raw.substr(1, raw.size() - 2);
-                bodyStart = lineStart;
-                open = true;
+                if (!ranges_.empty()) ranges_.back().end = lineStart;
+                ranges_.push_back({lineStart, text.size(), line, -1});
+                names.emplace_back(raw.substr(1, raw.size() - 2), static_cast<int32_t>(ranges_.size() - 1));
             }
         }
-        closeSection(text.size());
+        // A series ends at its first gap, so no number past the count of
+        // sections can be reached.
+        const size_t reachable = ranges_.size();
+        for (const auto& [name, at] : names) {
+            uint32_t object = 0, effect = 0;
+            switch (classify(name, object, effect)) {
+                case Kind::Object:
+                    if (object < reachable) link(objectFirst_, objectLast_, object, at);
+                    break;
+                case Kind::Effect:
+                    if (object < reachable && effect < reachable) effects_.push_back({object, effect, at});
+                    break;
+                case Kind::Head: {
+                    auto [it, inserted] = head_.try_emplace(name, at, at);
+                    if (!inserted) {
+                        ranges_[static_cast<size_t>(it->second.second)].next = at;
+                        it->second.second = at;
+                    }
+                    break;
+                }
+            }
+        }
+        const auto byNumber = [](const EffectRef& a, const EffectRef& b) {
+            return a.object != b.object   ? a.object < b.object
+                   : a.effect != b.effect ? a.effect < b.effect
+                                          : a.range < b.range;
+        };
+        // Written files are in order already.
+        if (!std::is_sorted(effects_.begin(), effects_.end(), byNumber))
+            std::sort(effects_.begin(), effects_.end(), byNumber);
+        effectStart_.assign(objectFirst_.size() + 1, 0);
+        size_t e = 0;
+        for (size_t m = 0; m <= objectFirst_.size(); ++m) {
+            while (e < effects_.size() && effects_[e].object < m) ++e;
+            effectStart_[m] = e;
+        }
     }
 
-    bool has(const std::string& name) const { return ranges_.count(name) != 0; }
-    bool empty() const { return ranges_.empty(); }
+    bool has(const std::string& name) const { return head_.count(name) != 0; }
+    bool hasObject(size_t number) const { return number < objectFirst_.size() && objectFirst_[number] >= 0; }
 
-    // Appends every section of that name, header included, in file order.
-    void append(std::string& out, const std::string& name) const
+    // Every section of that name, in file order, into the table.
+    void load(System::IniFile& file, const std::string& name, const std::wstring& path) const
     {
-        const auto it = ranges_.find(name);
-        if (it == ranges_.end()) return;
-        for (const auto& [from, to] : it->second) {
-            out.append(text_.substr(from, to - from));
-            if (out.back() != '\n') out += '\n';
+        const auto it = head_.find(name);
+        if (it != head_.end()) loadChain(file, it->second.first, path);
+    }
+    // The object's section, then its effect sections up to the first gap.
+    void loadObject(System::IniFile& file, size_t number, const std::wstring& path) const
+    {
+        loadChain(file, objectFirst_[number], path);
+        uint32_t expected = 0;
+        for (size_t e = effectStart_[number]; e < effects_.size() && effects_[e].object == number; ++e) {
+            if (effects_[e].effect != expected) {
+                if (effects_[e].effect + 1 != expected) return;  // a gap ends the series; else a repeat
+            } else {
+                ++expected;
+            }
+            loadRange(file, ranges_[static_cast<size_t>(effects_[e].range)], path);
         }
     }
 
 private:
+    enum class Kind { Head, Object, Effect };
+    struct EffectRef {
+        uint32_t object;
+        uint32_t effect;
+        int32_t range;
+    };
+
+    // A plain decimal as "%d" prints it, no sign, no leading zero.
+    static bool number(std::string_view text, uint32_t& out)
+    {
+        if (text.empty() || text.size() > 9 || (text.size() > 1 && text[0] == '0')) return false;
+        out = 0;
+        for (char c : text) {
+            if (c < '0' || c > '9') return false;
+            out = out * 10 + static_cast<uint32_t>(c - '0');
+        }
+        return true;
+    }
+    static Kind classify(std::string_view name, uint32_t& object, uint32_t& effect)
+    {
+        const size_t dot = name.find('.');
+        if (dot == std::string_view::npos) return number(name, object) ? Kind::Object : Kind::Head;
+        if (number(name.substr(0, dot), object) && number(name.substr(dot + 1), effect)) return Kind::Effect;
+        return Kind::Head;
+    }
+    void link(std::vector<int32_t>& first, std::vector<int32_t>& last, uint32_t number, int32_t at)
+    {
+        if (number >= first.size()) {
+            first.resize(number + 1, -1);
+            last.resize(number + 1, -1);
+        }
+        if (first[number] < 0)
+            first[number] = at;
+        else
+            ranges_[static_cast<size_t>(last[number])].next = at;
+        last[number] = at;
+    }
+    void loadChain(System::IniFile& file, int32_t at, const std::wstring& path) const
+    {
+        for (; at >= 0; at = ranges_[static_cast<size_t>(at)].next)
+            loadRange(file, ranges_[static_cast<size_t>(at)], path);
+    }
+    void loadRange(System::IniFile& file, const Range& range, const std::wstring& path) const
+    {
+        file.loadFilePart(text_.substr(range.begin, range.end - range.begin), path, range.line);
+    }
+
     std::string_view text_;
-    std::unordered_map<std::string_view, std::vector<std::pair<size_t, size_t>>> ranges_;
+    std::vector<Range> ranges_;
+    std::unordered_map<std::string_view, std::pair<int32_t, int32_t>> head_;
+    std::vector<int32_t> objectFirst_;
+    std::vector<int32_t> objectLast_;
+    std::vector<EffectRef> effects_;
+    std::vector<size_t> effectStart_;
 };
 
 // Every section of a numbered series, up to its first gap.
-void appendSeries(std::string& out, const SectionIndex& index, const char* name)
+void loadSeries(System::IniFile& file, const SectionIndex& index, const char* name, const std::wstring& path)
 {
     for (int32_t n = 0;; ++n) {
         const std::string section = indexedName(name, n);
         if (!index.has(section)) return;
-        index.append(out, section);
+        index.load(file, section, path);
     }
 }
 
-LoadResult loadSections(Project& project, const SectionIndex& index, bool hasBytes)
+LoadResult loadSections(Project& project, const SectionIndex& index, bool hasBytes, const std::wstring& path)
 {
     if (hasBytes && !index.has("project") && !index.has("scene.0"))
         throw System::makeMessageException("Edit::Project::load", "not a project file.");
 
-    std::string headText;
-    index.append(headText, "project");
-    appendSeries(headText, index, "scene");
-    appendSeries(headText, index, "layer");
-    appendSeries(headText, index, "plugin");
     System::IniFile file;
-    file.loadMemory(headText.c_str());
-
+    index.load(file, "project", path);
+    loadSeries(file, index, "scene", path);
+    loadSeries(file, index, "layer", path);
+    loadSeries(file, index, "plugin", path);
     const auto head = file.getSection("project");
     project.path = System::FileName::expanded(head.findValue("file").toString(L""));
     project.currentSceneId = head.findValue("display.scene").toInt(0);
@@ -479,19 +577,10 @@ LoadResult loadSections(Project& project, const SectionIndex& index, bool hasByt
 
     LoadResult result;
     GroupNumbering numbering;
-    std::string objectText;
-    for (int32_t m = 0;; ++m) {
+    for (size_t m = 0; index.hasObject(m); ++m) {
         const std::string name = std::to_string(m);
-        if (!index.has(name)) break;
-        objectText.clear();
-        index.append(objectText, name);
-        for (int32_t k = 0;; ++k) {
-            const std::string effect = indexedName(name, k);
-            if (!index.has(effect)) break;
-            index.append(objectText, effect);
-        }
         System::IniFile objectFile;
-        objectFile.loadMemory(objectText.c_str());
+        index.loadObject(objectFile, m, path);
         const auto section = objectFile.getSection(name);
         try {
             const auto scene = project.getScene(section.findValue("scene").toInt(0));
@@ -532,14 +621,14 @@ LoadResult load(Project& project, const std::wstring& path)
     std::string text(static_cast<size_t>(size), '\0');
     if (!text.empty()) file.readBlock(text.data(), static_cast<uint32_t>(text.size()));
     file.close();
-    return loadText(project, text);
+    return loadText(project, text, path);
 }
 
-LoadResult loadText(Project& project, const std::string& text)
+LoadResult loadText(Project& project, const std::string& text, const std::wstring& path)
 {
     // The reader stops at a NUL, as every INI text does.
     const std::string_view view(text.c_str());
-    return loadSections(project, SectionIndex(view), !text.empty());
+    return loadSections(project, SectionIndex(view), !text.empty(), path);
 }
 
 namespace {

@@ -43,8 +43,8 @@ struct LoadResult {
 // layer sections, or a file that holds no project at all, throws; a bad
 // object is skipped, logged and counted.
 LoadResult load(Project& project, const std::wstring& path);
-// The same from text already read.
-LoadResult loadText(Project& project, const std::string& text);
+// The same from text already read; the path names the file in warnings.
+LoadResult loadText(Project& project, const std::string& text, const std::wstring& path = {});
 
 // The pieces.
 void saveScene(System::IniFile::Save& out, const Scene& scene, int32_t sectionNumber);

@@ -355,3 +355,52 @@ TEST_F(ProjectFileTest, MovedProjectRebasesMissingFilesBelowItsOldFolderAfterAsk
         for (size_t i = 0; i < c.paths.size(); ++i) EXPECT_EQ(*fileItem(*objects[i])->getFilePath(), c.expect[i]);
     }
 }
+
+TEST_F(ProjectFileTest, AWholeLoadFailureNamesTheFileAndTheLine)
+{
+    // Line 9 holds the bad zoom; the object sections before and after it do
+    // not move the count.
+    const std::string text = std::string(sceneHead) + "display.zoom=wide\n" + objectText(0, "layer=0\nframe=0,9\n");
+    ASSERT_EQ(std::count(text.begin(), text.begin() + text.find("display.zoom"), '\n'), 8);
+    writeFile(dir.file("zoom.tvp2"), text);
+    LogCapture log;
+    Edit::Project p;
+    EXPECT_THROW(Edit::ProjectFile::load(p, dir.wfile(L"zoom.tvp2")), std::exception);
+    const std::string place = "file=" + dir.file("zoom.tvp2") + "(line 9) section=scene.0 key=display.zoom";
+    bool found = false;
+    for (const auto& l : log.lines) found = found || (l.type == "ERROR" && l.text.find(place) != std::string::npos);
+    EXPECT_TRUE(found) << place;
+
+    // An object's bad value is placed the same way in its warning.
+    writeFile(dir.file("object.tvp2"), std::string(sceneHead) + objectText(0, "layer=0\nframe=0,9\nclipping=x\n"));
+    Edit::Project q;
+    EXPECT_EQ(Edit::ProjectFile::load(q, dir.wfile(L"object.tvp2")).failedObjects, 1);
+    found = false;
+    for (const auto& l : log.lines)
+        found = found || (l.type == "WARN" && l.text.find("file=" + dir.file("object.tvp2") +
+                                                          "(line 12) section=0 key=clipping") != std::string::npos);
+    EXPECT_TRUE(found);
+}
+
+TEST_F(ProjectFileTest, SectionsInAnyOrderAndRepeatedSectionsMergeFirstValueFirst)
+{
+    // Object 1 before object 0, its effect section before its own; object
+    // 0's section written twice (the first "layer" wins, "clipping" joins),
+    // and its effect section 0 twice.
+    const std::string text = std::string(sceneHead) +
+                             "[1.0]\neffect.name=図形\n[1]\nlayer=3\nframe=5,9\n"
+                             "[0]\nlayer=1\nframe=0,9\n[0.0]\neffect.name=図形\n[0]\nlayer=2\nclipping=1\n"
+                             "[0.1]\neffect.name=ぼかし\n[0.0]\neffect.name=円\n[01]\nlayer=4\nframe=0,1\n";
+    Edit::Project p;
+    LogCapture log;
+    EXPECT_EQ(Edit::ProjectFile::loadText(p, text).failedObjects, 0);
+    auto scene = p.findScene(0);
+    ASSERT_EQ(scene->getLayer(1).objects.size(), 1u);
+    EXPECT_TRUE(scene->getLayer(1).objects[0]->clipping);
+    EXPECT_EQ(stackNames(*scene->getLayer(1).objects[0]), (std::vector<std::wstring>{L"図形", L"標準描画", L"ぼかし"}));
+    ASSERT_EQ(scene->getLayer(3).objects.size(), 1u);
+    EXPECT_EQ(scene->getLayer(3).objects[0]->start, 5);
+    // "01" is no object number.
+    EXPECT_EQ(scene->layerCount() > 4 ? scene->getLayer(4).objects.size() : 0u, 0u);
+    EXPECT_EQ(log.count("WARN"), 2u);
+}
