@@ -72,18 +72,67 @@ bool File::read(const std::wstring& path, std::wstring& out)
     return true;
 }
 
+namespace {
+
+// "<name>.tmp<pid>_<n>" beside the target: a save's own temporary file.
+bool temporaryWriter(const std::string& entry, const std::string& name, int64_t& pid)
+{
+    const std::string prefix = name + ".tmp";
+    if (entry.size() <= prefix.size() || entry.compare(0, prefix.size(), prefix) != 0) return false;
+    const std::string_view rest = std::string_view(entry).substr(prefix.size());
+    const size_t underscore = rest.find('_');
+    if (underscore == 0 || underscore == std::string_view::npos || underscore + 1 == rest.size()) return false;
+    const auto digits = [](std::string_view s) {
+        return !s.empty() && s.size() <= 18 &&
+               std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+    };
+    if (!digits(rest.substr(0, underscore)) || !digits(rest.substr(underscore + 1))) return false;
+    pid = std::stoll(std::string(rest.substr(0, underscore)));
+    return true;
+}
+
+// What an interrupted save of the same file left behind; files of a writer
+// that still runs are its own business.
+void removeStaleTemporaries(const std::string& target)
+{
+    const auto slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    for (const auto& e : Platform::Os::listDirectory(folder)) {
+        int64_t pid = 0;
+        if (e.isDirectory || !temporaryWriter(e.name, name, pid)) continue;
+        if (pid == ::getpid() || Platform::Os::processExists(pid)) continue;
+        Platform::Os::deleteFile(folder + "/" + e.name);
+    }
+}
+
+}  // namespace
+
 void File::saveReplacing(const std::wstring& path, std::string_view bytes)
 {
-    static std::atomic<unsigned> counter {0};
-    const std::wstring temp = path + L".tmp" + std::to_wstring(::getpid()) + L"_" + std::to_wstring(counter++);
-    const std::string nativeTemp = FileName::toNative(temp);
+    static std::atomic<unsigned> counter{0};
+    // Through a link the file it names is replaced, and the link stays.
+    const std::string target = Platform::Os::resolveLinks(FileName::toNative(path));
+    uint32_t mode = 0;
+    const bool exists = Platform::Os::filePermissions(target, mode);
+    if (exists && (mode & 0222) == 0) {
+        // A read-only file is not replaced, as Windows refuses to.
+        Platform::Os::setLastError(Platform::Os::ErrorAccessDenied);
+        (void)makeLastErrorException("MoveFileExW", "System::File::saveReplacing");
+        throw makeFormattedNoteException("System::File::saveReplacing", "the file is read-only.", L"%s", path);
+    }
+    removeStaleTemporaries(target);
+    const std::string nativeTemp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);
     try {
         File file;
         if (!file.handle_.open(nativeTemp, Platform::Os::OpenMode::WriteExclusive)) throwOpenFailure(path);
+        // The new file keeps the permissions of the one it replaces.
+        if (exists && !file.handle_.setPermissions(mode))
+            throw makeLastErrorException("SetFileAttributesW", "System::File::saveReplacing");
         file.write(bytes.data(), static_cast<uint32_t>(bytes.size()));
         if (!file.handle_.flush()) throw makeLastErrorException("FlushFileBuffers", "System::File::saveReplacing");
         file.close();
-        if (!Platform::Os::replaceFile(nativeTemp, FileName::toNative(path)))
+        if (!Platform::Os::replaceFile(nativeTemp, target))
             throw makeLastErrorException("MoveFileExW", "System::File::saveReplacing");
     } catch (...) {
         Platform::Os::deleteFile(nativeTemp);

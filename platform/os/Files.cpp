@@ -1,12 +1,14 @@
 #include "platform/os/Files.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/os/Error.h"
 
@@ -18,8 +20,7 @@ uint64_t toFileTime(const struct timespec& ts)
 {
     // Seconds between 1601-01-01 and 1970-01-01.
     constexpr uint64_t epochDelta = 11644473600ull;
-    return (static_cast<uint64_t>(ts.tv_sec) + epochDelta) * 10000000ull +
-           static_cast<uint64_t>(ts.tv_nsec) / 100;
+    return (static_cast<uint64_t>(ts.tv_sec) + epochDelta) * 10000000ull + static_cast<uint64_t>(ts.tv_nsec) / 100;
 }
 
 std::string parentOf(const std::string& path)
@@ -69,11 +70,19 @@ bool FileHandle::open(const std::string& path, OpenMode mode)
     close();
     int flags = O_CLOEXEC;
     switch (mode) {
-    case OpenMode::Read: flags |= O_RDONLY; break;
-    case OpenMode::WriteExclusive:
-    case OpenMode::WriteShared: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
-    case OpenMode::Append: flags |= O_WRONLY | O_CREAT; break;
-    case OpenMode::Temporary: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+        case OpenMode::Read:
+            flags |= O_RDONLY;
+            break;
+        case OpenMode::WriteExclusive:
+        case OpenMode::WriteShared:
+            flags |= O_WRONLY | O_CREAT | O_TRUNC;
+            break;
+        case OpenMode::Append:
+            flags |= O_WRONLY | O_CREAT;
+            break;
+        case OpenMode::Temporary:
+            flags |= O_RDWR | O_CREAT | O_TRUNC;
+            break;
     }
     const int fd = ::open(path.c_str(), flags, 0644);
     if (fd < 0) {
@@ -128,6 +137,15 @@ bool FileHandle::read(void* buffer, size_t n, size_t& done)
 bool FileHandle::write(const void* buffer, size_t n, size_t& done)
 {
     return transfer(fd_, static_cast<const char*>(buffer), n, done, ::write);
+}
+
+bool FileHandle::setPermissions(uint32_t mode)
+{
+    if (fd_ < 0 || ::fchmod(fd_, static_cast<mode_t>(mode & 07777)) != 0) {
+        setLastErrorFromErrno();
+        return false;
+    }
+    return true;
 }
 
 bool FileHandle::flush()
@@ -235,6 +253,43 @@ bool copyFile(const std::string& from, const std::string& to, bool failIfExists)
         }
     }
     return replaceFile(temp, to);
+}
+
+std::string resolveLinks(const std::string& path)
+{
+    std::string current = path;
+    // As the kernel does, a chain longer than 40 links is a loop.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+        std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 4096), '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n <= 0) return current;
+        target.resize(static_cast<size_t>(n));
+        if (target.front() != '/') {
+            const auto slash = current.find_last_of('/');
+            target = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + target;
+        }
+        current = std::move(target);
+    }
+    return current;
+}
+
+bool filePermissions(const std::string& path, uint32_t& mode)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        setLastErrorFromErrno();
+        return false;
+    }
+    mode = static_cast<uint32_t>(st.st_mode & 07777);
+    return true;
+}
+
+bool processExists(int64_t pid)
+{
+    if (pid <= 0 || pid > INT32_MAX) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
 bool replaceFile(const std::string& from, const std::string& to)

@@ -32,6 +32,8 @@ public:
     bool read(void* buffer, size_t n, size_t& done);
     bool write(const void* buffer, size_t n, size_t& done);
     bool flush();
+    // The permission bits (the low twelve bits of a mode).
+    bool setPermissions(uint32_t mode);
     bool seek(int64_t offset);
     int64_t size() const;  // -1 on failure
     void close();
@@ -57,6 +59,13 @@ bool deleteFile(const std::string& path);
 bool copyFile(const std::string& from, const std::string& to, bool failIfExists);
 // Renames over an existing target atomically.
 bool replaceFile(const std::string& from, const std::string& to);
+// The path a chain of symbolic links ends at (the path itself when it is no
+// link; the final target need not exist).
+std::string resolveLinks(const std::string& path);
+// The permission bits of an existing file (links followed).
+bool filePermissions(const std::string& path, uint32_t& mode);
+// Whether a process of that id runs, for files named after their writer.
+bool processExists(int64_t pid);
 // Every entry of a folder except "." and ".."; empty when it cannot be read.
 std::vector<DirectoryEntry> listDirectory(const std::string& folder);
 // Case-insensitive wildcard match of "*" and "?" over ASCII letters.

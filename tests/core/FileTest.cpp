@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "core/Failure.h"
@@ -41,7 +43,7 @@ TEST(File, ReadBlockNeedsExactlyTheSize)
     TestSupport::writeFile(dir.file("five"), "12345");
     File f;
     f.open(dir.wfile(L"five"), 0);
-    char buffer[8] {};
+    char buffer[8]{};
     f.readBlock(buffer, 3);
     EXPECT_EQ(std::string(buffer, 3), "123");
     TestSupport::LogCapture log;
@@ -49,7 +51,8 @@ TEST(File, ReadBlockNeedsExactlyTheSize)
         f.readBlock(buffer, 3);
         FAIL();
     } catch (const System::Exception& e) {
-        EXPECT_STREQ(e.what(), "The system cannot read from the specified device.\n\n[Place]\nSystem::File::readBlock()");
+        EXPECT_STREQ(e.what(),
+                     "The system cannot read from the specified device.\n\n[Place]\nSystem::File::readBlock()");
     }
 }
 
@@ -72,7 +75,8 @@ TEST(File, ReadDecodesUtf8OrTheAnsiCodePage)
 TEST(File, FindFilesMatchesTheExtensionLengthExactly)
 {
     TestSupport::TempDir dir;
-    for (const char* name : {"b.tvp2", "a.TVP2", "c.tvp22", "d.tv", "e.txt"}) TestSupport::writeFile(dir.file(name), "x");
+    for (const char* name : {"b.tvp2", "a.TVP2", "c.tvp22", "d.tv", "e.txt"})
+        TestSupport::writeFile(dir.file(name), "x");
     std::filesystem::create_directory(dir.file("folder.tvp2"));
     std::filesystem::create_directory(dir.file(".hidden"));
     std::filesystem::create_directory(dir.file("sub"));
@@ -100,9 +104,12 @@ TEST(File, FindFilesMatchesTheExtensionLengthExactly)
 
 TEST(File, SortFileListComparesUtf16Units)
 {
-    const std::vector<File::FileEntry> entries = {
-        {L"b", 0, 0}, {L"B", 0, 0}, {L"ab", 0, 0}, {L"a", 0, 0}, {std::wstring(1, wchar_t(0x1F600)), 0, 0},
-        {std::wstring(1, wchar_t(0xFF21)), 0, 0}};
+    const std::vector<File::FileEntry> entries = {{L"b", 0, 0},
+                                                  {L"B", 0, 0},
+                                                  {L"ab", 0, 0},
+                                                  {L"a", 0, 0},
+                                                  {std::wstring(1, wchar_t(0x1F600)), 0, 0},
+                                                  {std::wstring(1, wchar_t(0xFF21)), 0, 0}};
     const auto sorted = File::sortFileList(entries);
     std::vector<std::wstring> names;
     for (const auto* e : sorted) names.push_back(e->path);
@@ -144,4 +151,54 @@ TEST(File, SaveReplacingKeepsThePreviousFileOnFailure)
     size_t count = 0;
     for (auto& e : std::filesystem::directory_iterator(dir.path())) count += e.exists();
     EXPECT_EQ(count, 2u);  // no temporary file left behind
+}
+
+TEST(File, SaveReplacingKeepsTheFilesNature)
+{
+    namespace fs = std::filesystem;
+    TestSupport::TempDir dir;
+    const auto perms = [](const std::string& p) { return fs::status(p).permissions() & fs::perms::mask; };
+
+    // Private stays private.
+    TestSupport::writeFile(dir.file("private.tvp2"), "old");
+    fs::permissions(dir.file("private.tvp2"), fs::perms::owner_read | fs::perms::owner_write);
+    File::saveReplacing(dir.wfile(L"private.tvp2"), "new");
+    EXPECT_EQ(TestSupport::readFile(dir.file("private.tvp2")), "new");
+    EXPECT_EQ(perms(dir.file("private.tvp2")), fs::perms::owner_read | fs::perms::owner_write);
+
+    // A read-only file is refused, also for root.
+    TestSupport::writeFile(dir.file("locked.tvp2"), "kept");
+    fs::permissions(dir.file("locked.tvp2"), fs::perms::owner_read | fs::perms::group_read);
+    try {
+        File::saveReplacing(dir.wfile(L"locked.tvp2"), "new");
+        ADD_FAILURE() << "replaced a read-only file";
+    } catch (const System::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("the file is read-only."), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(TestSupport::readFile(dir.file("locked.tvp2")), "kept");
+
+    // Through a link (relative, two hops) the named file gets the text and
+    // the links stay links.
+    fs::create_directories(dir.file("real"));
+    TestSupport::writeFile(dir.file("real/project.tvp2"), "old");
+    fs::create_symlink("real/project.tvp2", dir.file("hop.tvp2"));
+    fs::create_symlink(dir.file("hop.tvp2"), dir.file("link.tvp2"));
+    File::saveReplacing(dir.wfile(L"link.tvp2"), "through");
+    EXPECT_TRUE(fs::is_symlink(dir.file("link.tvp2")));
+    EXPECT_TRUE(fs::is_symlink(dir.file("hop.tvp2")));
+    EXPECT_EQ(TestSupport::readFile(dir.file("real/project.tvp2")), "through");
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+
+    // A killed save's temporary file goes; one of a writer that still runs,
+    // and files of other names, stay.
+    TestSupport::writeFile(dir.file("p.tvp2"), "old");
+    const std::string dead = dir.file("p.tvp2.tmp999999999_3");
+    const std::string live = dir.file("p.tvp2.tmp" + std::to_string(::getppid()) + "_0");
+    const std::string other = dir.file("q.tvp2.tmp999999999_3");
+    for (const auto& f : {dead, live, other}) TestSupport::writeFile(f, std::string(1000, 'x'));
+    File::saveReplacing(dir.wfile(L"p.tvp2"), "new");
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(live));
+    EXPECT_TRUE(fs::exists(other));
 }
