@@ -107,6 +107,7 @@ Direct3DService::~Direct3DService()
     {
         Platform::Gpu::GpuLock lock;
         fullFrameDraw.reset();
+        texturePool.clear();
         boundState = {};
         d2dContext.reset();
         d2dDevice.reset();

@@ -9,6 +9,7 @@
 
 #include "core/Config.h"
 #include "core/IniFile.h"
+#include "media/TexturePool.h"
 #include "platform/draw/DeviceContext.h"
 #include "platform/gpu/Device.h"
 
@@ -90,6 +91,9 @@ public:
     System::Config::Int outputYUVColorRangeParam{section, "OutputYUVColorRange", &outputYUVColorRange, 0};
 
     BoundState boundState;
+
+    // Where freed GPU images leave their textures for the next image of that size.
+    TexturePool texturePool;
 
     // The shared full-frame quads, made on first use and dropped before the device.
     std::unique_ptr<FullFrameDraw> fullFrameDraw;

@@ -42,6 +42,21 @@ void ResourceBuffer::createTexture2D(const SubresourceData* initial)
     if (format == Direct3D.pixelFormat || format == Direct3D.maskFormat || format == Format::R32_FLOAT ||
         format == Format::R32G32_FLOAT)
         desc.bindFlags |= Bind::renderTarget | Bind::unorderedAccess;
+    // A warm texture of a freed image: given the rows, or cleared as a new
+    // canvas is (formats that cannot be cleared as targets are made anew).
+    if (initial || (desc.bindFlags & Bind::renderTarget)) {
+        if (auto warm = Direct3D.texturePool.take(desc)) {
+            GpuLock lock;
+            texture = std::move(warm);
+            if (initial) {
+                Direct3D.context->updateSubresource(texture, nullptr, initial->data, initial->rowPitch);
+            } else {
+                static const float transparent[4] = {0, 0, 0, 0};
+                clear(transparent);
+            }
+            return;
+        }
+    }
     const HRESULT hr = Direct3D.device->createTexture2D(desc, initial, texture);
     if (failed(hr))
         throw System::makeHResultException("Direct3D.device->CreateTexture2D", "Media::ResourceBuffer::createTexture2D",
@@ -101,6 +116,8 @@ void ResourceBuffer::release()
     unorderedAccessView.reset();
     renderTargetView.reset();
     shaderResourceView.reset();
+    // Only into the pool of the service that made it.
+    if (texture && Direct3DService::find() == &Direct3D) Direct3D.texturePool.give(texture);
     texture.reset();
 }
 

@@ -5,6 +5,7 @@
 #include "core/Failure.h"
 #include "core/SettingService.h"
 #include "core/Singleton.h"
+#include "edit/EditCommandHooks.h"
 #include "edit/EditService.h"
 #include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
@@ -42,13 +43,33 @@ RenderService::RenderService()
 
 RenderService::RenderService(Media::Direct3DService& direct3d, Edit::EditService& edit, System::IniFile& mainSettings,
                              const System::IniFile& systemConfig, const System::IniFile& styleConfig)
-    : video(direct3d, edit, mainSettings, systemConfig, styleConfig), audio(edit)
+    : video(direct3d, edit, mainSettings, systemConfig, styleConfig), audio(edit), edit_(&edit)
 {
+    // The view switches of the edit commands are the video worker's "Render.video" values.
+    edit.panelHooks.setViewSwitch = [this](Edit::ViewSwitch which, bool on) {
+        int32_t* value = nullptr;
+        switch (which) {
+            case Edit::ViewSwitch::gridXY:
+                value = &video.gridXY;
+                break;
+            case Edit::ViewSwitch::cameraGrid:
+                value = &video.cameraGrid;
+                break;
+            case Edit::ViewSwitch::cameraFreeView:
+                value = &video.cameraFreeView;
+                break;
+            case Edit::ViewSwitch::visibleClippingObject:
+                value = &video.visibleClippingObject;
+                break;
+        }
+        if (value) *value = on ? 1 : 0;
+    };
     current = this;
 }
 
 RenderService::~RenderService()
 {
+    if (edit_) edit_->panelHooks.setViewSwitch = nullptr;
     stopWorkers();
     if (current == this) current = nullptr;
 }

@@ -32,6 +32,9 @@ public:
 
     RenderVideoWorker video;
     RenderAudioWorker audio;
+
+private:
+    Edit::EditService* edit_;
 };
 
 class RenderInstance {

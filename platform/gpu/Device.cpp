@@ -380,6 +380,7 @@ HRESULT Device::createTexture2D(const Texture2DDesc& desc, const SubresourceData
         texture = std::move(t);
         return S_OK;
     }
+    ++createdTextures_;
     while (glGetError() != GL_NO_ERROR) {
     }
     if (f->format == GL_BGRA && !(desc.bindFlags & Bind::unorderedAccess)) {

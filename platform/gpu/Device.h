@@ -189,6 +189,9 @@ public:
     // Direct3D's number for the level the device offers (0xb100).
     uint32_t featureLevel() const { return 0xb100; }
     const std::string& renderer() const { return renderer_; }
+    // GPU textures made so far (staging textures not counted), for tests and
+    // benchmarks of what a warm frame allocates.
+    uint64_t createdTextures() const { return createdTextures_; }
     // The GL compiler's or linker's log of the last failure.
     const std::string& lastMessage() const { return lastMessage_; }
 
@@ -202,6 +205,7 @@ private:
 
     std::unique_ptr<DeviceContext> context_;
     bool rovSupported_ = false;
+    uint64_t createdTextures_ = 0;
     bool interlock_ = false;  // GL_ARB_fragment_shader_interlock
     std::string renderer_;
     std::string lastMessage_;

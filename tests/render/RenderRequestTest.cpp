@@ -6,6 +6,7 @@
 
 #include "core/Clipboard.h"
 #include "core/EventService.h"
+#include "edit/EditCommand.h"
 #include "edit/UpdateSection.h"
 #include "platform/gpu/GpuLock.h"
 #include "render/RenderService.h"
@@ -334,4 +335,32 @@ TEST_F(Requests, TheCacheBudgetAndTheMaskColourAreRequiredAndRenderVideoComesFro
     }
     EXPECT_EQ(main.getValue("Render.video", "CameraFreeView").text, "1");
     EXPECT_EQ(main.getValue("Render.video", "VisibleClippingObject").text, "1");
+}
+
+TEST_F(Requests, TheEditCommandsViewSwitchesSetTheRenderVideoValues)
+{
+    Edit::EditCommand::setGridXY(*edit, true);
+    Edit::EditCommand::setCameraGrid(*edit, false);
+    Edit::EditCommand::setCameraFreeView(*edit, true);
+    Edit::EditCommand::setVisibleClippingObjectView(*edit, false);
+    EXPECT_EQ(video().gridXY, 1);
+    EXPECT_EQ(video().cameraGrid, 0);
+    EXPECT_EQ(video().cameraFreeView, 1);
+    EXPECT_EQ(video().visibleClippingObject, 0);
+    render.reset();
+    EXPECT_FALSE(edit->panelHooks.setViewSwitch);  // no switch reaches a render core that is gone
+}
+
+TEST_F(Requests, AWarmFrameMakesNoTexture)
+{
+    const float half[4] = {0.5f, 0, 0, 0.5f};
+    sprite(0, 0, 100, red, 16, 8);
+    sprite(1, 0, 100, half, 4, 2, -3, 0, 0, 0.5f, {std::make_shared<FillFilter>("F", &journal, half)});
+    sprite(2, 0, 100, half, 4, 2, 3, 0, 1);  // a blend mode: the frame's area copy
+    // Two frames warm the pools: images of one frame overlap those of the last.
+    renderFrame(4, RenderTaskType::Preview);
+    renderFrame(5, RenderTaskType::Preview);
+    const uint64_t made = direct3D->device->createdTextures();
+    for (int i = 0; i < 3; ++i) renderFrame(6 + i, RenderTaskType::Preview);
+    EXPECT_EQ(direct3D->device->createdTextures(), made);
 }

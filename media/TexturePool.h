@@ -1,0 +1,45 @@
+#pragma once
+// Textures of freed GPU images, kept warm by size, format and binding for
+// the next image that asks for the same: a render makes and frees object
+// images every frame, and a fresh texture costs far more than the drawing
+// into it. Bounded in bytes; a texture that would pass the bound is simply
+// freed. Any thread; its own mutex.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+#include <vector>
+
+#include "platform/gpu/Device.h"
+
+namespace Media {
+
+class TexturePool {
+public:
+    static constexpr uint64_t defaultBudget = 256ull << 20;
+
+    explicit TexturePool(uint64_t budget = defaultBudget) : budget_(budget) {}
+
+    // A pooled texture of exactly that description, or null.
+    std::shared_ptr<Platform::Gpu::Texture2D> take(const Platform::Gpu::Texture2DDesc& desc);
+    // Keeps a texture nobody else holds (views included); others are left alone.
+    void give(std::shared_ptr<Platform::Gpu::Texture2D>& texture);
+    void clear();
+
+    uint64_t pooledBytes() const;
+    size_t pooledCount() const;
+
+private:
+    using Key = std::tuple<uint32_t, uint32_t, int32_t, uint32_t>;
+    static Key keyOf(const Platform::Gpu::Texture2DDesc& desc);
+    static uint64_t bytesOf(const Platform::Gpu::Texture2DDesc& desc);
+
+    mutable std::mutex mutex_;
+    std::map<Key, std::vector<std::shared_ptr<Platform::Gpu::Texture2D>>> free_;
+    uint64_t budget_;
+    uint64_t bytes_ = 0;
+    size_t count_ = 0;
+};
+
+}  // namespace Media

@@ -1,0 +1,115 @@
+// Freed GPU images leave their textures to the next image of the same size,
+// format and binding: cleared when taken as a new canvas, given the rows
+// when taken for an upload; the pool stays within its byte budget.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/IniFile.h"
+#include "core/StringConvert.h"
+#include "media/ConstantBuffer.h"
+#include "media/Direct3DService.h"
+#include "media/ImageBuffer.h"
+#include "media/ResourceBuffer.h"
+#include "media/TexturePool.h"
+#include "platform/gpu/GpuLock.h"
+
+using namespace Media;
+namespace Gpu = Platform::Gpu;
+
+namespace {
+
+class Pool : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* root = std::getenv("TORIVA_SOURCE_DIR");
+        systemConfig.loadFile(System::String::utf8ToWide(std::string(root ? root : ".") + "/defaults/system.conf"));
+        service = std::make_unique<Direct3DService>(mainSettings, systemConfig);
+        service->pixelFormat = Gpu::Format::R8G8B8A8_UNORM;
+    }
+    void TearDown() override { service.reset(); }
+
+    static std::vector<uint8_t> pixels(const ResourceBuffer& image)
+    {
+        std::vector<uint8_t> bytes(size_t{image.width} * image.height * 4);
+        CpuAccessBuffer::readBack(image.texture, bytes.data(), image.width * 4);
+        return bytes;
+    }
+
+    System::IniFile mainSettings, systemConfig;
+    std::unique_ptr<Direct3DService> service;
+};
+
+}  // namespace
+
+TEST_F(Pool, AFreedImagesTextureGoesToTheNextOfItsSizeClearedLikeANewCanvas)
+{
+    Gpu::GpuLock lock;
+    const Gpu::Texture2D* first;
+    {
+        ResourceBuffer image(4, 2);
+        const float white[4] = {1, 1, 1, 1};
+        image.clear(white);
+        first = image.texture.get();
+    }
+    EXPECT_EQ(service->texturePool.pooledCount(), 1u);
+    const uint64_t made = service->device->createdTextures();
+    ResourceBuffer other(2, 4);  // another size: a texture of its own
+    EXPECT_NE(other.texture.get(), first);
+    ResourceBuffer again(4, 2);
+    EXPECT_EQ(again.texture.get(), first);
+    EXPECT_EQ(service->device->createdTextures(), made + 1);
+    for (uint8_t b : pixels(again)) ASSERT_EQ(b, 0);
+}
+
+TEST_F(Pool, AnUploadTakesAWarmTextureWithItsRowsAndHeldTexturesStayOut)
+{
+    Gpu::GpuLock lock;
+    ImageBuffer picture(Gpu::Format::R8G8B8A8_UNORM);
+    picture.allocate(2, 2, 0);
+    for (uint32_t y = 0; y < 2; ++y)
+        for (uint32_t i = 0; i < 8; ++i) picture.row(y)[i] = static_cast<uint8_t>(10 * y + i);
+    std::shared_ptr<Gpu::Texture2D> kept;
+    {
+        auto image = ResourceBuffer::create(2, 2, Gpu::Format::R8G8B8A8_UNORM);
+        image->createShaderResourceView();
+        kept = image->texture;  // still used elsewhere: not pooled
+    }
+    EXPECT_EQ(service->texturePool.pooledCount(), 0u);
+    {
+        auto image = ResourceBuffer::create(2, 2, Gpu::Format::R8G8B8A8_UNORM);
+    }
+    ASSERT_EQ(service->texturePool.pooledCount(), 1u);
+    ResourceBuffer uploaded;
+    uploaded.uploadImage(picture);
+    EXPECT_EQ(service->texturePool.pooledCount(), 0u);
+    const auto bytes = pixels(uploaded);
+    EXPECT_EQ(bytes[0], 0);
+    EXPECT_EQ(bytes[7], 7);
+    EXPECT_EQ(bytes[8], 10);
+}
+
+TEST(TexturePoolBudget, ATextureThatWouldPassTheBudgetIsFreed)
+{
+    TexturePool pool(100);
+    Gpu::Texture2DDesc desc;
+    desc.width = 4;
+    desc.height = 4;
+    desc.format = Gpu::Format::R8G8B8A8_UNORM;  // 64 bytes
+    auto a = std::make_shared<Gpu::Texture2D>();
+    a->desc_ = desc;
+    auto b = std::make_shared<Gpu::Texture2D>();
+    b->desc_ = desc;
+    pool.give(a);
+    pool.give(b);
+    EXPECT_EQ(pool.pooledCount(), 1u);
+    EXPECT_EQ(pool.pooledBytes(), 64u);
+    EXPECT_FALSE(a);
+    EXPECT_TRUE(b);  // still the caller's to free
+    desc.format = Gpu::Format::R16G16B16A16_FLOAT;
+    EXPECT_EQ(pool.take(desc), nullptr);
+    desc.format = Gpu::Format::R8G8B8A8_UNORM;
+    EXPECT_NE(pool.take(desc), nullptr);
+    EXPECT_EQ(pool.pooledCount(), 0u);
+}
