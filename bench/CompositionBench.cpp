@@ -179,6 +179,7 @@ void BM_Composition(benchmark::State& state)
     state.counters["copy_ms"] = copy / n;
     state.counters["compose_ms"] = compose / n;
     state.counters["ratio"] = copy > 0 ? compose / copy : 0;
+    state.counters["target"] = 1.5;
     // The rasterizer threads' work, which other load on the machine disturbs less.
     state.counters["cpu_ratio"] = copyCpu > 0 ? composeCpu / copyCpu : 0;
 }

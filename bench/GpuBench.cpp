@@ -149,6 +149,8 @@ struct RawPass {
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, previousFramebuffer);
         glBindVertexArray(previousVao);
         glUseProgram(previousProgram);
+        // The layer issues only state it believes changed.
+        environment().service->context->forgetAppliedState();
     }
 };
 
