@@ -685,3 +685,43 @@ TEST_F(Resources, AsynchronousReadsReturnTheFrameTheyWereAskedFor)
     EXPECT_EQ(again.read.texture().get(), target);
     EXPECT_EQ(again.finish()->row(0)[0], std::lround(0.75f * 255));
 }
+
+// BGRA kept in its own byte order on the GPU gives what RGBA gives with the
+// bytes swapped, into the pixel format and back out of it.
+TEST_F(Resources, BgraRoundTripsMatchTheRgbaPath)
+{
+    constexpr uint32_t w = 5, h = 3;
+    ImageBuffer rgba(Format::R8G8B8A8_UNORM), bgra(Format::B8G8R8A8_UNORM);
+    rgba.allocate(w, h, 0);
+    bgra.allocate(w, h, 0);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const uint8_t a = static_cast<uint8_t>(60 + 40 * ((x + y) % 5));
+            const uint8_t px[4] = {static_cast<uint8_t>(a * x / 5), static_cast<uint8_t>(a * y / 3),
+                                   static_cast<uint8_t>(a / 2), a};
+            std::memcpy(rgba.row(y) + x * 4, px, 4);
+            const uint8_t swapped[4] = {px[2], px[1], px[0], px[3]};
+            std::memcpy(bgra.row(y) + x * 4, swapped, 4);
+        }
+    const auto fromRgba = ResourceConvert::createFromImage(rgba, {});
+    const auto fromBgra = ResourceConvert::createFromImage(bgra, {});
+    std::vector<uint8_t> a(w * h * 8), b(w * h * 8);
+    CpuAccessBuffer::readBack(fromRgba->texture, a.data(), w * 8);
+    CpuAccessBuffer::readBack(fromBgra->texture, b.data(), w * 8);
+    EXPECT_EQ(a, b) << "into the pixel format";
+
+    auto frame = std::make_unique<RenderBuffer>(direct3D->pixelFormat);
+    frame->createTexture2D(w, h);
+    FrameDraw::draw(resources->shaders.pixelShaders[Resource::ShaderList::copy], *frame, *fromBgra, nullptr, nullptr);
+    for (const bool straight : {false, true}) {
+        const auto outRgba = frame->toImageBuffer(Format::R8G8B8A8_UNORM, straight);
+        const auto outBgra = frame->toImageBuffer(Format::B8G8R8A8_UNORM, straight);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x) {
+                const uint8_t* p = outRgba->row(y) + x * 4;
+                const uint8_t* q = outBgra->row(y) + x * 4;
+                EXPECT_EQ((std::vector<uint8_t>{q[2], q[1], q[0], q[3]}), (std::vector<uint8_t>(p, p + 4)))
+                    << x << "," << y << (straight ? " straight" : " premultiplied");
+            }
+    }
+}
