@@ -26,6 +26,38 @@ namespace Media {
 
 class ResourceBuffer;
 
+// What the text source and scripts feed into a drawer, by the value of the
+// decoration and alignment choice lists.
+struct TextDecoration {
+    float edgeRatio, shadowAmount;
+    bool roundJoins;
+};
+struct TextAlignment {
+    float anchorX, anchorY;  // the picture's place relative to the object
+    float lineAlign;
+    bool vertical;
+};
+inline constexpr TextDecoration textDecorations[7] = {
+    {0, 0, true},      {0, 1.0f, true},   {0, 0.5f, true},    {0.15f, 0, true},
+    {0.075f, 0, true}, {0.225f, 0, true}, {0.075f, 0, false},
+};
+inline constexpr TextAlignment textAlignments[18] = {
+    {-0.5f, -0.5f, 0, false}, {0, -0.5f, 0.5f, false}, {0.5f, -0.5f, 1, false}, {-0.5f, 0, 0, false},
+    {0, 0, 0.5f, false},      {0.5f, 0, 1, false},     {-0.5f, 0.5f, 0, false}, {0, 0.5f, 0.5f, false},
+    {0.5f, 0.5f, 1, false},   {0.5f, -0.5f, 0, true},  {0.5f, 0, 0.5f, true},   {0.5f, 0.5f, 1, true},
+    {0, -0.5f, 0, true},      {0, 0, 0.5f, true},      {0, 0.5f, 1, true},      {-0.5f, -0.5f, 0, true},
+    {-0.5f, 0, 0.5f, true},   {-0.5f, 0.5f, 1, true},
+};
+// Out-of-range values (the script API's decoration index) are clamped.
+inline const TextDecoration& textDecoration(int32_t value)
+{
+    return textDecorations[value < 0 ? 0 : value > 6 ? 6 : value];
+}
+inline const TextAlignment& textAlignment(int32_t value)
+{
+    return textAlignments[value < 0 ? 0 : value > 17 ? 17 : value];
+}
+
 class TextDraw {
 public:
     struct LineRecord {

@@ -20,17 +20,13 @@ using Media::TextDraw;
 
 namespace {
 
-struct Decoration {
-    const wchar_t* name;
-    float edgeRatio, shadowAmount;
-    bool roundJoins;
-};
-// The decorations the text source offers.
-const Decoration standard{L"標準文字", 0, 0, true};
-const Decoration shadow{L"影付き文字", 0, 1.0f, true};
-const Decoration lightShadow{L"影付き文字(薄)", 0, 0.5f, true};
-const Decoration edge{L"縁取り文字", 0.15f, 0, true};
-const Decoration squareEdge{L"縁取り文字(角)", 0.075f, 0, false};
+using Decoration = Media::TextDecoration;
+// The decorations by their value in the text source's list.
+const Decoration& standard = Media::textDecoration(0);     // 標準文字
+const Decoration& shadow = Media::textDecoration(1);       // 影付き文字
+const Decoration& lightShadow = Media::textDecoration(2);  // 影付き文字(薄)
+const Decoration& edge = Media::textDecoration(3);         // 縁取り文字
+const Decoration& squareEdge = Media::textDecoration(6);   // 縁取り文字(角)
 
 const ColorF white{1, 1, 1, 1};
 const ColorF red{1, 0, 0, 1};
@@ -67,12 +63,12 @@ protected:
 
     std::unique_ptr<Painted> paint(const std::u16string& text, const Decoration& d, float size = 40,
                                    const wchar_t* font = L"Toriva Colr Test", ColorF color = white,
-                                   ColorF shadowColor = blue)
+                                   ColorF shadowColor = blue, bool vertical = false)
     {
         auto p = std::make_unique<Painted>();
         p->text = text;
         p->draw = std::make_unique<TextDraw>(p->text.c_str(), font, size, d.edgeRatio, d.shadowAmount, d.roundJoins,
-                                             false, false, false, 0.0f, 0.0f, 0.0f, 1e9, 0.0, color, shadowColor);
+                                             false, false, vertical, 0.0f, 0.0f, 0.0f, 1e9, 0.0, color, shadowColor);
         p->draw->drawText(nullptr);
         const int w = std::max(p->draw->pictureWidth(), 1), h = std::max(p->draw->pictureHeight(), 1);
         p->image = image(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
@@ -187,6 +183,14 @@ TEST_F(TextPaint, StrikethroughRunsJoinAndSplit)
     EXPECT_EQ(Golden::compare("strike-joined", picture(*joined)), "");
     auto split = paint(u"<s40,,S>BB<s30,,S>BB", standard, 40, L"Toriva Colr Test", red, blue);
     EXPECT_EQ(Golden::compare("strike-split", picture(*split)), "");
+}
+
+TEST_F(TextPaint, VerticalColumnsWithVerticalFormsAndStrikethrough)
+{
+    auto text = paint(u"縦書き、\n<s40,,S>「テスト」", edge, 40, L"Noto Sans CJK JP", white, {0, 0, 0.6f, 1}, true);
+    EXPECT_EQ(text->draw->pictureWidth(),
+              static_cast<int32_t>(std::ceil(text->draw->marginLeft + 80 + text->draw->marginRight)));
+    EXPECT_EQ(Golden::compare("vertical", picture(*text)), "");
 }
 
 TEST_F(TextPaint, OneImagePerCharacterWithItsEdge)
