@@ -202,11 +202,11 @@ bool EditService::loadProject(const std::wstring& path, bool confirm, bool adopt
     if (fileHooks.setFooterText) fileHooks.setFooterText(L"Loading...");
 
     bool loaded = true;
-    int32_t failedObjects = 0;
+    ProjectFile::LoadResult result;
     {
         UpdateSection section(*this);
         try {
-            failedObjects = ProjectFile::load(project_, path).failedObjects;
+            result = ProjectFile::load(project_, path);
         } catch (const std::exception&) {
             // An unreadable file leaves an empty project that names no file,
             // so that no later save can overwrite the file with it.
@@ -230,7 +230,11 @@ bool EditService::loadProject(const std::wstring& path, bool confirm, bool adopt
         if (fileHooks.setFooterText) fileHooks.setFooterText(L"");
         if (loaded) files_->projectHistory.addFile(project_.path);
     }
-    if (failedObjects > 0) postErrorBox(L"一部のオブジェクトの読み込みに失敗しました");
+    if (result.failedObjects > 0) postErrorBox(L"一部のオブジェクトの読み込みに失敗しました");
+    // A cut file loads what stood before the cut; a save would make the loss
+    // final, so the user hears of it first.
+    if (result.incomplete)
+        postErrorBox(L"プロジェクトファイルが途中で終わっています。一部が欠けている可能性があります");
     return loaded;
 }
 

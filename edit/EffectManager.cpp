@@ -68,6 +68,28 @@ int32_t EffectManager::setEffectByDefine(Object& object, Effect::EffectDefine& d
     }
 }
 
+void EffectManager::checkStack(const Object& object)
+{
+    const auto& effects = object.effects;
+    const auto fail = [&](size_t at) {
+        throw System::makeFormattedNoteException("Edit::EffectManager::checkStack", "invalid effect stack.",
+                                                 L"position=%d effect=[%s]", static_cast<int>(at),
+                                                 std::wstring(effects[at]->name));
+    };
+    if (effects.empty()) throw System::makeMessageException("Edit::EffectManager::checkStack", "invalid effect stack.");
+    const Effect::EffectBase& first = *effects.front();
+    size_t filtersFrom = 1;
+    if (first.kind == kindInput) {
+        if (effects.size() < 2 || !isKind(effects[1], kindOutput) || !filterFits(effects[1]->media, first.target))
+            fail(effects.size() < 2 ? 0 : 1);
+        filtersFrom = 2;
+    } else if (first.kind != kindControl && first.kind != kindFilter) {
+        fail(0);
+    }
+    for (size_t i = filtersFrom; i < effects.size(); ++i)
+        if (!isKind(effects[i], kindFilter) || !filterFits(effects[i]->media, first.target)) fail(i);
+}
+
 int32_t EffectManager::setFilterEffect(Object& object, Effect::EffectDefine& define)
 {
     auto& effects = object.effects;

@@ -38,6 +38,12 @@ public:
     // Drops what no longer fits the source and output, and gives a source
     // without output its default output.
     static void updateOutputEffect(Object& object);
+    // Throws "invalid effect stack." unless the stack is one these operations
+    // build: a source, its output and filters that fit the source; a control
+    // effect alone in front of its filters; or filters only, all fitting the
+    // first. A file may hold any sequence of effects; only such a stack
+    // saves and reads back as it is.
+    static void checkStack(const Object& object);
     // Every number item gets one value per key point of n sections.
     static void setSectionCount(Effect::EffectBase& effect, int32_t sectionCount);
 

@@ -1,6 +1,7 @@
 #include "edit/Project.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "edit/Scene.h"
 
@@ -16,10 +17,11 @@ Project::~Project()
 std::shared_ptr<Scene> Project::getScene(int32_t id)
 {
     if (const auto it = scenes.find(id); it != scenes.end()) return it->second;
-    int32_t order = -1;
-    for (const auto& [key, scene] : scenes) order = std::max(order, scene->displayOrder);
-    // Made before it is inserted, so that a failed construction leaves no empty slot.
-    auto scene = std::make_shared<Scene>(id, order + 1);
+    int64_t order = -1;
+    for (const auto& [key, scene] : scenes) order = std::max<int64_t>(order, scene->displayOrder);
+    // Made before it is inserted, so that a failed construction leaves no
+    // empty slot. An order at the very top is shared rather than overflowed.
+    auto scene = std::make_shared<Scene>(id, static_cast<int32_t>(std::min<int64_t>(order + 1, INT32_MAX)));
     scenes.emplace(id, scene);
     return scene;
 }

@@ -1,6 +1,7 @@
 #include "edit/ProjectFile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <exception>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "core/Format.h"
 #include "core/Log.h"
 #include "core/StringConvert.h"
+#include "edit/EffectManager.h"
 #include "edit/Group.h"
 #include "edit/GroupNumbering.h"
 #include "edit/Layer.h"
@@ -24,6 +26,7 @@
 #include "effect/EffectItem.h"
 #include "effect/EffectService.h"
 #include "platform/os/Files.h"
+#include "platform/os/Heap.h"
 
 namespace Edit::ProjectFile {
 
@@ -33,6 +36,8 @@ constexpr const char* objectPlace = "Edit::LayerObjectManager::loadObjectIniFile
 // A control's "every layer below" reaches this many layers; a higher index
 // only comes from a damaged file, and its empty slots would exhaust memory.
 constexpr int32_t layerCountLimit = 1000000;
+// Far more scenes than a project can hold, far from the ends of the range.
+constexpr int32_t displayOrderLimit = 1000000000;
 // The camera values the file holds, and their defaults.
 constexpr std::array<size_t, 6> cameraSaved{0, 1, 2, 4, 5, 6};
 constexpr std::array<float, 6> cameraDefaults{0.0f, 0.0f, -1024.0f, 0.0f, 0.0f, 0.0f};
@@ -78,6 +83,15 @@ int32_t frameNumber(const std::string& text, const char* place = objectPlace)
 std::wstring toWide(const std::string& text)
 {
     return System::String::utf8ToWide(text);
+}
+
+// A value read from the file that the model cannot take; placed like every
+// conversion error of the file.
+void requireRange(const System::IniFile::VALUE& value, int32_t read, int64_t low, int64_t high, const char* place,
+                  const char* message)
+{
+    if (read < low || read > high)
+        throw System::makeNoteException(place, message, System::String::toAnsi(value.getPlaceText()));
 }
 
 void takeOut(Scene& scene, const std::shared_ptr<Object>& object)
@@ -154,16 +168,26 @@ void loadScene(Scene& scene, const System::IniFile::SectionRef& section)
     const auto value = [&](const char* key) -> const System::IniFile::VALUE& { return section.findValue(key); };
     scene.name = value("name").toString(L"");
     if (scene.name.empty()) scene.name = Scene::getDefaultName(scene.id);
+    constexpr const char* place = "Edit::Scene::loadIniSection";
+    // Sizes and rates divide and multiply everywhere a frame is made.
     scene.width = section.getValue("video.width").toInt();
+    requireRange(section.getValue("video.width"), scene.width, 1, INT32_MAX, place, "invalid video size.");
     scene.height = section.getValue("video.height").toInt();
+    requireRange(section.getValue("video.height"), scene.height, 1, INT32_MAX, place, "invalid video size.");
     scene.videoRate = section.getValue("video.rate").toInt();
+    requireRange(section.getValue("video.rate"), scene.videoRate, 1, INT32_MAX, place, "invalid video rate.");
     scene.videoScale = section.getValue("video.scale").toInt();
+    requireRange(section.getValue("video.scale"), scene.videoScale, 1, INT32_MAX, place, "invalid video rate.");
     scene.audioRate = value("audio.rate").toInt(48000);
+    requireRange(value("audio.rate"), scene.audioRate, 1, INT32_MAX, place, "invalid audio rate.");
     scene.cursorFrame = value("cursor.frame").toInt(0);
     scene.displayFrame = value("display.frame").toInt(0);
     scene.displayLayer = value("display.layer").toInt(0);
     scene.zoom.set(value("display.zoom").toInt(scene.zoom.get()));
     scene.displayOrder = value("display.order").toInt(scene.id);
+    // New and duplicated scenes count on from the highest order.
+    requireRange(value("display.order"), scene.displayOrder, -displayOrderLimit, displayOrderLimit, place,
+                 "invalid display order.");
     parseCamera(scene.cameraView.values, value("display.camera").text);
     // An empty list keeps what the new scene took from the settings.
     if (!value("display.grid.x").empty()) scene.gridX = parseIntList(toWide(value("display.grid.x").text));
@@ -343,6 +367,49 @@ void loadEffects(Object& object, const System::IniFile& file, const std::string&
     }
 }
 
+namespace {
+
+// Fails the whole load: the per-object guard lets it through.
+class LoadLimitError : public std::runtime_error {
+public:
+    explicit LoadLimitError(const std::exception& e) : std::runtime_error(e.what()) {}
+};
+
+class LoadBudget {
+public:
+    explicit LoadBudget(size_t fileBytes)
+        : slotsLeft_(layerSlotAllowance + static_cast<int64_t>(fileBytes) / bytesPerLayerSlot),
+          heapLimit_(heapPerFileByte * static_cast<int64_t>(fileBytes) + heapAllowance),
+          heapStart_(Platform::Os::heapInUse())
+    {
+    }
+
+    // Before slots up to this index are made in the scene.
+    void layerSlots(const Scene& scene, int32_t index)
+    {
+        const int64_t needed = int64_t{index} + 1 - scene.layerCount();
+        if (needed <= 0) return;
+        if (needed > slotsLeft_)
+            throw LoadLimitError(System::makeFormattedNoteException(
+                "Edit::Project::load", "project file needs more memory than its size allows.", L"scene=%d layer=%d",
+                scene.id, index));
+        slotsLeft_ -= needed;
+    }
+    void heap()
+    {
+        if (Platform::Os::heapInUse() - heapStart_ > heapLimit_)
+            throw LoadLimitError(System::makeMessageException("Edit::Project::load",
+                                                              "project file needs more memory than its size allows."));
+    }
+
+private:
+    int64_t slotsLeft_;
+    int64_t heapLimit_;
+    int64_t heapStart_;
+};
+
+}  // namespace
+
 std::shared_ptr<Object> loadObject(Scene& scene, const System::IniFile& file,
                                    const System::IniFile::SectionRef& section, GroupNumbering& numbering)
 {
@@ -353,6 +420,9 @@ std::shared_ptr<Object> loadObject(Scene& scene, const System::IniFile& file,
     const int32_t start = frameNumber(pieces.front().text);
     const int32_t end = frameNumber(pieces.back().text);
     if (end < start) throw System::makeMessageException(objectPlace, "invalid frame number list.");
+    // Spans and lengths are end - start + 1: frames stay where they cannot
+    // overflow.
+    if (start < 0 || end == INT32_MAX) throw System::makeMessageException(objectPlace, "frame number out of range.");
 
     // Refuses a negative layer: no slot can hold it.
     const std::shared_ptr<Object> object = scene.createObject(layer, start, end);
@@ -360,7 +430,7 @@ std::shared_ptr<Object> loadObject(Scene& scene, const System::IniFile& file,
         loadFlags(*object, section);
         for (size_t i = 1; i + 1 < pieces.size(); ++i) {
             const int32_t frame = frameNumber(pieces[i].text);
-            if (!object->canAddSectionAt(frame))
+            if (frame <= start || frame >= end || !object->canAddSectionAt(frame))
                 throw System::makeMessageException(objectPlace, "invalid frame number list.");
             object->addMidPoint(frame);
         }
@@ -369,6 +439,9 @@ std::shared_ptr<Object> loadObject(Scene& scene, const System::IniFile& file,
             object->joinGroup(numbering.groupOf(number));
         }
         loadEffects(*object, file, section.name());
+        // What a file may stack up, the editor could not: such a stack would
+        // not read back after the next save.
+        EffectManager::checkStack(*object);
     } catch (...) {
         takeOut(scene, object);
         throw;
@@ -539,8 +612,10 @@ void loadSeries(System::IniFile& file, const SectionIndex& index, const char* na
     }
 }
 
-LoadResult loadSections(Project& project, const SectionIndex& index, bool hasBytes, const std::wstring& path)
+LoadResult loadSections(Project& project, const SectionIndex& index, size_t bytes, const std::wstring& path)
 {
+    const bool hasBytes = bytes != 0;
+    LoadBudget budget(bytes);
     if (hasBytes && !index.has("project") && !index.has("scene.0"))
         throw System::makeMessageException("Edit::Project::load", "not a project file.");
 
@@ -557,23 +632,34 @@ LoadResult loadSections(Project& project, const SectionIndex& index, bool hasByt
         const std::string name = indexedName("scene", n);
         if (!file.hasSection(name)) break;
         const auto section = file.getSection(name);
-        const auto scene = project.getScene(section.getValue("scene").toInt());
+        const int32_t id = section.getValue("scene").toInt();
+        requireRange(section.getValue("scene"), id, 0, INT32_MAX, "Edit::Project::load", "invalid scene number.");
+        const auto scene = project.getScene(id);
         loadScene(*scene, section);
     }
+    budget.heap();
 
     for (int32_t k = 0;; ++k) {
         const std::string name = indexedName("layer", k);
         if (!file.hasSection(name)) break;
         const auto section = file.getSection(name);
-        const auto scene = project.getScene(section.findValue("scene").toInt(0));
+        const int32_t sceneId = section.findValue("scene").toInt(0);
         const int32_t index = section.getValue("layer").toInt();
-        if (index < 0 || index >= layerCountLimit) {
-            System::Log::warn("Edit::Project::load", "invalid layer number. section=%s layer=%d", name, index);
+        if (index < 0 || index >= layerCountLimit || sceneId < 0) {
+            System::Log::warn("Edit::Project::load", "invalid layer number. section=%s scene=%d layer=%d", name,
+                              sceneId, index);
             continue;
         }
+        Layer settings(index);
+        loadLayer(settings, section);
+        // Default settings are no settings: no slot is made for them.
+        if (settings.name.empty() && !settings.lock && !settings.hide) continue;
+        const auto scene = project.getScene(sceneId);
+        budget.layerSlots(*scene, index);
         scene->ensureLayer(index);
         loadLayer(*scene->findLayer(index)->layer, section);
     }
+    budget.heap();
 
     LoadResult result;
     GroupNumbering numbering;
@@ -582,11 +668,20 @@ LoadResult loadSections(Project& project, const SectionIndex& index, bool hasByt
         System::IniFile objectFile;
         index.loadObject(objectFile, m, path);
         const auto section = objectFile.getSection(name);
+        if (m % 1024 == 1023) budget.heap();
         try {
-            const auto scene = project.getScene(section.findValue("scene").toInt(0));
+            const int32_t sceneId = section.findValue("scene").toInt(0);
+            if (sceneId < 0) throw System::makeMessageException(objectPlace, "invalid scene number.");
+            const auto scene = project.getScene(sceneId);
             const bool focus = section.findValue("focus").toInt(0) != 0;
+            int32_t layer = -1;
+            if (System::IniFile::parseInt(section.findValue("layer").text, 10, layer) && layer >= 0 &&
+                layer < layerCountLimit)
+                budget.layerSlots(*scene, layer);
             const auto object = loadObject(*scene, objectFile, section, numbering);
             if (focus) scene->focusObject = object;
+        } catch (const LoadLimitError&) {
+            throw;
         } catch (const std::exception& e) {
             ++result.failedObjects;
             System::Log::warn("Edit::Project::load", "object skipped. section=%s\n%s", name, e.what());
@@ -605,6 +700,7 @@ LoadResult loadSections(Project& project, const SectionIndex& index, bool hasByt
     }
 
     for (auto& [id, scene] : project.scenes) scene->updateLayers();
+    budget.heap();
     return result;
 }
 
@@ -628,7 +724,14 @@ LoadResult loadText(Project& project, const std::string& text, const std::wstrin
 {
     // The reader stops at a NUL, as every INI text does.
     const std::string_view view(text.c_str());
-    return loadSections(project, SectionIndex(view), !text.empty(), path);
+    LoadResult result = loadSections(project, SectionIndex(view), text.size(), path);
+    // The writer ends every line with CR LF: a file that does not end so was
+    // cut, and what followed the cut is missing.
+    if (!text.empty() && text.back() != '\n') {
+        result.incomplete = true;
+        System::Log::warnW("Edit::Project::load", L"project file may be incomplete. file=%s", path);
+    }
+    return result;
 }
 
 namespace {

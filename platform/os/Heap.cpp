@@ -4,6 +4,12 @@
 
 namespace Platform::Os {
 
+int64_t heapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<int64_t>(info.uordblks) + static_cast<int64_t>(info.hblkhd);
+}
+
 void trimHeap()
 {
     malloc_trim(0);

@@ -459,3 +459,17 @@ TEST_F(EditFileTest, AFailedSaveIsLoggedWithItsReasonAndAfterTheLoopWrittenToSta
     EXPECT_TRUE(std::filesystem::is_directory(resume + "/kept"));
     std::filesystem::remove_all(resume);
 }
+
+TEST_F(EditFileTest, ACutFileOpensWhatStoodBeforeTheCutAndSaysSo)
+{
+    edited();
+    ASSERT_TRUE(edit->saveProject(dir.wfile(L"whole.tvp2"), true));
+    const std::string whole = readFile(dir.file("whole.tvp2"));
+    writeFile(dir.file("cut.tvp2"), whole.substr(0, whole.size() - 3));
+    boxes.clear();
+    EXPECT_TRUE(edit->loadProject(dir.wfile(L"cut.tvp2"), false, true));
+    EXPECT_EQ(objectCount(), 1u);
+    EXPECT_EQ(
+        boxes,
+        (std::vector<std::wstring>{L"プロジェクトファイルが途中で終わっています。一部が欠けている可能性があります"}));
+}
