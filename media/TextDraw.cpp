@@ -354,7 +354,7 @@ bool TextDraw::parseControlTag()
                 size = std::clamp(size, 1.0f, 1000.0f);
                 const std::wstring name = present(match, 2) ? match[2].str() : fontName;
                 bool tagBold = bold, tagItalic = italic, tagStrike = false;
-                if (match[3].matched) {
+                if (present(match, 3)) {
                     const std::wstring style = match[3].str();
                     tagBold = style.find(L'B') != std::wstring::npos;
                     tagItalic = style.find(L'I') != std::wstring::npos;

@@ -157,8 +157,12 @@ void TextDraw::drawToBuffer(ResourceBuffer& image)
     RenderTargetDirect3D target(image);
     RenderTargetDirect3D::Scope scope(target);
     TextDrawDirect3D painter(target);
+    // The painter ends with this call, also when the pass throws.
+    struct Detach {
+        TextDrawTarget*& context;
+        ~Detach() { context = nullptr; }
+    } detach{context};
     drawText(&painter);
-    context = nullptr;
 }
 
 void TextDraw::splitCharacters(const ResourceBuffer& atlas, CharacterCallback callback)

@@ -202,6 +202,14 @@ TEST_F(TextLayout, SizeTagsAndFontTags)
     EXPECT_EQ(d->draw->edgeWidth, 0);
     EXPECT_EQ(d->draw->face.strikethroughThickness, 0);
     EXPECT_EQ(d->draw->fontName, L"IPAゴシック");
+    // An empty style group keeps the object's style, as an absent one does.
+    std::u16string boldText = u"<s50,,>a";
+    TextDraw boldDraw(boldText.c_str(), L"Noto Sans CJK JP", 40, 0, 0, true, true, false, false, 0, 0, 0, 1e9, 0, white,
+                      black);
+    boldDraw.drawText(nullptr);
+    Resource::FontFace bold;
+    bold.setFont(L"Noto Sans CJK JP", 50, true, false, false, false);
+    EXPECT_EQ(boldDraw.face.face, bold.face);
     // The edge width of a size tag is limited to the size.
     d = layout(u"<s10,,,30>a", {}, false);
     EXPECT_FLOAT_EQ(d->draw->edgeWidth, 10);
