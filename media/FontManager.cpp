@@ -79,6 +79,7 @@ void FontManager::registerFont(std::shared_ptr<const FontCollection> collection,
     if (!collection)
         throw System::makeHResultException("writeFactory->GetSystemFontCollection", "Media::FontManager::registerFont",
                                            failed);
+    if (collection_) return;  // filled once
     collection_ = std::move(collection);
     fonts_.reserve(collection_->familyCount());
     for (size_t f = 0; f < collection_->familyCount(); ++f) {
