@@ -8,6 +8,7 @@
 #include "effect/EffectService.h"
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
+#include "media/ImageService.h"
 #include "media/resource/ResourceService.h"
 #include "plugin/InputService.h"
 #include "plugin/ScratchBuffers.h"
@@ -48,6 +49,8 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
                                                                   options.translate);
          },
          releaseOf<Translate::TranslateService>()},
+        {"Media::ImageService", [] { System::acquireInstance<Media::ImageService>(); },
+         releaseOf<Media::ImageService>()},
         {"Media::Direct2DService", [] { System::acquireInstance<Media::Direct2DService>(); },
          releaseOf<Media::Direct2DService>()},
         {"Media::Direct3DService", [] { System::acquireInstance<Media::Direct3DService>(); },

@@ -4,6 +4,7 @@
 // public because the readers, writers and read-back code fill them directly.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "core/AlignedBuffer.h"
 #include "media/PixelFormat.h"
@@ -44,6 +45,10 @@ public:
     // Rows of 4-byte Y, Cb, Cr, x pixels (a conversion shader's read-back)
     // into this YUY2 image of the same size.
     void convertFromYUV444(const void* rows, uint32_t width, uint32_t height, uint32_t rowPitch);
+
+    // An image of format 87 or 88 as a JPEG file through the image service;
+    // quality is a percentage.
+    void saveJpegFile(const std::wstring& path, int32_t quality) const;
 
     uint8_t* row(uint32_t y) { return data.as<uint8_t>() + static_cast<size_t>(y) * pitch; }
     const uint8_t* row(uint32_t y) const { return data.as<const uint8_t>() + static_cast<size_t>(y) * pitch; }

@@ -1,5 +1,6 @@
 #include "plugin/ImageFileReader.h"
 #include "plugin/InputService.h"
+#include "plugin/WindowsImageReader.h"
 
 namespace Plugin {
 
@@ -8,6 +9,7 @@ namespace Plugin {
 void registerBuiltinReaders(InputService& service)
 {
     service.registerReader<ImageFileReader>(ImageFileReader::className);
+    service.registerReader<WindowsImageReader>(WindowsImageReader::className);
 }
 
 }  // namespace Plugin

@@ -39,6 +39,7 @@ enum : uint32_t {
     ErrorTooManyPosts = 298,
     ErrorNoUnicodeTranslation = 1113,
     ErrorInvalidWindowHandle = 1400,
+    ErrorResourceNameNotFound = 1814,
     ErrorInvalidThreadId = 1444,
     ErrorTimeout = 1460,
 };
@@ -57,6 +58,24 @@ enum : int32_t {
     EHandle = static_cast<int32_t>(0x80070006),
     EOutOfMemory = static_cast<int32_t>(0x8007000E),
     EInvalidArg = static_cast<int32_t>(0x80070057),
+};
+
+// HRESULTs of the imaging component (platform/imaging).
+enum : int32_t {
+    WincodecErrWrongState = static_cast<int32_t>(0x88982F04),
+    WincodecErrValueOutOfRange = static_cast<int32_t>(0x88982F05),
+    WincodecErrUnknownImageFormat = static_cast<int32_t>(0x88982F07),
+    WincodecErrInternalError = static_cast<int32_t>(0x88982F48),
+    WincodecErrComponentNotFound = static_cast<int32_t>(0x88982F50),
+    WincodecErrImageSizeOutOfRange = static_cast<int32_t>(0x88982F51),
+    WincodecErrBadImage = static_cast<int32_t>(0x88982F60),
+    WincodecErrBadHeader = static_cast<int32_t>(0x88982F61),
+    WincodecErrFrameMissing = static_cast<int32_t>(0x88982F62),
+    WincodecErrBadStreamData = static_cast<int32_t>(0x88982F70),
+    WincodecErrStreamWrite = static_cast<int32_t>(0x88982F71),
+    WincodecErrStreamRead = static_cast<int32_t>(0x88982F72),
+    WincodecErrUnsupportedPixelFormat = static_cast<int32_t>(0x88982F80),
+    WincodecErrUnsupportedOperation = static_cast<int32_t>(0x88982F81),
 };
 
 // Win32 error number of the same meaning as an errno value.

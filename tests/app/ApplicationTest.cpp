@@ -24,6 +24,7 @@
 #include "effect/EffectService.h"
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
+#include "media/ImageService.h"
 #include "media/resource/ResourceService.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageQueue.h"
@@ -39,10 +40,10 @@ using TestSupport::writeFile;
 namespace {
 
 const std::vector<std::string> creationOrder = {
-    "Setting::SettingService", "MainThreadPriority",     "Log::LogService",           "Translate::TranslateService",
-    "Media::Direct2DService",  "Media::Direct3DService", "Resource::ResourceService", "Event::EventService",
-    "Plugin::ScratchBuffers",  "Plugin::InputService",   "Effect::EffectService",     "Undo::UndoService",
-    "Edit::EditService",       "Render::RenderService",
+    "Setting::SettingService", "MainThreadPriority",     "Log::LogService",        "Translate::TranslateService",
+    "Media::ImageService",     "Media::Direct2DService", "Media::Direct3DService", "Resource::ResourceService",
+    "Event::EventService",     "Plugin::ScratchBuffers", "Plugin::InputService",   "Effect::EffectService",
+    "Undo::UndoService",       "Edit::EditService",      "Render::RenderService",
 };
 
 template <class T>
@@ -56,6 +57,7 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Setting::SettingService", alive<Setting::SettingService>},
     {"Log::LogService", alive<Log::LogService>},
     {"Translate::TranslateService", alive<Translate::TranslateService>},
+    {"Media::ImageService", alive<Media::ImageService>},
     {"Media::Direct2DService", alive<Media::Direct2DService>},
     {"Media::Direct3DService", alive<Media::Direct3DService>},
     {"Resource::ResourceService", [] { return Resource::ResourceService::instance() != nullptr; }},

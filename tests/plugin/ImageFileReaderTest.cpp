@@ -8,7 +8,7 @@
 #include "core/FileName.h"
 #include "core/Singleton.h"
 #include "plugin/ScratchBuffers.h"
-#include "tests/plugin/ImageFixtures.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 
 using Fixtures::Picture;

@@ -11,7 +11,7 @@
 #include "core/Singleton.h"
 #include "effect/RegistryHooks.h"
 #include "plugin/ScratchBuffers.h"
-#include "tests/plugin/ImageFixtures.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 
 using namespace std::string_literals;

@@ -1,6 +1,8 @@
 #pragma once
-// Small pictures and the BMP and TGA files that hold them, written the way
-// the formats lay them out, so that each test states its bytes.
+// Small pictures and the image files that hold them, made by the tests: BMP
+// and TGA written byte by byte, the other formats by their own libraries,
+// and the readers of saved files.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -122,5 +124,52 @@ inline std::string tga(const Picture& p, int depth, bool topDown, const std::str
     }
     return s;
 }
+
+// An indexed BMP of 1, 4 or 8 bits; compression 1 (8-bit) or 2 (4-bit)
+// stores the rows as runs. Indices top row first; palette entries RGBA.
+std::string bmpIndexed(uint32_t width, uint32_t height, int bits, const std::vector<uint8_t>& indices,
+                       const std::vector<std::array<uint8_t, 4>>& palette, uint32_t compression = 0);
+// A 16- or 32-bit BMP with bit-field masks (red, green, blue, alpha) after a
+// 40-byte header (compression 3 or 6) or inside a 56-, 108- or 124-byte one.
+std::string bmpMasks(const Picture& p, int bits, const std::array<uint32_t, 4>& masks, uint32_t infoSize,
+                     uint32_t compression = 3);
+// Picture through the masks and back, as a decoder must see it.
+Picture throughMasks(const Picture& p, const std::array<uint32_t, 4>& masks);
+
+enum class PngForm { Rgba8, Rgb8, Palette, Grey8, GreyAlpha8, Rgba16, Interlaced };
+// Palette keeps the picture's colours (at most 256) with their alpha in tRNS;
+// Grey keeps the red channel; Rgb drops alpha.
+std::string png(const Picture& p, PngForm form);
+// What the form keeps of the picture, as straight RGBA.
+Picture expectedPng(const Picture& p, PngForm form);
+
+std::string jpeg(const Picture& p, int quality, bool grey);
+// The same bytes through libjpeg, as RGBA.
+Picture decodeJpegReference(const std::string& bytes);
+
+struct GifFrame {
+    Picture picture;  // opaque colours; alpha 0 marks transparent pixels
+    uint32_t left = 0;
+    uint32_t top = 0;
+};
+std::string gif(uint32_t screenWidth, uint32_t screenHeight, const std::vector<GifFrame>& frames,
+                bool interlaced = false);
+
+// Pages of 8-bit RGBA with unassociated alpha, or grey with 16 bits.
+void writeTiff(const std::string& path, const std::vector<Picture>& pages, bool grey16 = false);
+
+std::string webpLossless(const Picture& p);
+std::string webpAnimated(const std::vector<Picture>& frames);
+
+// A saved file read back by libpng / libjpeg: the pixels as RGBA, and the
+// resolution it states.
+struct Decoded {
+    Picture picture;
+    bool hasAlpha = false;
+    double dpiX = 0;
+    double dpiY = 0;
+};
+Decoded readPng(const std::string& bytes);
+Decoded readJpeg(const std::string& bytes);
 
 }  // namespace Fixtures

@@ -1,0 +1,170 @@
+// Still images through the input service: the reader the priorities pick,
+// and the pixels it gives.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/IniFile.h"
+#include "core/Singleton.h"
+#include "core/StringConvert.h"
+#include "media/ImageService.h"
+#include "plugin/InputService.h"
+#include "plugin/ScratchBuffers.h"
+#include "tests/support/TestImages.h"
+#include "tests/support/TestSupport.h"
+
+using Fixtures::Picture;
+using Fixtures::PngForm;
+
+namespace {
+
+const wchar_t* const uncompressed = L"Uncompressed Image File Reader";
+const wchar_t* const imaging = L"WIC image file reader";
+
+class StillImageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        System::acquireInstance<Plugin::ScratchBuffers>();
+        System::acquireInstance<Media::ImageService>();
+        // TIFF and WebP only when the user lists them.
+        settings.loadMemory("[Input.WIC image file reader]\next=png,jpg,bmp,gif,tif,webp\n");
+        service = std::make_unique<Plugin::InputService>(settings);
+    }
+    void TearDown() override
+    {
+        service.reset();
+        System::releaseInstance<Media::ImageService>();
+        System::releaseInstance<Plugin::ScratchBuffers>();
+    }
+
+    std::wstring put(const std::string& name, const std::string& bytes)
+    {
+        TestSupport::writeFile(dir.file(name), bytes);
+        return dir.wfile(System::String::utf8ToWide(name));
+    }
+
+    static Picture opaque(Picture p)
+    {
+        for (size_t i = 3; i < p.rgba.size(); i += 4) p.rgba[i] = 255;
+        return p;
+    }
+
+    System::IniFile settings;
+    std::unique_ptr<Plugin::InputService> service;
+    TestSupport::TempDir dir;
+};
+
+TEST_F(StillImageTest, EachFormOpensThroughTheReaderThePrioritiesPickPixelExact)
+{
+    const Picture p = Fixtures::gradient(5, 3);
+    const std::vector<std::array<uint8_t, 4>> palette = {{200, 10, 10, 255}, {10, 200, 10, 255}, {1, 2, 250, 255}};
+    const std::vector<uint8_t> indices = {0, 1, 2, 1, 0, 2, 2, 1, 0, 0, 1, 1, 2, 2, 0};
+    Picture indexed{5, 3, {}};
+    for (uint8_t i : indices) indexed.rgba.insert(indexed.rgba.end(), palette[i].begin(), palette[i].end());
+    Picture second = opaque(Fixtures::gradient(5, 3));
+    std::reverse(second.rgba.begin(), second.rgba.end());
+    Fixtures::writeTiff(dir.file("pages.tif"), {p, second});
+    Picture grey = opaque(p);
+    for (size_t i = 0; i < grey.rgba.size(); i += 4) grey.rgba[i + 1] = grey.rgba[i + 2] = grey.rgba[i];
+    const std::string greyJpeg = Fixtures::jpeg(grey, 90, true);
+    const std::array<uint32_t, 4> argb = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        const wchar_t* reader;
+        int32_t format;
+        Picture expected;  // RGBA; for formats 87 and 88 turned into their byte order
+    } cases[] = {
+        {"alpha.png", Fixtures::png(p, PngForm::Rgba8), imaging, 28, p},
+        {"palette.png", Fixtures::png(p, PngForm::Palette), imaging, 28, p},
+        {"deep.png", Fixtures::png(p, PngForm::Rgba16), imaging, 28, p},
+        {"grey.jpg", greyJpeg, imaging, 28, Fixtures::decodeJpegReference(greyJpeg)},
+        {"moving.gif", Fixtures::gif(5, 3, {{opaque(p), 0, 0}, {second, 0, 0}}), imaging, 28, opaque(p)},
+        {"pages.tif", TestSupport::readFile(dir.file("pages.tif")), imaging, 28, p},
+        {"lossless.webp", Fixtures::webpLossless(p), imaging, 28, p},
+        {"b24.bmp", Fixtures::bmp(p, 24), uncompressed, 88, p},
+        {"b32.bmp", Fixtures::bmp(p, 32), uncompressed, 87, p},
+        {"topdown.bmp", Fixtures::bmp(p, 32, true), uncompressed, 87, p},
+        {"b8.bmp", Fixtures::bmpIndexed(5, 3, 8, indices, palette), imaging, 28, indexed},
+        {"rle.bmp", Fixtures::bmpIndexed(5, 3, 8, indices, palette, 1), imaging, 28, indexed},
+        {"v5.bmp", Fixtures::bmpMasks(p, 32, argb, 124), imaging, 28, p},
+        {"t24.tga", Fixtures::tga(p, 24, false), uncompressed, 88, p},
+        {"t32top.tga", Fixtures::tga(p, 32, true), uncompressed, 87, p},
+        {"id-map.tga", Fixtures::tga(p, 32, false, "identity", 7), uncompressed, 87, p},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto file = service->getInputFile(put(c.name, c.bytes), 1);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->owner->name, c.reader);
+        EXPECT_EQ(file->pixelFormat, c.format);
+        EXPECT_EQ(file->frameCount, 1);
+        EXPECT_EQ(file->width, 5);
+        const auto image = file->readVideo(3);
+        ASSERT_EQ(image->format, c.format);
+        for (uint32_t y = 0; y < 3; ++y)
+            for (uint32_t x = 0; x < 5; ++x) {
+                const uint8_t* e = c.expected.pixel(x, y);
+                const uint8_t* q = image->row(y) + x * 4;
+                const std::array<uint8_t, 4> want =
+                    c.format == 28 ? std::array<uint8_t, 4>{e[0], e[1], e[2], e[3]}
+                                   : std::array<uint8_t, 4>{e[2], e[1], e[0], uint8_t(c.format == 87 ? e[3] : 0)};
+                ASSERT_EQ((std::array<uint8_t, 4>{q[0], q[1], q[2], q[3]}), want) << x << "," << y;
+            }
+    }
+    // Still images are never kept open.
+    EXPECT_EQ(service->fileHandleCache().totalWeight(), 0);
+}
+
+TEST_F(StillImageTest, BrokenFilesFailClearly)
+{
+    const Picture p = Fixtures::gradient(8, 8);
+    const std::string png = Fixtures::png(p, PngForm::Rgb8);
+    const std::wstring text = put("words.png", "this is a text file");
+    const std::wstring empty = put("empty.png", "");
+    const std::wstring emptyBmp = put("empty.bmp", "");
+    const std::wstring cut = put("cut.png", png.substr(0, png.size() - 30));
+    const std::wstring rleTga = put("rle.tga", Fixtures::tga(p, 24, false, {}, 0, 10));
+    auto openError = [&](const std::wstring& path) {
+        try {
+            service->openFile(path, 1);
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string("opened");
+    };
+    // The imaging layer's error passes through the service unchanged.
+    const std::string noDecoder =
+        "factory->CreateDecoderFromFilename() failed.\n\n[Note]\nHRESULT: 0x88982F50\nThe component cannot be "
+        "found.\n\n[Place]\nMedia::ImageService::canLoadFile()";
+    EXPECT_EQ(openError(text), noDecoder);
+    EXPECT_EQ(openError(empty), noDecoder);
+    EXPECT_EQ(openError(emptyBmp), noDecoder);
+    EXPECT_EQ(openError(rleTga), "can not open file.\n\n[Note]\n" + System::String::toAnsi(rleTga) +
+                                     "\n\n[Place]\nPlugin::InputService::openFile()");
+    EXPECT_FALSE(service->getInputFile(text, 1));
+    // The header is fine, the pixels are not: opening works, reading fails.
+    const auto file = service->getInputFile(cut, 1);
+    ASSERT_TRUE(file);
+    try {
+        file->readVideo(0);
+        ADD_FAILURE() << "read a truncated file";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("converter->CopyPixels() failed.", 0), 0u) << e.what();
+    }
+}
+
+TEST_F(StillImageTest, TheFiltersListTheImageReadersInPriorityOrder)
+{
+    using namespace std::string_literals;
+    EXPECT_EQ(service->imageFilter(),
+              L"ImageFile (*.bmp;*.tga;*.png;*.jpg;*.gif;*.tif;*.webp)\0"
+              L"*.bmp;*.tga;*.png;*.jpg;*.gif;*.tif;*.webp\0"s);
+    EXPECT_EQ(service->readersOf(L"bmp", 1).size(), 2u);
+    EXPECT_EQ(service->readersOf(L"bmp", 1)[0]->name, uncompressed);
+    EXPECT_TRUE(service->readersOf(L"bmp", 2).empty());
+}
+
+}  // namespace
