@@ -1,7 +1,9 @@
 #include "plugin/ImageFileReader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "core/Failure.h"
 #include "core/FileName.h"
@@ -9,6 +11,7 @@
 #include "media/PixelFormat.h"
 #include "platform/os/Error.h"
 #include "platform/os/Files.h"
+#include "platform/os/ScatterFile.h"
 #include "plugin/ScratchBuffers.h"
 
 namespace Plugin {
@@ -52,30 +55,70 @@ bool holdsRows(uint64_t width, uint64_t height, uint64_t stride, uint64_t offset
     return offset + stride * height <= static_cast<uint64_t>(fileSize);
 }
 
-// System::File's open, seek and exact read, for the rows after a header.
+// System::File's open and exact read, at offsets, for the rows after a header.
 class RowFile {
 public:
     explicit RowFile(const std::wstring& path)
     {
-        if (!handle_.open(System::FileName::toNative(System::FileName::expanded(path)), Platform::Os::OpenMode::Read)) {
+        if (!file_.open(System::FileName::toNative(System::FileName::expanded(path)))) {
             (void)System::makeLastErrorException("CreateFileW", "System::File::open");
             throw System::makeFormattedNoteException("System::File::open", "failed to open file.", L"%s", path);
         }
     }
-    void seek(uint32_t offset)
-    {
-        if (!handle_.seek(offset)) throw System::makeLastErrorException("SetFilePointerEx", "System::File::seek");
-    }
-    void readBlock(void* buffer, uint32_t n)
+    void read(uint64_t offset, const Platform::Os::ReadSlice* slices, size_t count, size_t total)
     {
         size_t done = 0;
-        if (!handle_.read(buffer, n, done)) throw System::makeLastErrorException("ReadFile", "System::File::readBlock");
-        if (done != n) throw System::makeErrorCodeException("System::File::readBlock", 30);
+        if (!file_.read(static_cast<int64_t>(offset), slices, count, done))
+            throw System::makeLastErrorException("ReadFile", "System::File::readBlock");
+        if (done != total) throw System::makeErrorCodeException("System::File::readBlock", 30);
     }
 
 private:
-    Platform::Os::FileHandle handle_;
+    Platform::Os::ScatterFile file_;
 };
+
+// One stored row of 3- or 4-byte B, G, R(, A) pixels into an image row.
+void convertRow(const uint8_t* src, uint8_t* dst, uint32_t width, uint32_t bytesPerPixel)
+{
+    if (bytesPerPixel == 4)
+        std::memcpy(dst, src, static_cast<size_t>(width) * 4);
+    else
+        Media::PixelConvert::bgrToBgrx(src, dst, width);
+}
+
+// The rows of `stride` bytes from the offset into the image: stored row i
+// becomes image row i (top-down) or height - 1 - i (bottom-up). Rows of
+// 4-byte pixels without padding are read straight into their image rows;
+// others in pieces that stay in the processor's cache, each converted into
+// its rows. Either way no frame-sized copy is made, so a read costs little
+// more than the file's bytes.
+void readRows(RowFile& file, uint64_t offset, System::AlignedBuffer& scratch, Media::ImageBuffer& image,
+              uint32_t stride, uint32_t bytesPerPixel, bool topDown)
+{
+    const uint32_t h = image.height;
+    if (bytesPerPixel == 4 && stride == image.width * 4) {
+        std::vector<Platform::Os::ReadSlice> slices(h);
+        for (uint32_t i = 0; i < h; ++i) slices[i] = {image.row(topDown ? i : h - 1 - i), stride};
+        file.read(offset, slices.data(), slices.size(), static_cast<size_t>(stride) * h);
+        return;
+    }
+    constexpr uint32_t pieceBytes = 64 * 1024;
+    const uint32_t rowsPerPiece = std::max<uint32_t>(1, std::min<uint32_t>(h, pieceBytes / stride));
+    const uint32_t size = rowsPerPiece * stride;
+    scratch.allocMemory((size + 31) / 32 * 32);
+    scratch.setSize(size);
+    const auto* rows = scratch.as<const uint8_t>();
+    for (uint32_t first = 0; first < h; first += rowsPerPiece) {
+        const uint32_t count = std::min(rowsPerPiece, h - first);
+        const Platform::Os::ReadSlice piece{scratch.data(), static_cast<size_t>(count) * stride};
+        file.read(offset + static_cast<uint64_t>(first) * stride, &piece, 1, piece.size);
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint32_t stored = first + i;
+            convertRow(rows + static_cast<size_t>(i) * stride, image.row(topDown ? stored : h - 1 - stored),
+                       image.width, bytesPerPixel);
+        }
+    }
+}
 
 void setStill(InputFile& file, int32_t format, uint32_t width, uint32_t height)
 {
@@ -86,15 +129,6 @@ void setStill(InputFile& file, int32_t format, uint32_t width, uint32_t height)
     file.pixelFormat = format;
     file.width = static_cast<int32_t>(width);
     file.height = static_cast<int32_t>(height);
-}
-
-// One stored row of 3- or 4-byte B, G, R(, A) pixels into an image row.
-void convertRow(const uint8_t* src, uint8_t* dst, uint32_t width, uint32_t bytesPerPixel)
-{
-    if (bytesPerPixel == 4)
-        std::memcpy(dst, src, static_cast<size_t>(width) * 4);
-    else
-        Media::PixelConvert::bgrToBgrx(src, dst, width);
 }
 
 }  // namespace
@@ -154,23 +188,14 @@ std::shared_ptr<Media::ImageBuffer> ImageFileReader::InputBmpImageFile::readVide
     ScratchBuffers& scratch = ScratchBuffers::get();
     std::lock_guard lock(scratch.videoReadMutex);
     RowFile file(path);
-    file.seek(dataOffset);
     BITMAPINFOHEADER& header = scratch.videoReadHeader;
     header = {};
     const auto w = static_cast<uint32_t>(width);
     const auto h = static_cast<uint32_t>(height);
     Media::ImageBuffer::getBitmapInfoHeader(header, pixelFormat, w, h);
-    scratch.videoRead.allocMemory((header.biSizeImage + 31) / 32 * 32);
-    scratch.videoRead.setSize(header.biSizeImage);
-    file.readBlock(scratch.videoRead.data(), header.biSizeImage);
-
     auto image = Media::ImageBuffer::create(pixelFormat, w, h);
-    const uint32_t bytesPerPixel = header.biBitCount / 8;
-    const size_t rowBytes = header.biSizeImage / h;
-    const auto* rows = scratch.videoRead.as<const uint8_t>();
     // Honours the row order the height's sign gives.
-    for (uint32_t y = 0; y < h; ++y)
-        convertRow(rows + (topDown ? y : h - 1 - y) * rowBytes, image->row(y), w, bytesPerPixel);
+    readRows(file, dataOffset, scratch.videoRead, *image, header.biSizeImage / h, header.biBitCount / 8, topDown);
     return image;
 }
 
@@ -218,18 +243,8 @@ std::shared_ptr<Media::ImageBuffer> ImageFileReader::InputTgaImageFile::readVide
     ScratchBuffers& scratch = ScratchBuffers::get();
     std::lock_guard lock(scratch.videoReadMutex);
     RowFile file(path);
-    file.seek(dataOffset);
-    scratch.videoRead.allocMemory((dataSize + 31) / 32 * 32);
-    scratch.videoRead.setSize(dataSize);
-    file.readBlock(scratch.videoRead.data(), dataSize);
-
-    const auto w = static_cast<uint32_t>(width);
-    const auto h = static_cast<uint32_t>(height);
-    auto image = Media::ImageBuffer::create(pixelFormat, w, h);
-    const uint32_t bytesPerPixel = stride / w;
-    const auto* rows = scratch.videoRead.as<const uint8_t>();
-    for (uint32_t y = 0; y < h; ++y)
-        convertRow(rows + static_cast<size_t>(direction > 0 ? y : h - 1 - y) * stride, image->row(y), w, bytesPerPixel);
+    auto image = Media::ImageBuffer::create(pixelFormat, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+    readRows(file, dataOffset, scratch.videoRead, *image, stride, stride / image->width, direction > 0);
     return image;
 }
 

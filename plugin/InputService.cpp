@@ -360,6 +360,13 @@ void InputService::installHooks()
         info.hasVideo = file->hasVideo();
         info.frameCount = file->frameCount;
         info.hasAudio = file->hasAudio();
+        if (info.hasVideo) {
+            info.width = file->width;
+            info.height = file->height;
+            info.rate = static_cast<int32_t>(file->rate);
+            info.scale = static_cast<int32_t>(file->scale);
+        }
+        if (info.hasAudio) info.audioRate = file->samplingRate;
         return true;
     };
     probes.videoExtensions = [this] { return videoExtensions(); };

@@ -64,17 +64,15 @@ HRESULT parseHeader(const uint8_t* data, size_t size, Header& h)
     h.paletteOffset = 14 + static_cast<size_t>(h.infoSize);
     if (h.compression == BitFields || h.compression == AlphaBitFields) {
         const int count = h.compression == AlphaBitFields ? 4 : 3;
-        const uint8_t* masks = nullptr;
         if (h.infoSize >= 52) {
-            masks = info + 40;
+            // Inside the header: as many masks as it has room for.
+            for (int i = 0; i < 4 && 40u + 4u * i + 4u <= h.infoSize; ++i) h.masks[i] = le32(info + 40 + 4 * i);
         } else {
             // After a 40-byte header the masks follow it.
             if (size < h.paletteOffset + 4u * count) return Os::WincodecErrBadHeader;
-            masks = data + h.paletteOffset;
+            for (int i = 0; i < count; ++i) h.masks[i] = le32(data + h.paletteOffset + 4 * i);
             h.paletteOffset += 4u * count;
         }
-        for (int i = 0; i < count; ++i) h.masks[i] = le32(masks + 4 * i);
-        if (h.infoSize >= 56 && count == 3) h.masks[3] = le32(info + 52);
         h.hasMasks = true;
     }
     if (h.width <= 0 || h.height == 0 || h.height == INT32_MIN) return Os::WincodecErrBadHeader;

@@ -324,6 +324,11 @@ TEST_F(InputServiceTest, TheCacheSharesMoviesKeepsNoStillsAndRoutesKinds)
     EXPECT_TRUE(info.hasVideo);
     EXPECT_TRUE(info.hasAudio);
     EXPECT_EQ(info.frameCount, 100);
+    EXPECT_EQ(info.width, 64);
+    EXPECT_EQ(info.height, 48);
+    EXPECT_EQ(info.rate, 30);
+    EXPECT_EQ(info.scale, 1);
+    EXPECT_EQ(info.audioRate, 48000);
     EXPECT_FALSE(Effect::RegistryHooks::inputProbes().openInput(L"m.xyz", info));
 }
 

@@ -142,6 +142,8 @@ TEST(Imaging, EveryFormatAndLayoutDecodesToStraightRgbaByContent)
         {"bmp v5 alpha", Fixtures::bmpMasks(p, 32, masksArgb, 124), Imaging::Container::Bmp, p},
         {"bmp v4 alpha", Fixtures::bmpMasks(p, 32, masksArgb, 108), Imaging::Container::Bmp, p},
         {"bmp alpha bit fields", Fixtures::bmpMasks(p, 32, masksArgb, 40, 6), Imaging::Container::Bmp, p},
+        // A header too short for the alpha mask it announces: no alpha.
+        {"bmp 52 alpha bit fields", Fixtures::bmpMasks(p, 32, masksArgb, 52, 6), Imaging::Container::Bmp, opaque(p)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
