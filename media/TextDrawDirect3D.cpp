@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "core/Failure.h"
+#include "core/Log.h"
 #include "media/Direct2DService.h"
 #include "media/ResourceBuffer.h"
 #include "media/TextDraw.h"
@@ -169,11 +170,14 @@ void TextDraw::splitCharacters(const ResourceBuffer& atlas, CharacterCallback ca
 {
     const CharacterCallback consumed = std::move(callback);
     Platform::Gpu::GpuLock lock;
+    int32_t outside = 0;
     for (const CharacterRect& cell : characters) {
-        if (cell.cellWidth <= 0 || cell.cellHeight <= 0 ||
-            static_cast<int64_t>(cell.cellX) + cell.cellWidth > atlas.width ||
-            static_cast<int64_t>(cell.cellY) + cell.cellHeight > atlas.height)
+        if (cell.cellWidth <= 0 || cell.cellHeight <= 0) continue;
+        if (static_cast<int64_t>(cell.cellX) + cell.cellWidth > atlas.width ||
+            static_cast<int64_t>(cell.cellY) + cell.cellHeight > atlas.height) {
+            ++outside;
             continue;
+        }
         auto image = ResourceBuffer::create(static_cast<uint32_t>(cell.cellWidth),
                                             static_cast<uint32_t>(cell.cellHeight), atlas.Direct3D.pixelFormat);
         image->createTexture2D();
@@ -181,6 +185,11 @@ void TextDraw::splitCharacters(const ResourceBuffer& atlas, CharacterCallback ca
                           static_cast<uint32_t>(cell.cellWidth), static_cast<uint32_t>(cell.cellHeight));
         consumed(std::move(image), cell.index, cell.time, cell.x + marginLeft, cell.y + marginTop, cell.z);
     }
+    // Rows are wrapped at the largest image side, so only a text of more
+    // rows than an image can hold gets here.
+    if (outside > 0)
+        System::Log::warn("Media::TextDraw::splitCharacters", "%d characters outside the character atlas not delivered",
+                          outside);
 }
 
 }  // namespace Media

@@ -225,6 +225,17 @@ TEST_F(TextPaint, OneImagePerCharacterWithItsEdge)
         EXPECT_EQ(maxX - minX + 1, 38);
         EXPECT_GE(minX, 0);
     }
+
+    // A cell outside the atlas is not delivered, and that is logged.
+    TestSupport::LogCapture log;
+    auto small = image(static_cast<uint32_t>(draw.characters[1].cellX + draw.characters[1].cellWidth),
+                       static_cast<uint32_t>(draw.atlasPixelHeight()));
+    int delivered = 0;
+    draw.splitCharacters(
+        *small, [&](std::unique_ptr<Media::ResourceBuffer>, int32_t, float, float, float, float) { ++delivered; });
+    EXPECT_EQ(delivered, 2);
+    EXPECT_TRUE(log.contains("WARN", "Media::TextDraw::splitCharacters",
+                             "1 characters outside the character atlas not delivered"));
 }
 
 TEST_F(TextPaint, FiftyCharactersAtSize400AreAllDelivered)

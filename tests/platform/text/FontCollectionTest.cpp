@@ -209,6 +209,20 @@ TEST(FontFace, BitmapColourGlyphs)
     EXPECT_FALSE(face->colorLayers(glyph, layers));
 }
 
+TEST(FontFace, SbixBitmapGlyphs)
+{
+    auto face = faceOf(L"Toriva Sbix Test");
+    auto bitmap = face->colorBitmap(face->glyphIndex(U'A'));
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->width, 16);
+    EXPECT_EQ(bitmap->height, 16);
+    EXPECT_FLOAT_EQ(bitmap->pixelsPerEm, 20);
+    EXPECT_EQ(std::vector<uint8_t>(bitmap->pixels.begin(), bitmap->pixels.begin() + 4),
+              (std::vector<uint8_t>{0, 255, 0, 255}))
+        << "premultiplied BGRA";
+    EXPECT_EQ(face->glyphMetrics(face->glyphIndex(U'A')).advanceWidth, 1000u);
+}
+
 TEST(FontFace, SimulatedBoldAndObliqueChangeTheOutline)
 {
     auto collection = FontCollection::system();

@@ -10,14 +10,20 @@ colour.
 
 toriva-weight-*.ttf: one typographic family "Toriva Weight Test" of a
 regular face and a black face whose Win32 family is "Toriva Weight Test
-Black"; toriva-sort-*.ttf: families "Toriva a2" and "Toriva A10".
+Black"; toriva-sort-*.ttf: families "Toriva a2" and "Toriva A10";
+toriva-sbix-test.ttf: 'A' as a 16 x 16 green PNG in a 20-pixel sbix strike.
 """
+import struct
 import sys
+import zlib
 
 from fontTools.fontBuilder import FontBuilder
 from fontTools.pens.ttGlyphPen import TTGlyphPen
 from fontTools.ttLib.tables import otTables
 from fontTools.colorLib.builder import buildCOLR, buildCPAL
+from fontTools.ttLib.tables._s_b_i_x import table__s_b_i_x
+from fontTools.ttLib.tables.sbixGlyph import Glyph
+from fontTools.ttLib.tables.sbixStrike import Strike
 
 
 def square(x0, y0, x1, y1):
@@ -78,6 +84,37 @@ def plain_font(path, family, style, weight, typographic=None):
     fb.save(path)
 
 
+def png(width, height, rgba):
+    raw = b"".join(b"\x00" + bytes(rgba) * width for _ in range(height))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b"")
+
+
+def sbix_font(path):
+    names = [".notdef", "A"]
+    fb = FontBuilder(1000, isTTF=True)
+    fb.setupGlyphOrder(names)
+    fb.setupCharacterMap({0x41: "A"})
+    fb.setupGlyf({".notdef": square(100, 0, 500, 700), "A": square(100, 0, 900, 800)})
+    fb.setupHorizontalMetrics({".notdef": (600, 100), "A": (1000, 100)})
+    fb.setupHorizontalHeader(ascent=800, descent=-200)
+    fb.setupOS2(sTypoAscender=800, sTypoDescender=-200, usWinAscent=800, usWinDescent=200)
+    fb.setupNameTable({"familyName": "Toriva Sbix Test", "styleName": "Regular"})
+    fb.setupPost()
+    sbix = table__s_b_i_x()
+    strike = Strike(ppem=20, resolution=72)
+    strike.glyphs["A"] = Glyph(glyphName="A", graphicType="png ", originOffsetX=2, originOffsetY=0,
+                               imageData=png(16, 16, (0, 255, 0, 255)))
+    strike.glyphs[".notdef"] = Glyph(glyphName=".notdef")
+    sbix.strikes[20] = strike
+    fb.font["sbix"] = sbix
+    fb.save(path)
+
+
 def main(folder):
     colr_font(f"{folder}/toriva-colr-test.ttf")
     plain_font(f"{folder}/toriva-weight-regular.ttf", "Toriva Weight Test", "Regular", 400)
@@ -85,6 +122,7 @@ def main(folder):
                typographic="Toriva Weight Test")
     plain_font(f"{folder}/toriva-sort-a2.ttf", "Toriva a2", "Regular", 400)
     plain_font(f"{folder}/toriva-sort-a10.ttf", "Toriva A10", "Regular", 400)
+    sbix_font(f"{folder}/toriva-sbix-test.ttf")
 
 
 if __name__ == "__main__":
