@@ -650,6 +650,33 @@ void BM_C1ReadOverlapped(benchmark::State& state)
 }
 BENCHMARK(BM_C1ReadOverlapped)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
+// Where a serial C1 frame's time goes: composing (draw calls), the flush
+// that runs the queued work (beginRead), and the read into memory (finish).
+void BM_C1FrameParts(benchmark::State& state)
+{
+    LayerScene layer;
+    std::vector<uint8_t> rows(width * height * 4);
+    double parts[3] = {};
+    uint32_t t = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        layer.compose(t++);
+        const auto t1 = Clock::now();
+        Media::FrameRead read = layer.frame.beginRead(Format::B8G8R8A8_UNORM, false);
+        const auto t2 = Clock::now();
+        read.finish(rows.data(), width * 4);
+        const auto t3 = Clock::now();
+        parts[0] += ms(t0, t1);
+        parts[1] += ms(t1, t2);
+        parts[2] += ms(t2, t3);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["compose_ms"] = parts[0] / n;
+    state.counters["flush_ms"] = parts[1] / n;
+    state.counters["read_ms"] = parts[2] / n;
+}
+BENCHMARK(BM_C1FrameParts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();
