@@ -35,6 +35,23 @@ std::shared_ptr<const SharedList> sharedList(Catalogue::ChoiceList list)
 {
     if (list == Catalogue::ChoiceList::FigureList)
         if (auto figures = EffectItemFigureSelect::getFigureList()) return figures;
+    if (auto transitions = EffectItemSelect::getTransitionList()) {
+        if (list == Catalogue::ChoiceList::TransitionList) return transitions;
+        // The thirteen scene changes, then each wipe as 13 plus its index.
+        if (list == Catalogue::ChoiceList::SceneChangeType) {
+            static std::shared_ptr<const SharedList> madeFrom, combined;
+            if (madeFrom != transitions) {
+                auto made = std::make_shared<SharedList>();
+                for (const Catalogue::Choice& c : Catalogue::choices(list)) made->addEntry(c.value, c.text);
+                const int32_t builtin = static_cast<int32_t>(Catalogue::choices(list).size());
+                for (const auto& [value, label] : transitions->entries) made->addText(builtin + value, label);
+                made->updateIndex();
+                combined = std::move(made);
+                madeFrom = transitions;
+            }
+            return combined;
+        }
+    }
     static std::array<std::shared_ptr<const SharedList>, 32> lists;
     auto& slot = lists[static_cast<size_t>(list)];
     if (!slot) {

@@ -232,4 +232,24 @@ bool fontNameLess(const std::wstring& a, const std::wstring& b)
     return a < b;
 }
 
+namespace {
+
+std::shared_ptr<const EffectItemSelect::SharedList>& transitionSlot()
+{
+    static std::shared_ptr<const EffectItemSelect::SharedList> slot;
+    return slot;
+}
+
+}  // namespace
+
+void EffectItemSelect::setTransitionList(std::shared_ptr<const SharedList> list)
+{
+    transitionSlot() = std::move(list);
+}
+
+std::shared_ptr<const EffectItemSelect::SharedList> EffectItemSelect::getTransitionList()
+{
+    return transitionSlot();
+}
+
 }  // namespace Effect

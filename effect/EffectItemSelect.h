@@ -61,6 +61,11 @@ public:
     std::shared_ptr<const SharedList> list;
     int32_t value;
 
+    // The wipe names of the drawing resources, values = transition indexes;
+    // the resource service installs it at start-up.
+    static void setTransitionList(std::shared_ptr<const SharedList> list);
+    static std::shared_ptr<const SharedList> getTransitionList();
+
 protected:
     EffectItemSelect(const EffectItemSelect& other) = default;
 };

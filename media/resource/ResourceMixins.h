@@ -13,6 +13,8 @@ namespace Resource {
 class ShaderList;
 class TextFormatList;
 class StrokeStyleList;
+class FigureList;
+class TransitionList;
 
 struct ShaderResource {
     ShaderResource();
@@ -37,6 +39,18 @@ struct FontResource {
 struct StrokeStyleResource {
     StrokeStyleResource();
     StrokeStyleList* strokeStyles;
+};
+
+// The figures by name.
+struct FigureResource {
+    FigureResource();
+    FigureList* figureList;
+};
+
+// The wipes by name.
+struct TransitionResource {
+    TransitionResource();
+    TransitionList* transitionList;
 };
 
 }  // namespace Resource

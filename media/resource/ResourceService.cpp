@@ -3,10 +3,13 @@
 #include <cstring>
 
 #include "core/Failure.h"
+#include "effect/EffectItemComboFile.h"
+#include "effect/RegistryHooks.h"
 #include "media/ImageBuffer.h"
 #include "media/PixelFormat.h"
 #include "media/ResourceBuffer.h"
 #include "media/resource/NoiseGenerator.h"
+#include "media/resource/SvgDocument.h"
 #include "platform/gpu/GpuLock.h"
 
 namespace Resource {
@@ -49,6 +52,10 @@ ShaderStateResource::ShaderStateResource()
 {
 }
 
+FigureResource::FigureResource() : figureList(current ? &current->figureList : nullptr) {}
+
+TransitionResource::TransitionResource() : transitionList(current ? &current->transitionList : nullptr) {}
+
 FontResource::FontResource() : textFormats(current ? &current->textFormats : nullptr) {}
 
 StrokeStyleResource::StrokeStyleResource() : strokeStyles(current ? &current->strokeStyles : nullptr) {}
@@ -73,9 +80,27 @@ ResourceService::ResourceService(const System::IniFile& styleConfig)
       noise0([](std::shared_ptr<Media::ResourceBuffer>& slot) { slot = storeNoise(Noise::permutation()); }),
       noise1([](std::shared_ptr<Media::ResourceBuffer>& slot) { slot = storeNoise(Noise::smooth()); })
 {
+    figureList.load(pathData);
+    transitionList.load(pathData);
+    Effect::EffectItemFigureSelect::setFigureList(figureList.names);
+    Effect::EffectItemSelect::setTransitionList(transitionList.names);
+    Effect::InputProbes probes = Effect::RegistryHooks::inputProbes();
+    probes.figureAccepts = [](const std::wstring& extension) {
+        return Media::SvgDocument::canLoadFile(L"." + extension);
+    };
+    probes.figureOpens = [](const std::wstring& path) { return Media::SvgDocument::isValidFile(path); };
+    Effect::RegistryHooks::setInputProbes(std::move(probes));
 }
 
-ResourceService::~ResourceService() = default;
+ResourceService::~ResourceService()
+{
+    Effect::InputProbes probes = Effect::RegistryHooks::inputProbes();
+    probes.figureAccepts = nullptr;
+    probes.figureOpens = nullptr;
+    Effect::RegistryHooks::setInputProbes(std::move(probes));
+    Effect::EffectItemSelect::setTransitionList(nullptr);
+    Effect::EffectItemFigureSelect::setFigureList(nullptr);
+}
 
 ResourceService& ResourceService::Get()
 {

@@ -1,18 +1,21 @@
 #pragma once
 // The drawing resources the whole program shares, built in a fixed order and
-// destroyed in reverse: the device state lists, the built-in shaders, the
-// interface fonts and the two noise textures.
+// destroyed in reverse: stroke styles, interface text formats, figure shapes,
+// the device state lists, the built-in shaders, the interface fonts, the
+// figure and transition lists and the two noise textures.
 #include <functional>
 #include <memory>
 
 #include "core/IniFile.h"
 #include "media/resource/ConvertPool.h"
+#include "media/resource/FigureList.h"
 #include "media/resource/GdiFontList.h"
 #include "media/resource/ResourceMixins.h"
 #include "media/resource/ShaderList.h"
 #include "media/resource/StateLists.h"
 #include "media/resource/StrokeStyleList.h"
 #include "media/resource/TextFormatList.h"
+#include "media/resource/TransitionList.h"
 
 namespace Media {
 class ResourceBuffer;
@@ -57,11 +60,14 @@ public:
     // Members in the order of construction.
     StrokeStyleList strokeStyles;
     TextFormatList textFormats;
+    PathDataList pathData;
     Shader::SamplerStateList samplerStates;
     Shader::BlendStateList blendStates;
     Shader::RasterizerStateList rasterizerStates;
     ShaderList shaders;
     GdiFontList gdiFonts;
+    FigureList figureList;
+    TransitionList transitionList;
     NoiseTexture noise0;
     NoiseTexture noise1;
     ConvertPool convertPool;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/draw/Factory.h"
+#include "platform/draw/SvgDocument.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/GpuLock.h"
 #include "platform/gpu/Half.h"
@@ -487,6 +488,26 @@ void DeviceContext::drawTextLayout(Point origin, const Text::TextLayout& layout,
     double l, t, r, b;
     layout.inkBox(l, t, r, b);
     markUser(origin.x + l, origin.y + t, origin.x + r, origin.y + b);
+}
+
+HRESULT DeviceContext::createSvgDocument(const void* bytes, size_t size, SizeU viewport,
+                                         std::shared_ptr<SvgDocument>& document)
+{
+    return SvgDocument::create(bytes, size, viewport, document);
+}
+
+void DeviceContext::drawSvgDocument(const SvgDocument& document)
+{
+    if (!cr_) {
+        faulted_ = true;
+        return;
+    }
+    setUp(cr_, transform_, antialias_);
+    cairo_save(cr_);
+    if (failed(document.render(cr_))) faulted_ = true;
+    cairo_restore(cr_);
+    const SizeU v = document.viewportSize();
+    markUser(0, 0, v.width, v.height);
 }
 
 }  // namespace Platform::Draw

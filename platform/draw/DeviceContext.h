@@ -28,6 +28,7 @@ namespace Platform::Draw {
 
 class Factory;
 class DeviceContext;
+class SvgDocument;
 
 class Bitmap {
 public:
@@ -124,6 +125,11 @@ public:
     // The opacity brush is not supported: a call with one fails the drawing.
     void fillGeometry(const Geometry& geometry, const Brush& brush, const Brush* opacityBrush = nullptr);
     void drawTextLayout(Point origin, const Text::TextLayout& layout, const Brush& brush);
+    // An SVG document read from memory, laid out in the viewport.
+    HRESULT createSvgDocument(const void* bytes, size_t size, SizeU viewport, std::shared_ptr<SvgDocument>& document);
+    // Draws the document in its viewport at the transform; a document librsvg
+    // cannot draw fails the drawing.
+    void drawSvgDocument(const SvgDocument& document);
 
     // Layer internals: the Cairo context while drawing, and the device box a
     // painter outside this class has touched.

@@ -3,6 +3,8 @@
 // and the pixels of GPU images in the service pixel and mask formats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -83,6 +85,25 @@ protected:
             px[i] = {Half::toFloat(half[i * 4]), Half::toFloat(half[i * 4 + 1]), Half::toFloat(half[i * 4 + 2]),
                      Half::toFloat(half[i * 4 + 3])};
         return px;
+    }
+
+    // With TORIVA_DRAW_DUMP set to a folder, pictures are written there as
+    // PPM files (premultiplied colour over black) for a person to look at.
+    static void dump(const std::vector<Px>& px, uint32_t w, uint32_t h, std::string name)
+    {
+        const char* folder = std::getenv("TORIVA_DRAW_DUMP");
+        if (!folder) return;
+        for (char& c : name)
+            if (c == ' ' || c == '/') c = '_';
+        FILE* f = std::fopen((std::string(folder) + "/" + name + ".ppm").c_str(), "wb");
+        if (!f) return;
+        std::fprintf(f, "P6 %u %u 255\n", w, h);
+        for (const Px& p : px) {
+            const bool mask = p.r == 0 && p.g == 0 && p.b == 0;
+            for (float c : {mask ? p.a : p.r, mask ? p.a : p.g, mask ? p.a : p.b})
+                std::fputc(static_cast<int>(std::min(1.0f, std::max(0.0f, c)) * 255 + 0.5f), f);
+        }
+        std::fclose(f);
     }
 
     System::IniFile mainSettings;
