@@ -281,13 +281,20 @@ void DeviceContext::upload()
             const uint8_t* in = data + (top + y) * stride + left * 4;
             uint8_t* out = current_->staging.data() + static_cast<size_t>(y) * pitch;
             if (format == Format::R16G16B16A16_FLOAT) {
+                // Cairo's pixels are ARGB words; transparent ones, most of a
+                // figure's picture, become zero without the table.
+                const auto* px = reinterpret_cast<const uint32_t*>(in);
                 auto* o = reinterpret_cast<uint16_t*>(out);
-                for (uint32_t x = 0; x < w; ++x, in += 4, o += 4) {
-                    // Cairo keeps B, G, R, A in memory on little-endian machines.
-                    o[0] = half[in[2]];
-                    o[1] = half[in[1]];
-                    o[2] = half[in[0]];
-                    o[3] = half[in[3]];
+                for (uint32_t x = 0; x < w; ++x, o += 4) {
+                    const uint32_t v = px[x];
+                    if (v == 0) {
+                        std::memset(o, 0, 8);
+                        continue;
+                    }
+                    o[0] = half[(v >> 16) & 0xff];
+                    o[1] = half[(v >> 8) & 0xff];
+                    o[2] = half[v & 0xff];
+                    o[3] = half[v >> 24];
                 }
             } else {
                 for (uint32_t x = 0; x < w; ++x, in += 4, out += 4) {
