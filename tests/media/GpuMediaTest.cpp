@@ -466,3 +466,27 @@ TEST_F(GpuMedia, ReadBackHonoursTheRowPitchAndAStagingMapGivesTheSameRows)
     EXPECT_EQ(mapping.mapped.rowPitch, 12u);
     EXPECT_EQ(std::memcmp(mapping.mapped.data, rows.data(), 12), 0);
 }
+
+TEST_F(GpuMedia, AnImageBeingReadIsNotHandedToTheNextImage)
+{
+    const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
+    Gpu::PendingRead read;
+    std::shared_ptr<Gpu::Texture2D> readTexture;
+    {
+        auto first = rgba(2, 2);
+        first->clear(red);
+        ASSERT_EQ(service->context->beginRead(first->texture, read), Gpu::S_OK);
+        readTexture = first->texture;
+    }
+    auto second = rgba(2, 2);
+    EXPECT_NE(second->texture, readTexture);
+    second->clear(blue);
+    std::vector<uint8_t> rows(16);
+    ASSERT_EQ(read.finish(rows.data(), 8), Gpu::S_OK);
+    EXPECT_EQ(rows, (std::vector<uint8_t>{255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255}));
+    // Once read, a freed image's texture goes back to the pool as before.
+    readTexture.reset();
+    auto* texture = second->texture.get();
+    second.reset();
+    EXPECT_EQ(rgba(2, 2)->texture.get(), texture);
+}
