@@ -75,6 +75,73 @@ void packG8R8G8B8(const uint8_t* rgba, uint32_t width, uint8_t* destination)
     }
 }
 
+namespace {
+
+const char* expandSource = R"(#version 450
+layout(local_size_x = 8, local_size_y = 8) in;
+layout(binding = 0) uniform sampler2D pairs;
+layout(rgba8, binding = 0) writeonly uniform image2D expanded;
+layout(location = 0) uniform ivec4 box;
+void main()
+{
+    ivec2 p = ivec2(gl_GlobalInvocationID.xy);
+    if (p.x >= box.z || p.y >= box.w) return;
+    vec4 pair = texelFetch(pairs, ivec2(p.x >> 1, p.y), 0);  // G0 R G1 B
+    imageStore(expanded, box.xy + p, vec4(pair.g, (p.x & 1) != 0 ? pair.b : pair.r, pair.a, 1.0));
+})";
+
+// G8R8_G8B8 rows into the texture, which holds each pixel as (R, G, B, 1):
+// the pairs into a reused RGBA8 texture, one texel each, then one pass.
+bool expandOnGpu(const Texture2D& texture, uint32_t x, uint32_t y, uint32_t w, uint32_t h, const uint8_t* rows,
+                 uint32_t rowPitch)
+{
+    Device* device = currentDevice();
+    if (!device) return false;
+    Device::Impl& impl = *device->impl_;
+    if (impl.expandProgram == 0) {
+        const GLuint shader = glCreateShader(GL_COMPUTE_SHADER);
+        glShaderSource(shader, 1, &expandSource, nullptr);
+        glCompileShader(shader);
+        GLuint program = glCreateProgram();
+        glAttachShader(program, shader);
+        glLinkProgram(program);
+        glDeleteShader(shader);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            glDeleteProgram(program);
+            program = ~0u;
+        }
+        impl.expandProgram = program;
+    }
+    if (impl.expandProgram == ~0u || rowPitch % 4 != 0) return false;
+    const uint32_t pairs = (w + 1) / 2;
+    if (impl.pairsWidth < pairs || impl.pairsHeight < h) {
+        glDeleteTextures(1, &impl.pairsTexture);
+        impl.pairsWidth = std::max(impl.pairsWidth, pairs);
+        impl.pairsHeight = std::max(impl.pairsHeight, h);
+        glCreateTextures(GL_TEXTURE_2D, 1, &impl.pairsTexture);
+        glTextureStorage2D(impl.pairsTexture, 1, GL_RGBA8, static_cast<GLsizei>(impl.pairsWidth),
+                           static_cast<GLsizei>(impl.pairsHeight));
+    }
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(rowPitch / 4));
+    glTextureSubImage2D(impl.pairsTexture, 0, 0, 0, static_cast<GLsizei>(pairs), static_cast<GLsizei>(h), GL_RGBA,
+                        GL_UNSIGNED_BYTE, rows);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glUseProgram(impl.expandProgram);
+    glBindTextureUnit(0, impl.pairsTexture);
+    glBindSampler(0, 0);
+    glBindImageTexture(0, texture.name_, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RGBA8);
+    glUniform4i(0, static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLint>(w), static_cast<GLint>(h));
+    glDispatchCompute((w + 7) / 8, (h + 7) / 8, 1);
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    // The draws' record of the bound program no longer holds.
+    device->immediateContext().forgetAppliedState();
+    return true;
+}
+
+}  // namespace
+
 void uploadTexture(const Texture2D& texture, uint32_t x, uint32_t y, uint32_t w, uint32_t h, const void* data,
                    uint32_t rowPitch)
 {
@@ -82,8 +149,8 @@ void uploadTexture(const Texture2D& texture, uint32_t x, uint32_t y, uint32_t w,
     const auto* rows = static_cast<const uint8_t*>(data);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (f->packedYuv) {
-        // The YUY2 conversions upload packed rows as RGBA8 instead; this
-        // expansion serves direct G8R8_G8B8 images, into reused memory.
+        // The rows go up as they are and a compute pass expands them.
+        if (expandOnGpu(texture, x, y, w, h, rows, rowPitch)) return;
         auto& expanded = currentDevice()->impl_->scratch;
         expanded.resize(std::max(expanded.size(), static_cast<size_t>(w + 1) * 4 * h));
         for (uint32_t r = 0; r < h; ++r)
@@ -254,6 +321,8 @@ Device::~Device()
         glDeleteFramebuffers(1, &impl_->framebuffer);
         glDeleteFramebuffers(1, &impl_->readFramebuffer);
         glDeleteVertexArrays(1, &impl_->vertexArray);
+        if (impl_->expandProgram != 0 && impl_->expandProgram != ~0u) glDeleteProgram(impl_->expandProgram);
+        glDeleteTextures(1, &impl_->pairsTexture);
         impl_->stagingPool.clear();
     }
     ++deviceGeneration;

@@ -68,8 +68,14 @@ struct Device::Impl {
     // Memory of released staging textures: a fresh frame-sized block costs
     // far more in first-touch page faults than the copy it serves.
     std::vector<std::vector<uint8_t>> stagingPool;
-    // Reused memory of the G8R8_G8B8 expansion and packing.
+    // Reused memory of the G8R8_G8B8 packing, and of its expansion where
+    // the compute pass is missing.
     std::vector<uint8_t> scratch;
+    // The G8R8_G8B8 expansion: its program (~0 when it failed to build) and
+    // the texture its rows go up into, one RGBA8 texel per pair.
+    GLuint expandProgram = 0;
+    GLuint pairsTexture = 0;
+    uint32_t pairsWidth = 0, pairsHeight = 0;
     // Contexts of the device's share group that finish reads on threads
     // without the lock; each is current only during one read.
     std::mutex readersMutex;

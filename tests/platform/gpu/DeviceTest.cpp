@@ -577,6 +577,39 @@ float4 main(float4 pos : SV_Position, float2 uv : TEXCOORD0) : SV_Target { retur
     EXPECT_EQ(red(), (std::vector<int>{102, 102, 102, 102}));
 }
 
+// G8R8_G8B8 rows expanded on the GPU: each pixel (R, its G, B, 1), for a
+// whole upload and for a box of odd width at an odd place.
+TEST(GpuDevice, PackedYuvUploadsExpandPerPixel)
+{
+    Quad quad;
+    auto reader = pixelShader(R"(
+Texture2D src : register(t0);
+float4 main(float4 p : SV_Position) : SV_Target { return src.Load(int3(p.xy, 0)); })");
+    constexpr uint32_t w = 6, h = 2;
+    uint8_t rows[h][w * 2];
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t i = 0; i < w * 2; ++i) rows[y][i] = static_cast<uint8_t>(10 + y * 100 + i * 7);
+    auto yuy = GpuTest::texture(w, h, Format::G8R8_G8B8_UNORM, Bind::shaderResource, rows, w * 2);
+    const uint8_t boxRows[8] = {201, 202, 203, 204, 205, 206, 207, 208};
+    auto& c = device().immediateContext();
+    const Box b{3, 1, 0, 6, 2, 1};
+    c.updateSubresource(yuy, &b, boxRows, 8);
+    auto out = GpuTest::texture(w, h, Format::R8G8B8A8_UNORM, Bind::shaderResource | Bind::renderTarget);
+    c.psSetShaderResource(0, resource(yuy));
+    quad.draw(reader, {target(out)}, w, h);
+    c.psSetShaderResource(0, nullptr);
+    const auto px = GpuTest::readBack(out);
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const bool boxed = y == 1 && x >= 3;
+            const uint8_t* pair = boxed ? &boxRows[(x - 3) / 2 * 4] : &rows[y][x / 2 * 4];
+            const bool odd = boxed ? (x - 3) % 2 == 1 : x % 2 == 1;
+            const std::vector<uint8_t> expected = {pair[1], odd ? pair[2] : pair[0], pair[3], 255};
+            EXPECT_EQ((std::vector<uint8_t>(px.begin() + (y * w + x) * 4, px.begin() + (y * w + x) * 4 + 4)), expected)
+                << x << "," << y;
+        }
+}
+
 TEST(GpuCompiler, ErrorsAndWarningsFailWithPlacedMessages)
 {
     auto bad =
