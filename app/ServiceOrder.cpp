@@ -6,6 +6,7 @@
 #include "edit/EditService.h"
 #include "edit/UndoService.h"
 #include "effect/EffectService.h"
+#include "effect/ScriptEffect.h"
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
 #include "media/ImageService.h"
@@ -13,6 +14,7 @@
 #include "plugin/InputService.h"
 #include "plugin/ScratchBuffers.h"
 #include "render/RenderService.h"
+#include "script/ScriptEffects.h"
 
 namespace App {
 
@@ -77,6 +79,8 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
         {"Effect::EffectService",
          [] {
              auto* settings = System::getInstance<Setting::SettingService>();
+             // Script entries are made of the script subsystem's classes.
+             Effect::ScriptEffect::setConstructors(Script::scriptEffectConstructors());
              System::acquireInstance<Effect::EffectService>(settings ? &settings->effectConfig : nullptr);
          },
          releaseOf<Effect::EffectService>()},

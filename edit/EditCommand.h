@@ -118,6 +118,10 @@ void loadObjectAlias(EditService& service, const std::wstring& path, int32_t lay
 void loadEffectAlias(EditService& service, const std::shared_ptr<Object>& object, const std::wstring& path,
                      Effect::EffectBase* after, bool replace);
 
+// The script reload: the registered scripts take their files' current texts,
+// inside a scope so that no render reads a text while it changes.
+void reloadScriptFiles(EditService& service);
+
 // Makes the registry's create-object entries run createObject on this service.
 void installCreateObjectCommand(EditService& service);
 void removeCreateObjectCommand();

@@ -184,6 +184,15 @@ void loadEffectAlias(EditService& service, const std::shared_ptr<Object>& object
     }
 }
 
+void reloadScriptFiles(EditService& service)
+{
+    Effect::EffectService* effects = Effect::EffectService::instance();
+    if (!effects) return;
+    UpdateSection section(service);
+    section.notifyObjectChanged = true;
+    effects->registerScriptFiles();
+}
+
 void installAliasCommands(EditService& service)
 {
     Effect::MenuCommands commands = Effect::RegistryHooks::menuCommands();

@@ -82,6 +82,7 @@ EffectService::EffectService(const System::IniFile* effectConfig) : effectConfig
         // list when it starts, until then the fonts fontconfig knows stand in.
         EffectItemFontSelect::useInstalledFonts();
         registerBuiltinEffects();
+        registerScriptFiles();
         clearAliases();
         registerAlias(L"object", AliasDefine::kindObjectAlias);
         registerAlias(L"effect", AliasDefine::kindEffectAlias);

@@ -126,6 +126,22 @@ public:
 
     bool isInitialized() const { return initialized_; }
 
+    // Script files: the installation folder's five, then the script folder
+    // and each of its sub-folders (one level). At start-up every entry is
+    // registered; later runs (the reload) only refresh the texts of entries
+    // made from the same file.
+    void registerScriptFiles();
+    // The folder of the installation's script files ("%AppInstall%"; tests
+    // point it elsewhere before the service is made).
+    static void setInstallScriptFolder(std::wstring folder);
+    void registerScriptFolder(const std::wstring* folder);
+    void registerScriptEffect(const char* className, const std::wstring& path, const std::wstring* folder, bool builtin,
+                              bool legacy, const std::wstring* language);
+    void registerScriptMovement(const std::wstring& path, const std::wstring* folder, bool builtin, bool legacy,
+                                const std::wstring* language);
+    // Rows of {information (or name), kind label} of the user's scripts.
+    std::vector<std::vector<std::wstring>> getScriptMenuList() const;
+
 private:
     std::shared_ptr<EffectBase> insertEffect(std::shared_ptr<EffectBase> effect, int32_t order);
     std::shared_ptr<MovementBase> insertMovement(std::shared_ptr<MovementBase> movement, int32_t order);

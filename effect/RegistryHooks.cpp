@@ -24,7 +24,25 @@ std::wstring* filterText(Catalogue::FileFilter filter)
     return i < 5 ? &texts[i] : &texts[0];
 }
 
+ScriptTrustCheck& trustCheck()
+{
+    static ScriptTrustCheck c;
+    return c;
+}
+
 }  // namespace
+
+void setScriptTrustCheck(ScriptTrustCheck check)
+{
+    trustCheck() = std::move(check);
+}
+
+bool checkTrustScript(const std::wstring& path, const std::wstring* folder)
+{
+    if (!trustCheck()) return false;
+    const auto slash = path.find_last_of(L"\\/");
+    return trustCheck()(slash == std::wstring::npos ? path : path.substr(slash + 1), folder);
+}
 
 void setFileFilter(Catalogue::FileFilter filter, std::wstring text)
 {

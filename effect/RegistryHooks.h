@@ -64,6 +64,13 @@ struct InputProbes {
 
 namespace RegistryHooks {
 
+// Whether a user script file may be used: the installer's trust list in add
+// mode, keyed by the file name (and its sub-folder). Without it every user
+// script file is refused.
+using ScriptTrustCheck = std::function<bool(const std::wstring& fileName, const std::wstring* folder)>;
+void setScriptTrustCheck(ScriptTrustCheck check);
+bool checkTrustScript(const std::wstring& path, const std::wstring* folder);
+
 void setMenuCommands(MenuCommands commands);
 const MenuCommands& menuCommands();
 void setInputProbes(InputProbes probes);

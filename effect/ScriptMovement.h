@@ -24,6 +24,7 @@ public:
 
 class ScriptMovement : public MovementBase {
 public:
+    static constexpr const char* typeName = "Effect::ScriptMovement";
     // The engine registered under a key; throws for a key that is not registered.
     using EngineFinder = std::function<std::shared_ptr<MovementScriptEngine>(const std::wstring& key)>;
     static void setEngineFinder(EngineFinder finder);
@@ -46,6 +47,9 @@ public:
     const std::wstring& getFolder() const { return folder; }
     const std::string& getScript() const { return script; }
     const std::shared_ptr<MovementScriptEngine>& getEngine() const { return engine; }
+    // The file the script came from: a reload refreshes only its own scripts.
+    const std::wstring& getPath() const { return path; }
+    void setPath(std::wstring file) { path = std::move(file); }
 
 private:
     void readHeader(std::wstring* label);
@@ -53,6 +57,7 @@ private:
     std::wstring nameText;
     std::wstring information;
     std::wstring folder;
+    std::wstring path;
     std::string script;
     std::shared_ptr<MovementScriptEngine> engine;
 };

@@ -8,6 +8,7 @@
 #include "edit/AliasFile.h"
 #include "edit/EditCommand.h"
 #include "edit/ObjectCopyBuffer.h"
+#include "edit/ProjectFile.h"
 #include "effect/EffectMenuDefine.h"
 #include "effect/RegistryHooks.h"
 #include "tests/edit/CommandFixture.h"
@@ -289,6 +290,45 @@ TEST_F(AliasTest, AFailedSaveKeepsThePreviousFile)
     saveObjectAlias(*edit);
     EXPECT_EQ(asked.back(), L"エイリアスの保存に失敗しました");
     EXPECT_TRUE(std::filesystem::is_directory(aliasFile("blocked.object")));
+}
+
+}  // namespace
+}  // namespace EditTest
+
+namespace EditTest {
+namespace {
+
+// The parameters a script's header declares are saved and read back with
+// the project like any other effect's.
+TEST_F(AliasTest, ScriptParametersGoThroughTheProjectFile)
+{
+    RegistryTest::emptyFolder(L"%Script%");
+    TestSupport::writeFile((RegistryTest::folderOf(L"%Script%") / "Glow.anm2").string(),
+                           "--track0:Size,0,100,50\n--check@on:On,true\n--value@tint:Tint,\"red\"\n");
+    Effect::RegistryHooks::setScriptTrustCheck([](const std::wstring&, const std::wstring*) { return true; });
+    edit.reset();
+    effects.reset();
+    effects = std::make_unique<Effect::EffectService>();
+    edit = std::make_unique<Edit::EditService>(&events, undo.get());
+    undo->setEditService(edit.get());
+    const ObjectPtr o = place(0, 0, 40);
+    {
+        Edit::UpdateSection section(*edit);
+        o->setEffectByName(L"Glow");
+        static_cast<Effect::EffectItemNumber*>(o->effects[2]->items[0])->setValue(75, 0);
+        o->effects[2]->items[2]->fromString("blue");
+    }
+    const std::wstring path = dir.wfile(L"script.tvp2");
+    Edit::ProjectFile::save(edit->getProject(), path);
+    Edit::Project loaded;
+    Edit::ProjectFile::load(loaded, path);
+    const auto& copy = *loaded.getScene(0)->getLayer(0).objects.at(0);
+    ASSERT_EQ(stackNames(copy), stackNames(*o));
+    for (size_t i = 0; i < o->effects[2]->items.size(); ++i)
+        EXPECT_EQ(copy.effects[2]->items[i]->toString(), o->effects[2]->items[i]->toString()) << i;
+    EXPECT_EQ(copy.effects[2]->items[0]->toString(), "75.0");
+    Effect::RegistryHooks::setScriptTrustCheck({});
+    RegistryTest::emptyFolder(L"%Script%");
 }
 
 }  // namespace
