@@ -592,6 +592,7 @@ void BM_C1ReadOverlapped(benchmark::State& state)
     std::deque<Media::FrameRead> queue;
     bool stop = false;
     int written = 0;
+    double finishTime = 0;
     std::thread writer([&] {
         for (int n = 0;; ++n) {
             std::unique_lock l(m);
@@ -600,7 +601,9 @@ void BM_C1ReadOverlapped(benchmark::State& state)
             Media::FrameRead read = std::move(queue.front());
             queue.pop_front();
             l.unlock();
+            const auto f0 = Clock::now();
             read.finish(rows[n % 2].data(), width * 4);
+            finishTime += ms(f0, Clock::now());
             l.lock();
             ++written;
             changed.notify_all();
@@ -643,6 +646,7 @@ void BM_C1ReadOverlapped(benchmark::State& state)
     }
     writer.join();
     const double frames = static_cast<double>(state.iterations()) * run;
+    state.counters["writer_finish_ms"] = finishTime / (static_cast<double>(state.iterations()) * run);
     state.counters["overlapped_fps"] = overlapped > 0 ? frames * 1000 / overlapped : 0;
     state.counters["serial_fps"] = serial > 0 ? frames * 1000 / serial : 0;
     state.counters["ratio"] = serial > 0 ? overlapped / serial : 0;
