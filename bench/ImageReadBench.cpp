@@ -7,6 +7,7 @@
 #include <png.h>
 #include <turbojpeg.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -145,19 +146,13 @@ Plugin::InputService& service()
     return input;
 }
 
-void BM_ThroughInputService(benchmark::State& state, std::string Files::*file)
+// One read through the input service: open, then the frame.
+void readThroughService(const std::wstring& path)
 {
-    const std::wstring path = System::String::utf8ToWide(files().*file);
-    Plugin::InputService& input = service();
-    for (auto _ : state) {
-        auto opened = input.getInputFile(path, 1);
-        if (!opened) {
-            state.SkipWithError("not opened");
-            break;
-        }
-        auto image = opened->readVideo(0);
-        benchmark::DoNotOptimize(image->data.data());
-    }
+    auto opened = service().getInputFile(path, 1);
+    if (!opened) std::abort();
+    auto image = opened->readVideo(0);
+    benchmark::DoNotOptimize(image->data.data());
 }
 
 // --- references ---
@@ -174,13 +169,18 @@ void readPngBytes(png_structp png, png_bytep out, size_t n)
     r->position += n;
 }
 
-void BM_PngLibrary(benchmark::State& state)
-{
-    const std::string bytes = readFile(files().png);
-    std::vector<uint8_t> image(static_cast<size_t>(W) * H * 4);
-    std::vector<png_bytep> rows(H);
-    for (uint32_t y = 0; y < H; ++y) rows[y] = image.data() + static_cast<size_t>(y) * W * 4;
-    for (auto _ : state) {
+// libpng with the same transformations into a reused image.
+struct PngReference {
+    std::string bytes = readFile(files().png);
+    std::vector<uint8_t> image = std::vector<uint8_t>(static_cast<size_t>(W) * H * 4);
+    std::vector<png_bytep> rows = std::vector<png_bytep>(H);
+
+    PngReference()
+    {
+        for (uint32_t y = 0; y < H; ++y) rows[y] = image.data() + static_cast<size_t>(y) * W * 4;
+    }
+    void operator()()
+    {
         PngBytes reader{&bytes, 0};
         png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
         png_infop info = png_create_info_struct(png);
@@ -197,27 +197,31 @@ void BM_PngLibrary(benchmark::State& state)
         png_destroy_read_struct(&png, &info, nullptr);
         benchmark::DoNotOptimize(image.data());
     }
-}
+};
 
-void BM_JpegLibrary(benchmark::State& state)
-{
-    const std::string bytes = readFile(files().jpeg);
-    std::vector<uint8_t> image(static_cast<size_t>(W) * H * 4);
+// TurboJPEG with a kept handle into a reused image.
+struct JpegReference {
+    std::string bytes = readFile(files().jpeg);
+    std::vector<uint8_t> image = std::vector<uint8_t>(static_cast<size_t>(W) * H * 4);
     tjhandle tj = tjInitDecompress();
-    for (auto _ : state) {
+
+    ~JpegReference() { tjDestroy(tj); }
+    void operator()()
+    {
         if (tjDecompress2(tj, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), image.data(), W,
                           W * 4, H, TJPF_RGBA, 0) != 0)
             std::abort();
         benchmark::DoNotOptimize(image.data());
     }
-    tjDestroy(tj);
-}
+};
 
-void BM_FileBytes(benchmark::State& state, std::string Files::*file)
-{
-    const std::string path = files().*file;
+// The file's bytes into a reused buffer.
+struct FileBytesReference {
+    std::string path;
     std::vector<uint8_t> buffer;
-    for (auto _ : state) {
+
+    void operator()()
+    {
         Platform::Os::FileHandle f;
         if (!f.open(path, Platform::Os::OpenMode::Read)) std::abort();
         buffer.resize(static_cast<size_t>(f.size()));
@@ -225,20 +229,57 @@ void BM_FileBytes(benchmark::State& state, std::string Files::*file)
         f.read(buffer.data(), buffer.size(), done);
         benchmark::DoNotOptimize(buffer.data());
     }
+};
+
+// Each iteration runs the reference and then the input service on the same
+// file, so both see the same machine; reports the ratio of their times.
+template <class Reference>
+void measure(benchmark::State& state, const std::string& file, Reference& reference, double target)
+{
+    const std::wstring path = System::String::utf8ToWide(file);
+    readThroughService(path);  // warm both
+    reference();
+    double referenceTime = 0, serviceTime = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        reference();
+        const auto t1 = std::chrono::steady_clock::now();
+        readThroughService(path);
+        const auto t2 = std::chrono::steady_clock::now();
+        referenceTime += std::chrono::duration<double, std::milli>(t1 - t0).count();
+        serviceTime += std::chrono::duration<double, std::milli>(t2 - t1).count();
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["reference_ms"] = referenceTime / n;
+    state.counters["service_ms"] = serviceTime / n;
+    state.counters["ratio"] = referenceTime > 0 ? serviceTime / referenceTime : 0;
+    state.counters["target"] = target;
+}
+
+void BM_Png(benchmark::State& state)
+{
+    PngReference reference;
+    measure(state, files().png, reference, 1.2);
+}
+
+void BM_Jpeg(benchmark::State& state)
+{
+    JpegReference reference;
+    measure(state, files().jpeg, reference, 1.2);
+}
+
+void BM_Uncompressed(benchmark::State& state, std::string Files::*file)
+{
+    FileBytesReference reference{files().*file, {}};
+    measure(state, files().*file, reference, 1.5);
 }
 
 }  // namespace
 
-BENCHMARK(BM_PngLibrary)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ThroughInputService, Png, &Files::png)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JpegLibrary)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ThroughInputService, Jpeg, &Files::jpeg)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FileBytes, Bmp24, &Files::bmp24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ThroughInputService, Bmp24, &Files::bmp24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FileBytes, Bmp32, &Files::bmp32)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ThroughInputService, Bmp32, &Files::bmp32)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FileBytes, Tga24, &Files::tga24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ThroughInputService, Tga24, &Files::tga24)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FileBytes, Tga32, &Files::tga32)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ThroughInputService, Tga32, &Files::tga32)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Png)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Jpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Uncompressed, Bmp24, &Files::bmp24)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Uncompressed, Bmp32, &Files::bmp32)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Uncompressed, Tga24, &Files::tga24)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Uncompressed, Tga32, &Files::tga32)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

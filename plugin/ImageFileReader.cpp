@@ -102,7 +102,7 @@ void readRows(RowFile& file, uint64_t offset, System::AlignedBuffer& scratch, Me
         file.read(offset, slices.data(), slices.size(), static_cast<size_t>(stride) * h);
         return;
     }
-    constexpr uint32_t pieceBytes = 64 * 1024;
+    constexpr uint32_t pieceBytes = 256 * 1024;
     const uint32_t rowsPerPiece = std::max<uint32_t>(1, std::min<uint32_t>(h, pieceBytes / stride));
     const uint32_t size = rowsPerPiece * stride;
     scratch.allocMemory((size + 31) / 32 * 32);

@@ -1,4 +1,5 @@
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "platform/imaging/Codecs.h"
@@ -112,23 +113,26 @@ HRESULT probeFile(const std::string& path, FrameInfo& info)
 {
     Os::FileHandle handle;
     if (!handle.open(path, Os::OpenMode::Read)) return lastErrorResult();
-    uint8_t chunk[probeChunk];
+    // Worker threads may have small stacks: the chunk lives on the heap.
+    const std::unique_ptr<uint8_t[]> chunk(new uint8_t[probeChunk]);
     size_t done = 0;
-    if (!handle.read(chunk, sizeof chunk, done)) return lastErrorResult();
+    if (!handle.read(chunk.get(), probeChunk, done)) return lastErrorResult();
     Container container;
-    if (const HRESULT hr = sniff(chunk, done, container); failed(hr)) return hr;
+    if (const HRESULT hr = sniff(chunk.get(), done, container); failed(hr)) return hr;
     FileSource source(handle);
-    if (container == Container::Jpeg) {
-        info = {};
-        info.container = container;
-        return probeJpegFile(source, info);
-    }
     if (container == Container::Tiff) {
         info = {};
         info.container = container;
         return probeTiffFile(source, info);
     }
-    return probeBytes(chunk, done, info);
+    const HRESULT hr = probeBytes(chunk.get(), done, info);
+    // A JPEG frame header behind more metadata than the chunk holds.
+    if (container == Container::Jpeg && hr == Os::WincodecErrBadHeader && done == probeChunk) {
+        info = {};
+        info.container = container;
+        return probeJpegFile(source, info);
+    }
+    return hr;
 }
 
 Decoder::~Decoder()
