@@ -15,9 +15,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (Imaging::failed(decoder.openMemory(data, size))) return 0;
     const auto& frame = decoder.info();
     // Large pictures are legal but only slow the search down.
-    if (static_cast<uint64_t>(frame.width) * frame.height > 4096u * 4096u) return 0;
+    if (static_cast<uint64_t>(frame.width) * frame.height > 2048u * 2048u) return 0;
     const size_t pitch = static_cast<size_t>(frame.width) * 4 + 16;
-    std::vector<uint8_t> rows(pitch * frame.height);
+    // Kept between runs: fresh frame-sized blocks would fill the sanitizer's quarantine.
+    static std::vector<uint8_t> rows;
+    rows.resize(pitch * frame.height);
     decoder.decode(rows.data(), pitch);
     decoder.decode(rows.data(), pitch, Imaging::Layout::PremultipliedBgra);
     return 0;

@@ -92,16 +92,18 @@ void convertRow(const uint8_t* src, uint8_t* dst, uint32_t width, uint32_t bytes
 // others in pieces that stay in the processor's cache, each converted into
 // its rows. Either way no frame-sized copy is made, so a read costs little
 // more than the file's bytes.
-void readRows(RowFile& file, uint64_t offset, System::AlignedBuffer& scratch, Media::ImageBuffer& image,
-              uint32_t stride, uint32_t bytesPerPixel, bool topDown)
+void readRows(RowFile& file, uint64_t offset, ScratchBuffers& buffers, Media::ImageBuffer& image, uint32_t stride,
+              uint32_t bytesPerPixel, bool topDown)
 {
     const uint32_t h = image.height;
     if (bytesPerPixel == 4 && stride == image.width * 4) {
-        std::vector<Platform::Os::ReadSlice> slices(h);
+        auto& slices = buffers.videoReadRows;
+        slices.resize(h);
         for (uint32_t i = 0; i < h; ++i) slices[i] = {image.row(topDown ? i : h - 1 - i), stride};
         file.read(offset, slices.data(), slices.size(), static_cast<size_t>(stride) * h);
         return;
     }
+    System::AlignedBuffer& scratch = buffers.videoRead;
     constexpr uint32_t pieceBytes = 256 * 1024;
     const uint32_t rowsPerPiece = std::max<uint32_t>(1, std::min<uint32_t>(h, pieceBytes / stride));
     const uint32_t size = rowsPerPiece * stride;
@@ -195,7 +197,7 @@ std::shared_ptr<Media::ImageBuffer> ImageFileReader::InputBmpImageFile::readVide
     Media::ImageBuffer::getBitmapInfoHeader(header, pixelFormat, w, h);
     auto image = Media::ImageBuffer::create(pixelFormat, w, h);
     // Honours the row order the height's sign gives.
-    readRows(file, dataOffset, scratch.videoRead, *image, header.biSizeImage / h, header.biBitCount / 8, topDown);
+    readRows(file, dataOffset, scratch, *image, header.biSizeImage / h, header.biBitCount / 8, topDown);
     return image;
 }
 
@@ -244,7 +246,7 @@ std::shared_ptr<Media::ImageBuffer> ImageFileReader::InputTgaImageFile::readVide
     std::lock_guard lock(scratch.videoReadMutex);
     RowFile file(path);
     auto image = Media::ImageBuffer::create(pixelFormat, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-    readRows(file, dataOffset, scratch.videoRead, *image, stride, stride / image->width, direction > 0);
+    readRows(file, dataOffset, scratch, *image, stride, stride / image->width, direction > 0);
     return image;
 }
 

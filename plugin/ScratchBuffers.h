@@ -7,10 +7,12 @@
 // because the readers sit below the caches. Created just before the input
 // service; reached through its singleton slot.
 #include <mutex>
+#include <vector>
 
 #include "core/AlignedBuffer.h"
 #include "media/AudioBuffer.h"
 #include "media/WinTypes.h"
+#include "platform/os/ScatterFile.h"
 
 namespace Plugin {
 
@@ -26,6 +28,8 @@ public:
     std::mutex videoReadMutex;
     System::AlignedBuffer videoRead;
     BITMAPINFOHEADER videoReadHeader{};
+    // Where each stored row goes when rows are read straight into an image.
+    std::vector<Platform::Os::ReadSlice> videoReadRows;
 
     std::mutex audioReadMutex;
     Media::SourceAudioBuffer audioRead;
