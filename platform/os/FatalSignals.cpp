@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/os/Error.h"
+#include "platform/os/SignalHandler.h"
 
 namespace Platform::Os {
 
@@ -30,7 +31,10 @@ struct State {
     int wakePipe[2] = {-1, -1};
     int donePipe[2] = {-1, -1};
     struct sigaction previous[fatalSignalCount];
-    bool installed = false;
+    bool handlersInstalled = false;   // the shared handler is in place
+    bool guardsNeedHandlers = false;  // a guard ran: keep the handler after a stop
+    std::atomic<bool> faultHandlersReady{false};
+    bool installed = false;  // the recovery runs
     uint32_t timeout = 0;
     std::atomic<pthread_t> threadId{};
     std::atomic<bool> claimed{false};
@@ -65,8 +69,9 @@ void endWithDefaultAction(int sig)
 }
 
 // Async-signal-safe only: atomics, write, poll, clock_gettime, sigaction.
-void onFatalSignal(int sig, siginfo_t*, void*)
+void onFatalSignal(int sig, siginfo_t* info, void* context)
 {
+    Internal::jumpToGuard(sig, info, context);
     State& s = state();
     const int savedErrno = errno;
     const bool onRecoveryThread = pthread_equal(s.threadId.load(), pthread_self());
@@ -115,10 +120,25 @@ void closePipe(int (&p)[2])
     }
 }
 
+void installHandlersLocked(State& s)
+{
+    if (s.handlersInstalled) return;
+    struct sigaction action {};
+    action.sa_sigaction = onFatalSignal;
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+    ::sigemptyset(&action.sa_mask);
+    for (int sig : fatalSignals) ::sigaddset(&action.sa_mask, sig);
+    for (int i = 0; i < fatalSignalCount; ++i) ::sigaction(fatalSignals[i], &action, &s.previous[i]);
+    s.handlersInstalled = true;
+}
+
 void stopLocked(State& s)
 {
     if (!s.installed) return;
-    for (int i = 0; i < fatalSignalCount; ++i) ::sigaction(fatalSignals[i], &s.previous[i], nullptr);
+    if (!s.guardsNeedHandlers) {
+        for (int i = 0; i < fatalSignalCount; ++i) ::sigaction(fatalSignals[i], &s.previous[i], nullptr);
+        s.handlersInstalled = false;
+    }
     const char c = wakeQuit;
     [[maybe_unused]] const ssize_t w = ::write(s.wakePipe[1], &c, 1);
     if (s.thread.joinable()) s.thread.join();
@@ -131,6 +151,20 @@ void stopLocked(State& s)
 }
 
 }  // namespace
+
+namespace Internal {
+
+void ensureFaultHandlers()
+{
+    State& s = state();
+    if (s.faultHandlersReady.load(std::memory_order_acquire)) return;
+    std::lock_guard lock(s.mutex);
+    s.guardsNeedHandlers = true;
+    installHandlersLocked(s);
+    s.faultHandlersReady.store(true, std::memory_order_release);
+}
+
+}  // namespace Internal
 
 bool startFatalSignalRecovery(FatalSignalHandler handler, uint32_t timeoutMilliseconds)
 {
@@ -169,12 +203,7 @@ bool startFatalSignalRecovery(FatalSignalHandler handler, uint32_t timeoutMillis
     stack.ss_size = sizeof alternateStack;
     ::sigaltstack(&stack, nullptr);
 
-    struct sigaction action {};
-    action.sa_sigaction = onFatalSignal;
-    action.sa_flags = SA_SIGINFO | SA_ONSTACK;
-    ::sigemptyset(&action.sa_mask);
-    for (int sig : fatalSignals) ::sigaddset(&action.sa_mask, sig);
-    for (int i = 0; i < fatalSignalCount; ++i) ::sigaction(fatalSignals[i], &action, &s.previous[i]);
+    installHandlersLocked(s);
     s.installed = true;
     return true;
 }

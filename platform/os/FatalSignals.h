@@ -4,6 +4,8 @@
 // started in advance, which runs the recovery; the failing thread waits for
 // it a bounded time and then lets the signal take its default action. Work
 // that needs locks or memory never runs inside the signal handler itself.
+// The handler is shared with the structured-exception guard
+// (StructuredGuard.h): a thread inside a guard jumps back into it instead.
 #include <cstdint>
 #include <functional>
 
