@@ -41,6 +41,15 @@ void File::readBlock(void* buffer, uint32_t n)
     if (done != n) throw makeErrorCodeException("System::File::readBlock", 30);
 }
 
+void File::seek(int64_t position)
+{
+    if (position < 0) {
+        Platform::Os::setLastError(Platform::Os::ErrorInvalidParameter);
+        throw makeLastErrorException("SetFilePointerEx", "System::File::seek");
+    }
+    if (!handle_.seek(position)) throw makeLastErrorException("SetFilePointerEx", "System::File::seek");
+}
+
 void File::write(const void* buffer, uint32_t n)
 {
     size_t done = 0;

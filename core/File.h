@@ -28,6 +28,8 @@ public:
     // truncation; temporary (deleted when closed).
     void open(const std::wstring& path, int mode);
     void readBlock(void* buffer, uint32_t n);
+    // To a byte position from the start (64-bit, past 4 GiB).
+    void seek(int64_t position);
     void write(const void* buffer, uint32_t n);
     void write(std::string_view bytes) { write(bytes.data(), static_cast<uint32_t>(bytes.size())); }
     void close() { handle_.close(); }

@@ -1,0 +1,153 @@
+#include "media/VideoDecompressor.h"
+
+#include <cstring>
+
+#include "media/CodecGuard.h"
+#include "platform/codec/VideoCodec.h"
+
+namespace Media {
+
+namespace {
+
+constexpr char sendMessage[] = "ICSendMessage";
+
+Platform::Codec::PictureFormat pictureOf(const BITMAPINFOHEADER& h)
+{
+    Platform::Codec::PictureFormat p;
+    p.width = h.biWidth;
+    p.height = h.biHeight;
+    p.bitCount = h.biBitCount;
+    p.compression = h.biCompression;
+    p.imageSize = h.biSizeImage;
+    return p;
+}
+
+}  // namespace
+
+VideoDecompressor::VideoDecompressor() = default;
+
+VideoDecompressor::~VideoDecompressor()
+{
+    close();
+}
+
+const BITMAPINFOHEADER& VideoDecompressor::input() const
+{
+    return *static_cast<const BITMAPINFOHEADER*>(inputFormat.data());
+}
+
+void VideoDecompressor::dropFaulted()
+{
+    // Its memory may be in any state: neither end nor free it.
+    [[maybe_unused]] auto* leaked = codec_.release();
+    begun_ = false;
+    begunExtended_ = false;
+}
+
+bool VideoDecompressor::open(uint32_t codec)
+{
+    using namespace Platform::Codec;
+    close();
+    if (inputFormat.size() < sizeof(BITMAPINFOHEADER)) return false;
+    const char* place = "Media::VideoDecompressor::open";
+    try {
+        guardedCodecCall(sendMessage, place, [&] {
+            if (codec != 0) codec_ = openVideoCodec(videoCodecType, codec);
+            if (!codec_ && input().biCompression != 0) codec_ = openVideoCodec(videoCodecType, input().biCompression);
+            if (!codec_) codec_ = locateVideoCodec(videoCodecType, inputFormat.data(), inputFormat.size());
+        });
+    } catch (...) {
+        dropFaulted();
+        throw;
+    }
+    return codec_ != nullptr;
+}
+
+bool VideoDecompressor::begin(uint32_t fourcc, uint16_t bits)
+{
+    using namespace Platform::Codec;
+    if (!codec_ || inputFormat.size() < sizeof(BITMAPINFOHEADER)) return false;
+    const BITMAPINFOHEADER& in = input();
+    outputHeader = BITMAPINFOHEADER{};
+    outputHeader.biSize = sizeof(BITMAPINFOHEADER);
+    outputHeader.biWidth = in.biWidth;
+    outputHeader.biHeight = in.biHeight;
+    outputHeader.biPlanes = 1;
+    outputHeader.biBitCount = bits != 0 ? bits : in.biBitCount;
+    outputHeader.biCompression = fourcc;
+    // 64-bit, and refused past 4 GiB: a hostile header must not wrap the size.
+    const uint64_t width = in.biWidth < 0 ? 0 : static_cast<uint64_t>(in.biWidth);
+    const uint64_t height = in.biHeight < 0 ? static_cast<uint64_t>(-static_cast<int64_t>(in.biHeight))
+                                            : static_cast<uint64_t>(in.biHeight);
+    const uint64_t size = height * 4 * ((width * (outputHeader.biBitCount / 8) + 3) / 4);
+    if (size == 0 || size > UINT32_MAX) return false;
+    outputHeader.biSizeImage = static_cast<uint32_t>(size);
+    const PictureFormat out = pictureOf(outputHeader);
+    int32_t answer = icErrError;
+    const char* place = "Media::VideoDecompressor::begin";
+    try {
+        guardedCodecCall(sendMessage, place, [&] {
+            answer = codec_->decompressQuery(inputFormat.data(), inputFormat.size(), &out);
+            if (answer != icErrOk) return;
+            answer = codec_->decompressBegin(inputFormat.data(), inputFormat.size(), out);
+            if (answer == icErrOk) {
+                begun_ = true;
+                return;
+            }
+            answer = codec_->decompressExBegin(inputFormat.data(), inputFormat.size(), out);
+            if (answer == icErrOk) begunExtended_ = true;
+        });
+    } catch (...) {
+        dropFaulted();
+        throw;
+    }
+    return begun_ || begunExtended_;
+}
+
+bool VideoDecompressor::decode(const void* data, uint32_t size, bool delta)
+{
+    using namespace Platform::Codec;
+    if (!codec_ || (!begun_ && !begunExtended_)) return false;
+    auto* in = static_cast<BITMAPINFOHEADER*>(inputFormat.data());
+    in->biSizeImage = size;
+    if (outputFrame.size() != outputHeader.biSizeImage) {
+        // A new block starts black, never with another picture's bytes.
+        outputFrame.allocMemory(outputHeader.biSizeImage);
+        std::memset(outputFrame.data(), 0, outputFrame.size());
+    }
+    DecompressFrame frame;
+    frame.flags = delta ? decompressNotKeyFrame : 0;
+    frame.input = data;
+    frame.inputSize = size;
+    frame.output = outputFrame.data();
+    frame.outputSize = outputFrame.size();
+    int32_t answer = icErrError;
+    const char* place = begunExtended_ ? "Media::VideoDecompressor::decodeEx" : "Media::VideoDecompressor::decode";
+    try {
+        guardedCodecCall(sendMessage, place,
+                         [&] { answer = begunExtended_ ? codec_->decompressEx(frame) : codec_->decompress(frame); });
+    } catch (...) {
+        dropFaulted();
+        throw;
+    }
+    return answer == icErrOk;
+}
+
+void VideoDecompressor::close()
+{
+    if (!codec_) return;
+    try {
+        guardedCodecCall(sendMessage, "Media::VideoDecompressor::close", [&] {
+            if (begun_) codec_->decompressEnd();
+            if (begunExtended_) codec_->decompressExEnd();
+            codec_.reset();
+        });
+    } catch (...) {
+        // Closing happens in destructors: the fault is logged by the error builder.
+        dropFaulted();
+    }
+    begun_ = false;
+    begunExtended_ = false;
+}
+
+}  // namespace Media

@@ -1,0 +1,52 @@
+#pragma once
+// One opened file's video decoder: the stream's picture format in, one frame
+// at a time, the picture out in the bitmap format begun with. Used only
+// under its reader's video lock. A codec that faulted is never called again:
+// its state is dropped unreleased, and later frames keep the last picture.
+#include <cstdint>
+#include <memory>
+
+#include "core/DataBuffer.h"
+#include "media/WinTypes.h"
+
+namespace Platform::Codec {
+class VideoCodec;
+}
+
+namespace Media {
+
+class VideoDecompressor {
+public:
+    System::DataBuffer inputFormat;  // the bitmap header, possibly followed by codec data
+    BITMAPINFOHEADER outputHeader{};
+    System::DataBuffer outputFrame;
+
+    VideoDecompressor();
+    ~VideoDecompressor();
+    VideoDecompressor(const VideoDecompressor&) = delete;
+    VideoDecompressor& operator=(const VideoDecompressor&) = delete;
+
+    // Finds a decompressor: by the codec code, then by the input's
+    // compression, then any that reads the input. False when none does.
+    bool open(uint32_t codec);
+    bool isOpen() const { return codec_ != nullptr; }
+    // Output in the code at the bit count (0: the input's). False when the codec refuses it.
+    bool begin(uint32_t fourcc, uint16_t bits);
+    // True when the codec answered without error; the output keeps the
+    // previous picture when the codec writes nothing.
+    bool decode(const void* data, uint32_t size, bool delta);
+    void close();
+
+    bool begun() const { return begun_; }
+    bool begunExtended() const { return begunExtended_; }
+
+private:
+    const BITMAPINFOHEADER& input() const;
+    void dropFaulted();
+
+    std::unique_ptr<Platform::Codec::VideoCodec> codec_;
+    bool begun_ = false;
+    bool begunExtended_ = false;
+};
+
+}  // namespace Media

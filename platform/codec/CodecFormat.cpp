@@ -1,0 +1,45 @@
+#include "platform/codec/CodecFormat.h"
+
+#include <cstring>
+
+namespace Platform::Codec {
+
+namespace {
+
+template <class T>
+T load(const uint8_t* p)
+{
+    T v;
+    std::memcpy(&v, p, sizeof v);  // the formats are little-endian, as this machine
+    return v;
+}
+
+}  // namespace
+
+bool readPictureFormat(const void* bytes, size_t size, PictureFormat& format)
+{
+    if (!bytes || size < pictureHeaderBytes) return false;
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    format.width = load<int32_t>(p + 4);
+    format.height = load<int32_t>(p + 8);
+    format.bitCount = load<uint16_t>(p + 14);
+    format.compression = load<uint32_t>(p + 16);
+    format.imageSize = load<uint32_t>(p + 20);
+    return true;
+}
+
+bool readSoundFormat(const void* bytes, size_t size, SoundFormat& format)
+{
+    if (!bytes || size < 16) return false;
+    const auto* p = static_cast<const uint8_t*>(bytes);
+    format.formatTag = load<uint16_t>(p);
+    format.channels = load<uint16_t>(p + 2);
+    format.samplesPerSecond = load<uint32_t>(p + 4);
+    format.averageBytesPerSecond = load<uint32_t>(p + 8);
+    format.blockAlign = load<uint16_t>(p + 12);
+    format.bitsPerSample = load<uint16_t>(p + 14);
+    format.extraSize = size >= soundHeaderBytes ? load<uint16_t>(p + 16) : 0;
+    return true;
+}
+
+}  // namespace Platform::Codec
