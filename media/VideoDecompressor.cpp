@@ -24,6 +24,17 @@ Platform::Codec::PictureFormat pictureOf(const BITMAPINFOHEADER& h)
 
 }  // namespace
 
+void fillBlack(void* rows, size_t size, uint32_t compression)
+{
+    if (compression != TORIVA_FOURCC('Y', 'U', 'Y', '2')) {
+        std::memset(rows, 0, size);
+        return;
+    }
+    // Y 16, U and V 128.
+    auto* p = static_cast<uint8_t*>(rows);
+    for (size_t i = 0; i < size; ++i) p[i] = (i & 1) ? 0x80 : 0x10;
+}
+
 VideoDecompressor::VideoDecompressor() = default;
 
 VideoDecompressor::~VideoDecompressor()
@@ -71,7 +82,8 @@ bool VideoDecompressor::begin(uint32_t fourcc, uint16_t bits)
     outputHeader = BITMAPINFOHEADER{};
     outputHeader.biSize = sizeof(BITMAPINFOHEADER);
     outputHeader.biWidth = in.biWidth;
-    outputHeader.biHeight = in.biHeight;
+    // Always a bottom-up bitmap, whatever row order the stream declares.
+    outputHeader.biHeight = in.biHeight < 0 ? -in.biHeight : in.biHeight;
     outputHeader.biPlanes = 1;
     outputHeader.biBitCount = bits != 0 ? bits : in.biBitCount;
     outputHeader.biCompression = fourcc;
@@ -113,7 +125,7 @@ bool VideoDecompressor::decode(const void* data, uint32_t size, bool delta)
     if (outputFrame.size() != outputHeader.biSizeImage) {
         // A new block starts black, never with another picture's bytes.
         outputFrame.allocMemory(outputHeader.biSizeImage);
-        std::memset(outputFrame.data(), 0, outputFrame.size());
+        fillBlack(outputFrame.data(), outputFrame.size(), outputHeader.biCompression);
     }
     DecompressFrame frame;
     frame.flags = delta ? decompressNotKeyFrame : 0;

@@ -3,6 +3,7 @@
 // at a time, the picture out in the bitmap format begun with. Used only
 // under its reader's video lock. A codec that faulted is never called again:
 // its state is dropped unreleased, and later frames keep the last picture.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -14,6 +15,9 @@ class VideoCodec;
 }
 
 namespace Media {
+
+// Black in the bitmap format (zero bytes, or video-range black for "YUY2").
+void fillBlack(void* rows, size_t size, uint32_t compression);
 
 class VideoDecompressor {
 public:

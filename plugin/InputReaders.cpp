@@ -1,6 +1,8 @@
+#include "plugin/AviFileReader.h"
 #include "plugin/ImageFileReader.h"
 #include "plugin/InputService.h"
 #include "plugin/WindowsImageReader.h"
+#include "plugin/WaveFileReader.h"
 
 namespace Plugin {
 
@@ -10,6 +12,8 @@ void registerBuiltinReaders(InputService& service)
 {
     service.registerReader<ImageFileReader>(ImageFileReader::className);
     service.registerReader<WindowsImageReader>(WindowsImageReader::className);
+    service.registerReader<AviFileReader>(AviFileReader::className);
+    service.registerReader<WaveFileReader>(WaveFileReader::className);
 }
 
 }  // namespace Plugin

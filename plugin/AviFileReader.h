@@ -1,0 +1,74 @@
+#pragma once
+// The built-in reader of RIFF AVI files, with the OpenDML large-file
+// extension. Opening parses the headers and the index once; frames are read
+// by seeking to indexed chunks and decoding them, audio one second at a time
+// from indexed chunks. Every size and count of the file is bounded by the
+// bytes that hold it, so a damaged or hostile file fails its open or its read
+// with an error, never with a crash, a hang or a huge allocation.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/File.h"
+#include "media/AudioDecompressor.h"
+#include "media/VideoDecompressor.h"
+#include "plugin/InputPlugin.h"
+
+namespace Plugin {
+
+class AviFileReader : public InputPlugin {
+public:
+    static constexpr const char* className = "class Plugin::AviFileReader";
+
+    AviFileReader();
+    std::shared_ptr<InputFile> open(const std::wstring& path, int32_t track) override;
+};
+
+class AviFileInput : public InputFile {
+public:
+    struct VideoEntry {
+        int64_t position = 0;
+        uint32_t size = 0;
+        bool delta = false;  // not a key frame
+    };
+    struct AudioEntry {
+        int64_t streamPosition = 0;  // bytes of the stream before this chunk
+        int64_t position = 0;
+        uint32_t size = 0;
+    };
+
+    AviFileInput();
+    ~AviFileInput() override;
+
+    // False for a file this reader cannot read (the failure is logged).
+    bool open(const std::wstring& path);
+    std::shared_ptr<Media::ImageBuffer> readVideo(int32_t frame) override;
+    std::shared_ptr<Media::AudioBlockBuffer> readAudio(int32_t block) override;
+
+    System::File videoHandle;
+    System::File audioHandle;
+    std::vector<VideoEntry> videoIndex;
+    std::vector<AudioEntry> audioIndex;
+    Media::VideoDecompressor videoDecoder;
+    Media::AudioDecompressor audioDecoder;
+    uint32_t codec = 0;
+    bool decodesVideo = false;  // frames go through the decompressor
+    int32_t lastDecodedFrame = -256;
+    uint32_t audioBlockAlign = 0;
+    uint32_t indexAudioBlocks = 0;
+    uint32_t audioHeaderRate = 0;
+    uint32_t audioHeaderScale = 0;
+    uint32_t audioHeaderLength = 0;
+    uint32_t currentAudioChunk = 0;
+    int32_t lastAudioBlock = -256;
+
+    class FileParse;
+
+private:
+    bool openVideoDecoder();
+    void readVideoFrames(int32_t target);
+    void readUncompressedFrame(int32_t target);
+};
+
+}  // namespace Plugin
