@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 #include "core/ErrorDialog.h"
@@ -61,7 +62,11 @@ public:
     std::shared_ptr<InputFile> open(const std::wstring& path, int32_t track) override
     {
         ++counters.opens;
-        paths.push_back(path);
+        {
+            // Files the cache does not keep are opened on several threads at once.
+            std::lock_guard lock(pathsMutex);
+            paths.push_back(path);
+        }
         if (throwing) throw System::makeMessageException("Test::Reader::open", "reader broke.");
         if (!accepting) return nullptr;
         auto file = std::make_shared<TestFile>(counters, fileFlags, frames);
@@ -74,6 +79,7 @@ public:
     Counters& counters;
     bool accepting = true;
     bool throwing = false;
+    std::mutex pathsMutex;
     std::vector<std::wstring> paths;
 };
 
@@ -151,7 +157,7 @@ TEST_F(InputServiceTest, BuiltInReadersFillTheListsFiltersAndRegistryHooks)
     const std::wstring video = s.videoFilter();
     EXPECT_EQ(video.rfind(L"VideoFile (*.bmp;*.tga", 0), 0u);
     EXPECT_EQ(video.back(), L'\0');
-    EXPECT_EQ(s.audioFilter().substr(0, 12), L"AudioFile ()");
+    EXPECT_EQ(s.audioFilter(), L"AudioFile (*.avi;*.wav)\0*.avi;*.wav\0"s);
 
     // The registry's file items and probes see the same lists.
     using Effect::Catalogue::FileFilter;
@@ -172,7 +178,7 @@ TEST_F(InputServiceTest, FiltersListEachExtensionOnceInPriorityOrder)
     add(L"Mov2", L"mov", 3, 3, 10);
     add(L"Snd", L"snd", 2, 2, 0);
     const std::wstring audio = service->audioFilter();
-    EXPECT_EQ(audio, L"AudioFile (*.mov;*.snd)\0*.mov;*.snd\0"s);
+    EXPECT_EQ(audio, L"AudioFile (*.avi;*.wav;*.mov;*.snd)\0*.avi;*.wav;*.mov;*.snd\0"s);
     EXPECT_EQ(service->readersOf(L"mov", 1).size(), 2u);
     EXPECT_EQ(service->readersOf(L"mov", 1)[0]->name, L"Mov");
 }
