@@ -1,8 +1,8 @@
 #include "plugin/AviFileReader.h"
 #include "plugin/ImageFileReader.h"
 #include "plugin/InputService.h"
-#include "plugin/WindowsImageReader.h"
 #include "plugin/WaveFileReader.h"
+#include "plugin/WindowsImageReader.h"
 
 namespace Plugin {
 
