@@ -58,6 +58,7 @@ void WorkerThread::post(int32_t key, Function function)
     // tasks needs no wake-up (this saves a system call per task).
     if (queue_.empty()) wake_.set();
     queue_.push_back({key, std::move(function)});
+    queued_.store(queue_.size(), std::memory_order_release);
 }
 
 WorkerThread::Task WorkerThread::popTask()
@@ -67,6 +68,7 @@ WorkerThread::Task WorkerThread::popTask()
     if (!queue_.empty()) {
         task = std::move(queue_.front());
         queue_.pop_front();
+        queued_.store(queue_.size(), std::memory_order_release);
         semaphore_.release(1);
     }
     return task;
@@ -80,6 +82,7 @@ void WorkerThread::cancel(int32_t key)
         std::deque<Task> kept;
         for (auto& task : queue_) (task.key == key ? removed : kept).push_back(std::move(task));
         queue_.swap(kept);
+        queued_.store(queue_.size(), std::memory_order_release);
         if (!removed.empty() && semaphore_.hasHandle()) semaphore_.release(static_cast<int32_t>(removed.size()));
     }
     // Destroyed outside the lock: a dropped flush marker wakes its waiter.
@@ -118,6 +121,11 @@ bool WorkerThread::processTask()
     return true;
 }
 
+void WorkerThread::setIdleSpin(std::chrono::microseconds spin)
+{
+    spin_ = spin.count();
+}
+
 void WorkerThread::setIdleHandler(Function handler)
 {
     auto shared = handler ? std::make_shared<Function>(std::move(handler)) : nullptr;
@@ -140,9 +148,19 @@ void WorkerThread::threadMain()
     Platform::Os::setCurrentThreadName(name_);
     System::Process::SetThreadPriority("WorkerThreadPriority");
     while (running_) {
+        if (const int64_t spin = spin_.load(); spin > 0 && running_) {
+            // A producer that posts task after task would otherwise wake
+            // this thread (and make it give up and retake what it holds)
+            // once per task.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(spin);
+            while (queued_.load(std::memory_order_acquire) == 0 && running_ && std::chrono::steady_clock::now() < until)
+                std::this_thread::yield();
+        }
         {
             std::unique_lock lock(mutex_);
-            if (queue_.empty()) {
+            // Checked under the lock: a stop that came meanwhile has set the
+            // wake event already, and resetting it would sleep for good.
+            if (queue_.empty() && running_) {
                 wake_.reset();
                 std::shared_ptr<Function> idle = idle_;
                 lock.unlock();
@@ -187,6 +205,7 @@ void WorkerThread::stop()
     {
         std::lock_guard lock(mutex_);
         dropped.swap(queue_);
+        queued_.store(0, std::memory_order_release);
     }
 }
 

@@ -4,6 +4,7 @@
 // posted so far has run. A task's exception is logged and handed to the UI
 // thread (event command 4), where it is fatal; the worker goes on.
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -49,6 +50,9 @@ public:
     // sleeps, and once more as the thread ends: an owner that keeps a
     // resource over consecutive tasks gives it up there.
     void setIdleHandler(Function handler);
+    // How long the thread looks for a next task before it counts as idle and
+    // sleeps; 0 (the default) sleeps at once. Set right after construction.
+    void setIdleSpin(std::chrono::microseconds spin);
 
     // Owners bound the queue right after construction: semaphore().setMax(n).
     Sync::Semaphore& semaphore() { return semaphore_; }
@@ -68,6 +72,8 @@ private:
     std::thread thread_;
     std::deque<Task> queue_;
     std::shared_ptr<Function> idle_;
+    std::atomic<size_t> queued_{0};
+    std::atomic<int64_t> spin_{0};  // microseconds
     Sync::Semaphore semaphore_;
     std::atomic<bool> running_{true};
     std::atomic<bool> busy_{false};

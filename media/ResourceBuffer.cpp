@@ -31,7 +31,7 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::create(uint32_t w, uint32_t h, i
     return std::unique_ptr<ResourceBuffer>(new ResourceBuffer(w, h, f));
 }
 
-void ResourceBuffer::createTexture2D(const SubresourceData* initial)
+void ResourceBuffer::createTexture2D(const SubresourceData* initial, bool cleared)
 {
     release();
     Texture2DDesc desc;
@@ -50,7 +50,7 @@ void ResourceBuffer::createTexture2D(const SubresourceData* initial)
             texture = std::move(warm);
             if (initial) {
                 Direct3D.context->updateSubresource(texture, nullptr, initial->data, initial->rowPitch);
-            } else {
+            } else if (cleared) {
                 static const float transparent[4] = {0, 0, 0, 0};
                 clear(transparent);
             }
@@ -137,7 +137,11 @@ void ResourceBuffer::copyRegion(const ResourceBuffer& source, uint32_t x, uint32
 
 std::unique_ptr<ResourceBuffer> ResourceBuffer::clone() const
 {
-    auto copy = create(width, height, Direct3D.pixelFormat);
+    GpuLock lock;
+    auto copy = create(0, 0, Direct3D.pixelFormat);
+    copy->width = width;
+    copy->height = height;
+    if (width && height) copy->createTexture2D(nullptr, false);  // the copy overwrites it whole
     Direct3D.context->copyResource(copy->texture, texture);
     return copy;
 }

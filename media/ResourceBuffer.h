@@ -28,7 +28,9 @@ public:
 
     // The CPU image as it is (YUY2 becomes G8R8_G8B8 of the same pixel size).
     void uploadImage(const ImageBuffer& image);
-    void createTexture2D(const Platform::Gpu::SubresourceData* initial = nullptr);
+    // Without rows the texture is a cleared canvas, unless the caller
+    // overwrites every pixel at once (cleared false).
+    void createTexture2D(const Platform::Gpu::SubresourceData* initial = nullptr, bool cleared = true);
     void createShaderResourceView();
     void createRenderTargetView();
     void createUnorderedAccessView();

@@ -6,6 +6,9 @@ ObjectThread::ObjectThread(const char* name, int32_t queueBound) : thread_(name)
 {
     thread_.semaphore().setMax(queueBound);
     thread_.setIdleHandler([this] { held_.reset(); });
+    // The walk posts a task every few microseconds: wait that long before
+    // counting as idle, giving up the GPU and sleeping.
+    thread_.setIdleSpin(std::chrono::microseconds(50));
 }
 
 ObjectThread::~ObjectThread()
@@ -14,12 +17,9 @@ ObjectThread::~ObjectThread()
     thread_.stop();
 }
 
-void ObjectThread::post(std::function<void()> task)
+void ObjectThread::hold()
 {
-    thread_.post(0, [this, task = std::move(task)] {
-        if (!held_) held_.emplace();
-        task();
-    });
+    if (!held_) held_.emplace();
 }
 
 }  // namespace Render

@@ -23,12 +23,21 @@ public:
     ObjectThread& operator=(const ObjectThread&) = delete;
 
     // Task key 0, as every object-thread task.
-    void post(std::function<void()> task);
+    template <class F>
+    void post(F&& task)
+    {
+        thread_.post(0, [this, task = std::forward<F>(task)]() mutable {
+            hold();
+            task();
+        });
+    }
     void flush() { thread_.flush(); }
     void stop() { thread_.stop(); }
     Worker::WorkerThread& thread() { return thread_; }
 
 private:
+    void hold();
+
     Worker::WorkerThread thread_;
     // Touched only on the thread itself.
     std::optional<Platform::Gpu::GpuLock> held_;

@@ -254,3 +254,42 @@ TEST(WorkerThread, TaskExceptionEndsTheUiLoopWithItsText)
     EXPECT_TRUE(
         log.contains("ERROR", "Worker::WorkerThread::processTask", "[RenderVideoWorker] exception.\ndevice lost"));
 }
+
+TEST(WorkerThread, TheIdleHandlerRunsOnTheWorkerWhenItsQueueRunsEmptyAndAsItEnds)
+{
+    for (const int spin : {0, 200}) {
+        std::mutex m;
+        std::vector<std::string> seen;
+        auto note = [&](std::string s) {
+            std::lock_guard l(m);
+            seen.push_back(std::move(s));
+        };
+        Worker::WorkerThread worker("RenderObjectWorkerVideo");
+        worker.setIdleSpin(std::chrono::microseconds(spin));
+        Sync::Event go;
+        worker.post(0, [&] { go.wait(); });
+        worker.setIdleHandler([&] { note("idle"); });
+        for (int i = 0; i < 3; ++i) worker.post(0, [&, i] { note("task" + std::to_string(i)); });
+        go.set();
+        worker.flush();
+        for (int wait = 0; wait < 2000; ++wait) {
+            {
+                std::lock_guard l(m);
+                if (seen.size() >= 4) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        {
+            std::lock_guard l(m);
+            // The three tasks ran back to back, the queue ran empty once after them.
+            ASSERT_GE(seen.size(), 4u) << spin;
+            EXPECT_EQ((std::vector<std::string>(seen.begin(), seen.begin() + 4)),
+                      (std::vector<std::string>{"task0", "task1", "task2", "idle"}))
+                << spin;
+            seen.clear();
+        }
+        worker.stop();  // a worker that looks for work before it sleeps still ends at once
+        std::lock_guard l(m);
+        EXPECT_EQ(seen, (std::vector<std::string>{"idle"})) << spin;
+    }
+}
