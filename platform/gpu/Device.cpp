@@ -90,53 +90,102 @@ void main()
     imageStore(expanded, box.xy + p, vec4(pair.g, (p.x & 1) != 0 ? pair.b : pair.r, pair.a, 1.0));
 })";
 
+const char* packSource = R"(#version 450
+layout(local_size_x = 8, local_size_y = 8) in;
+layout(binding = 0) uniform sampler2D expanded;
+layout(rgba8, binding = 0) writeonly uniform image2D pairs;
+layout(location = 0) uniform ivec4 box;
+void main()
+{
+    ivec2 q = ivec2(gl_GlobalInvocationID.xy);
+    if (q.x * 2 >= box.z || q.y >= box.w) return;
+    vec4 first = texelFetch(expanded, box.xy + ivec2(q.x * 2, q.y), 0);
+    vec4 second = texelFetch(expanded, box.xy + ivec2(q.x * 2 + 1, q.y), 0);
+    imageStore(pairs, q, vec4(first.g, first.r, second.g, first.b));  // G0 R G1 B
+})";
+
+GLuint computeProgram(GLuint& slot, const char* source)
+{
+    if (slot != 0) return slot;
+    const GLuint shader = glCreateShader(GL_COMPUTE_SHADER);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLuint program = glCreateProgram();
+    glAttachShader(program, shader);
+    glLinkProgram(program);
+    glDeleteShader(shader);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        glDeleteProgram(program);
+        program = ~0u;
+    }
+    return slot = program;
+}
+
+// The texture the pairs go through, one RGBA8 texel each, grown to the need.
+void reservePairs(Device::Impl& impl, uint32_t pairs, uint32_t h)
+{
+    if (impl.pairsWidth >= pairs && impl.pairsHeight >= h) return;
+    glDeleteTextures(1, &impl.pairsTexture);
+    impl.pairsWidth = std::max(impl.pairsWidth, pairs);
+    impl.pairsHeight = std::max(impl.pairsHeight, h);
+    glCreateTextures(GL_TEXTURE_2D, 1, &impl.pairsTexture);
+    glTextureStorage2D(impl.pairsTexture, 1, GL_RGBA8, static_cast<GLsizei>(impl.pairsWidth),
+                       static_cast<GLsizei>(impl.pairsHeight));
+}
+
+void runPairPass(Device& device, GLuint program, GLuint sampled, GLuint written, uint32_t x, uint32_t y, uint32_t w,
+                 uint32_t h, uint32_t groupsX)
+{
+    glUseProgram(program);
+    glBindTextureUnit(0, sampled);
+    glBindSampler(0, 0);
+    glBindImageTexture(0, written, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RGBA8);
+    glUniform4i(0, static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLint>(w), static_cast<GLint>(h));
+    glDispatchCompute(groupsX, (h + 7) / 8, 1);
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    // The draws' record of the bound program no longer holds.
+    device.immediateContext().forgetAppliedState();
+}
+
+// G8R8_G8B8 pixels back into rows: one pass packs the pairs, which are read as they are.
+bool packOnGpu(const Texture2D& texture, uint32_t x, uint32_t y, uint32_t w, uint32_t h, uint8_t* rows,
+               uint32_t rowPitch)
+{
+    Device* device = currentDevice();
+    if (!device || rowPitch % 4 != 0 || w % 2 != 0) return false;
+    Device::Impl& impl = *device->impl_;
+    const GLuint program = computeProgram(impl.packProgram, packSource);
+    if (program == ~0u) return false;
+    const uint32_t pairs = w / 2;
+    reservePairs(impl, pairs, h);
+    runPairPass(*device, program, texture.name_, impl.pairsTexture, x, y, w, h, (pairs + 7) / 8);
+    glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(rowPitch / 4));
+    glGetTextureSubImage(impl.pairsTexture, 0, 0, 0, 0, static_cast<GLsizei>(pairs), static_cast<GLsizei>(h), 1,
+                         GL_RGBA, GL_UNSIGNED_BYTE,
+                         static_cast<GLsizei>(static_cast<size_t>(rowPitch) * (h - 1) + pairs * 4), rows);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    return true;
+}
+
 // G8R8_G8B8 rows into the texture, which holds each pixel as (R, G, B, 1):
 // the pairs into a reused RGBA8 texture, one texel each, then one pass.
 bool expandOnGpu(const Texture2D& texture, uint32_t x, uint32_t y, uint32_t w, uint32_t h, const uint8_t* rows,
                  uint32_t rowPitch)
 {
     Device* device = currentDevice();
-    if (!device) return false;
+    if (!device || rowPitch % 4 != 0) return false;
     Device::Impl& impl = *device->impl_;
-    if (impl.expandProgram == 0) {
-        const GLuint shader = glCreateShader(GL_COMPUTE_SHADER);
-        glShaderSource(shader, 1, &expandSource, nullptr);
-        glCompileShader(shader);
-        GLuint program = glCreateProgram();
-        glAttachShader(program, shader);
-        glLinkProgram(program);
-        glDeleteShader(shader);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            glDeleteProgram(program);
-            program = ~0u;
-        }
-        impl.expandProgram = program;
-    }
-    if (impl.expandProgram == ~0u || rowPitch % 4 != 0) return false;
+    const GLuint program = computeProgram(impl.expandProgram, expandSource);
+    if (program == ~0u) return false;
     const uint32_t pairs = (w + 1) / 2;
-    if (impl.pairsWidth < pairs || impl.pairsHeight < h) {
-        glDeleteTextures(1, &impl.pairsTexture);
-        impl.pairsWidth = std::max(impl.pairsWidth, pairs);
-        impl.pairsHeight = std::max(impl.pairsHeight, h);
-        glCreateTextures(GL_TEXTURE_2D, 1, &impl.pairsTexture);
-        glTextureStorage2D(impl.pairsTexture, 1, GL_RGBA8, static_cast<GLsizei>(impl.pairsWidth),
-                           static_cast<GLsizei>(impl.pairsHeight));
-    }
+    reservePairs(impl, pairs, h);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(rowPitch / 4));
     glTextureSubImage2D(impl.pairsTexture, 0, 0, 0, static_cast<GLsizei>(pairs), static_cast<GLsizei>(h), GL_RGBA,
                         GL_UNSIGNED_BYTE, rows);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glUseProgram(impl.expandProgram);
-    glBindTextureUnit(0, impl.pairsTexture);
-    glBindSampler(0, 0);
-    glBindImageTexture(0, texture.name_, 0, GL_FALSE, 0, GL_WRITE_ONLY, GL_RGBA8);
-    glUniform4i(0, static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLint>(w), static_cast<GLint>(h));
-    glDispatchCompute((w + 7) / 8, (h + 7) / 8, 1);
-    glMemoryBarrier(GL_ALL_BARRIER_BITS);
-    // The draws' record of the bound program no longer holds.
-    device->immediateContext().forgetAppliedState();
+    runPairPass(*device, program, impl.pairsTexture, texture.name_, x, y, w, h, (w + 7) / 8);
     return true;
 }
 
@@ -176,6 +225,7 @@ void downloadTexture(const Texture2D& source, uint32_t x, uint32_t y, uint32_t w
     auto* rows = static_cast<uint8_t*>(data);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     if (f->packedYuv) {
+        if (packOnGpu(source, x, y, w, h, rows, rowPitch)) return;
         auto& rgba = currentDevice()->impl_->scratch;
         const size_t size = static_cast<size_t>(w) * 4 * h + 8;
         rgba.resize(std::max(rgba.size(), size));
@@ -321,7 +371,8 @@ Device::~Device()
         glDeleteFramebuffers(1, &impl_->framebuffer);
         glDeleteFramebuffers(1, &impl_->readFramebuffer);
         glDeleteVertexArrays(1, &impl_->vertexArray);
-        if (impl_->expandProgram != 0 && impl_->expandProgram != ~0u) glDeleteProgram(impl_->expandProgram);
+        for (GLuint program : {impl_->expandProgram, impl_->packProgram})
+            if (program != 0 && program != ~0u) glDeleteProgram(program);
         glDeleteTextures(1, &impl_->pairsTexture);
         impl_->stagingPool.clear();
     }
@@ -423,6 +474,10 @@ HRESULT Device::createTexture2D(const Texture2DDesc& desc, const SubresourceData
     if ((desc.bindFlags & Bind::renderTarget) && !f->renderTarget) return E_INVALIDARG;
     if ((desc.bindFlags & Bind::unorderedAccess) && !f->unorderedAccess) return E_INVALIDARG;
     if (desc.bindFlags & ~(Bind::shaderResource | Bind::renderTarget | Bind::unorderedAccess)) return E_INVALIDARG;
+    // A two-pixel format is made of whole pairs (its rows hold 4 bytes per
+    // pair), as Direct3D requires: an odd width would have every row's
+    // transfer run two bytes past the memory of its width.
+    if (f->packedYuv && desc.width % 2 != 0) return E_INVALIDARG;
     if (desc.usage == Usage::staging && (desc.bindFlags != 0 || !desc.cpuRead)) return E_INVALIDARG;
     if (desc.usage != Usage::staging && desc.cpuRead) return E_INVALIDARG;
     if (desc.usage == Usage::immutable && !initial) return E_INVALIDARG;

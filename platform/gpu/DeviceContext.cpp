@@ -649,6 +649,8 @@ void DeviceContext::copySubresourceRegion(const std::shared_ptr<Texture2D>& dest
     if (b.left >= b.right || b.top >= b.bottom || b.right > sd.width || b.bottom > sd.height) return;
     const uint32_t w = b.right - b.left, h = b.bottom - b.top;
     if (x + static_cast<uint64_t>(w) > d.width || y + static_cast<uint64_t>(h) > d.height) return;
+    // Two-pixel formats move whole pairs only, as Direct3D requires.
+    if (findFormat(d.format)->packedYuv && ((b.left | b.right | x) & 1)) return;
     GpuLock lock;
     const uint32_t bytes = findFormat(d.format)->cpuBytes;
     const bool fromStaging = sd.usage == Usage::staging, toStaging = d.usage == Usage::staging;
@@ -685,6 +687,7 @@ void DeviceContext::updateSubresource(const std::shared_ptr<Texture2D>& texture,
     const Texture2DDesc& d = texture->desc_;
     Box b = box ? *box : Box{0, 0, 0, d.width, d.height, 1};
     if (b.left >= b.right || b.top >= b.bottom || b.right > d.width || b.bottom > d.height) return;
+    if (findFormat(d.format)->packedYuv && ((b.left | b.right) & 1)) return;
     GpuLock lock;
     const uint32_t bytes = findFormat(d.format)->cpuBytes;
     if (d.usage == Usage::staging) {

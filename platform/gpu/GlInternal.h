@@ -71,9 +71,11 @@ struct Device::Impl {
     // Reused memory of the G8R8_G8B8 packing, and of its expansion where
     // the compute pass is missing.
     std::vector<uint8_t> scratch;
-    // The G8R8_G8B8 expansion: its program (~0 when it failed to build) and
-    // the texture its rows go up into, one RGBA8 texel per pair.
+    // The G8R8_G8B8 expansion and packing: their programs (~0 when one
+    // failed to build) and the texture the rows go through, one RGBA8
+    // texel per pair.
     GLuint expandProgram = 0;
+    GLuint packProgram = 0;
     GLuint pairsTexture = 0;
     uint32_t pairsWidth = 0, pairsHeight = 0;
     // Contexts of the device's share group that finish reads on threads

@@ -607,14 +607,22 @@ TEST_F(Resources, PackedYuy2ConversionsMatchTheUnpackedPasses)
             std::shared_ptr<Gpu::Buffer> block;
             ConstantBufferCommon::create(block, fullRange ? &entry.full : &entry.limited,
                                          sizeof(YUVformat::ConvertBlock));
+            // G8R8_G8B8 holds whole pairs: an odd width's reference is one
+            // pixel wider, with the same pairs, and compared on the first w.
+            const uint32_t even = (w + 1) / 2 * 2;
+            ImageBuffer pairs(Format::YUY2);
+            pairs.allocate(even, h, 0);
+            for (uint32_t y = 0; y < h; ++y) std::memcpy(pairs.row(y), yuy2.row(y), even * 2);
             auto expanded = ResourceBuffer::create(0, 0, Format::YUY2);
-            expanded->uploadImage(yuy2);
-            auto reference = ResourceBuffer::create(w, h, Format::R16G16B16A16_FLOAT);
+            expanded->uploadImage(pairs);
+            auto reference = ResourceBuffer::create(even, h, Format::R16G16B16A16_FLOAT);
             resources->shaders.pixelShaders[Resource::ShaderList::yuvToRgb].draw(*reference, *expanded, block, nullptr);
-            std::vector<uint8_t> a(w * h * 8), b(w * h * 8);
+            std::vector<uint8_t> a(w * h * 8), b(even * h * 8);
             CpuAccessBuffer::readBack(packed->texture, a.data(), w * 8);
-            CpuAccessBuffer::readBack(reference->texture, b.data(), w * 8);
-            EXPECT_EQ(a, b) << what << (fullRange ? " full" : " limited");
+            CpuAccessBuffer::readBack(reference->texture, b.data(), even * 8);
+            for (uint32_t y = 0; y < h; ++y)
+                EXPECT_EQ(std::memcmp(&a[y * w * 8], &b[y * even * 8], w * 8), 0)
+                    << what << (fullRange ? " full" : " limited") << " row " << y;
         }
 
         std::vector<Px> px;

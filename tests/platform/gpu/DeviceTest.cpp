@@ -145,6 +145,13 @@ TEST(GpuDevice, ForbiddenViewsAndTexturesFailWithInvalidArg)
     EXPECT_EQ(device().createTexture2D(desc, nullptr, t), E_INVALIDARG);
     desc = {4, 0, Format::R8G8B8A8_UNORM, Usage::defaultUsage, Bind::shaderResource};
     EXPECT_EQ(device().createTexture2D(desc, nullptr, t), E_INVALIDARG);
+    // Two-pixel formats hold whole pairs.
+    desc = {5, 2, Format::G8R8_G8B8_UNORM, Usage::defaultUsage, Bind::shaderResource};
+    EXPECT_EQ(device().createTexture2D(desc, nullptr, t), E_INVALIDARG);
+    desc.usage = Usage::staging;
+    desc.bindFlags = 0;
+    desc.cpuRead = true;
+    EXPECT_EQ(device().createTexture2D(desc, nullptr, t), E_INVALIDARG);
     auto plain = GpuTest::texture(4, 4, Format::R16G16B16A16_SNORM, Bind::shaderResource);
     std::shared_ptr<RenderTargetView> rtv;
     std::shared_ptr<UnorderedAccessView> uav;
@@ -578,7 +585,8 @@ float4 main(float4 pos : SV_Position, float2 uv : TEXCOORD0) : SV_Target { retur
 }
 
 // G8R8_G8B8 rows expanded on the GPU: each pixel (R, its G, B, 1), for a
-// whole upload and for a box of odd width at an odd place.
+// whole upload and for a box of pairs; a box that splits a pair is dropped.
+// Read back, the rows are the bytes that went up.
 TEST(GpuDevice, PackedYuvUploadsExpandPerPixel)
 {
     Quad quad;
@@ -592,8 +600,12 @@ float4 main(float4 p : SV_Position) : SV_Target { return src.Load(int3(p.xy, 0))
     auto yuy = GpuTest::texture(w, h, Format::G8R8_G8B8_UNORM, Bind::shaderResource, rows, w * 2);
     const uint8_t boxRows[8] = {201, 202, 203, 204, 205, 206, 207, 208};
     auto& c = device().immediateContext();
-    const Box b{3, 1, 0, 6, 2, 1};
+    const Box b{2, 1, 0, 6, 2, 1};
     c.updateSubresource(yuy, &b, boxRows, 8);
+    // A box that splits a pair is dropped, as Direct3D drops it.
+    const uint8_t stray[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    const Box odd{1, 0, 0, 4, 1, 1};
+    c.updateSubresource(yuy, &odd, stray, 8);
     auto out = GpuTest::texture(w, h, Format::R8G8B8A8_UNORM, Bind::shaderResource | Bind::renderTarget);
     c.psSetShaderResource(0, resource(yuy));
     quad.draw(reader, {target(out)}, w, h);
@@ -601,13 +613,15 @@ float4 main(float4 p : SV_Position) : SV_Target { return src.Load(int3(p.xy, 0))
     const auto px = GpuTest::readBack(out);
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x) {
-            const bool boxed = y == 1 && x >= 3;
-            const uint8_t* pair = boxed ? &boxRows[(x - 3) / 2 * 4] : &rows[y][x / 2 * 4];
-            const bool odd = boxed ? (x - 3) % 2 == 1 : x % 2 == 1;
-            const std::vector<uint8_t> expected = {pair[1], odd ? pair[2] : pair[0], pair[3], 255};
+            const bool boxed = y == 1 && x >= 2;
+            const uint8_t* pair = boxed ? &boxRows[(x - 2) / 2 * 4] : &rows[y][x / 2 * 4];
+            const std::vector<uint8_t> expected = {pair[1], x % 2 == 1 ? pair[2] : pair[0], pair[3], 255};
             EXPECT_EQ((std::vector<uint8_t>(px.begin() + (y * w + x) * 4, px.begin() + (y * w + x) * 4 + 4)), expected)
                 << x << "," << y;
         }
+    std::vector<uint8_t> expectedRows(rows[0], rows[0] + w * 2 * h);
+    std::memcpy(&expectedRows[w * 2 + 4], boxRows, 8);
+    EXPECT_EQ(GpuTest::readBack(yuy), expectedRows);
 }
 
 TEST(GpuCompiler, ErrorsAndWarningsFailWithPlacedMessages)
