@@ -91,6 +91,32 @@ TORIVA_AVX2 void bgrToBgrxAvx2(const uint8_t* src, uint8_t* dst, uint32_t width)
     Scalar::bgrToBgrx(src, dst, width - x);
 }
 
+#define TORIVA_AVX512VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
+
+// Sixteen pixels a step: one byte permutation spreads 48 bytes to 64 and
+// zeroes every fourth. The load reads only the 48 bytes.
+TORIVA_AVX512VBMI void bgrToBgrxVbmi(const uint8_t* src, uint8_t* dst, uint32_t width)
+{
+    alignas(64) static const uint8_t spread[64] = {0,  1,  2,  0, 3,  4,  5,  0, 6,  7,  8,  0, 9,  10, 11, 0,
+                                                   12, 13, 14, 0, 15, 16, 17, 0, 18, 19, 20, 0, 21, 22, 23, 0,
+                                                   24, 25, 26, 0, 27, 28, 29, 0, 30, 31, 32, 0, 33, 34, 35, 0,
+                                                   36, 37, 38, 0, 39, 40, 41, 0, 42, 43, 44, 0, 45, 46, 47, 0};
+    const __m512i index = _mm512_load_si512(spread);
+    constexpr __mmask64 colours = 0x7777777777777777ull;
+    constexpr __mmask64 source = 0x0000FFFFFFFFFFFFull;
+    uint32_t x = 0;
+    for (; x + 16 <= width; x += 16, src += 48, dst += 64)
+        _mm512_storeu_si512(dst, _mm512_maskz_permutexvar_epi8(colours, index, _mm512_maskz_loadu_epi8(source, src)));
+    bgrToBgrxAvx2(src, dst, width - x);
+}
+
+bool hasVbmiPath()
+{
+    static const bool vbmi =
+        (__builtin_cpu_init(), __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw"));
+    return vbmi;
+}
+
 TORIVA_AVX2 void bgrxToBgrAvx2(const uint8_t* src, uint8_t* dst, uint32_t width)
 {
     const __m256i shuffle = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,  //
@@ -145,7 +171,10 @@ bool hasVectorPath()
 
 void bgrToBgrx(const uint8_t* src, uint8_t* dst, uint32_t width)
 {
-    hasVectorPath() ? bgrToBgrxAvx2(src, dst, width) : Scalar::bgrToBgrx(src, dst, width);
+    if (hasVbmiPath())
+        bgrToBgrxVbmi(src, dst, width);
+    else
+        hasVectorPath() ? bgrToBgrxAvx2(src, dst, width) : Scalar::bgrToBgrx(src, dst, width);
 }
 
 void bgrxToBgr(const uint8_t* src, uint8_t* dst, uint32_t width)

@@ -184,7 +184,7 @@ Picture expectedPng(const Picture& p, PngForm form)
     return out;
 }
 
-struct PngSpec {
+struct PngLayout {
     uint32_t width, height;
     int depth, colourType;
     bool interlaced;
@@ -193,20 +193,20 @@ struct PngSpec {
     std::vector<std::vector<uint8_t>>* rows;
 };
 
-void writePng(png_structp png, png_infop info, const PngSpec& spec, std::string& out)
+void writePng(png_structp png, png_infop info, const PngLayout& layout, std::string& out)
 {
     if (setjmp(png_jmpbuf(png))) fail("png");
     png_set_write_fn(png, &out, pngWriteToString, pngNoFlush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colourType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, layout.width, layout.height, layout.depth, layout.colourType,
+                 layout.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (spec.colourType == PNG_COLOR_TYPE_PALETTE) {
-        png_set_PLTE(png, info, spec.palette->data(), static_cast<int>(spec.palette->size()));
-        png_set_tRNS(png, info, spec.alphas->data(), static_cast<int>(spec.alphas->size()), nullptr);
+    if (layout.colourType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_PLTE(png, info, layout.palette->data(), static_cast<int>(layout.palette->size()));
+        png_set_tRNS(png, info, layout.alphas->data(), static_cast<int>(layout.alphas->size()), nullptr);
     }
     png_write_info(png, info);
     std::vector<png_bytep> pointers;
-    for (auto& r : *spec.rows) pointers.push_back(r.data());
+    for (auto& r : *layout.rows) pointers.push_back(r.data());
     png_write_image(png, pointers.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -265,8 +265,8 @@ std::string png(const Picture& p, PngForm form)
                     row.insert(row.end(), c, c + 4);
             }
         }
-    const PngSpec spec{p.width, p.height, depth, colourType, form == PngForm::Interlaced, &palette, &alphas, &rows};
-    writePng(png, info, spec, out);
+    const PngLayout layout{p.width, p.height, depth, colourType, form == PngForm::Interlaced, &palette, &alphas, &rows};
+    writePng(png, info, layout, out);
     return out;
 }
 
