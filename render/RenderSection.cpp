@@ -47,10 +47,7 @@ RenderWorkerBase::RenderWorkerBase()
     renderingScenes.rehash(8);
 }
 
-RenderWorkerBase::RenderSection::~RenderSection()
-{
-    if (sceneKey_ != -1) worker_.renderingScenes.erase(sceneKey_);
-}
+RenderWorkerBase::RenderSection::~RenderSection() = default;
 
 template <class Context>
 void RenderWorkerBase::RenderSection::restoreFrame(Context& context)
@@ -74,7 +71,8 @@ RenderWorkerBase::RenderSection::RenderSection(RenderVideoWorker& worker, Edit::
                            static_cast<int32_t>(worker.renderingScenes.size()));
         return;
     }
-    sceneKey_ = key;
+    sceneKey_.set = &worker.renderingScenes;
+    sceneKey_.key = key;
 
     ObjectContext context;
     context.scene = &scene;
@@ -185,7 +183,8 @@ RenderWorkerBase::RenderSection::RenderSection(RenderAudioWorker& worker, Edit::
                            static_cast<int32_t>(worker.renderingScenes.size()));
         return;
     }
-    sceneKey_ = scene.id;
+    sceneKey_.set = &worker.renderingScenes;
+    sceneKey_.key = scene.id;
     walkAudio(worker, scene, context);
 }
 

@@ -7,6 +7,7 @@
 #include "core/Singleton.h"
 #include "edit/EditCommandHooks.h"
 #include "edit/EditService.h"
+#include "edit/Scene.h"
 #include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
 #include "platform/gpu/GpuLock.h"
@@ -115,6 +116,12 @@ void copyFrameImageToClipboard(RenderVideoWorker& worker, int32_t frame)
                                      Event::sendEventCommand(Event::EventCommandType::SetClipboardImage,
                                                              reinterpret_cast<Platform::Ui::LParam>(&source));
                                  });
+}
+
+void copyFrameImageToClipboard(RenderService& service)
+{
+    const auto& scene = service.video.editService->getCurrentScene();
+    if (scene) copyFrameImageToClipboard(service.video, scene->cursorFrame);
 }
 
 }  // namespace Render

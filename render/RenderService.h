@@ -47,5 +47,7 @@ public:
 // frame and hands the frame, read back as 32-bit RGB (format 87), to the UI
 // thread as event command 8. Returns at once.
 void copyFrameImageToClipboard(RenderVideoWorker& worker, int32_t frame);
+// The same at the current scene's cursor frame (the preview's copy command, UI thread).
+void copyFrameImageToClipboard(RenderService& service);
 
 }  // namespace Render

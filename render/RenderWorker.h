@@ -86,12 +86,23 @@ private:
     void walkVideo(RenderVideoWorker& worker, Edit::Scene& scene, int32_t lastLayer, ObjectContext& context);
     void walkAudio(RenderAudioWorker& worker, Edit::Scene& scene, AudioObjectContext& context);
 
+    // Takes the walk's scene key out of the worker's set however the walk
+    // ends, a throwing pre-load included.
+    struct SceneKey {
+        std::unordered_set<int32_t>* set = nullptr;
+        int32_t key = -1;
+        ~SceneKey()
+        {
+            if (set) set->erase(key);
+        }
+    };
+
     RenderWorkerBase& worker_;
     int32_t requestFrame_;
     std::vector<GroupEntry> groupStack_;
     bool timeShifted_ = false;
     int32_t timeShiftEnd_ = 0;
-    int32_t sceneKey_ = -1;
+    SceneKey sceneKey_;
 
     friend class RenderVideoWorker;
     friend class RenderAudioWorker;
@@ -104,6 +115,12 @@ int32_t objectEndLayer(const Edit::Object& object);
 class RenderVideoWorker : public RenderWorkerBase {
 public:
     using FrameCallback = std::function<void(int32_t, Media::RenderBuffer&, Anchor::AnchorList&)>;
+
+    // The frame of a nested scene render, kept for the input that shows it.
+    class RenderingBuffer : public PreInputBuffer, public Media::RenderBuffer {
+    public:
+        explicit RenderingBuffer(int32_t format) : Media::RenderBuffer(format) {}
+    };
 
     // What later subsystems hook in.
     struct Hooks {
@@ -203,12 +220,6 @@ public:
 
 private:
     void renderAudio(int32_t frame, const AudioCallback& callback);
-};
-
-// The frame of a nested scene render.
-class RenderVideoRenderingBuffer : public PreInputBuffer, public Media::RenderBuffer {
-public:
-    explicit RenderVideoRenderingBuffer(int32_t format) : Media::RenderBuffer(format) {}
 };
 
 }  // namespace Render

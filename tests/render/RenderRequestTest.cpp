@@ -210,7 +210,8 @@ TEST_F(Requests, TheFrameImageGoesToTheClipboardAs32BitRows)
     });
     sprite(0, 0, 100, red, 16, 4, 0, -2);
     sprite(1, 0, 100, blue, 16, 4, 0, 2);
-    Render::copyFrameImageToClipboard(video(), 5);
+    scene().cursorFrame = 5;
+    Render::copyFrameImageToClipboard(*render);
     copied.wait();
     ASSERT_GE(dib.size(), 40u + 16u * 8u * 4u);
     auto word = [&](size_t at) { return dib[at] | (dib[at + 1] << 8) | (dib[at + 2] << 16) | (dib[at + 3] << 24); };

@@ -117,6 +117,24 @@ TEST_F(Walk, FilterObjectsBelowFilterTheObjectAboveAcrossEmptyLayersUntilAnother
     expectNear(at(r, 8, 1), px(red), 1e-3f, "chain ended by the object between");
     expectNear(at(r, 8, 5), px(blue), 1e-3f, "the nearer object is filtered");
     EXPECT_EQ(countPrefix(journal.lines(), "F:filter"), 1u);
+
+    fill->disable = true;
+    r = renderFrame(5);
+    expectNear(at(r, 8, 5), px(green), 1e-3f, "a disabled filter does nothing");
+}
+
+TEST_F(Walk, FilteringACopyRunsTheLaterFiltersWithoutAnchorsAndLeavesTheFramesAnchors)
+{
+    auto copier = std::make_shared<FillFilter>("C", &journal, green);
+    copier->filtersACopy = true;
+    auto later = std::make_shared<FillFilter>("L", &journal, blue);
+    sprite(0, 0, 10, red, 4, 2, 0, 0, 0, 1, {copier, later}, "S");
+    const Result r = renderFrame(5, RenderTaskType::Preview);
+    // The copy first (no anchors), then the object's own pass (anchors).
+    EXPECT_EQ(later->sawAnchors, (std::vector<bool>{false, true}));
+    EXPECT_EQ(copier->sawAnchors, (std::vector<bool>{true}));
+    EXPECT_EQ(r.anchors, 3u);  // both filters' and the output's, once each
+    expectNear(at(r, 8, 4), px(blue), 1e-3f, "the object itself");
 }
 
 TEST_F(Walk, AFilterThatReturnsNothingEndsTheObjectsWorkForTheFrame)
@@ -282,4 +300,43 @@ TEST_F(Walk, TheLastObjectImageIsTheFinalImageOfTheLastObjectDrawnUntilTheWalkEn
     EXPECT_EQ(seenWidth, 5u);
     video().objectThread.flush();
     EXPECT_FALSE(video().lastObjectImage);  // the last task drops it
+}
+
+namespace {
+
+class ThrowingPreLoad : public FillFilter {
+public:
+    explicit ThrowingPreLoad(Journal* journal) : FillFilter("X", journal, green) {}
+    void preLoadVideo(Render::ObjectContext& ctx) override
+    {
+        FillFilter::preLoadVideo(ctx);
+        if (throws) throw std::runtime_error("pre-load failed");
+    }
+    bool throws = true;
+};
+
+}  // namespace
+
+TEST_F(Walk, AWalkEndedByAnExceptionLeavesNoSceneKeyAndNoTaskBehind)
+{
+    auto filter = std::make_shared<ThrowingPreLoad>(&journal);
+    sprite(0, 0, 10, red, 4, 2, 0, 0, 0, 1, {}, "A");
+    place(1, 0, 10, {filter});
+    sprite(2, 0, 10, red, 4, 2, 0, 0, 0, 1, {}, "B");
+    TestSupport::LogCapture log;
+    bool called = false;
+    video().requestRenderingFrame(RenderTaskType::Other, 5,
+                                  [&](int32_t, Media::RenderBuffer&, Anchor::AnchorList&) { called = true; });
+    video().requestThread.flush();
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(
+        log.contains("ERROR", "Worker::WorkerThread::processTask", "[RenderVideoWorker] exception.\npre-load failed"));
+    EXPECT_TRUE(video().renderingScenes.empty());
+    // The tasks posted before the failure ran; the walk posted nothing after it.
+    const auto lines = journal.lines();
+    EXPECT_FALSE(contains(lines, "B:input@5"));
+    filter->throws = false;
+    renderFrame(5);
+    EXPECT_EQ(log.count("WARN"), 0u);
+    EXPECT_TRUE(contains(journal.lines(), "B:input@5"));
 }

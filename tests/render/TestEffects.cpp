@@ -168,6 +168,11 @@ std::unique_ptr<Media::ResourceBuffer> FillFilter::filterVideo(Render::ObjectCon
                                                                std::unique_ptr<Media::ResourceBuffer> input)
 {
     note(("filter[" + std::to_string(ctx.object ? ctx.object->layer : -1) + "]").c_str(), ctx);
+    sawAnchors.push_back(ctx.anchors != nullptr);
+    if (filtersACopy) {
+        Gpu::GpuLock lock;
+        ctx.filterBuffer(input->clone(), this, nullptr);
+    }
     if (returnsNothing) {
         Gpu::GpuLock lock;
         input.reset();

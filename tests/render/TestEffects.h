@@ -85,6 +85,10 @@ public:
 
     float colour[4];
     bool returnsNothing;
+    // Whether the context carried anchors at each filterVideo call.
+    std::vector<bool> sawAnchors;
+    // Runs a copy of the image through the filters after this one.
+    bool filtersACopy = false;
 };
 
 class RangeControl : public TestEffect {
