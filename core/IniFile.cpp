@@ -305,6 +305,12 @@ void IniFile::Save::writeValue(std::string_view key, std::string_view value)
     text_ += "\r\n";
 }
 
+std::string IniFile::Save::release()
+{
+    done_ = true;
+    return std::move(text_);
+}
+
 void IniFile::Save::close()
 {
     if (done_) return;

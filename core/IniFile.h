@@ -85,6 +85,8 @@ public:
         void rewind(size_t mark) { text_.resize(std::min(mark, text_.size())); }
         // Throws the failure of the save.
         void close();
+        // The text written so far, and nothing saved: a writer into memory.
+        std::string release();
 
     private:
         std::wstring path_;

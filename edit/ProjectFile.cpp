@@ -286,10 +286,9 @@ std::wstring describeObject(const Scene& scene, const Object& object, const std:
 
 }  // namespace
 
-SaveResult save(const Project& project, const std::wstring& path, SaveMode mode)
+static SaveResult write(System::IniFile::Save& out, const Project& project, SaveMode mode)
 {
     SaveResult result;
-    System::IniFile::Save out(path);
     out.writeSection("project");
     out.writeValue("version", decimal(version));
     out.writeValue("file", project.path);
@@ -343,8 +342,22 @@ SaveResult save(const Project& project, const std::wstring& path, SaveMode mode)
         std::sort(keys.begin(), keys.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
         for (const auto* kv : keys) out.writeValue(kv->first, std::string_view(kv->second));
     }
+    return result;
+}
+
+SaveResult save(const Project& project, const std::wstring& path, SaveMode mode)
+{
+    System::IniFile::Save out(path);
+    const SaveResult result = write(out, project, mode);
     out.close();
     return result;
+}
+
+std::string saveText(const Project& project, SaveMode mode)
+{
+    System::IniFile::Save out(L"");
+    write(out, project, mode);
+    return out.release();
 }
 
 void loadEffects(Object& object, const System::IniFile& file, const std::string& sectionName)

@@ -34,6 +34,8 @@ struct SaveResult {
 // Writes the project through a temporary file renamed over the target;
 // throws the writer's failure, and the previous file stays.
 SaveResult save(const Project& project, const std::wstring& path, SaveMode mode = SaveMode::Whole);
+// The text save writes, without a file.
+std::string saveText(const Project& project, SaveMode mode = SaveMode::Whole);
 
 struct LoadResult {
     // Objects skipped by their own guard; the rest loaded.

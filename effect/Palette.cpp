@@ -71,6 +71,8 @@ Palette::Palette(std::wstring n, std::vector<PaletteColor> c) : name(std::move(n
 std::vector<PaletteColor> Palette::parseText(std::string_view text)
 {
     std::vector<PaletteColor> slots(slotCount);
+    // A text file ends at its first NUL, as every reader of text files has it.
+    text = text.substr(0, text.find('\0'));
     for (std::string_view line : System::String::split(std::string(text), '\n')) {
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
         if (line.empty() || line.front() == ';') continue;
@@ -87,7 +89,11 @@ std::vector<PaletteColor> Palette::parseText(std::string_view text)
         if (r < 0 || g < 0 || b < 0) continue;
         PaletteColor& slot = slots[static_cast<size_t>(index)];
         slot.color = {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f};
-        slot.name = pieces.size() > 1 ? System::String::utf8ToWide(pieces[1]) : std::wstring();
+        // A name ends where a written line would end: a CR at its end would
+        // be cut from the line it is written on.
+        std::string_view name = pieces.size() > 1 ? std::string_view(pieces[1]) : std::string_view();
+        while (!name.empty() && name.back() == '\r') name.remove_suffix(1);
+        slot.name = System::String::utf8ToWide(name);
     }
     return slots;
 }

@@ -473,3 +473,14 @@ TEST_F(EditFileTest, ACutFileOpensWhatStoodBeforeTheCutAndSaysSo)
         boxes,
         (std::vector<std::wstring>{L"プロジェクトファイルが途中で終わっています。一部が欠けている可能性があります"}));
 }
+
+TEST_F(EditFileTest, AReadOnlyProjectIsNotReplacedAndTheSaveSaysSo)
+{
+    edited();
+    writeFile(dir.file("locked.tvp2"), "locked");
+    std::filesystem::permissions(dir.file("locked.tvp2"), std::filesystem::perms::owner_read);
+    EXPECT_FALSE(edit->saveProject(dir.wfile(L"locked.tvp2"), false));
+    EXPECT_EQ(readFile(dir.file("locked.tvp2")), "locked");
+    EXPECT_EQ(boxes, (std::vector<std::wstring>{L"プロジェクトの保存に失敗しました"}));
+    EXPECT_TRUE(undo->modified);
+}

@@ -96,3 +96,16 @@ TEST(MovementParamsText, WrittenLine)
     EXPECT_EQ(ParamsFile::formatFile({}), "params=\r\n");
     EXPECT_EQ(ParamsFile::formatFile({-1.25, 100, 0.1234567}), "params=-1.25,100,0.123457\r\n");
 }
+
+TEST(PaletteText, NamesReadAsTheyCanBeWrittenBack)
+{
+    // A name never ends in the CR a written line would lose, and the text
+    // ends at a NUL as every text file does.
+    const std::string text = std::string("0=ff0000|ab\r|cd\r\n1=00ff00|x\0y\r\n2=0000ff|z\r\n", 35);
+    const auto colors = Effect::Palette::parseText(text);
+    EXPECT_EQ(colors[0].name, L"ab");
+    EXPECT_EQ(colors[1].name, L"x");
+    EXPECT_EQ(colors[2].name, L"");
+    const std::string written = Effect::Palette::formatText(colors);
+    EXPECT_EQ(Effect::Palette::formatText(Effect::Palette::parseText(written)), written);
+}
