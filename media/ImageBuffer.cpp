@@ -269,11 +269,27 @@ void ImageBuffer::convertFromYUV444(const void* rows, uint32_t rowsWidth, uint32
                                                  width, height, rowsWidth, rowsHeight);
     // Each source row must hold its 4-byte pixels, or the last rows would be read past the block.
     if (width != 0 && height != 0 && (!rows || rowPitch < static_cast<uint64_t>(width) * 4))
-        throw System::makeFormattedNoteException(place, "source row pitch is too small.",
-                                                 L"pitch = %u, width = %u", rowPitch, width);
+        throw System::makeFormattedNoteException(place, "source row pitch is too small.", L"pitch = %u, width = %u",
+                                                 rowPitch, width);
     const auto* src = static_cast<const uint8_t*>(rows);
     for (uint32_t y = 0; y < height; ++y)
         PixelConvert::yuv444ToYuy2(src + static_cast<size_t>(y) * rowPitch, row(y), width);
+}
+
+ComResource<Platform::Draw::Bitmap> ImageBuffer::createRenderTargetBitmap(Platform::Draw::DeviceContext& target,
+                                                                          Platform::Draw::AlphaMode alphaMode) const
+{
+    const char* place = "Media::ImageBuffer::createRenderTargetBitmap";
+    std::shared_ptr<Platform::Draw::Bitmap> bitmap;
+    Platform::Draw::HRESULT hr = Platform::Draw::D2DERR_UNSUPPORTED_PIXEL_FORMAT;
+    if (format == PixelFormat::R8G8B8A8_UNORM) {
+        Platform::Draw::BitmapProperties properties;
+        properties.pixelFormat = {PixelFormat::R8G8B8A8_UNORM, alphaMode};
+        hr = target.createBitmap({width, height}, data.data(), pitch, properties, bitmap);
+    }
+    if (Platform::Draw::failed(hr)) throw System::makeHResultException("target->CreateBitmap", place, hr);
+    return ComResource<Platform::Draw::Bitmap>(std::move(bitmap),
+                                               "Media::ComResource<struct ID2D1Bitmap>::createResource");
 }
 
 }  // namespace Media

@@ -9,6 +9,8 @@
 #include "core/AlignedBuffer.h"
 #include "media/PixelFormat.h"
 #include "media/WinTypes.h"
+#include "media/resource/ComResource.h"
+#include "platform/draw/DeviceContext.h"
 
 namespace Media {
 
@@ -49,6 +51,11 @@ public:
     // An image of format 87 or 88 as a JPEG file through the image service;
     // quality is a percentage.
     void saveJpegFile(const std::wstring& path, int32_t quality) const;
+
+    // A bitmap of this image (format 28) for drawing on the target, with the
+    // caller's alpha mode; throws "target->CreateBitmap" on failure.
+    ComResource<Platform::Draw::Bitmap> createRenderTargetBitmap(Platform::Draw::DeviceContext& target,
+                                                                 Platform::Draw::AlphaMode alphaMode) const;
 
     uint8_t* row(uint32_t y) { return data.as<uint8_t>() + static_cast<size_t>(y) * pitch; }
     const uint8_t* row(uint32_t y) const { return data.as<const uint8_t>() + static_cast<size_t>(y) * pitch; }

@@ -17,6 +17,8 @@ public:
     // place: the qualified name of createResource for this instance, used in
     // the failure text.
     explicit ComResource(const char* place = "Media::ComResource::createResource") : place_(place) {}
+    // Holding an object made elsewhere, with no generator.
+    ComResource(std::shared_ptr<T> resource, const char* place) : resource_(std::move(resource)), place_(place) {}
     ComResource(const ComResource&) = delete;
     ComResource& operator=(const ComResource&) = delete;
     ~ComResource()
@@ -40,6 +42,9 @@ public:
         }
         return resource_;
     }
+
+    // Replaces the object held (null releases it).
+    void reset(std::shared_ptr<T> resource = nullptr) { resource_ = std::move(resource); }
 
     // The object when it exists, without creating it.
     const std::shared_ptr<T>& get() const { return resource_; }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "platform/draw/BitmapStorage.h"
 #include "platform/draw/Factory.h"
 #include "platform/draw/SvgDocument.h"
 #include "platform/gpu/Device.h"
@@ -28,6 +29,22 @@ bool gpuFormat(int32_t format)
            format == Format::B8G8R8A8_UNORM;
 }
 
+// Rows of 4-byte pixels. Narrow strips (a cursor line is 3 pixels wide) are
+// copied pixel by pixel: a library call per row would cost more than the row.
+void copyRows(uint8_t* out, size_t outPitch, const uint8_t* in, size_t inPitch, uint32_t pixels, uint32_t rows)
+{
+    if (pixels <= 16) {
+        for (uint32_t y = 0; y < rows; ++y, out += outPitch, in += inPitch) {
+            auto* o = reinterpret_cast<uint32_t*>(out);
+            const auto* i = reinterpret_cast<const uint32_t*>(in);
+            for (uint32_t x = 0; x < pixels; ++x) o[x] = i[x];
+        }
+        return;
+    }
+    for (uint32_t y = 0; y < rows; ++y, out += outPitch, in += inPitch)
+        std::memcpy(out, in, static_cast<size_t>(pixels) * 4);
+}
+
 const std::array<uint16_t, 256>& halfOfByte()
 {
     static const std::array<uint16_t, 256> table = [] {
@@ -45,6 +62,36 @@ const std::array<uint16_t, 256>& halfOfByte()
 Bitmap::~Bitmap()
 {
     if (surface_) cairo_surface_destroy(surface_);
+    if (storage_) BitmapStorage::shared().give(storage_, storageBytes_);
+}
+
+HRESULT Bitmap::copyFromRenderTarget(const PointU* point, DeviceContext& context, const RectU* rect)
+{
+    const std::shared_ptr<Bitmap>& source = context.getTarget();
+    if (kind_ != Kind::memory || !source || !source->surface_) return D2DERR_WRONG_STATE;
+    if (cairo_image_surface_get_format(source->surface_) != cairo_image_surface_get_format(surface_))
+        return D2DERR_UNSUPPORTED_PIXEL_FORMAT;
+    const RectU whole{0, 0, source->size_.width, source->size_.height};
+    RectU r = rect ? *rect : whole;
+    const PointU at = point ? *point : PointU{};
+    if (r.right <= r.left || r.bottom <= r.top) return S_OK;
+    // Only the part inside the target, placed as it lies in the rectangle.
+    uint32_t left = std::min(r.left, whole.right), top = std::min(r.top, whole.bottom);
+    uint32_t right = std::min(r.right, whole.right), bottom = std::min(r.bottom, whole.bottom);
+    const uint64_t dx = static_cast<uint64_t>(at.x) + (left - r.left), dy = static_cast<uint64_t>(at.y) + (top - r.top);
+    if (dx >= size_.width || dy >= size_.height) return S_OK;
+    right = static_cast<uint32_t>(std::min<uint64_t>(right, left + (size_.width - dx)));
+    bottom = static_cast<uint32_t>(std::min<uint64_t>(bottom, top + (size_.height - dy)));
+    if (right <= left || bottom <= top) return S_OK;
+    cairo_surface_flush(source->surface_);
+    const uint8_t* in = cairo_image_surface_get_data(source->surface_);
+    const size_t inPitch = static_cast<size_t>(cairo_image_surface_get_stride(source->surface_));
+    uint8_t* out = cairo_image_surface_get_data(surface_);
+    const size_t outPitch = static_cast<size_t>(cairo_image_surface_get_stride(surface_));
+    copyRows(out + dy * outPitch + dx * 4, outPitch, in + top * inPitch + static_cast<size_t>(left) * 4, inPitch,
+             right - left, bottom - top);
+    cairo_surface_mark_dirty(surface_);
+    return S_OK;
 }
 
 const uint8_t* Bitmap::data() const
@@ -138,6 +185,74 @@ HRESULT DeviceContext::createWindowBitmap(SizeU size, std::shared_ptr<Bitmap>& b
     return S_OK;
 }
 
+HRESULT DeviceContext::createBitmap(SizeU size, const void* data, uint32_t pitch, const BitmapProperties& properties,
+                                    std::shared_ptr<Bitmap>& bitmap)
+{
+    bitmap.reset();
+    if (size.width > maxBitmapSide || size.height > maxBitmapSide) return D2DERR_MAX_TEXTURE_SIZE_EXCEEDED;
+    const PixelFormat own = getPixelFormat();
+    const int32_t format =
+        properties.pixelFormat.format == Format::unknown ? own.format : properties.pixelFormat.format;
+    const AlphaMode alpha =
+        properties.pixelFormat.alphaMode == AlphaMode::unknown ? own.alphaMode : properties.pixelFormat.alphaMode;
+    if (format != Format::R8G8B8A8_UNORM && format != Format::B8G8R8A8_UNORM) return D2DERR_UNSUPPORTED_PIXEL_FORMAT;
+    if (alpha != AlphaMode::premultiplied && alpha != AlphaMode::ignore) return D2DERR_UNSUPPORTED_PIXEL_FORMAT;
+    if (properties.options & BitmapOptions::target) return E_INVALIDARG;
+    if (data && pitch < size.width * 4) return E_INVALIDARG;
+    const cairo_format_t cairoFormat = alpha == AlphaMode::ignore ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    const int stride = cairo_format_stride_for_width(cairoFormat, static_cast<int>(size.width));
+    const size_t bytes = static_cast<size_t>(stride) * size.height;
+    uint8_t* storage = BitmapStorage::shared().take(bytes);
+    if (!storage) return E_OUTOFMEMORY;
+    if (data) {
+        for (uint32_t y = 0; y < size.height; ++y) {
+            const uint8_t* in = static_cast<const uint8_t*>(data) + static_cast<size_t>(y) * pitch;
+            uint8_t* out = storage + static_cast<size_t>(y) * stride;
+            if (format == Format::B8G8R8A8_UNORM) {
+                std::memcpy(out, in, static_cast<size_t>(size.width) * 4);
+                continue;
+            }
+            for (uint32_t x = 0; x < size.width; ++x, in += 4, out += 4) {
+                out[0] = in[2];
+                out[1] = in[1];
+                out[2] = in[0];
+                out[3] = in[3];
+            }
+        }
+    }
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(storage, cairoFormat, static_cast<int>(size.width),
+                                                                   static_cast<int>(size.height), stride);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        BitmapStorage::shared().give(storage, bytes);
+        return E_OUTOFMEMORY;
+    }
+    std::shared_ptr<Bitmap> made(new Bitmap);
+    made->kind_ = Bitmap::Kind::memory;
+    made->size_ = size;
+    made->format_ = {format, alpha};
+    made->dpiX_ = properties.dpiX;
+    made->dpiY_ = properties.dpiY;
+    made->options_ = properties.options;
+    made->surface_ = surface;
+    made->storage_ = storage;
+    made->storageBytes_ = bytes;
+    bitmap = std::move(made);
+    return S_OK;
+}
+
+PixelFormat DeviceContext::getPixelFormat() const
+{
+    if (target_) return target_->format_;
+    return {Format::B8G8R8A8_UNORM, AlphaMode::premultiplied};
+}
+
+void DeviceContext::getDpi(float& dpiX, float& dpiY) const
+{
+    dpiX = target_ ? target_->dpiX_ : 96;
+    dpiY = target_ ? target_->dpiY_ : 96;
+}
+
 HRESULT DeviceContext::createSolidColorBrush(const Color& color, std::shared_ptr<SolidColorBrush>& brush)
 {
     brush = std::make_shared<SolidColorBrush>(color);
@@ -170,10 +285,11 @@ HRESULT DeviceContext::createLinearGradientBrush(const LinearGradientBrushProper
 void DeviceContext::setTarget(const std::shared_ptr<Bitmap>& target)
 {
     // Changing the target mid-drawing finishes what was drawn so far.
-    if (cr_) {
+    if (drawSurface_) {
         upload();
-        cairo_destroy(cr_);
+        if (cr_) cairo_destroy(cr_);
         cr_ = nullptr;
+        drawSurface_ = nullptr;
     }
     target_ = target;
     if (begun_) prepare();
@@ -225,7 +341,16 @@ void DeviceContext::prepare()
         }
         surface = current_->surface;
     }
-    cr_ = cairo_create(surface);
+    drawSurface_ = surface;
+}
+
+bool DeviceContext::ensureCairo()
+{
+    if (cr_) return true;
+    if (!begun_ || !drawSurface_) return false;
+    // Made on first use: putting a bitmap back needs no Cairo context.
+    cr_ = cairo_create(drawSurface_);
+    return true;
 }
 
 void DeviceContext::beginDraw()
@@ -241,7 +366,7 @@ void DeviceContext::beginDraw()
 
 void DeviceContext::upload()
 {
-    if (!cr_) return;
+    if (!drawSurface_) return;
     if (target_ && target_->kind_ == Bitmap::Kind::window) {
         cairo_surface_flush(target_->surface_);
         if (dirtyRight_ > dirtyLeft_ && dirtyBottom_ > dirtyTop_) {
@@ -324,12 +449,11 @@ HRESULT DeviceContext::endDraw()
     if (!begun_) return D2DERR_WRONG_STATE;
     begun_ = false;
     HRESULT hr = faulted_ || !target_ ? D2DERR_WRONG_STATE : S_OK;
-    if (cr_) {
-        if (cairo_status(cr_) != CAIRO_STATUS_SUCCESS) hr = E_FAIL;
-        upload();
-        cairo_destroy(cr_);
-        cr_ = nullptr;
-    }
+    if (cr_ && cairo_status(cr_) != CAIRO_STATUS_SUCCESS) hr = E_FAIL;
+    upload();
+    if (cr_) cairo_destroy(cr_);
+    cr_ = nullptr;
+    drawSurface_ = nullptr;
     current_ = nullptr;
     faulted_ = false;
     return hr;
@@ -380,7 +504,7 @@ void setUp(cairo_t* cr, const Matrix& m, AntialiasMode mode)
 
 void DeviceContext::clear(const Color* color)
 {
-    if (!cr_) {
+    if (!ensureCairo()) {
         faulted_ = true;
         return;
     }
@@ -398,7 +522,7 @@ void DeviceContext::clear(const Color* color)
 
 void DeviceContext::fillRectangle(const Rect& rect, const Brush& brush)
 {
-    if (!cr_) {
+    if (!ensureCairo()) {
         faulted_ = true;
         return;
     }
@@ -413,7 +537,7 @@ void DeviceContext::fillRectangle(const Rect& rect, const Brush& brush)
 
 void DeviceContext::drawRectangle(const Rect& rect, const Brush& brush, float width, const StrokeStyle* style)
 {
-    if (!cr_) {
+    if (!ensureCairo()) {
         faulted_ = true;
         return;
     }
@@ -429,7 +553,7 @@ void DeviceContext::drawRectangle(const Rect& rect, const Brush& brush, float wi
 
 void DeviceContext::drawLine(Point p0, Point p1, const Brush& brush, float width, const StrokeStyle* style)
 {
-    if (!cr_) {
+    if (!ensureCairo()) {
         faulted_ = true;
         return;
     }
@@ -446,7 +570,7 @@ void DeviceContext::drawLine(Point p0, Point p1, const Brush& brush, float width
 
 void DeviceContext::drawGeometry(const Geometry& geometry, const Brush& brush, float width, const StrokeStyle* style)
 {
-    if (!cr_) {
+    if (!ensureCairo()) {
         faulted_ = true;
         return;
     }
@@ -463,7 +587,7 @@ void DeviceContext::drawGeometry(const Geometry& geometry, const Brush& brush, f
 
 void DeviceContext::fillGeometry(const Geometry& geometry, const Brush& brush, const Brush* opacityBrush)
 {
-    if (!cr_ || opacityBrush) {
+    if (opacityBrush || !ensureCairo()) {
         faulted_ = true;
         return;
     }
@@ -480,7 +604,7 @@ void DeviceContext::fillGeometry(const Geometry& geometry, const Brush& brush, c
 
 void DeviceContext::drawTextLayout(Point origin, const Text::TextLayout& layout, const Brush& brush)
 {
-    if (!cr_) {
+    if (!ensureCairo()) {
         faulted_ = true;
         return;
     }
@@ -497,6 +621,73 @@ void DeviceContext::drawTextLayout(Point origin, const Text::TextLayout& layout,
     markUser(origin.x + l, origin.y + t, origin.x + r, origin.y + b);
 }
 
+void DeviceContext::drawBitmap(const Bitmap& bitmap, const Rect* destination, float opacity, InterpolationMode mode,
+                               const Rect* source)
+{
+    if (!begun_ || !drawSurface_ || !bitmap.surface_) {
+        faulted_ = true;
+        return;
+    }
+    const Rect src =
+        source ? *source : Rect{0, 0, static_cast<float>(bitmap.size_.width), static_cast<float>(bitmap.size_.height)};
+    const Rect dst = destination ? *destination : Rect{0, 0, src.right - src.left, src.bottom - src.top};
+    if (!(src.right > src.left && src.bottom > src.top && dst.right > dst.left && dst.bottom > dst.top)) return;
+    if (!(opacity > 0)) return;
+    cairo_surface_t* surface = drawSurface_;
+    // An opaque bitmap put back at its own size on whole pixels is a copy of
+    // its rows: the exact bytes, without a trip through the rasteriser.
+    const Matrix& m = transform_;
+    const bool identity = m.m11 == 1 && m.m12 == 0 && m.m21 == 0 && m.m22 == 1 && m.dx == 0 && m.dy == 0;
+    auto whole = [](float v) { return v == std::floor(v) && v >= 0 && v < 1e9f; };
+    if (opacity >= 1 && identity && bitmap.format_.alphaMode == AlphaMode::ignore &&
+        cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24 && whole(src.left) && whole(src.top) &&
+        whole(dst.left) && whole(dst.top) && dst.right - dst.left == src.right - src.left &&
+        dst.bottom - dst.top == src.bottom - src.top && whole(src.right) && whole(src.bottom) &&
+        src.right <= bitmap.size_.width && src.bottom <= bitmap.size_.height) {
+        const uint32_t targetW = static_cast<uint32_t>(cairo_image_surface_get_width(surface));
+        const uint32_t targetH = static_cast<uint32_t>(cairo_image_surface_get_height(surface));
+        const uint32_t sx = static_cast<uint32_t>(src.left), sy = static_cast<uint32_t>(src.top);
+        const uint32_t dx = static_cast<uint32_t>(dst.left), dy = static_cast<uint32_t>(dst.top);
+        if (dx >= targetW || dy >= targetH) return;
+        const uint32_t w = std::min(static_cast<uint32_t>(src.right - src.left), targetW - dx);
+        const uint32_t h = std::min(static_cast<uint32_t>(src.bottom - src.top), targetH - dy);
+        if (cr_) cairo_surface_flush(surface);
+        uint8_t* out = cairo_image_surface_get_data(surface);
+        const size_t outPitch = static_cast<size_t>(cairo_image_surface_get_stride(surface));
+        const uint8_t* in = cairo_image_surface_get_data(bitmap.surface_);
+        const size_t inPitch = static_cast<size_t>(cairo_image_surface_get_stride(bitmap.surface_));
+        copyRows(out + dy * outPitch + static_cast<size_t>(dx) * 4, outPitch,
+                 in + sy * inPitch + static_cast<size_t>(sx) * 4, inPitch, w, h);
+        cairo_surface_mark_dirty_rectangle(surface, static_cast<int>(dx), static_cast<int>(dy), static_cast<int>(w),
+                                           static_cast<int>(h));
+        markDrawn(dx, dy, dx + w, dy + h);
+        return;
+    }
+    if (!ensureCairo()) {
+        faulted_ = true;
+        return;
+    }
+    setUp(cr_, transform_, antialias_);
+    cairo_save(cr_);
+    cairo_rectangle(cr_, dst.left, dst.top, dst.right - dst.left, dst.bottom - dst.top);
+    cairo_clip(cr_);
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(bitmap.surface_);
+    const double sx = (src.right - src.left) / (dst.right - dst.left),
+                 sy = (src.bottom - src.top) / (dst.bottom - dst.top);
+    cairo_matrix_t matrix;
+    cairo_matrix_init(&matrix, sx, 0, 0, sy, src.left - dst.left * sx, src.top - dst.top * sy);
+    cairo_pattern_set_matrix(pattern, &matrix);
+    cairo_pattern_set_filter(pattern,
+                             mode == InterpolationMode::nearestNeighbor ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    // Samples beyond the source rectangle repeat its edge, as Direct2D clamps.
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_set_source(cr_, pattern);
+    cairo_pattern_destroy(pattern);
+    cairo_paint_with_alpha(cr_, std::min(opacity, 1.0f));
+    cairo_restore(cr_);
+    markUser(dst.left, dst.top, dst.right, dst.bottom);
+}
+
 HRESULT DeviceContext::createSvgDocument(const void* bytes, size_t size, SizeU viewport,
                                          std::shared_ptr<SvgDocument>& document)
 {
@@ -505,7 +696,7 @@ HRESULT DeviceContext::createSvgDocument(const void* bytes, size_t size, SizeU v
 
 void DeviceContext::drawSvgDocument(const SvgDocument& document)
 {
-    if (!cr_) {
+    if (!ensureCairo()) {
         faulted_ = true;
         return;
     }

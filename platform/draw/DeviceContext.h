@@ -49,14 +49,22 @@ public:
     uint32_t pitch() const;
     RectU takeDrawnArea();
 
+    // Copies the rectangle of the context's target (a window image or a
+    // memory bitmap) into this bitmap at the point; the part of the rectangle
+    // outside the target is left out. Null point: (0, 0); null rectangle:
+    // the whole target.
+    HRESULT copyFromRenderTarget(const PointU* point, DeviceContext& context, const RectU* rect);
+
     // Layer internals.
-    enum class Kind { gpuImage, window };
+    enum class Kind { gpuImage, window, memory };
     Kind kind_ = Kind::window;
     SizeU size_;
     PixelFormat format_;
     float dpiX_ = 96, dpiY_ = 96;
     uint32_t options_ = 0;
-    cairo_surface_t* surface_ = nullptr;       // window images
+    cairo_surface_t* surface_ = nullptr;  // window images and memory bitmaps
+    uint8_t* storage_ = nullptr;          // memory bitmaps: pooled pixels
+    size_t storageBytes_ = 0;
     std::shared_ptr<Gpu::Texture2D> texture_;  // GPU images
     RectU drawn_;
 
@@ -92,6 +100,16 @@ public:
                                         const BitmapProperties& properties, std::shared_ptr<Bitmap>& bitmap);
     // A window's persistent image, opaque, B8G8R8A8 with alpha ignored, white.
     HRESULT createWindowBitmap(SizeU size, std::shared_ptr<Bitmap>& bitmap);
+    // A bitmap to draw: from rows of 8-bit RGBA (28) or BGRA (87) at the
+    // pitch, or without contents when data is null. Premultiplied bytes are
+    // kept as given; with alpha ignored the bitmap draws opaque. Format 0
+    // (unknown) is the target's own format.
+    HRESULT createBitmap(SizeU size, const void* data, uint32_t pitch, const BitmapProperties& properties,
+                         std::shared_ptr<Bitmap>& bitmap);
+    // The target's format (window images: B8G8R8A8, alpha ignored) and dots
+    // per inch (96).
+    PixelFormat getPixelFormat() const;
+    void getDpi(float& dpiX, float& dpiY) const;
 
     HRESULT createSolidColorBrush(const Color& color, std::shared_ptr<SolidColorBrush>& brush);
     HRESULT createGradientStopCollection(const GradientStop* stops, uint32_t count, Gamma gamma, ExtendMode extend,
@@ -113,7 +131,7 @@ public:
     // D2DERR_WRONG_STATE without beginDraw or without a target, or when a
     // drawing call failed; the GPU image is uploaded either way.
     HRESULT endDraw();
-    bool drawing() const { return cr_ != nullptr; }
+    bool drawing() const { return begun_ && drawSurface_ != nullptr; }
 
     // Replaces every pixel of the target (no transform) by the colour; null
     // is transparent black.
@@ -125,6 +143,11 @@ public:
     // The opacity brush is not supported: a call with one fails the drawing.
     void fillGeometry(const Geometry& geometry, const Brush& brush, const Brush* opacityBrush = nullptr);
     void drawTextLayout(Point origin, const Text::TextLayout& layout, const Brush& brush);
+    // The bitmap's source rectangle (null: all of it) into the destination
+    // rectangle (null: at the origin, unscaled), with an opacity and nearest
+    // or linear sampling.
+    void drawBitmap(const Bitmap& bitmap, const Rect* destination, float opacity, InterpolationMode mode,
+                    const Rect* source = nullptr);
     // An SVG document read from memory, laid out in the viewport.
     HRESULT createSvgDocument(const void* bytes, size_t size, SizeU viewport, std::shared_ptr<SvgDocument>& document);
     // Draws the document in its viewport at the transform; a document librsvg
@@ -133,7 +156,7 @@ public:
 
     // Layer internals: the Cairo context while drawing, and the device box a
     // painter outside this class has touched.
-    cairo_t* cairo() const { return cr_; }
+    cairo_t* cairo() { return ensureCairo() ? cr_ : nullptr; }
     void markDrawn(double left, double top, double right, double bottom);
 
 private:
@@ -152,6 +175,7 @@ private:
     void upload();
     void prepare();
     void markUser(double left, double top, double right, double bottom);
+    bool ensureCairo();
 
     std::shared_ptr<Factory> factory_;
     std::shared_ptr<Gpu::Device> gpu_;
@@ -161,6 +185,7 @@ private:
     Matrix transform_;
 
     cairo_t* cr_ = nullptr;
+    cairo_surface_t* drawSurface_ = nullptr;  // the target's pixels while drawing
     bool begun_ = false;
     bool faulted_ = false;
     PooledSurface* current_ = nullptr;  // the GPU image's surface while drawing
