@@ -752,3 +752,39 @@ TEST_F(EditCommandTest, ViewSwitchesReachTheRenderer)
 
 }  // namespace
 }  // namespace EditTest
+
+namespace EditTest {
+namespace {
+
+// The movement menu's value dialog edits the first parameter, titled with
+// the movement's name; Cancel and a missing dialog change nothing.
+TEST_F(CommandFixture, MovementValueDialog)
+{
+    const ObjectPtr o = place(0, 0, 40);
+    Effect::EffectItemNumber& x = outputX(*o);
+    x.setMovement(effects->findMovement(L"ランダム移動").getMovement());
+    Edit::EditCommand::showMovementValueDialog(*edit, o, x);
+    EXPECT_EQ(steps(), 0u);
+    std::wstring title, label;
+    double shown = 0;
+    bool accept = false;
+    edit->dialogHooks.inputNumber = [&](const std::wstring& t, const std::wstring& l, double, double, double& v) {
+        title = t;
+        label = l;
+        shown = v;
+        v = 42;
+        return accept;
+    };
+    Edit::EditCommand::showMovementValueDialog(*edit, o, x);
+    EXPECT_EQ(title, L"ランダム移動");
+    EXPECT_EQ(label, L"設定値");
+    EXPECT_EQ(shown, 15.0);
+    EXPECT_EQ(steps(), 0u);
+    accept = true;
+    Edit::EditCommand::showMovementValueDialog(*edit, o, x);
+    EXPECT_EQ(x.getMovementParams(), std::vector<double>{42.0});
+    EXPECT_EQ(steps(), 1u);
+}
+
+}  // namespace
+}  // namespace EditTest
