@@ -260,10 +260,14 @@ void BM_C1ThroughTheWorkers(benchmark::State& state)
     state.counters["direct_ms"] = reference / frames;
     state.counters["ratio"] = workers / reference;
     state.counters["target"] = 1.15;
-    state.counters["textures_per_frame"] =
+    // Counts rather than ratios, in the table's form: textures made per warm
+    // frame (target 0) and context hand-overs per frame (target 4).
+    state.counters["textures_ratio"] =
         static_cast<double>(env.direct3D->device->createdTextures() - texturesBefore) / frames;
-    // Both the workers' frame and the reference's own lock count here.
-    state.counters["handovers_per_frame"] = handOvers / frames - 1.0;
+    state.counters["textures_target"] = 0;
+    // The reference's own lock counts here too: one less.
+    state.counters["handovers_ratio"] = handOvers / frames - 1.0;
+    state.counters["handovers_target"] = 4;
 }
 BENCHMARK(BM_C1ThroughTheWorkers)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 

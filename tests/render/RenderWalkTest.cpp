@@ -340,3 +340,19 @@ TEST_F(Walk, AWalkEndedByAnExceptionLeavesNoSceneKeyAndNoTaskBehind)
     EXPECT_EQ(log.count("WARN"), 0u);
     EXPECT_TRUE(contains(journal.lines(), "B:input@5"));
 }
+
+TEST_F(Walk, ObjectsUnderACameraWaitForItsRangeToEndAndFollowItsClosingCall)
+{
+    place(0, 0, 10, {std::make_shared<RangeControl>(Render::ControlName::camera, "cam", &journal, 1)});
+    sprite(1, 0, 10, red, 2, 2, 0, 0, 0, 1, {}, "under");
+    sprite(2, 0, 10, green, 2, 2, 4, 0, 0, 1, {}, "after");
+    const Result r = renderFrame(5);
+    auto lines = journal.lines();
+    std::erase_if(lines, [](const std::string& l) {
+        return l.find(":input@") == std::string::npos && l.find(":control") == std::string::npos;
+    });
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"cam:control@5", "cam:control+camera@5", "under:input@5", "after:input@5"}));
+    expectNear(at(r, 8, 4), px(red), 1e-3f, "drawn flat under the camera");
+    expectNear(at(r, 12, 4), px(green), 1e-3f, "after the camera's range");
+}
