@@ -127,6 +127,9 @@ protected:
                                           done.set();
                                       });
         done.wait();
+        // The request task logs its time after the callback: let it end
+        // before a log capture of the test goes.
+        video().requestThread.flush();
         return result;
     }
 
