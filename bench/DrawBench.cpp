@@ -104,7 +104,7 @@ std::vector<Platform::Draw::Point> starPoints(float x, float y, float w, float h
 }
 
 template <class Ours, class Reference>
-void ratio(benchmark::State& state, Ours&& ours, Reference&& reference)
+void ratio(benchmark::State& state, double target, Ours&& ours, Reference&& reference)
 {
     double oursTime = 0, referenceTime = 0;
     for (auto _ : state) {
@@ -120,6 +120,7 @@ void ratio(benchmark::State& state, Ours&& ours, Reference&& reference)
     state.counters["ours_ms"] = oursTime / n;
     state.counters["reference_ms"] = referenceTime / n;
     state.counters["ratio"] = oursTime / referenceTime;
+    state.counters["target"] = target;
 }
 
 // The star figure's outline (20 pixels, flat caps, miter joins) into a GPU
@@ -139,7 +140,7 @@ void BM_StarOutlineRatio(benchmark::State& state)
     Upload upload;
     const auto points = starPoints(t / 2, t / 2, width - t, height - t);
     ratio(
-        state,
+        state, 1.3,
         [&] {
             image->clear(transparent);
             Media::RenderTargetDirect3D target(*image);
@@ -191,7 +192,7 @@ void BM_SvgFigureRatio(benchmark::State& state)
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     Upload upload;
     ratio(
-        state,
+        state, 1.2,
         [&] {
             auto image = Media::SvgDocument::createImage(path, width, height, blue, 0);
             if (!image) state.SkipWithError("no image");

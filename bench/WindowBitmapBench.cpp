@@ -43,7 +43,7 @@ Window& window()
 }
 
 template <class Ours, class Reference>
-void ratio(benchmark::State& state, Ours&& ours, Reference&& reference)
+void ratio(benchmark::State& state, double target, Ours&& ours, Reference&& reference)
 {
     double oursTime = 0, referenceTime = 0;
     for (auto _ : state) {
@@ -59,6 +59,7 @@ void ratio(benchmark::State& state, Ours&& ours, Reference&& reference)
     state.counters["ours_us"] = oursTime / n;
     state.counters["reference_us"] = referenceTime / n;
     state.counters["ratio"] = oursTime / referenceTime;
+    state.counters["target"] = target;
 }
 
 void BM_StripPushPopRatio(benchmark::State& state)
@@ -70,7 +71,7 @@ void BM_StripPushPopRatio(benchmark::State& state)
     uint8_t* pixels = const_cast<uint8_t*>(w.image->data());
     const size_t pitch = w.image->pitch();
     ratio(
-        state,
+        state, 3.0,
         [&] {
             strip.pushImage(*w.target, 960, 3, height);
             strip.popImage();
@@ -94,8 +95,10 @@ void BM_RepeatedPushAllocations(benchmark::State& state)
         strip.pushImage(*w.target, 100 + static_cast<int32_t>(state.iterations() % 7), 3, height);
         strip.popImage();
     }
-    state.counters["allocations_per_push_and_pop"] =
+    // As a "ratio" with target 0, so the table shows whether any allocation happened.
+    state.counters["allocations_ratio"] =
         static_cast<double>(Bench::allocationCount() - before) / static_cast<double>(state.iterations());
+    state.counters["allocations_target"] = 0;
 }
 BENCHMARK(BM_RepeatedPushAllocations)->UseRealTime();
 
@@ -108,7 +111,7 @@ void BM_CreateRenderTargetBitmapRatio(benchmark::State& state)
         for (uint32_t x = 0; x < width * 4; ++x) image.row(y)[x] = static_cast<uint8_t>(x * 3 + y);
     std::vector<uint8_t> reused(static_cast<size_t>(width) * height * 4);
     ratio(
-        state,
+        state, 1.3,
         [&] {
             auto bitmap = image.createRenderTargetBitmap(*w.context, Platform::Draw::AlphaMode::ignore);
             benchmark::DoNotOptimize(bitmap.get());
