@@ -62,8 +62,8 @@ std::unique_ptr<Media::ResourceBuffer> FigureList::Figure::draw(SceneSize scene,
 
     Media::Direct3DService& direct3D = Media::Direct3DService::Get();
     Platform::Gpu::GpuLock lock;
+    // A cleared canvas.
     auto image = Media::ResourceBuffer::create(width, height, format ? format : direct3D.pixelFormat);
-    image->createTexture2D();
     if ((kind == background || kind == rectangle) &&
         (2 * lineWidth >= image->width || 2 * lineWidth >= image->height)) {
         // A filled rectangle needs no drawing; the GPU holds premultiplied
@@ -72,8 +72,6 @@ std::unique_ptr<Media::ResourceBuffer> FigureList::Figure::draw(SceneSize scene,
         image->clear(premultiplied);
         return image;
     }
-    const float transparent[4] = {0, 0, 0, 0};
-    image->clear(transparent);
     Media::RenderTargetDirect3D target(*image);
     Media::RenderTargetDirect3D::Scope scope(target);
     const auto brush = ColorBrush::create(*target.d2dContext, color);

@@ -89,7 +89,6 @@ std::unique_ptr<Media::ResourceBuffer> TransitionList::Transition::createMaskIma
         auto picture = hook.loadPicture(path);
         if (!picture || !picture->texture) return nullptr;
         auto output = Media::ResourceBuffer::create(w, h, direct3D.pixelFormat);
-        output->createTexture2D();
         const float g = (static_cast<float>(b) + 16) / 384;
         const float c = 1 - (2 * g + 1) * p + g;
         float scaleX = 1, scaleY = 1;
@@ -112,9 +111,9 @@ std::unique_ptr<Media::ResourceBuffer> TransitionList::Transition::createMaskIma
         return output;
     }
 
+    // A cleared canvas.
     auto output = Media::ResourceBuffer::create(w, h, direct3D.pixelFormat);
-    output->createTexture2D();
-    const float opaque[4] = {0, 0, 0, 1}, transparent[4] = {0, 0, 0, 0};
+    const float opaque[4] = {0, 0, 0, 1};
     const float fw = static_cast<float>(w), fh = static_cast<float>(h);
     switch (kind) {
         case clock:
@@ -135,7 +134,6 @@ std::unique_ptr<Media::ResourceBuffer> TransitionList::Transition::createMaskIma
         default:
             break;
     }
-    output->clear(transparent);
     {
         Media::RenderTargetDirect3D target(*output);
         Media::RenderTargetDirect3D::Scope scope(target);
