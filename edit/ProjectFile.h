@@ -47,12 +47,13 @@ struct LoadResult {
 // What one load may make: layer slots only up to the layers that hold
 // objects or settings, at most layerSlotAllowance plus one per
 // bytesPerLayerSlot bytes of the file; and the heap may grow by at most
-// heapPerFileByte times the file's size plus heapAllowance. Past either the
-// load fails.
+// heapPerFileByte times the file's size plus heapAllowance (the heap is the
+// process's: the allowance leaves room for what other threads take
+// meanwhile). Past either the load fails.
 inline constexpr int64_t layerSlotAllowance = 65536;
 inline constexpr int64_t bytesPerLayerSlot = 16;
 inline constexpr int64_t heapPerFileByte = 128;
-inline constexpr int64_t heapAllowance = int64_t{64} << 20;
+inline constexpr int64_t heapAllowance = int64_t{256} << 20;
 // Reads a file into an emptied project. A failure of the project, scene or
 // layer sections, or a file that holds no project at all, throws; a bad
 // object is skipped, logged and counted.
