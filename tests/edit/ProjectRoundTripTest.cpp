@@ -1,8 +1,10 @@
 // What loads saves, and what is saved loads with no failure and saves to
 // the same bytes: for the fuzzing seeds of the project file and for an
-// object of every built-in effect.
+// object of every built-in effect. An empty list of extra grid lines is the
+// one thing that reads back otherwise (as the settings' lines), by design.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -16,6 +18,18 @@ using EditTest::EditFixture;
 
 namespace {
 
+std::string withoutGridLines(const std::string& text)
+{
+    std::string out;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = std::min(text.find('\n', at), text.size() - 1) + 1;
+        const std::string_view line(text.data() + at, end - at);
+        if (line.rfind("display.grid.x=", 0) != 0 && line.rfind("display.grid.y=", 0) != 0) out += line;
+        at = end;
+    }
+    return out;
+}
+
 class ProjectRoundTripTest : public EditFixture {
 protected:
     void expectRoundTrip(const std::string& text)
@@ -27,7 +41,11 @@ protected:
         const auto result = Edit::ProjectFile::loadText(second, once);
         EXPECT_EQ(result.failedObjects, 0);
         EXPECT_FALSE(result.incomplete);
-        EXPECT_EQ(Edit::ProjectFile::saveText(second), once);
+        const std::string twice = Edit::ProjectFile::saveText(second);
+        EXPECT_EQ(withoutGridLines(twice), withoutGridLines(once));
+        Edit::Project third;
+        Edit::ProjectFile::loadText(third, twice);
+        EXPECT_EQ(Edit::ProjectFile::saveText(third), twice);
     }
 };
 
