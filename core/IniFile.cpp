@@ -420,14 +420,25 @@ void IniFile::parse(std::string_view text, Source source, bool merge, bool ansi,
     }
 }
 
+namespace {
+
+// By the UTF-16 form; names whose invalid bytes decode alike keep a fixed
+// order by their bytes.
+bool utf16Less(const std::string& a, const std::string& b)
+{
+    const auto wa = String::toUtf16(String::utf8ToWide(a));
+    const auto wb = String::toUtf16(String::utf8ToWide(b));
+    return wa != wb ? wa < wb : a < b;
+}
+
+}  // namespace
+
 std::vector<std::string> IniFile::sortedSectionNames() const
 {
     std::vector<std::string> names;
     names.reserve(sections_.size());
     for (const auto& s : sections_) names.push_back(s.first);
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return String::toUtf16(String::utf8ToWide(a)) < String::toUtf16(String::utf8ToWide(b));
-    });
+    std::sort(names.begin(), names.end(), utf16Less);
     return names;
 }
 
@@ -436,9 +447,7 @@ std::vector<std::string> IniFile::sortedKeys(const KeyTable& keys)
     std::vector<std::string> names;
     names.reserve(keys.size());
     for (const auto& k : keys) names.push_back(k.first);
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return String::toUtf16(String::utf8ToWide(a)) < String::toUtf16(String::utf8ToWide(b));
-    });
+    std::sort(names.begin(), names.end(), utf16Less);
     return names;
 }
 

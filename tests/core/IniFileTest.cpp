@@ -343,3 +343,12 @@ TEST(IniFile, SaveOnDestroyWritesTheRememberedPath)
         ini.setSaveOnDestroy(true);
     }
 }
+
+TEST(IniFile, NamesThatDecodeAlikeAreWrittenInAFixedOrder)
+{
+    // Two invalid bytes both decode to U+FFFD: their own bytes decide.
+    System::IniFile file;
+    file.loadMemory("[\xeb]\r\n=a\r\n[\xd8]\r\n=b\r\n[A]\r\nk\xeb=1\r\nk\xd8=2\r\n");
+    EXPECT_EQ(file.sortedSectionNames(), (std::vector<std::string>{"A", "\xd8", "\xeb"}));
+    EXPECT_EQ(System::IniFile::sortedKeys(file.sections().at("A")), (std::vector<std::string>{"k\xd8", "k\xeb"}));
+}
