@@ -91,6 +91,8 @@ public:
     Section& operator=(const Section&) = delete;
 
     const char* name() const { return name_; }
+    // For sections named only once their owner knows its name; the text is kept, not copied.
+    void setName(const char* name) { name_ = name; }
     const std::vector<Parameter*>& parameters() const { return parameters_; }
     // Every parameter gets the file's value or its default; the file is not changed.
     void load(const IniFile& file) const;

@@ -1,0 +1,171 @@
+#include "plugin/output/OutputFile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "edit/EditService.h"
+#include "edit/Scene.h"
+#include "media/resource/RenderBuffer.h"
+#include "render/RenderService.h"
+
+namespace Plugin {
+
+OutputCaches::OutputCaches(Edit::EditService& edit, Render::RenderService& render) : edit(edit), render(render)
+{
+    video.setLoader(&OutputCaches::loadVideo, this);
+    audio.setLoader(&OutputCaches::loadAudio, this);
+}
+
+OutputCaches::~OutputCaches()
+{
+    stop();
+}
+
+void OutputCaches::stop()
+{
+    audio.stop();
+    video.stop();
+}
+
+void OutputCaches::loadVideo(void* context, int32_t frame, int32_t parameter)
+{
+    auto* self = static_cast<OutputCaches*>(context);
+    const int32_t format = parameter & 0xFFFF;
+    const bool straight = (parameter & 0x10000) != 0;
+    auto& worker = self->render.video;
+    worker.requestRenderingFrame(Render::RenderTaskType::Other, frame,
+                                 [self, format, straight](int32_t f, Media::RenderBuffer& target, Anchor::AnchorList&) {
+                                     if (!target.texture) return;
+                                     Media::FrameRead read = target.beginRead(format, straight);
+                                     std::shared_ptr<PooledImage> image = self->images.take();
+                                     image->format = read.format;
+                                     image->allocate(read.width, read.height, 0);
+                                     read.finish(image->data.data(), image->pitch);
+                                     self->video.store(f, std::move(image));
+                                 });
+    worker.requestThread.flush();
+}
+
+void OutputCaches::loadAudio(void* context, int32_t frame, int32_t format)
+{
+    auto* self = static_cast<OutputCaches*>(context);
+    auto& worker = self->render.audio;
+    worker.requestRenderingAudio(Render::RenderTaskType::Other, frame,
+                                 [self, format](int32_t f, Media::AudioBuffer& block) {
+                                     std::shared_ptr<Media::RawAudioBuffer> raw = self->blocks.take();
+                                     raw->format = format;
+                                     raw->channels = 2;
+                                     raw->bitsPerSample = format == 1 ? 16 : 32;
+                                     raw->blockAlign = format == 1 ? 4 : 8;
+                                     block.convertTo(*raw);
+                                     self->audio.store(f, std::move(raw));
+                                 });
+    worker.requestThread.flush();
+}
+
+OutputFile::OutputFile(OutputCaches& caches, std::wstring fileName, bool notifyComplete)
+    : caches(caches), editService(caches.edit), fileName(std::move(fileName)), notifyComplete(notifyComplete)
+{
+    scene = editService.getCurrentScene();
+    if (scene) {
+        lastFrame = scene->lastFrame;
+        width = scene->width;
+        height = scene->height;
+        videoRate = scene->videoRate;
+        videoScale = scene->videoScale;
+        audioRate = scene->audioRate;
+    }
+    caches.video.clear();
+    caches.audio.clear();
+    caches.video.setCapacity(videoBufferSize);
+    caches.audio.setCapacity(audioBufferSize);
+
+    startFrame = 0;
+    frameCount = lastFrame + 1;
+    if (scene && scene->frameRangeStart >= 0 && scene->frameRangeEnd >= 0) {
+        startFrame = std::min(lastFrame, scene->frameRangeStart);
+        frameCount = std::min(lastFrame, scene->frameRangeEnd) - startFrame + 1;
+    }
+    const double a = audioRate, r = videoRate, s = videoScale;
+    startSample = std::llround(a * startFrame * s / r);
+    sampleCount = std::llround(a * frameCount * s / r);
+}
+
+int64_t OutputFile::frameSample(int64_t frame) const
+{
+    return std::llround(static_cast<double>(audioRate) * static_cast<double>(frame) * videoScale / videoRate);
+}
+
+std::shared_ptr<Media::ImageBuffer> OutputFile::getVideoFrame(int32_t frame, int32_t format, bool straightAlpha)
+{
+    const int32_t c = std::clamp(frame, 0, std::max(lastFrame, 0));
+    const int32_t end = std::min(lastFrame, std::max(c + videoBufferSize / 2, 0));
+    const int32_t parameter = OutputCaches::videoParameter(format, straightAlpha);
+    for (int32_t k = c; k <= end; ++k) caches.video.preLoad(k, parameter);
+    return caches.video.get(c, parameter);
+}
+
+std::shared_ptr<Media::RawAudioBuffer> OutputFile::getAudioFrame(int32_t frame, int32_t format)
+{
+    const int32_t c = std::clamp(frame, 0, std::max(lastFrame, 0));
+    const int32_t end = std::min(lastFrame, std::max(c + audioBufferSize / 2, 0));
+    for (int32_t k = c; k <= end; ++k) caches.audio.preLoad(k, format);
+    return caches.audio.get(c, format);
+}
+
+void OutputFile::readAudio(Media::RawAudioBuffer& buffer, int64_t start, uint32_t length, int32_t format)
+{
+    buffer.format = format;
+    buffer.channels = 2;
+    buffer.bitsPerSample = format == 1 ? 16 : 32;
+    buffer.blockAlign = format == 1 ? 4 : 8;
+    const uint64_t bytes = static_cast<uint64_t>(length) * buffer.blockAlign;
+    buffer.data.allocMemory(static_cast<uint32_t>((bytes + 63) / 64 * 64));
+    buffer.data.setSize(static_cast<uint32_t>(bytes));
+    buffer.samples = static_cast<int>(length);
+    if (length == 0) return;
+    // The frame whose block holds the start.
+    int64_t k = start * videoRate / (static_cast<int64_t>(videoScale) * audioRate);
+    if (k < 0) k = 0;
+    uint32_t done = 0;
+    auto* out = buffer.data.as<uint8_t>();
+    const size_t align = static_cast<size_t>(buffer.blockAlign);
+    while (k <= lastFrame && done < length) {
+        const int64_t first = frameSample(k);
+        const int64_t next = frameSample(k + 1);
+        const int64_t at = start + done;
+        if (next > at) {
+            const int64_t offset = at - first;
+            const uint32_t want = static_cast<uint32_t>(std::min<int64_t>(next - at, int64_t{length} - done));
+            auto block = getAudioFrame(static_cast<int32_t>(k), format);
+            uint32_t copied = 0;
+            if (block && block->blockAlign == buffer.blockAlign && block->samples > offset) {
+                copied = static_cast<uint32_t>(std::min<int64_t>(block->samples - offset, want));
+                std::memcpy(out + done * align, block->data.as<const uint8_t>() + offset * align, copied * align);
+            }
+            // A block that is missing or short is silence, so later samples stay in place.
+            if (copied < want) std::memset(out + (done + copied) * align, 0, (want - copied) * align);
+            done += want;
+        }
+        ++k;
+    }
+    if (done < length) {
+        buffer.samples = static_cast<int>(done);
+        buffer.data.setSize(done * static_cast<uint32_t>(buffer.blockAlign));
+    }
+}
+
+void OutputFile::setVideoBufferSize(int32_t n)
+{
+    videoBufferSize = std::max(n, 1);
+    caches.video.setCapacity(videoBufferSize);
+}
+
+void OutputFile::setAudioBufferSize(int32_t n)
+{
+    audioBufferSize = std::max(n, 1);
+    caches.audio.setCapacity(audioBufferSize);
+}
+
+}  // namespace Plugin
