@@ -2,7 +2,7 @@
 
 namespace Render {
 
-ObjectThread::ObjectThread(const char* name, int32_t queueBound) : thread_(name)
+ObjectThread::ObjectThread(const char* name, int32_t queueBound, bool holdsGpu) : thread_(name), holdsGpu_(holdsGpu)
 {
     thread_.semaphore().setMax(queueBound);
     thread_.setIdleHandler([this] { held_.reset(); });
@@ -19,7 +19,7 @@ ObjectThread::~ObjectThread()
 
 void ObjectThread::hold()
 {
-    if (!held_) held_.emplace();
+    if (holdsGpu_ && !held_) held_.emplace();
 }
 
 }  // namespace Render

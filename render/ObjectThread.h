@@ -16,8 +16,9 @@ namespace Render {
 
 class ObjectThread {
 public:
-    // Posting blocks while that many tasks wait.
-    ObjectThread(const char* name, int32_t queueBound);
+    // Posting blocks while that many tasks wait. A thread whose tasks never
+    // draw (the audio one) does not hold the GPU.
+    ObjectThread(const char* name, int32_t queueBound, bool holdsGpu = true);
     ~ObjectThread();
     ObjectThread(const ObjectThread&) = delete;
     ObjectThread& operator=(const ObjectThread&) = delete;
@@ -39,6 +40,7 @@ private:
     void hold();
 
     Worker::WorkerThread thread_;
+    const bool holdsGpu_;
     // Touched only on the thread itself.
     std::optional<Platform::Gpu::GpuLock> held_;
 };

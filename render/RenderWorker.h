@@ -216,7 +216,7 @@ public:
 
     Worker::WorkerThread requestThread{"RenderAudioWorker"};
     Edit::EditService* editService;
-    ObjectThread objectThread{"RenderObjectWorkerAudio", 10};
+    ObjectThread objectThread{"RenderObjectWorkerAudio", 10, false};
 
 private:
     void renderAudio(int32_t frame, const AudioCallback& callback);

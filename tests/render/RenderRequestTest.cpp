@@ -277,7 +277,10 @@ TEST_F(Audio, FramesMixTheirObjectsWithFiltersAndGroupsIntoExactlyTheFramesSampl
     EXPECT_EQ(first.channels, 2);
     EXPECT_FLOAT_EQ(first.left, 0.25f * 0.5f + 0.5f * 2.0f * 0.5f);
     EXPECT_FLOAT_EQ(first.right, first.left);
+    // Audio never takes the GPU: no context moves to its threads.
+    const uint64_t handOvers = Platform::Gpu::GpuLock::handOverCount();
     EXPECT_EQ(renderAudio(1).samples, 1601);
+    EXPECT_EQ(Platform::Gpu::GpuLock::handOverCount(), handOvers);
     EXPECT_EQ(group->parentLayer, -1);
 }
 
