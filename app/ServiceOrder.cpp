@@ -10,6 +10,7 @@
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
 #include "media/ImageService.h"
+#include "media/XAudio2Service.h"
 #include "media/resource/ResourceService.h"
 #include "plugin/InputService.h"
 #include "plugin/ScratchBuffers.h"
@@ -57,6 +58,9 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
          releaseOf<Media::Direct2DService>()},
         {"Media::Direct3DService", [] { System::acquireInstance<Media::Direct3DService>(); },
          releaseOf<Media::Direct3DService>()},
+        // Empty: the sound device opens when playback first starts.
+        {"Media::XAudio2Service", [] { System::acquireInstance<Media::XAudio2Service>(); },
+         releaseOf<Media::XAudio2Service>()},
         {"Resource::ResourceService",
          [] {
              System::acquireInstance<Resource::ResourceService>(

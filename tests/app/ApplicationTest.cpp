@@ -25,6 +25,7 @@
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
 #include "media/ImageService.h"
+#include "media/XAudio2Service.h"
 #include "media/resource/ResourceService.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageQueue.h"
@@ -40,10 +41,10 @@ using TestSupport::writeFile;
 namespace {
 
 const std::vector<std::string> creationOrder = {
-    "Setting::SettingService", "MainThreadPriority",     "Log::LogService",        "Translate::TranslateService",
-    "Media::ImageService",     "Media::Direct2DService", "Media::Direct3DService", "Resource::ResourceService",
-    "Event::EventService",     "Plugin::ScratchBuffers", "Plugin::InputService",   "Effect::EffectService",
-    "Undo::UndoService",       "Edit::EditService",      "Render::RenderService",
+    "Setting::SettingService",   "MainThreadPriority",     "Log::LogService",        "Translate::TranslateService",
+    "Media::ImageService",       "Media::Direct2DService", "Media::Direct3DService", "Media::XAudio2Service",
+    "Resource::ResourceService", "Event::EventService",    "Plugin::ScratchBuffers", "Plugin::InputService",
+    "Effect::EffectService",     "Undo::UndoService",      "Edit::EditService",      "Render::RenderService",
 };
 
 template <class T>
@@ -60,6 +61,7 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Media::ImageService", alive<Media::ImageService>},
     {"Media::Direct2DService", alive<Media::Direct2DService>},
     {"Media::Direct3DService", alive<Media::Direct3DService>},
+    {"Media::XAudio2Service", alive<Media::XAudio2Service>},
     {"Resource::ResourceService", [] { return Resource::ResourceService::instance() != nullptr; }},
     {"Event::EventService", alive<Event::EventService>},
     {"Plugin::ScratchBuffers", alive<Plugin::ScratchBuffers>},
