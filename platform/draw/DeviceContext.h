@@ -1,8 +1,8 @@
 #pragma once
 // The 2D drawing target: Direct2D's device context over Cairo. Its target
-// bitmap is a window's persistent CPU image, a GPU image, or (issue of the
-// window bitmaps) a bitmap of its own. A GPU image is drawn into a pooled
-// transparent surface and uploaded once at endDraw, so every user clears the
+// bitmap is a window's persistent CPU image or a GPU image; bitmaps made from
+// memory are drawn into it. A GPU image is drawn into a pooled transparent
+// surface and uploaded once at endDraw, so every user clears the
 // image to transparent before drawing, as the editor always does.
 #include <cstdint>
 #include <memory>
