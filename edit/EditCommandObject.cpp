@@ -140,7 +140,7 @@ void createObject(EditService& service, const std::wstring& name, int32_t layer,
                   const ObjectInitializer& initializer)
 {
     const std::shared_ptr<Scene> scene = service.getCurrentScene();
-    if (!scene || layer < 0 || frame < 0) return;
+    if (!scene || layer < 0 || layer >= LayerObjectManager::layerLimit || frame < 0) return;
     System::Log::infoW("Edit::EditCommand::createObject", L"create object [%s] layer=%d frame=%d", name, layer, frame);
     UpdateSection section(service);
     section.updateLayers = true;

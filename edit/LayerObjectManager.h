@@ -18,6 +18,9 @@ class Object;
 class LayerObjectManager {
 public:
     using RangeCallback = std::function<void(int32_t start, int32_t end, bool reachesExactly)>;
+    // Edits place nothing at or past this layer (as the project file reads
+    // none): the empty slots before it would exhaust memory.
+    static constexpr int32_t layerLimit = 1000000;
 
     LayerObjectManager();
     LayerObjectManager(const LayerObjectManager&) = delete;

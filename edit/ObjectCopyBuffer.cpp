@@ -133,7 +133,7 @@ void ObjectCopyBuffer::paste(UpdateSection& section, int32_t layerOffset, int32_
         const int64_t end = int64_t{buffered->end} + frameOffset;
         // What would land before frame 0, above layer 0 or past the last
         // frame has no place on the timeline.
-        if (layer < 0 || layer > std::numeric_limits<int32_t>::max() || start < 0 || end > frameMaximum) continue;
+        if (layer < 0 || layer >= LayerObjectManager::layerLimit || start < 0 || end > frameMaximum) continue;
         const std::shared_ptr<Object> object =
             scene.createObject(static_cast<int32_t>(layer), static_cast<int32_t>(start), static_cast<int32_t>(end));
         copyObjectInto(*buffered, *object);

@@ -156,6 +156,20 @@ TEST_F(AliasTest, EffectAliasesKeepTheirOrder)
     EXPECT_FALSE(file.hasSection("Effect.1"));
 }
 
+// An effect alias that fails half-way keeps what it added as one undo step.
+TEST_F(AliasTest, AHalfLoadedEffectAliasIsOneUndoStep)
+{
+    TestSupport::writeFile(aliasFile("half.effect"),
+                           "[Effect.0]\r\neffect.name=ぼかし\r\n[Effect.1]\r\neffect.name=無い効果\r\n");
+    const ObjectPtr o = place(0, 0, 40);
+    loadEffectAlias(*edit, o, alias("half.effect"), nullptr, false);
+    EXPECT_EQ(asked, std::vector<std::wstring>{L"エイリアスの読み込みに失敗しました"});
+    EXPECT_EQ(stackNames(*o), (std::vector<std::wstring>{L"図形", L"標準描画", L"ぼかし"}));
+    ASSERT_EQ(steps(), 1u);
+    undo->undo();
+    EXPECT_EQ(stackNames(*o), (std::vector<std::wstring>{L"図形", L"標準描画"}));
+}
+
 TEST_F(AliasTest, FrameListsAndFitPlacement)
 {
     struct Case {

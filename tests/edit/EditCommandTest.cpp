@@ -287,6 +287,9 @@ TEST_F(EditCommandTest, CreateObjectFindsTheFirstFreePlace)
     scene().zoom.set(20000);
     createObject(*edit, L"図形", 3, 0);
     EXPECT_EQ(scene().focusObject->end, 40);
+    // Past the layer limit nothing is made (nor a million empty layers).
+    createObject(*edit, L"図形", Edit::LayerObjectManager::layerLimit, 0);
+    EXPECT_LT(scene().layerCount(), 10);
     // An unknown effect leaves nothing behind.
     EXPECT_ANY_THROW(createObject(*edit, L"無い効果", 4, 0));
     EXPECT_TRUE(scene().getLayer(4).objects.empty());
