@@ -450,10 +450,17 @@ TEST_F(EditFileTest, AFailedSaveIsLoggedWithItsReasonAndAfterTheLoopWrittenToSta
     ASSERT_TRUE(Platform::Ui::messageLoopEnded());
     edit->getSettings().editResume = 1;
     boxes.clear();
+    LogCapture log;
     testing::internal::CaptureStderr();
     events.applicationEnd.notify();
     const std::string errors = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(boxes.empty());
+    bool logged = false;
+    for (const auto& l : log.lines)
+        logged = logged || (l.type == "ERROR" && l.place == "Edit::EditService::saveProject" &&
+                            l.text.find("failed to save project. file=" + resume) != std::string::npos &&
+                            l.text.find("[Place]") != std::string::npos);
+    EXPECT_TRUE(logged);
     EXPECT_NE(errors.find("プロジェクトの保存に失敗しました: " + resume), std::string::npos) << errors;
     EXPECT_NE(errors.find("[Place]"), std::string::npos) << errors;
     EXPECT_TRUE(std::filesystem::is_directory(resume + "/kept"));
