@@ -111,7 +111,7 @@ void RenderWorkerBase::RenderSection::walkVideo(RenderVideoWorker& worker, Edit:
             else
                 context.view.group = groupStack_.back().object;
         }
-        if (context.view.camera && objectEndLayer(*context.view.camera) < i) worker.flushCamera(context);
+        if (context.view.camera && objectEndLayer(*context.view.camera) < i) worker.flushCamera(context, deferred_);
         if (clip.endLayer != 0 && clip.endLayer < i) worker.finishClipping(context, clip);
 
         EffectBase& first = *object->effects.front();
@@ -125,7 +125,7 @@ void RenderWorkerBase::RenderSection::walkVideo(RenderVideoWorker& worker, Edit:
                     context.view.group = object;
                     groupStack_.push_back({object, objectEndLayer(*object)});
                 } else if (EffectTest::isNamed(first, ControlName::camera)) {
-                    worker.flushCamera(context);
+                    worker.flushCamera(context, deferred_);
                     worker.postControlTask(context, object);
                     context.view.camera = object;
                 } else if (EffectTest::isNamed(first, ControlName::timeControl)) {
@@ -150,7 +150,7 @@ void RenderWorkerBase::RenderSection::walkVideo(RenderVideoWorker& worker, Edit:
                 if (context.view.camera) {
                     Deferred deferred{context, 1000000000.0};
                     deferred.context.setObject(object);
-                    worker.deferObject(std::move(deferred));
+                    deferred_.push_back(std::move(deferred));
                 } else {
                     worker.postObjectTask(context, object);
                 }
@@ -161,7 +161,7 @@ void RenderWorkerBase::RenderSection::walkVideo(RenderVideoWorker& worker, Edit:
                 break;
         }
     }
-    worker.flushCamera(context);
+    worker.flushCamera(context, deferred_);
     worker.finishClipping(context, clip);
     worker.postLastTask();
 }

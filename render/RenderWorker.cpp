@@ -177,23 +177,18 @@ void RenderVideoWorker::postControlTask(ObjectContext& context, const ObjectRef&
     objectThread.post([copy = context]() mutable { copy.renderControl(); });
 }
 
-void RenderVideoWorker::deferObject(RenderSection::Deferred deferred)
-{
-    deferred_.push_back(std::move(deferred));
-}
-
-void RenderVideoWorker::flushCamera(ObjectContext& context)
+void RenderVideoWorker::flushCamera(ObjectContext& context, std::vector<RenderSection::Deferred>& deferred)
 {
     if (!context.view.camera) return;
     const ObjectRef camera = context.view.camera;
     std::vector<RenderSection::Deferred> depthSorted, flat;
-    for (auto& d : deferred_) {
+    for (auto& d : deferred) {
         const Edit::Object& o = *d.context.object;
         const bool threeD = o.camera && !o.clipping && o.effects.size() > 1 &&
                             !EffectTest::isNamed(*o.effects[1], ControlName::basicOutput);
         (threeD ? depthSorted : flat).push_back(std::move(d));
     }
-    deferred_.clear();
+    deferred.clear();
     // Nearer objects last; transparent ones after the opaque ones.
     for (auto& d : depthSorted) {
         const OutputView view = d.context.getOutputView();

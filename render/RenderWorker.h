@@ -100,6 +100,8 @@ private:
     RenderWorkerBase& worker_;
     int32_t requestFrame_;
     std::vector<GroupEntry> groupStack_;
+    // The objects gathered under the open camera (nested walks keep their own).
+    std::vector<Deferred> deferred_;
     bool timeShifted_ = false;
     int32_t timeShiftEnd_ = 0;
     SceneKey sceneKey_;
@@ -148,8 +150,8 @@ public:
     void postControlTask(ObjectContext& context, const ObjectRef& object);
     // The camera and clipping passes' entry points; their 3D and mask passes
     // come with the camera issue, until then the objects are drawn flat.
-    void deferObject(RenderSection::Deferred deferred);
-    void flushCamera(ObjectContext& context);
+    // Draws what the walk gathered under its camera and closes the camera.
+    void flushCamera(ObjectContext& context, std::vector<RenderSection::Deferred>& deferred);
     void postClippingObject(ObjectContext& context, const ObjectRef& object, RenderSection::Clip& clip);
     void finishClipping(ObjectContext& context, RenderSection::Clip& clip);
 
@@ -188,8 +190,6 @@ private:
 
     std::unique_ptr<System::Config::SectionBinding> binding_;
     std::vector<std::unique_ptr<Media::RenderBuffer>> framePool_;
-    // The deferred objects of the camera range being walked.
-    std::vector<RenderSection::Deferred> deferred_;
     Anchor::AnchorList noAnchors_;
 };
 
