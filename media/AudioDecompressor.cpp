@@ -75,7 +75,8 @@ bool AudioDecompressor::open()
     out.averageBytesPerSecond = outputFormat.nAvgBytesPerSec;
     out.blockAlign = outputFormat.nBlockAlign;
     out.bitsPerSample = outputFormat.wBitsPerSample;
-    for (const auto& [priority, driver] : found->second) {
+    for (const auto& entry : found->second) {
+        const auto& driver = entry.second;
         int32_t result = 0;
         std::unique_ptr<Platform::Codec::AudioStream> stream;
         guardedCodecCall("acmStreamOpen", "Media::AudioDecompressor::open",

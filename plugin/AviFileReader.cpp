@@ -6,6 +6,7 @@
 
 #include "core/Failure.h"
 #include "core/Log.h"
+#include "media/PixelConvert.h"
 #include "media/PixelFormat.h"
 #include "media/RiffFile.h"
 #include "plugin/ScratchBuffers.h"
@@ -549,8 +550,7 @@ std::shared_ptr<Media::ImageBuffer> AviFileInput::readVideo(int32_t frame)
             readVideoFrames(target);
             image->convertFrom(videoDecoder.outputHeader, videoDecoder.outputFrame.data());
         } else {
-            readUncompressedFrame(target);
-            image->convertFrom(videoDecoder.outputHeader, scratch.videoRead.data());
+            readUncompressedFrame(target, *image);
         }
     } catch (...) {
         // The decoder's state is unknown: the next read starts from a key frame.
@@ -581,38 +581,55 @@ void AviFileInput::readVideoFrames(int32_t target)
     }
 }
 
-// Rows straight from the file. A frame chunk shorter than the picture leaves
-// its missing rows black; an empty one repeats the nearest earlier frame.
-void AviFileInput::readUncompressedFrame(int32_t target)
+// Rows straight from the file into the image, a cache-sized piece at a time
+// so that the bytes are converted while they are still in the cache. A frame
+// chunk shorter than the picture leaves its missing rows black; an empty one
+// repeats the nearest earlier frame (black when there is none).
+void AviFileInput::readUncompressedFrame(int32_t target, Media::ImageBuffer& image)
 {
+    constexpr uint32_t pieceBytes = 256 * 1024;
     const BITMAPINFOHEADER& header = videoDecoder.outputHeader;
-    System::AlignedBuffer& rows = ScratchBuffers::get().videoRead;
-    rows.allocMemory((header.biSizeImage + 31) / 32 * 32);
-    rows.setSize(header.biSizeImage);
+    const auto rows = static_cast<uint32_t>(height);
+    const uint32_t stride = header.biSizeImage / rows;
+    const uint32_t bytesPerPixel = header.biBitCount / 8;
+    const auto& in = *static_cast<const BITMAPINFOHEADER*>(videoDecoder.inputFormat.data());
+    // RGB rows are stored bottom row first unless the height is negative;
+    // YUY2 and the 64-bit formats always top row first.
+    const bool bottomUp = header.biCompression == 0 && in.biHeight > 0;
+    auto convertRow = [&](const uint8_t* src, uint32_t fileRow) {
+        uint8_t* dst = image.row(bottomUp ? rows - 1 - fileRow : fileRow);
+        if (bytesPerPixel == 3) {
+            Media::PixelConvert::bgrToBgrx(src, dst, image.width);
+        } else {
+            std::memcpy(dst, src, static_cast<size_t>(image.width) * bytesPerPixel);
+        }
+    };
     int32_t source = target;
     while (source >= 0 && videoIndex[source].size == 0) --source;
-    uint32_t got = 0;
-    if (source >= 0) {
-        const VideoEntry& e = videoIndex[source];
-        got = std::min(e.size, header.biSizeImage);
-        videoHandle.seek(e.position);
-        videoHandle.readBlock(rows.data(), got);
+    const uint32_t got = source >= 0 ? std::min(videoIndex[source].size, header.biSizeImage) : 0;
+    const uint32_t whole = got / stride;
+    const uint32_t pieceRows = std::max(1u, pieceBytes / stride);
+    System::AlignedBuffer& scratch = ScratchBuffers::get().videoRead;
+    const uint32_t part = got - whole * stride;
+    uint32_t row = 0;
+    const uint32_t scratchBytes = std::min(pieceRows, std::max(whole, 1u)) * stride;
+    scratch.allocMemory((scratchBytes + 31) / 32 * 32);
+    scratch.setSize(scratchBytes);
+    auto* bytes = scratch.as<uint8_t>();
+    if (got > 0) videoHandle.seek(videoIndex[source].position);
+    while (row < whole) {
+        const uint32_t n = std::min(pieceRows, whole - row);
+        videoHandle.readBlock(bytes, n * stride);
+        for (uint32_t i = 0; i < n; ++i) convertRow(bytes + static_cast<size_t>(i) * stride, row + i);
+        row += n;
     }
-    Media::fillBlack(rows.as<uint8_t>() + got, header.biSizeImage - got, header.biCompression);
-    const auto& in = *static_cast<const BITMAPINFOHEADER*>(videoDecoder.inputFormat.data());
-    if (in.biHeight < 0 && header.biCompression == 0) {
-        // Top-down rows: turned into the bottom-up order the conversion reads.
-        const uint32_t stride = header.biSizeImage / static_cast<uint32_t>(height);
-        std::vector<uint8_t> swap(stride);
-        auto* p = rows.as<uint8_t>();
-        for (int32_t y = 0; y < height / 2; ++y) {
-            uint8_t* a = p + static_cast<size_t>(y) * stride;
-            uint8_t* b = p + static_cast<size_t>(height - 1 - y) * stride;
-            std::memcpy(swap.data(), a, stride);
-            std::memcpy(a, b, stride);
-            std::memcpy(b, swap.data(), stride);
-        }
+    if (part > 0) {
+        videoHandle.readBlock(bytes, part);
+        Media::fillBlack(bytes + part, stride - part, header.biCompression);
+        convertRow(bytes, row++);
     }
+    for (; row < rows; ++row)
+        Media::fillBlack(image.row(bottomUp ? rows - 1 - row : row), image.pitch, header.biCompression);
 }
 
 std::shared_ptr<Media::AudioBlockBuffer> AviFileInput::readAudio(int32_t block)
@@ -629,7 +646,6 @@ std::shared_ptr<Media::AudioBlockBuffer> AviFileInput::readAudio(int32_t block)
     out.data.allocMemory((bytes + 31) / 32 * 32);
     out.data.setSize(bytes);
     auto* dst = out.data.as<uint8_t>();
-    std::memset(dst, 0, bytes);
     uint32_t filled = 0;
     const bool decoding = audioDecoder.isOpen();
     try {
@@ -675,6 +691,8 @@ std::shared_ptr<Media::AudioBlockBuffer> AviFileInput::readAudio(int32_t block)
         lastAudioBlock = -256;
         throw;
     }
+    // Past the end of the stream: silence.
+    std::memset(dst + filled, 0, bytes - filled);
     return std::make_shared<Media::AudioBlockBuffer>(out);
 }
 

@@ -68,7 +68,7 @@ public:
 private:
     bool openVideoDecoder();
     void readVideoFrames(int32_t target);
-    void readUncompressedFrame(int32_t target);
+    void readUncompressedFrame(int32_t target, Media::ImageBuffer& image);
 };
 
 }  // namespace Plugin

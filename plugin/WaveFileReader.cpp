@@ -164,9 +164,11 @@ std::shared_ptr<Media::AudioBlockBuffer> WaveFileReader::WavFileInput::readAudio
     out.data.allocMemory((bytes + 31) / 32 * 32);
     out.data.setSize(bytes);
     auto* dst = out.data.as<uint8_t>();
-    std::memset(dst, 0, bytes);
     // Before the stream there is only silence.
-    if (block < 0) return std::make_shared<Media::AudioBlockBuffer>(out);
+    if (block < 0) {
+        std::memset(dst, 0, bytes);
+        return std::make_shared<Media::AudioBlockBuffer>(out);
+    }
     int64_t position = static_cast<int64_t>(byteRate) * block;
     uint32_t filled = 0;
     try {
@@ -195,12 +197,15 @@ std::shared_ptr<Media::AudioBlockBuffer> WaveFileReader::WavFileInput::readAudio
             if (length > 0) {
                 audioHandle.seek(dataStart + position);
                 audioHandle.readBlock(dst, static_cast<uint32_t>(length));
+                filled = static_cast<uint32_t>(length);
             }
         }
     } catch (...) {
         lastBlock = -256;
         throw;
     }
+    // Past the end of the data: silence.
+    std::memset(dst + filled, 0, bytes - filled);
     return std::make_shared<Media::AudioBlockBuffer>(out);
 }
 

@@ -237,6 +237,34 @@ TEST(VideoDecompressor, DecodesLibavcodecStreamsFrameForFrame)
     }
 }
 
+TEST(VideoDecompressor, PicturesEqualLibavcodecsOwnDecodingOfThePackets)
+{
+    constexpr int width = 48;
+    constexpr int height = 32;
+    for (auto codec : {CodecFixtures::Video::Mjpeg, CodecFixtures::Video::Mpeg4}) {
+        SCOPED_TRACE(static_cast<int>(codec));
+        const auto stream = CodecFixtures::encodeVideo(codec, width, height, 6, 3);
+        const auto expected = CodecFixtures::decodeVideoDirectly(stream, codec, width, height);
+        ASSERT_EQ(expected.size(), stream.packets.size());
+        Media::VideoDecompressor d;
+        setFormat(d.inputFormat, CodecFixtures::bitmapHeader(width, height, 24, stream.fourcc, stream.extradata));
+        ASSERT_TRUE(d.open(stream.fourcc));
+        ASSERT_TRUE(d.begin(compressionRgb, 32));
+        for (size_t k = 0; k < stream.packets.size(); ++k) {
+            const auto& p = stream.packets[k];
+            ASSERT_TRUE(d.decode(p.bytes.data(), static_cast<uint32_t>(p.bytes.size()), !p.key));
+            // The bitmap is bottom-up; libavcodec's picture top-down.
+            const auto* got = static_cast<const uint8_t*>(d.outputFrame.data());
+            int worst = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width * 4; ++x)
+                    worst = std::max(worst, std::abs(int(got[(height - 1 - y) * width * 4 + x]) -
+                                                     int(uint8_t(expected[k][y * width * 4 + x]))));
+            EXPECT_EQ(worst, 0) << "frame " << k;
+        }
+    }
+}
+
 TEST(AudioDecompressor, DriversAreTriedInPriorityOrderAndRefusalsFailTheOpen)
 {
     ASSERT_TRUE(fakesRegistered);

@@ -388,3 +388,43 @@ TEST_F(AviFileReaderTest, OpenDmlSegmentsAreReadPastFourGibibytes)
     EXPECT_EQ(sampleAt(*second, 0, 0), 8000);
     EXPECT_EQ(sampleAt(*second, 0, 7999), 15999);
 }
+
+TEST_F(AviFileReaderTest, RawRowsComeTheWayUpTheirFormatStoresThem)
+{
+    // Top-down RGB (negative height) and YUY2 (always top-down) against bottom-up RGB.
+    struct Case {
+        const char* what;
+        int32_t height;
+        uint16_t bits;
+        uint32_t compression;
+        int32_t format;
+        bool bottomUp;
+    };
+    for (const Case& c : {Case{"bottom-up RGB24", H, 24, 0, 88, true}, Case{"top-down RGB24", -H, 24, 0, 88, false},
+                          Case{"top-down RGB32", -H, 32, 0, 87, false},
+                          Case{"YUY2", H, 16, TORIVA_FOURCC('Y', 'U', 'Y', '2'), 107, false}}) {
+        SCOPED_TRACE(c.what);
+        Avi avi;
+        VideoStream v;
+        v.format = CodecFixtures::bitmapHeader(W, c.height, c.bits, c.compression);
+        const int stride = (W * c.bits / 8 + 3) & ~3;
+        std::string rows(static_cast<size_t>(stride) * H, '\0');
+        for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<char>(i + 1);
+        v.frames.push_back({rows, true});
+        avi.video.push_back(v);
+        auto file = open(avi);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->height, H);
+        EXPECT_EQ(file->pixelFormat, c.format);
+        auto image = file->readVideo(0);
+        const int bytesPerPixel = c.bits / 8;
+        for (int y = 0; y < H; ++y) {
+            const int fileRow = c.bottomUp ? H - 1 - y : y;
+            for (int x = 0; x < W; ++x)
+                for (int b = 0; b < bytesPerPixel; ++b)
+                    ASSERT_EQ(image->row(y)[x * (c.bits == 16 ? 2 : 4) + b],
+                              static_cast<uint8_t>(rows[fileRow * stride + x * bytesPerPixel + b]))
+                        << x << "," << y;
+        }
+    }
+}

@@ -322,4 +322,44 @@ std::vector<int16_t> decodeAudioDirectly(const AudioStream& stream, int rate, in
     return out;
 }
 
+std::vector<std::string> decodeVideoDirectly(const VideoStream& stream, Video codec, int width, int height)
+{
+    const AVCodec* decoder = avcodec_find_decoder(codec == Video::Mjpeg ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_MPEG4);
+    AVCodecContext* context = avcodec_alloc_context3(decoder);
+    context->width = width;
+    context->height = height;
+    context->thread_count = 1;
+    if (!stream.extradata.empty()) {
+        context->extradata = static_cast<uint8_t*>(av_mallocz(stream.extradata.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        std::memcpy(context->extradata, stream.extradata.data(), stream.extradata.size());
+        context->extradata_size = static_cast<int>(stream.extradata.size());
+    }
+    check(avcodec_open2(context, decoder, nullptr) == 0, "open video decoder");
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    SwsContext* scaler = nullptr;
+    std::vector<std::string> pictures;
+    for (const Packet& p : stream.packets) {
+        av_new_packet(packet, static_cast<int>(p.bytes.size()));
+        std::memcpy(packet->data, p.bytes.data(), p.bytes.size());
+        avcodec_send_packet(context, packet);
+        av_packet_unref(packet);
+        while (avcodec_receive_frame(context, frame) == 0) {
+            scaler = sws_getCachedContext(scaler, width, height, static_cast<AVPixelFormat>(frame->format), width,
+                                          height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+            std::string picture(static_cast<size_t>(width) * 4 * height, '\0');
+            uint8_t* planes[4] = {reinterpret_cast<uint8_t*>(picture.data()), nullptr, nullptr, nullptr};
+            int pitches[4] = {width * 4, 0, 0, 0};
+            sws_scale(scaler, frame->data, frame->linesize, 0, height, planes, pitches);
+            pictures.push_back(std::move(picture));
+            av_frame_unref(frame);
+        }
+    }
+    sws_freeContext(scaler);
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&context);
+    return pictures;
+}
+
 }  // namespace CodecFixtures

@@ -57,5 +57,6 @@ std::string bitmapHeader(int width, int height, uint16_t bits, uint32_t compress
 // What libavcodec itself makes of the packets, decoded in order: 16-bit
 // interleaved samples, and pictures converted to BGRA top-down.
 std::vector<int16_t> decodeAudioDirectly(const AudioStream& stream, int rate, int channels);
+std::vector<std::string> decodeVideoDirectly(const VideoStream& stream, Video codec, int width, int height);
 
 }  // namespace CodecFixtures

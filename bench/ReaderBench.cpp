@@ -1,0 +1,243 @@
+// The AVI and WAVE readers against the work they stand on, in the same run:
+// a 1080p MJPEG AVI read frame by frame against libavcodec decoding the same
+// packets and converting them to the same format into a reused buffer; an
+// RGB24 frame and a second of PCM against reading their bytes. Reader and
+// reference alternate, so both see the same machine load.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
+}
+
+#include "core/Singleton.h"
+#include "core/StringConvert.h"
+#include "plugin/AviFileReader.h"
+#include "plugin/ScratchBuffers.h"
+#include "plugin/WaveFileReader.h"
+#include "tests/plugin/AviFixtures.h"
+#include "tests/support/codec/CodecFixtures.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int width = 1920;
+constexpr int height = 1080;
+constexpr int frames = 8;
+
+struct Environment {
+    std::string folder;
+    CodecFixtures::VideoStream mjpeg;
+    std::vector<int64_t> rgbPositions;
+    int64_t pcmDataStart = 0;
+
+    Environment()
+    {
+        System::acquireInstance<Plugin::ScratchBuffers>();
+        char name[] = "/tmp/toriva-bench-XXXXXX";
+        folder = mkdtemp(name) ? name : "/tmp";
+        mjpeg = CodecFixtures::encodeVideo(CodecFixtures::Video::Mjpeg, width, height, frames, 1);
+        AviFixtures::Avi avi;
+        AviFixtures::VideoStream v;
+        v.handler = mjpeg.fourcc;
+        v.format = CodecFixtures::bitmapHeader(width, height, 24, mjpeg.fourcc);
+        for (const auto& p : mjpeg.packets) v.frames.push_back({p.bytes, true});
+        avi.video.push_back(v);
+        AviFixtures::writeAvi(folder + "/mjpeg.avi", avi);
+
+        AviFixtures::Avi raw;
+        AviFixtures::VideoStream r;
+        r.format = CodecFixtures::bitmapHeader(width, height, 24, 0);
+        for (int k = 0; k < frames; ++k) r.frames.push_back({CodecFixtures::patternDib24(k, width, height), true});
+        raw.video.push_back(r);
+        AviFixtures::writeAvi(folder + "/rgb.avi", raw);
+
+        std::string pcm(48000 * 4 * 8, '\0');
+        for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<char>(i * 7);
+        const std::string wave = AviFixtures::wave(AviFixtures::pcmFormat(1, 2, 48000, 16), pcm);
+        std::FILE* f = std::fopen((folder + "/pcm.wav").c_str(), "wb");
+        std::fwrite(wave.data(), 1, wave.size(), f);
+        std::fclose(f);
+        pcmDataStart = static_cast<int64_t>(wave.size() - pcm.size());
+    }
+    ~Environment() { std::filesystem::remove_all(folder); }
+    std::wstring path(const char* name) const { return System::String::utf8ToWide(folder + "/" + name); }
+};
+
+Environment& environment()
+{
+    static Environment e;
+    return e;
+}
+
+void report(benchmark::State& state, double reader, double reference, double target)
+{
+    const double n = static_cast<double>(state.iterations());
+    state.counters["reader_ms"] = reader / n;
+    state.counters["reference_ms"] = reference / n;
+    state.counters["ratio"] = reference > 0 ? reader / reference : 0;
+    state.counters["target"] = target;
+}
+
+double millisecondsSince(Clock::time_point t)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+}
+
+// libavcodec as the reader's codec layer drives it: low delay, no frame
+// threads, video-range YUY2 out of full-range JPEG.
+class DirectMjpeg {
+public:
+    DirectMjpeg()
+    {
+        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+        context_ = avcodec_alloc_context3(codec);
+        context_->width = width;
+        context_->height = height;
+        context_->flags |= AV_CODEC_FLAG_LOW_DELAY;
+        context_->thread_type = FF_THREAD_SLICE;
+        context_->thread_count = 0;
+        avcodec_open2(context_, codec, nullptr);
+        frame_ = av_frame_alloc();
+        packet_ = av_packet_alloc();
+        output_.resize(static_cast<size_t>(width) * 2 * height);
+    }
+    ~DirectMjpeg()
+    {
+        sws_freeContext(scaler_);
+        av_packet_free(&packet_);
+        av_frame_free(&frame_);
+        avcodec_free_context(&context_);
+    }
+    void decode(const std::string& bytes)
+    {
+        padded_.resize(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE);
+        std::memcpy(padded_.data(), bytes.data(), bytes.size());
+        packet_->data = padded_.data();
+        packet_->size = static_cast<int>(bytes.size());
+        avcodec_send_packet(context_, packet_);
+        while (avcodec_receive_frame(context_, frame_) == 0) {
+            if (!scaler_) {
+                scaler_ = sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_YUYV422,
+                                         SWS_BILINEAR, nullptr, nullptr, nullptr);
+                const int* c = sws_getCoefficients(SWS_CS_ITU601);
+                sws_setColorspaceDetails(scaler_, c, 1, c, 0, 0, 1 << 16, 1 << 16);
+            }
+            uint8_t* planes[4] = {output_.data(), nullptr, nullptr, nullptr};
+            int pitches[4] = {width * 2, 0, 0, 0};
+            sws_scale(scaler_, frame_->data, frame_->linesize, 0, height, planes, pitches);
+            av_frame_unref(frame_);
+        }
+        benchmark::DoNotOptimize(output_.data());
+    }
+
+private:
+    AVCodecContext* context_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    SwsContext* scaler_ = nullptr;
+    std::vector<uint8_t> padded_;
+    std::vector<uint8_t> output_;
+};
+
+void BM_AviMjpeg1080pFrameByFrame(benchmark::State& state)
+{
+    Environment& e = environment();
+    Plugin::AviFileReader reader;
+    auto file = reader.open(e.path("mjpeg.avi"), 0);
+    if (!file || file->pixelFormat != 107) {
+        state.SkipWithError("the MJPEG file did not open as YUY2");
+        return;
+    }
+    DirectMjpeg direct;
+    double inReader = 0, inReference = 0;
+    int k = 0;
+    for (auto _ : state) {
+        auto t = Clock::now();
+        benchmark::DoNotOptimize(file->readVideo(k % frames));
+        inReader += millisecondsSince(t);
+        t = Clock::now();
+        direct.decode(e.mjpeg.packets[k % frames].bytes);
+        inReference += millisecondsSince(t);
+        ++k;
+    }
+    report(state, inReader, inReference, 1.2);
+}
+
+void readAt(int fd, int64_t position, std::vector<uint8_t>& buffer)
+{
+    size_t done = 0;
+    while (done < buffer.size()) {
+        const ssize_t n = ::pread(fd, buffer.data() + done, buffer.size() - done, position + static_cast<off_t>(done));
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    benchmark::DoNotOptimize(buffer.data());
+}
+
+void BM_AviRgb24Frame(benchmark::State& state)
+{
+    Environment& e = environment();
+    Plugin::AviFileReader reader;
+    auto avi = std::static_pointer_cast<Plugin::AviFileInput>(reader.open(e.path("rgb.avi"), 0));
+    if (!avi) {
+        state.SkipWithError("the RGB file did not open");
+        return;
+    }
+    const int fd = ::open((e.folder + "/rgb.avi").c_str(), O_RDONLY);
+    std::vector<uint8_t> bytes(avi->videoIndex[0].size);
+    double inReader = 0, inReference = 0;
+    int k = 0;
+    for (auto _ : state) {
+        auto t = Clock::now();
+        benchmark::DoNotOptimize(avi->readVideo(k % frames));
+        inReader += millisecondsSince(t);
+        t = Clock::now();
+        readAt(fd, avi->videoIndex[k % frames].position, bytes);
+        inReference += millisecondsSince(t);
+        ++k;
+    }
+    ::close(fd);
+    report(state, inReader, inReference, 1.5);
+}
+
+void BM_WavePcmSecond(benchmark::State& state)
+{
+    Environment& e = environment();
+    Plugin::WaveFileReader reader;
+    auto file = reader.open(e.path("pcm.wav"), 0);
+    if (!file) {
+        state.SkipWithError("the WAVE file did not open");
+        return;
+    }
+    const int fd = ::open((e.folder + "/pcm.wav").c_str(), O_RDONLY);
+    std::vector<uint8_t> bytes(48000 * 4);
+    double inReader = 0, inReference = 0;
+    int k = 0;
+    for (auto _ : state) {
+        auto t = Clock::now();
+        benchmark::DoNotOptimize(file->readAudio(k % 8));
+        inReader += millisecondsSince(t);
+        t = Clock::now();
+        readAt(fd, e.pcmDataStart + static_cast<int64_t>(k % 8) * 192000, bytes);
+        inReference += millisecondsSince(t);
+        ++k;
+    }
+    ::close(fd);
+    report(state, inReader, inReference, 1.5);
+}
+
+}  // namespace
+
+BENCHMARK(BM_AviMjpeg1080pFrameByFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_AviRgb24Frame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_WavePcmSecond)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK_MAIN();

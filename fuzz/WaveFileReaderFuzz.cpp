@@ -1,0 +1,60 @@
+// Any bytes as a WAVE file through its reader: the RIFF walk, the format and
+// the data chunk, then a few seconds of what the file promises.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "core/Singleton.h"
+#include "core/StringConvert.h"
+#include "plugin/ScratchBuffers.h"
+#include "plugin/WaveFileReader.h"
+
+namespace {
+
+std::string path()
+{
+    static const std::string file = [] {
+        char name[] = "/tmp/toriva-fuzz-XXXXXX";
+        return std::string(mkdtemp(name) ? name : "/tmp") + "/input.wav";
+    }();
+    return file;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Plugin::ScratchBuffers& scratch = System::acquireInstance<Plugin::ScratchBuffers>();
+    (void)scratch;
+    static Plugin::WaveFileReader reader;
+    FILE* f = std::fopen(path().c_str(), "wb");
+    if (!f) return 0;
+    std::fwrite(data, 1, size, f);
+    std::fclose(f);
+    try {
+        auto file = reader.open(System::String::utf8ToWide(path()), 0);
+        if (!file) return 0;
+        if (file->hasVideo())
+            for (int frame : {0, 1, file->frameCount - 1, 0}) {
+                try {
+                    file->readVideo(frame);
+                } catch (const std::exception&) {
+                }
+            }
+        if (file->hasAudio()) {
+            const int64_t last = file->samplingRate > 0 ? file->audioSampleCount / file->samplingRate : 0;
+            for (int64_t block : {int64_t{0}, int64_t{1}, last, int64_t{3}}) {
+                try {
+                    file->readAudio(static_cast<int32_t>(block > INT32_MAX ? INT32_MAX : block));
+                } catch (const std::exception&) {
+                }
+            }
+        }
+    } catch (const std::exception&) {
+        // A clear error is a fine answer to a hostile file.
+    }
+    return 0;
+}
