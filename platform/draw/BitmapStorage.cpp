@@ -7,8 +7,10 @@ namespace Platform::Draw {
 
 BitmapStorage& BitmapStorage::shared()
 {
-    static BitmapStorage storage;
-    return storage;
+    // Never destroyed: bitmaps held by other static objects give their
+    // memory back at exit, after the order of static destruction is past.
+    static BitmapStorage* storage = new BitmapStorage;
+    return *storage;
 }
 
 BitmapStorage::~BitmapStorage()

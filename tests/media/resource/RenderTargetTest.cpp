@@ -198,3 +198,56 @@ TEST_F(Drawing, AMovedGeometryIsStrokedThenFilledOver)
         expect(8, 18, c.outsideTheEdge);
     }
 }
+
+TEST_F(Drawing, TheSharedStrokeStylesDrawAsTheyAreDefined)
+{
+    // A corner 8 wide in from the left and out downwards, and a dashed row.
+    std::shared_ptr<PathGeometry> corner;
+    ASSERT_EQ(direct2D->factory->createPathGeometry(corner), S_OK);
+    std::shared_ptr<GeometrySink> sink;
+    ASSERT_EQ(corner->open(sink), S_OK);
+    sink->beginFigure({4, 16}, FigureBegin::hollow);
+    sink->addLine({24, 16});
+    sink->addLine({24, 40});
+    sink->endFigure(FigureEnd::open);
+    ASSERT_EQ(sink->close(), S_OK);
+    struct Case {
+        int style;
+        float cornerTip, roundJoin, pastTheStart, onTheDash;
+    };
+    // (27, 12): the tip of a miter; (26, 13): inside a round join, outside a
+    // bevel; (2, 16): a round cap's reach; (8, 44): on a dashed row 2 wide
+    // ({2, 2}: 4 on, 4 off), in a gap of a dotted one ({3, 3}: 6 on, 6 off).
+    const Case cases[] = {{0, 1, 1, 0, 0}, {1, 1, 1, 0, 1}, {2, 0, 1, 1, 1}, {3, 0, 0, 0, 1}};
+    for (const Case& c : cases) {
+        auto picture = image(40, 48);
+        {
+            Media::RenderTargetDirect3D target(*picture);
+            Media::RenderTargetDirect3D::Scope scope(target);
+            const float white[4] = {1, 1, 1, 1};
+            auto brush = Resource::ColorBrush::create(*target.d2dContext, white);
+            const StrokeStyle* style = resources->strokeStyles.get(c.style).get();
+            // Dashes would cut the corner: it is drawn solid with the same
+            // caps and joins for the dashed styles.
+            std::shared_ptr<StrokeStyle> solid;
+            StrokeStyleProperties p = style->properties();
+            p.dashStyle = DashStyle::solid;
+            ASSERT_EQ(direct2D->factory->createStrokeStyle(p, nullptr, 0, solid), S_OK);
+            target.d2dContext->drawGeometry(*corner, *brush, 8, solid.get());
+            target.d2dContext->drawLine({0, 44}, {40, 44}, *brush, 2, style);
+        }
+        const auto px = pixels(*picture);
+        auto expect = [&](int x, int y, float covered) {
+            const float a = px[y * 40 + x].a;
+            if (covered > 0) {
+                EXPECT_GT(a, 0.8f) << "style " << c.style << " at " << x << "," << y;
+            } else {
+                EXPECT_LT(a, 0.05f) << "style " << c.style << " at " << x << "," << y;
+            }
+        };
+        expect(27, 12, c.cornerTip);
+        expect(26, 13, c.roundJoin);
+        expect(2, 16, c.pastTheStart);
+        expect(8, 44, c.onTheDash);
+    }
+}
