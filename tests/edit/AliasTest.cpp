@@ -156,6 +156,28 @@ TEST_F(AliasTest, EffectAliasesKeepTheirOrder)
     EXPECT_FALSE(file.hasSection("Effect.1"));
 }
 
+// The whole effect list without its time: loaded, the object takes the
+// default length at the drop frame.
+TEST_F(AliasTest, AnEffectListAliasHasNoFrames)
+{
+    const ObjectPtr o = richObject(0, 100, 200);
+    names = {L"stack"};
+    saveObjectAliasFromEffects(*edit, o);
+    EXPECT_EQ(titles.back(), L"エイリアスを作成 - 全体");
+    System::IniFile file;
+    file.loadFile(alias("stack.object"));
+    ASSERT_TRUE(file.hasSection("Object"));
+    EXPECT_TRUE(file.getSection("Object").findValue("frame").empty());
+    loadObjectAlias(*edit, alias("stack.object"), 2, 10);
+    ASSERT_EQ(scene().getLayer(2).objects.size(), 1u);
+    const ObjectPtr loaded = scene().getLayer(2).objects[0];
+    EXPECT_EQ(loaded->start, 10);
+    EXPECT_EQ(loaded->end, 90);
+    EXPECT_TRUE(loaded->midPoints.empty());
+    EXPECT_FALSE(loaded->camera);
+    EXPECT_EQ(stackNames(*loaded), stackNames(*o));
+}
+
 // An effect alias that fails half-way keeps what it added as one undo step.
 TEST_F(AliasTest, AHalfLoadedEffectAliasIsOneUndoStep)
 {
