@@ -142,17 +142,19 @@ void pushObjectToList(const System::IniFile& file, const std::string& sectionNam
     const int32_t first = ProjectFile::parseFrameNumber(pieces.front().text, listPlace);
     const int32_t last = ProjectFile::parseFrameNumber(pieces.back().text, listPlace);
     if (last < first || first < 0) throw System::makeMessageException(listPlace, "invalid frame number list.");
-    Object object(layer, first, last);
-    ProjectFile::loadFlags(object, section);
+    // Read straight into a detached object: the list holds it as the copy
+    // (the group as a pointer only), so that no second copy is made.
+    const auto object = std::make_shared<Object>(layer, first, last);
+    ProjectFile::loadFlags(*object, section);
     for (size_t i = 1; i + 1 < pieces.size(); ++i) {
         const int32_t frame = ProjectFile::parseFrameNumber(pieces[i].text, listPlace);
-        if (!object.canAddSectionAt(frame)) throw System::makeMessageException(listPlace, "invalid frame number list.");
-        object.addMidPoint(frame);
+        if (!object->canAddSectionAt(frame))
+            throw System::makeMessageException(listPlace, "invalid frame number list.");
+        object->addMidPoint(frame);
     }
-    if (const int32_t number = section.findValue("group").toInt(0)) object.joinGroup(numbering.groupOf(number));
-    ProjectFile::loadEffects(object, file, sectionName);
-    list.add(object);
-    object.leaveGroup();
+    ProjectFile::loadEffects(*object, file, sectionName);
+    if (const int32_t number = section.findValue("group").toInt(0)) object->group = numbering.groupOf(number);
+    list.objects.push_back(object);
 }
 
 void loadObjectList(const System::IniFile& file, ObjectCopyBuffer& list)
