@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/EventService.h"
 #include "core/Log.h"
 #include "edit/EditCommand.h"
 #include "edit/EditCommandParts.h"
@@ -56,6 +57,7 @@ void clearFrameRange(EditService& service, Scene& scene)
     scene.frameRangeStart = -1;
     scene.frameRangeEnd = -1;
     if (service.panelHooks.frameRangeCleared) service.panelHooks.frameRangeCleared();
+    if (Event::EventService* events = service.getEventService()) events->selectedRangeChanged.notify(-1, -1);
 }
 
 // Cuts [rs, re] out of one object; what was cut goes into the buffer.

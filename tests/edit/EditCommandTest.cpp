@@ -407,8 +407,13 @@ TEST_F(EditCommandTest, RangeCutClosesGapsAndMovesTheCursor)
     scene().frameRangeStart = 40;
     scene().frameRangeEnd = 49;
     scene().cursorFrame = 100;
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    int owner = 0;
+    events.selectedRangeChanged.add(&owner, [&](int32_t a, int32_t b) { ranges.emplace_back(a, b); });
     TestSupport::LogCapture log;
     cutObject(*edit, true);
+    EXPECT_EQ(ranges, (std::vector<std::pair<int32_t, int32_t>>{{-1, -1}}));
+    events.selectedRangeChanged.removeOwner(&owner);
     EXPECT_TRUE(log.contains("INFO", "Edit::EditCommand::cutObject", "cut range object num=2"));
     EXPECT_EQ(places(), (std::vector<std::string>{"0:0..39", "0:40..89", "0:110..130", "1:50..60", "2:45..47"}));
     EXPECT_EQ(scene().cursorFrame, 90);
