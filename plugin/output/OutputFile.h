@@ -109,6 +109,8 @@ public:
     int64_t startSample = 0;
     int64_t sampleCount = 0;
     std::atomic<bool> abort{false};
+    // Set by the output worker when save threw or returned false.
+    std::atomic<bool> failed{false};
     bool notifyComplete;
     std::atomic<uint32_t> progressFrame{0};
     std::atomic<uint32_t> progressTotal{0};

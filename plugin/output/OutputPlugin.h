@@ -84,8 +84,9 @@ protected:
     bool showSaveDialog(std::wstring& path, bool defaultExtension, bool overwritePrompt);
 
 private:
-    std::unique_ptr<System::Config::SectionBinding> binding_;
+    // The binding goes first: it stores the parameter when it ends.
     std::unique_ptr<System::Config::Int> orderWithDefault_;
+    std::unique_ptr<System::Config::SectionBinding> binding_;
 };
 
 // The range text of the save dialog's strip for a scene and a plug-in's

@@ -1,0 +1,55 @@
+#include "platform/ui/Notification.h"
+
+#include <libnotify/notify.h>
+
+#include <mutex>
+
+#include "platform/ui/MessageBox.h"
+
+namespace Platform::Ui {
+
+namespace {
+
+std::string utf8(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text) {
+        auto u = static_cast<uint32_t>(c);
+        if (u < 0x80) {
+            out += static_cast<char>(u);
+        } else if (u < 0x800) {
+            out += static_cast<char>(0xC0 | (u >> 6));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else if (u < 0x10000) {
+            out += static_cast<char>(0xE0 | (u >> 12));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (u >> 18));
+            out += static_cast<char>(0x80 | ((u >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (u & 0x3F));
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+bool showNotification(const std::wstring& title, const std::wstring& text)
+{
+    const std::string t = utf8(title), body = utf8(text);
+    if (!hasDisplay()) return false;
+    static std::once_flag once;
+    static bool initialised = false;
+    std::call_once(once, [&] { initialised = notify_init(t.c_str()); });
+    if (!initialised) return false;
+    NotifyNotification* notice = notify_notification_new(t.c_str(), body.c_str(), nullptr);
+    GError* error = nullptr;
+    const bool shown = notify_notification_show(notice, &error);
+    if (error) g_error_free(error);
+    g_object_unref(notice);
+    return shown;
+}
+
+}  // namespace Platform::Ui
