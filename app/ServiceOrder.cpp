@@ -14,6 +14,7 @@
 #include "media/resource/ResourceService.h"
 #include "plugin/InputService.h"
 #include "plugin/ScratchBuffers.h"
+#include "plugin/output/OutputService.h"
 #include "render/RenderService.h"
 #include "script/ScriptEffects.h"
 
@@ -80,6 +81,9 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
          releaseOf<Plugin::ScratchBuffers>()},
         {"Plugin::InputService", [] { System::acquireInstance<Plugin::InputService>(); },
          releaseOf<Plugin::InputService>()},
+        // The exporter: after the input service, before the scripts.
+        {"Plugin::OutputService", [] { System::acquireInstance<Plugin::OutputService>(); },
+         releaseOf<Plugin::OutputService>()},
         {"Effect::EffectService",
          [] {
              auto* settings = System::getInstance<Setting::SettingService>();

@@ -93,8 +93,8 @@ void OutputService::registerPlugin(const char* typeName, const std::function<std
         std::shared_ptr<OutputPlugin> plugin = make();
         System::Log::infoW("Plugin::OutputService::registerPlugin", L"register output plugin [%s]", plugin->name);
         plugin->caches = caches_.get();
-        plugin->currentScene = [] {
-            auto* edit = System::getInstance<Edit::EditService>();
+        plugin->currentScene = [this]() -> std::shared_ptr<Edit::Scene> {
+            Edit::EditService* edit = caches_ ? &caches_->edit : System::getInstance<Edit::EditService>();
             return edit ? edit->getCurrentScene() : nullptr;
         };
         plugins.push_back(plugin);

@@ -31,6 +31,7 @@
 #include "platform/ui/MessageQueue.h"
 #include "plugin/InputService.h"
 #include "plugin/ScratchBuffers.h"
+#include "plugin/output/OutputService.h"
 #include "render/RenderService.h"
 #include "tests/support/TestSupport.h"
 
@@ -44,7 +45,8 @@ const std::vector<std::string> creationOrder = {
     "Setting::SettingService",   "MainThreadPriority",     "Log::LogService",        "Translate::TranslateService",
     "Media::ImageService",       "Media::Direct2DService", "Media::Direct3DService", "Media::XAudio2Service",
     "Resource::ResourceService", "Event::EventService",    "Plugin::ScratchBuffers", "Plugin::InputService",
-    "Effect::EffectService",     "Undo::UndoService",      "Edit::EditService",      "Render::RenderService",
+    "Plugin::OutputService",     "Effect::EffectService",  "Undo::UndoService",      "Edit::EditService",
+    "Render::RenderService",
 };
 
 template <class T>
@@ -66,6 +68,7 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Event::EventService", alive<Event::EventService>},
     {"Plugin::ScratchBuffers", alive<Plugin::ScratchBuffers>},
     {"Plugin::InputService", alive<Plugin::InputService>},
+    {"Plugin::OutputService", alive<Plugin::OutputService>},
     {"Effect::EffectService", alive<Effect::EffectService>},
     {"Undo::UndoService", alive<Undo::UndoService>},
     {"Edit::EditService", alive<Edit::EditService>},
