@@ -84,8 +84,11 @@ int runApplication(const StartOptions& options)
         }
 
         events.applicationEnd.notify();
-        // The player stops before the workers once it exists.
-        if (auto* render = System::getInstance<Render::RenderService>()) render->stopWorkers();
+        // The player stops before the workers.
+        if (auto* render = System::getInstance<Render::RenderService>()) {
+            render->player.stop(false);
+            render->stopWorkers();
+        }
         services.releaseAll();
     } catch (const std::exception& e) {
         System::ErrorDialog::showException(e.what());

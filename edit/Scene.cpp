@@ -159,8 +159,8 @@ void Scene::copyFrom(const Scene& source)
     height = source.height;
     audioRate = source.audioRate;
     cursorFrame = source.cursorFrame;
-    playing = source.playing;
-    playStartFrame = source.playStartFrame;
+    playing = source.playing.load();
+    playStartFrame = source.playStartFrame.load();
     frameRangeStart = source.frameRangeStart;
     frameRangeEnd = source.frameRangeEnd;
     frameRangeAnchor = source.frameRangeAnchor;

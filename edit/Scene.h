@@ -1,6 +1,7 @@
 #pragma once
 // One timeline of the project: its layers and objects, its own undo history,
 // video and audio format, cursor, selection, display state and tempo grid.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -76,8 +77,10 @@ public:
     int32_t height = 1080;
     int32_t audioRate = 48000;
     int32_t cursorFrame = 0;
-    bool playing = false;
-    int32_t playStartFrame = 0;
+    // Written by the player on the UI thread, read by the render and cache
+    // threads. While playing, the play start frame follows the frame shown.
+    std::atomic<bool> playing{false};
+    std::atomic<int32_t> playStartFrame{0};
     std::shared_ptr<Object> focusObject;
     int32_t frameRangeStart = -1;
     int32_t frameRangeEnd = -1;

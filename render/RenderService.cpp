@@ -10,6 +10,7 @@
 #include "edit/Scene.h"
 #include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
+#include "media/XAudio2Service.h"
 #include "platform/gpu/GpuLock.h"
 
 namespace Render {
@@ -38,14 +39,20 @@ RenderService* current = nullptr;
 
 RenderService::RenderService()
     : RenderService(Media::Direct3DService::Get(), editService(), Setting::SettingService::mainSettingsFile(),
-                    settingService().systemConfig, settingService().styleConfig)
+                    settingService().systemConfig, settingService().styleConfig, Media::XAudio2Service::find())
 {
 }
 
 RenderService::RenderService(Media::Direct3DService& direct3d, Edit::EditService& edit, System::IniFile& mainSettings,
-                             const System::IniFile& systemConfig, const System::IniFile& styleConfig)
-    : video(direct3d, edit, mainSettings, systemConfig, styleConfig), audio(edit), edit_(&edit)
+                             const System::IniFile& systemConfig, const System::IniFile& styleConfig,
+                             Media::XAudio2Service* sound)
+    : video(direct3d, edit, mainSettings, systemConfig, styleConfig),
+      audio(edit),
+      player(edit, video, audio, mainSettings, sound),
+      edit_(&edit)
 {
+    // Every edit scope stops playback before it takes the project lock.
+    edit.hooks.stopPlayer = [this] { player.stop(false); };
     // The view switches of the edit commands are the video worker's "Render.video" values.
     edit.panelHooks.setViewSwitch = [this](Edit::ViewSwitch which, bool on) {
         int32_t* value = nullptr;
@@ -70,7 +77,15 @@ RenderService::RenderService(Media::Direct3DService& direct3d, Edit::EditService
 
 RenderService::~RenderService()
 {
-    if (edit_) edit_->panelHooks.setViewSwitch = nullptr;
+    if (edit_) {
+        edit_->panelHooks.setViewSwitch = nullptr;
+        edit_->hooks.stopPlayer = nullptr;
+    }
+    try {
+        player.stop(false);
+    } catch (const std::exception&) {
+        // Logged where it was built; the workers must stop regardless.
+    }
     stopWorkers();
     if (current == this) current = nullptr;
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The render service: the video and the audio render worker (and, with the
-// sound issue, the preview player). Created after the edit service and
-// released before it; classes that render reach it through RenderInstance.
+// The render service: the video and the audio render worker and the preview
+// player. Created after the edit service and released before it; classes
+// that render reach it through RenderInstance.
 #include <memory>
 
+#include "render/MoviePlayerService.h"
 #include "render/RenderWorker.h"
 
 namespace Setting {
@@ -14,10 +15,12 @@ namespace Render {
 
 class RenderService {
 public:
-    // The GPU, edit and settings services from their slots.
+    // The GPU, sound, edit and settings services from their slots.
     RenderService();
+    // The player plays silently without a sound service.
     RenderService(Media::Direct3DService& direct3d, Edit::EditService& edit, System::IniFile& mainSettings,
-                  const System::IniFile& systemConfig, const System::IniFile& styleConfig);
+                  const System::IniFile& systemConfig, const System::IniFile& styleConfig,
+                  Media::XAudio2Service* sound = nullptr);
     ~RenderService();
     RenderService(const RenderService&) = delete;
     RenderService& operator=(const RenderService&) = delete;
@@ -32,6 +35,7 @@ public:
 
     RenderVideoWorker video;
     RenderAudioWorker audio;
+    MoviePlayerService player;
 
 private:
     Edit::EditService* edit_;
