@@ -1,6 +1,7 @@
 #include "plugin/AviFileReader.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -26,6 +27,8 @@ constexpr uint32_t yuy2 = fcc("YUY2");
 constexpr uint32_t pa64 = fcc("PA64");
 constexpr uint32_t hf64 = fcc("HF64");
 constexpr int32_t maximumSide = 16384;
+// 8192 × 8192: a picture of a few hundred megabytes at most, whatever a header claims.
+constexpr int64_t maximumPixels = int64_t{1} << 26;
 constexpr uint32_t maximumChannels = 8;
 constexpr uint32_t maximumRate = 768000;
 // Reservations from header counts never go beyond this; the index grows past
@@ -171,7 +174,8 @@ private:
         BITMAPINFOHEADER bi;
         std::memcpy(&bi, format.data(), sizeof bi);
         if (bi.biWidth <= 0 || bi.biWidth > maximumSide || bi.biHeight == 0 || bi.biHeight < -maximumSide ||
-            bi.biHeight > maximumSide)
+            bi.biHeight > maximumSide ||
+            static_cast<int64_t>(bi.biWidth) * std::abs(static_cast<int64_t>(bi.biHeight)) > maximumPixels)
             return;
         System::DataBuffer& input = target_.videoDecoder.inputFormat;
         input.allocMemory(static_cast<uint32_t>(format.size()));
@@ -650,13 +654,15 @@ std::shared_ptr<Media::AudioBlockBuffer> AviFileInput::readAudio(int32_t block)
     const bool decoding = audioDecoder.isOpen();
     try {
         uint64_t offset = 0;
-        if (decoding && block == lastAudioBlock + 1) {
+        if (decoding && block > 0 && block == static_cast<int64_t>(lastAudioBlock) + 1) {
             filled += audioDecoder.takeOutput(dst, bytes);
         } else if (block >= 0) {
             // Multiplied before dividing: an integer rate / scale would drift
             // for streams whose byte rate is not a multiple of their scale.
-            uint64_t position = static_cast<uint64_t>(audioHeaderRate) * audioBlockAlign *
-                                static_cast<uint64_t>(block) / audioHeaderScale;
+            // In 128 bits: rate, block align and block together exceed 64.
+            const unsigned __int128 exact = static_cast<unsigned __int128>(audioHeaderRate) * audioBlockAlign *
+                                            static_cast<uint64_t>(block) / audioHeaderScale;
+            uint64_t position = exact > INT64_MAX ? INT64_MAX : static_cast<uint64_t>(exact);
             position -= position % audioBlockAlign;
             const auto after = std::upper_bound(audioIndex.begin(), audioIndex.end(), static_cast<int64_t>(position),
                                                 [](int64_t p, const AudioEntry& e) { return p < e.streamPosition; });

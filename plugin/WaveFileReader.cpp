@@ -173,7 +173,7 @@ std::shared_ptr<Media::AudioBlockBuffer> WaveFileReader::WavFileInput::readAudio
     uint32_t filled = 0;
     try {
         if (audioDecoder.isOpen()) {
-            if (block == lastBlock + 1) {
+            if (block == static_cast<int64_t>(lastBlock) + 1) {
                 position = nextSourcePosition;
                 filled += audioDecoder.takeOutput(dst, bytes);
             } else {

@@ -17,7 +17,8 @@ using FatalSignalHandler = std::function<void(int signal)>;
 // stack for the calling thread, so that a stack overflow is caught too).
 // Replaces an earlier handler. False with the last error set on failure.
 bool startFatalSignalRecovery(FatalSignalHandler handler, uint32_t timeoutMilliseconds);
-// Restores the previous signal actions and joins the thread.
+// Restores the previous signal actions (once a structured-exception guard has
+// run, the shared handler stays for the guards) and joins the thread.
 void stopFatalSignalRecovery();
 bool fatalSignalRecoveryActive();
 

@@ -207,10 +207,15 @@ TEST_F(AviFileReaderTest, HeaderCountsFollowTheIndexAndUnusableStreamsAreAbsent)
         EXPECT_EQ(file->flags, 1);  // video only
         EXPECT_EQ(file->readAudio(0), nullptr);
     }
-    // A video stream with a format shorter than the bitmap header, and no other stream.
+    // A video stream with a format shorter than the bitmap header, or a
+    // picture too large for any real file, and no other stream.
     Avi avi;
     avi.video.push_back(rawVideo(2));
     avi.video[0].format.resize(30);
+    EXPECT_FALSE(open(avi));
+    avi.video[0].format = CodecFixtures::bitmapHeader(16384, 8192, 24, 0);
+    EXPECT_FALSE(open(avi));
+    avi.video[0].format = CodecFixtures::bitmapHeader(W, 0, 24, 0);
     EXPECT_FALSE(open(avi));
 }
 

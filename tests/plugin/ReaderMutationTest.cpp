@@ -88,7 +88,7 @@ protected:
             }
         }
         const int64_t lastBlock = file->samplingRate > 0 ? file->audioSampleCount / file->samplingRate : 0;
-        for (int64_t b : {int64_t{0}, int64_t{1}, lastBlock, int64_t{-1}}) {
+        for (int64_t b : {int64_t{0}, int64_t{1}, lastBlock, int64_t{-1}, int64_t{INT32_MAX}}) {
             try {
                 if (file->hasAudio()) {
                     auto block = file->readAudio(static_cast<int32_t>(std::min<int64_t>(b, INT32_MAX)));
