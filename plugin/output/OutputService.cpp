@@ -3,6 +3,7 @@
 #include "core/ErrorDialog.h"
 #include "core/EventService.h"
 #include "core/Failure.h"
+#include "core/FileName.h"
 #include "core/Format.h"
 #include "core/Log.h"
 #include "core/SettingService.h"
@@ -11,6 +12,8 @@
 #include "core/StringUtil.h"
 #include "edit/EditService.h"
 #include "platform/os/Clock.h"
+#include "platform/os/Error.h"
+#include "platform/sound/SoundDevice.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Notification.h"
@@ -42,6 +45,12 @@ OutputService::OutputService(System::IniFile& mainSettings, Event::EventService*
     : mainSettings_(mainSettings), events_(events)
 {
     hooks.notifyComplete = [] { Platform::Ui::showNotification(L"Toriva Kelmat2", L"ファイル出力が完了しました"); };
+    hooks.playSound = [](const std::wstring& path) {
+        uint32_t error = 0;
+        if (Platform::Sound::playWaveFile(System::FileName::toNative(System::FileName::expanded(path)), error)) return;
+        Platform::Os::setLastError(error);
+        throw System::makeLastErrorException("PlaySound", "Plugin::OutputService::outputFileEnd");
+    };
     registerPlugin("Plugin::AviFileSave", [] { return std::make_shared<AviFileSave>(); });
     registerPlugin("Plugin::PngFileSave", [] { return std::make_shared<PngFileSave>(); });
     registerPlugin("Plugin::JpgFileSave", [] { return std::make_shared<JpgFileSave>(); });
@@ -49,7 +58,7 @@ OutputService::OutputService(System::IniFile& mainSettings, Event::EventService*
     if (events_)
         events_->setCommandHandler(Event::EventCommandType::OutputFileEnd,
                                    [this](Platform::Ui::LParam) { outputFileEnd(); });
-    slot = this;
+    if (!slot) slot = this;
 }
 
 OutputService::~OutputService()

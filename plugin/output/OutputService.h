@@ -38,7 +38,7 @@ public:
         std::function<bool()> abortMenu;
         // The completion notice; by default a desktop notice.
         std::function<void()> notifyComplete;
-        // Plays the completion sound file; without it nothing is played.
+        // Plays the completion sound file; by default on a sound device of its own.
         std::function<void(const std::wstring& path)> playSound;
     };
 

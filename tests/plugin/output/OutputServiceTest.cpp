@@ -300,3 +300,16 @@ TEST_F(Export, ReadAudioJoinsBlocksAndStopsAtTheSceneEnd)
     job.readAudio(buffer, 1600 * 12, 200, 1);
     EXPECT_EQ(buffer.samples, 0);
 }
+
+TEST_F(Export, AFinishSoundThatCannotPlayIsAnErrorTheEndIgnores)
+{
+    Plugin::OutputService fresh(mainSettings, nullptr);
+    EXPECT_THROW(fresh.hooks.playSound(dir.wfile(L"missing.wav")), std::exception);
+    fill(0, 1, red);
+    edit->getSettings().outputCompleteSoundFile = dir.wfile(L"missing.wav");
+    service->hooks.playSound = fresh.hooks.playSound;
+    TestSupport::LogCapture log;
+    exportTo(0, dir.wfile(L"sound.avi"));
+    EXPECT_TRUE(log.contains("INFO", "Plugin::OutputService::outputFileEnd", "export file complete"));
+    EXPECT_EQ(notices, 1);
+}
