@@ -263,6 +263,52 @@ TEST_F(Player, WarmPlaybackMakesNoFrameImages)
     EXPECT_EQ(player().frameImageCount(), made);
 }
 
+TEST_F(Player, TheSettingsAreReadWhenBuiltAndWrittenBackWhenDestroyed)
+{
+    System::IniFile ini;
+    ini.loadMemory("[Player]\nVolume=30\nBufferTime=abc\nVisibleLevelMeter=0\n");
+    {
+        MoviePlayerService other(*edit, render->video, render->audio, ini, nullptr);
+        EXPECT_EQ(other.volume, 30);
+        EXPECT_EQ(other.bufferTime, 500) << "a malformed value gives the default";
+        EXPECT_EQ(other.visibleLevelMeter, 0);
+        EXPECT_EQ(other.levelMeterThresholdRed, -3);
+        EXPECT_EQ(other.levelMeterThresholdYellow, -20);
+        other.setVolume(150);
+        EXPECT_EQ(other.volume, 100);
+    }
+    const auto section = ini.getSection("Player");
+    const std::pair<const char*, const char*> written[] = {{"Volume", "100"},
+                                                           {"BufferTime", "500"},
+                                                           {"VisibleLevelMeter", "0"},
+                                                           {"LevelMeterOnlyPlayback", "0"},
+                                                           {"LevelMeterThresholdRed", "-3"},
+                                                           {"LevelMeterThresholdYellow", "-20"}};
+    for (const auto& [key, text] : written) EXPECT_EQ(section.findValue(key).text, text) << key;
+}
+
+TEST_F(Player, TheMeterQueuesOnlyWhileVisibleAndAStopEmptiesIt)
+{
+    tenFrames();
+    player().play(true);  // no tick: the callbacks below are the only ones
+    Media::AudioBuffer loud;
+    loud.allocate(1600, 2);
+    for (int c = 0; c < 2; ++c) std::fill_n(loud.getChannel(c), 1600, 1.0f);
+    player().audioFrameCallback(0, loud);
+    EXPECT_EQ(player().meter.records.size(), 1u);
+    player().visibleLevelMeter = 0;
+    player().audioFrameCallback(1, loud);
+    EXPECT_EQ(player().meter.records.size(), 1u) << "nothing queued with the meter hidden";
+    EXPECT_EQ(player().audioQueue.size(), 2u) << "the sound is kept all the same";
+    EXPECT_EQ(player().meter.takeLevels(0).levels[0], 0.0f);
+    player().visibleLevelMeter = 1;
+    player().audioFrameCallback(2, loud);
+    player().stop(false);
+    EXPECT_EQ(player().meter.records.size(), 0u);
+    EXPECT_EQ(player().meter.takeLevels(100).levels[0], -60.0f);
+    EXPECT_EQ(player().audioQueue.size(), 0u);
+}
+
 class PlayerWithSound : public Player {
 protected:
     PlayerWithSound() { player().sound = &sound; }
@@ -349,6 +395,44 @@ TEST_F(PlayerWithSound, StarvationRebuildsTheSoundFromOneSecondAheadAndThePictur
     ASSERT_FALSE(shown.empty());
     EXPECT_GE(shown.back(), resume) << "the picture skipped ahead with the sound";
     for (size_t i = 1; i < shown.size(); ++i) EXPECT_LT(shown[i - 1], shown[i]);
+}
+
+TEST_F(PlayerWithSound, SubmissionStopsAtSixtyFourBuffersOrAtTheByteLimit)
+{
+    struct Case {
+        int32_t rate, bufferTime, lastFrame;
+        size_t buffers;
+    } cases[] = {
+        // 1600 samples a frame: the buffer count binds first.
+        {30, 5000, 299, 64},
+        // 48000 samples a frame, 384,000 bytes: ten buffers reach 3,840,000.
+        {1, 20000, 40, 10},
+    };
+    scene().audioRate = 48000;
+    const float red[4] = {1, 0, 0, 1};
+    for (const Case& c : cases) {
+        scene().clear();
+        scene().videoRate = c.rate;
+        sprite(0, 0, c.lastFrame, red, 4, 4);
+        place(1, 0, c.lastFrame,
+              {std::make_shared<ConstantAudioSource>("A", &journal, 0.5f), std::make_shared<MixOutput>("M", &journal)});
+        player().bufferTime = c.bufferTime;
+        scene().cursorFrame = 0;
+        player().play(false);
+        bool atLimit = false;
+        for (int i = 0; i < 300 && !atLimit && player().isPlaying(); ++i) {
+            player().tick();
+            settle();
+            EXPECT_LE(sound.queuedBufferCount(), c.buffers);
+            EXPECT_LT(sound.queuedBytes(), 3840000u + 384000u);
+            // Right after a tick the service holds exactly the limit when
+            // audio is left waiting.
+            atLimit = sound.isStarted() && !player().audioQueue.empty() && sound.queuedBufferCount() == c.buffers;
+            if (player().clock() < 0) advance(0.012);
+        }
+        EXPECT_TRUE(atLimit) << c.rate << " fps";
+        player().stop(false);
+    }
 }
 
 TEST_F(PlayerWithSound, AFailingSoundDeviceLeavesPlaybackSilentButGoingOn)
