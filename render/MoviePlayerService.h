@@ -88,7 +88,8 @@ public:
     int32_t levelMeterThresholdYellow = -20;
 
     // Guarded by the frame lock: a list-6 handler may read the front
-    // entry's image while the player holds the lock.
+    // entry's image while the player holds the lock; it must neither take
+    // the lock nor stop playback.
     struct FrameEntry {
         int32_t frame = 0;
         std::unique_ptr<Media::PreviewFrameImage> image;

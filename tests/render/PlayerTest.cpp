@@ -143,6 +143,27 @@ TEST_F(Player, AFastSceneShowsEveryFrameInOrderAtItsTime)
     EXPECT_EQ(scene().cursorFrame, 9) << "the end stops on the last frame";
 }
 
+TEST_F(Player, WaitingForTheBufferStartsTheClockOnceTheBufferIsFull)
+{
+    const float red[4] = {1, 0, 0, 1};
+    sprite(0, 0, 99, red, 4, 4);
+    scene().cursorFrame = 30;
+    player().play(true);
+    EXPECT_NEAR(player().clock(), 1.0 - 600.0, 1e-6);
+    int ticks = 0;
+    while (shown.empty() && ticks < 20) {
+        EXPECT_LT(player().clock(), 1.0) << "the clock waits while the buffer fills";
+        player().tick();
+        settle();
+        ++ticks;
+    }
+    // Four requests a tick fill 15 frames in four ticks; the fifth finds the
+    // buffer full and the workers idle.
+    EXPECT_EQ(ticks, 5);
+    EXPECT_NEAR(player().clock(), 1.0, 1e-6);
+    EXPECT_EQ(shown, std::vector<int32_t>{30});
+}
+
 TEST_F(Player, ASlowSceneDropsFramesButNeverShowsOneOutOfOrder)
 {
     scene().videoRate = 30;
