@@ -12,6 +12,7 @@
 #include "media/ImageBuffer.h"
 #include "media/PixelFormat.h"
 #include "platform/os/Files.h"
+#include "plugin/output/AviFileSave.h"
 #include "plugin/output/AviWriter.h"
 #include "tests/plugin/output/AviProbe.h"
 #include "tests/support/TestSupport.h"
@@ -266,4 +267,31 @@ TEST(AviWriter, AFailedExportKeepsThePreviousFileAndLeavesNothingElse)
 
     // A folder that does not exist: the open fails before anything is written.
     EXPECT_THROW(AviWriter(dir.wfile(L"missing/x.avi"), f), System::Exception);
+}
+
+TEST(AviWriter, VideoTypesNameTheirFormatsWithTheirCase)
+{
+    struct Case {
+        const wchar_t* type;
+        int32_t format;
+        uint32_t chunk;  // of a 1920x1080 frame
+    };
+    const Case cases[] = {
+        {L"RGB24bit", Media::PixelFormat::B8G8R8X8_UNORM, 6220800},
+        {L"RGBA32bit", Media::PixelFormat::B8G8R8A8_UNORM, 8294400},
+        {L"YUY2", Media::PixelFormat::YUY2, 4147200},
+        {L"RGBA64bit(PA64)", Media::PixelFormat::R16G16B16A16_UNORM, 16588800},
+        {L"RGBA64bit(HF64)", Media::PixelFormat::R16G16B16A16_FLOAT, 16588800},
+        {L"rgba32bit", Media::PixelFormat::B8G8R8X8_UNORM, 6220800},
+        {L"", Media::PixelFormat::B8G8R8X8_UNORM, 6220800},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Plugin::aviVideoFormat(c.type), c.format);
+        BITMAPINFOHEADER header{};
+        Media::ImageBuffer::getBitmapInfoHeader(header, c.format, 1920, 1080);
+        EXPECT_EQ(header.biSizeImage, c.chunk);
+    }
+    EXPECT_EQ(Plugin::aviWaveFormat(L"PCM(float)32bit"), 3);
+    EXPECT_EQ(Plugin::aviWaveFormat(L"pcm(float)32bit"), 1);
+    EXPECT_EQ(Plugin::aviWaveFormat(L"PCM16bit"), 1);
 }

@@ -313,3 +313,32 @@ TEST_F(Export, AFinishSoundThatCannotPlayIsAnErrorTheEndIgnores)
     EXPECT_TRUE(log.contains("INFO", "Plugin::OutputService::outputFileEnd", "export file complete"));
     EXPECT_EQ(notices, 1);
 }
+
+TEST_F(Export, RangeTextsFollowTheFlagsAndTheSelection)
+{
+    scene().width = 1920;
+    scene().height = 1080;
+    scene().audioRate = 48000;
+    fill(0, 300, red);
+    struct Case {
+        int32_t flags, selectionStart, selectionEnd;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {0, -1, -1, L""},
+        {1 | 8, -1, -1, L"1920x1080 / "},
+        {3, -1, -1, L"1920x1080 / 30fps / 48khz / 00:10.03 / "},
+        {1, 10, 39, L"1920x1080 / 30fps / 00:01.00(選択範囲) / "},
+        {2, 290, 999, L"1920x1080 / 48khz / 00:00.36(選択範囲) / "},
+    };
+    for (const auto& c : cases) {
+        scene().frameRangeStart = c.selectionStart;
+        scene().frameRangeEnd = c.selectionEnd;
+        EXPECT_EQ(Plugin::outputRangeText(scene(), c.flags), c.text);
+    }
+    // The strip of the AVI writer: the range, then the setting text.
+    scene().frameRangeStart = scene().frameRangeEnd = -1;
+    EXPECT_EQ(avi().getStripText(), L"1920x1080 / 30fps / 48khz / 00:10.03 / Video: RGB24bit / Audio: PCM16bit");
+    ScriptedPlugin plain(false);
+    EXPECT_THROW(plain.showSetting(), std::exception);
+}
