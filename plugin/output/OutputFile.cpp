@@ -37,11 +37,14 @@ void OutputCaches::loadVideo(void* context, int32_t frame, int32_t parameter)
     worker.requestRenderingFrame(Render::RenderTaskType::Other, frame,
                                  [self, format, straight](int32_t f, Media::RenderBuffer& target, Anchor::AnchorList&) {
                                      if (!target.texture) return;
-                                     Media::FrameRead read = target.beginRead(format, straight);
                                      std::shared_ptr<PooledImage> image = self->images.take();
-                                     image->format = read.format;
-                                     image->allocate(read.width, read.height, 0);
-                                     read.finish(image->data.data(), image->pitch);
+                                     {
+                                         std::lock_guard lock(image->readMutex);
+                                         image->read = target.beginRead(format, straight);
+                                         image->format = image->read.format;
+                                         image->allocate(image->read.width, image->read.height, 0);
+                                         image->reading = true;
+                                     }
                                      self->video.store(f, std::move(image));
                                  });
     worker.requestThread.flush();
@@ -103,7 +106,18 @@ std::shared_ptr<Media::ImageBuffer> OutputFile::getVideoFrame(int32_t frame, int
     const int32_t end = std::min(lastFrame, std::max(c + videoBufferSize / 2, 0));
     const int32_t parameter = OutputCaches::videoParameter(format, straightAlpha);
     for (int32_t k = c; k <= end; ++k) caches.video.preLoad(k, parameter);
-    return caches.video.get(c, parameter);
+    std::shared_ptr<Media::ImageBuffer> image = caches.video.get(c, parameter);
+    if (image) static_cast<PooledImage&>(*image).finishRead();
+    return image;
+}
+
+void PooledImage::finishRead()
+{
+    std::lock_guard lock(readMutex);
+    if (!reading) return;
+    reading = false;
+    Media::FrameRead done = std::move(read);
+    done.finish(data.data(), pitch);
 }
 
 std::shared_ptr<Media::RawAudioBuffer> OutputFile::getAudioFrame(int32_t frame, int32_t format)

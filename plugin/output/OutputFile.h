@@ -13,6 +13,7 @@
 
 #include "media/AudioBuffer.h"
 #include "media/ImageBuffer.h"
+#include "media/resource/RenderBuffer.h"
 #include "plugin/output/OutputFrameCache.h"
 
 namespace Edit {
@@ -49,8 +50,15 @@ private:
     std::vector<std::shared_ptr<T>> values_;
 };
 
+// A frame whose read-back the render callback begins and its first reader
+// finishes, so that the transfer of one frame overlaps the render of the next.
 struct PooledImage : Media::ImageBuffer {
     PooledImage() : ImageBuffer(0) {}
+    void finishRead();
+
+    std::mutex readMutex;
+    Media::FrameRead read;
+    bool reading = false;
 };
 
 // The two caches of the output service and what their loads need.
