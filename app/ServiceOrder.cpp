@@ -1,10 +1,8 @@
 #include "app/ServiceOrder.h"
 
 #include "core/EventService.h"
-#include "core/Log.h"
 #include "core/Process.h"
 #include "core/Singleton.h"
-#include "core/StringConvert.h"
 #include "edit/EditService.h"
 #include "edit/UndoService.h"
 #include "effect/EffectService.h"
@@ -14,7 +12,6 @@
 #include "media/ImageService.h"
 #include "media/XAudio2Service.h"
 #include "media/resource/ResourceService.h"
-#include "platform/sound/SoundDevice.h"
 #include "plugin/InputService.h"
 #include "plugin/ScratchBuffers.h"
 #include "plugin/output/OutputService.h"
@@ -29,14 +26,6 @@ template <class T>
 std::function<void()> releaseOf()
 {
     return [] { System::releaseInstance<T>(); };
-}
-
-// Returns at once; the sound plays on a device of its own.
-void playCompletionSound(const std::wstring& path)
-{
-    uint32_t error = 0;
-    if (!Platform::Sound::playWaveFile(System::String::wideToUtf8(path), error))
-        System::Log::warnW("App::playCompletionSound", L"play sound failed. [%s] error %u", path, error);
 }
 
 }  // namespace
@@ -93,11 +82,7 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
         {"Plugin::InputService", [] { System::acquireInstance<Plugin::InputService>(); },
          releaseOf<Plugin::InputService>()},
         // The exporter: after the input service, before the scripts.
-        {"Plugin::OutputService",
-         [] {
-             auto& output = System::acquireInstance<Plugin::OutputService>();
-             output.hooks.playSound = playCompletionSound;
-         },
+        {"Plugin::OutputService", [] { System::acquireInstance<Plugin::OutputService>(); },
          releaseOf<Plugin::OutputService>()},
         {"Effect::EffectService",
          [] {
