@@ -1,10 +1,8 @@
 #include "platform/ui/KeyState.h"
 
-#include <gtk/gtk.h>
-
 #include <atomic>
 
-#include "platform/ui/MessageBox.h"
+#include "platform/ui/Window.h"
 
 namespace Platform::Ui {
 
@@ -16,18 +14,14 @@ std::atomic<uint32_t> headlessKeys{0};
 
 bool isKeyDown(ModifierKey key)
 {
-    if (!hasDisplay()) return (headlessKeys.load() & key) != 0;
-    GdkDisplay* display = gdk_display_get_default();
-    GdkKeymap* keymap = display ? gdk_keymap_get_for_display(display) : nullptr;
-    if (!keymap) return (headlessKeys.load() & key) != 0;
-    const guint state = gdk_keymap_get_modifier_state(keymap);
+    if (headlessKeys.load() & key) return true;
     switch (key) {
         case KeyShift:
-            return (state & GDK_SHIFT_MASK) != 0;
+            return getKeyState(VkShift) < 0;
         case KeyControl:
-            return (state & GDK_CONTROL_MASK) != 0;
+            return getKeyState(VkControl) < 0;
         case KeyAlt:
-            return (state & GDK_MOD1_MASK) != 0;
+            return getKeyState(VkMenu) < 0;
     }
     return false;
 }

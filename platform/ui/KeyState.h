@@ -1,7 +1,6 @@
 #pragma once
-// Whether modifier keys are held, as GTK sees them at the moment of asking.
-// Without a display (or with the headless backend chosen) the answer is the
-// state a test set, released by default.
+// Whether modifier keys are held as of the input message last retrieved
+// (GetKeyState), or as a test set them.
 #include <cstdint>
 
 namespace Platform::Ui {

@@ -67,6 +67,15 @@ Queue& queue()
     return *q;
 }
 
+QueueHooks hooks;
+
+bool passes(const Msg& m, Hwnd hwnd, uint32_t first, uint32_t last)
+{
+    if (hwnd != 0 && m.hwnd != hwnd) return false;
+    if (first == 0 && last == 0) return true;
+    return m.message >= first && m.message <= last;
+}
+
 LResult callWindow(const std::shared_ptr<WindowProc>& proc, const Msg& msg)
 {
     return proc && *proc ? (*proc)(msg.hwnd, msg.message, msg.wParam, msg.lParam) : 0;
@@ -119,12 +128,22 @@ Hwnd createMessageWindow(WindowProc proc)
 bool destroyWindow(Hwnd hwnd)
 {
     Queue& q = queue();
+    if (!isWindow(hwnd)) {
+        Os::setLastError(Os::ErrorInvalidWindowHandle);
+        return false;
+    }
+    if (hooks.destroying) hooks.destroying(hwnd);
     std::lock_guard lock(q.mutex);
     if (q.windows.erase(hwnd) == 0) {
         Os::setLastError(Os::ErrorInvalidWindowHandle);
         return false;
     }
     return true;
+}
+
+void setQueueHooks(const QueueHooks& h)
+{
+    hooks = h;
 }
 
 bool isWindow(Hwnd hwnd)
@@ -147,6 +166,23 @@ bool postMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
         return false;
     }
     q.posted.push_back({hwnd, message, wParam, lParam, messageTime()});
+    q.updateEvents();
+    return true;
+}
+
+bool postMessageNext(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
+{
+    Queue& q = queue();
+    std::lock_guard lock(q.mutex);
+    if (!q.attached || q.uiThread != std::this_thread::get_id()) {
+        Os::setLastError(Os::ErrorInvalidThreadId);
+        return false;
+    }
+    if (hwnd != 0 && q.windows.count(hwnd) == 0) {
+        Os::setLastError(Os::ErrorInvalidWindowHandle);
+        return false;
+    }
+    q.posted.push_front({hwnd, message, wParam, lParam, messageTime()});
     q.updateEvents();
     return true;
 }
@@ -237,30 +273,42 @@ void postQuitMessage(int exitCode)
 
 bool peekMessage(Msg& msg, bool remove)
 {
+    return peekMessage(msg, 0, 0, 0, remove);
+}
+
+bool peekMessage(Msg& msg, Hwnd hwnd, uint32_t first, uint32_t last, bool remove)
+{
     serveSentMessages();
+    if (hooks.pump && isUiThread()) hooks.pump();
     Queue& q = queue();
-    std::lock_guard lock(q.mutex);
-    if (!q.attached || q.uiThread != std::this_thread::get_id()) return false;
-    while (!q.posted.empty()) {
-        const Msg& front = q.posted.front();
-        // A message for a window destroyed since it was posted is dropped.
-        if (front.hwnd != 0 && q.windows.count(front.hwnd) == 0) {
-            q.posted.pop_front();
-            continue;
+    bool found = false;
+    {
+        std::lock_guard lock(q.mutex);
+        if (!q.attached || q.uiThread != std::this_thread::get_id()) return false;
+        for (auto it = q.posted.begin(); it != q.posted.end();) {
+            // A message for a window destroyed since it was posted is dropped.
+            if (it->hwnd != 0 && q.windows.count(it->hwnd) == 0) {
+                it = q.posted.erase(it);
+                continue;
+            }
+            if (!passes(*it, hwnd, first, last)) {
+                ++it;
+                continue;
+            }
+            msg = *it;
+            if (remove) q.posted.erase(it);
+            found = true;
+            break;
         }
-        msg = front;
-        if (remove) q.posted.pop_front();
+        if (!found && q.quit) {
+            msg = {0, WmQuit, static_cast<WParam>(q.exitCode), 0, messageTime()};
+            if (remove) q.quit = false;
+            found = true;
+        }
         q.updateEvents();
-        return true;
     }
-    if (q.quit) {
-        msg = {0, WmQuit, static_cast<WParam>(q.exitCode), 0, messageTime()};
-        if (remove) q.quit = false;
-        q.updateEvents();
-        return true;
-    }
-    q.updateEvents();
-    return false;
+    if (found && remove && hooks.retrieved) hooks.retrieved(msg);
+    return found;
 }
 
 LResult dispatchMessage(const Msg& msg)

@@ -52,6 +52,9 @@ bool isWindow(Hwnd hwnd);
 // False with the last error set: 1400 for a window that does not exist, 1444
 // while there is no UI thread.
 bool postMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam);
+// UI thread: ahead of everything queued (the character of the key message
+// just retrieved).
+bool postMessageNext(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam);
 // On the UI thread calls the window procedure at once; from another thread
 // queues the message and waits until the UI thread has run it. The UI thread
 // serves sent messages in its loop and in every wait it makes, so a sender
@@ -66,6 +69,19 @@ void postQuitMessage(int exitCode);
 // UI thread: serves sent messages, then takes the next posted message (or
 // WM_QUIT). False when nothing is queued.
 bool peekMessage(Msg& msg, bool remove);
+// Only messages of the window (0: any, thread messages included) whose number
+// lies in first..last (both 0: any); WM_QUIT passes every filter.
+bool peekMessage(Msg& msg, Hwnd hwnd, uint32_t first, uint32_t last, bool remove);
+
+// The window layer's part of retrieval: pump moves every pending windowing
+// event into the queue before a message is taken; retrieved sees each
+// message as it leaves the queue; destroying runs before a window goes.
+struct QueueHooks {
+    void (*pump)() = nullptr;
+    void (*retrieved)(const Msg& msg) = nullptr;
+    void (*destroying)(Hwnd hwnd) = nullptr;
+};
+void setQueueHooks(const QueueHooks& hooks);
 LResult dispatchMessage(const Msg& msg);
 // Runs the messages other threads sent and wait on; true when any ran.
 bool serveSentMessages();

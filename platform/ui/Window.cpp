@@ -1,0 +1,1098 @@
+#include "platform/ui/Window.h"
+
+#include <gtk/gtk.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/os/Error.h"
+#include "platform/ui/KeyState.h"
+#include "platform/ui/MessageBox.h"
+
+namespace Platform::Ui {
+
+namespace {
+
+// Key and mouse messages carry, above the 32 bits Windows defines, the
+// character the key makes (for translateMessage) and the modifiers held
+// (for getKeyState as of the message).
+constexpr int charShift = 32;
+constexpr int modifierShift = 56;
+
+LParam withExtras(uint32_t low, uint32_t ch, uint32_t modifiers)
+{
+    return static_cast<LParam>(static_cast<uint64_t>(low) | (static_cast<uint64_t>(ch & 0x1FFFFF) << charShift) |
+                               (static_cast<uint64_t>(modifiers & 7) << modifierShift));
+}
+uint32_t charOf(LParam l)
+{
+    return static_cast<uint32_t>((static_cast<uint64_t>(l) >> charShift) & 0x1FFFFF);
+}
+uint32_t modifiersOf(LParam l)
+{
+    return static_cast<uint32_t>((static_cast<uint64_t>(l) >> modifierShift) & 7);
+}
+
+struct WindowData {
+    Hwnd hwnd = 0;
+    std::wstring title;
+    WindowPlacement placement;
+    WindowRect previousRestored;
+    int clientWidth = 0, clientHeight = 0;
+    bool visible = false;
+    bool enabled = true;
+    bool sizeKnown = false;
+    WindowImage image;
+    cairo_surface_t* surface = nullptr;
+    uint32_t presents = 0;
+    GtkWidget* window = nullptr;
+    GtkWidget* area = nullptr;
+    uint32_t tracking = 0;
+    guint hoverTimer = 0;
+    int hoverX = 0, hoverY = 0;
+    int lastX = -1, lastY = -1;
+    bool inside = false;
+    Cursor cursor = 0;
+    double wheelRest = 0;
+    std::vector<bool> keysDown = std::vector<bool>(256, false);
+    uint32_t buttons = 0;  // MK_ flags held
+};
+
+struct CursorData {
+    std::string name;
+    GdkCursor* cursor = nullptr;
+};
+
+struct State {
+    std::map<Hwnd, std::unique_ptr<WindowData>> windows;
+    Hwnd focus = 0;
+    Hwnd capture = 0;
+    std::vector<CursorData> cursors;
+    uint8_t keyTable[256] = {};
+    ScreenPoint headlessPointer;
+    bool hooked = false;
+};
+
+State& state()
+{
+    static State s;
+    return s;
+}
+
+bool useGtk()
+{
+    return hasDisplay();
+}
+
+WindowData* find(Hwnd hwnd)
+{
+    auto& w = state().windows;
+    const auto it = w.find(hwnd);
+    return it == w.end() ? nullptr : it->second.get();
+}
+
+uint32_t mouseFlags(const WindowData& d, uint32_t modifiers)
+{
+    uint32_t f = d.buttons;
+    if (modifiers & KeyShift) f |= MkShift;
+    if (modifiers & KeyControl) f |= MkControl;
+    return f;
+}
+
+// Posting drops input for a window that takes none.
+void postInput(WindowData& d, uint32_t message, WParam wParam, LParam lParam)
+{
+    if (!d.enabled) return;
+    postMessage(d.hwnd, message, wParam, lParam);
+}
+
+void stopHover(WindowData& d)
+{
+    if (d.hoverTimer) {
+        g_source_remove(d.hoverTimer);
+        d.hoverTimer = 0;
+    }
+}
+
+gboolean hoverElapsed(gpointer data)
+{
+    WindowData* d = find(reinterpret_cast<Hwnd>(data));
+    if (!d) return G_SOURCE_REMOVE;
+    d->hoverTimer = 0;
+    if (d->tracking & TmeHover) {
+        d->tracking &= ~TmeHover;
+        postInput(*d, WmMouseHover, mouseFlags(*d, 0), makeLParam(d->hoverX, d->hoverY));
+    }
+    return G_SOURCE_REMOVE;
+}
+
+constexpr guint hoverTime = 400;
+constexpr int hoverSize = 4;
+
+void startHover(WindowData& d)
+{
+    stopHover(d);
+    d.hoverX = d.lastX;
+    d.hoverY = d.lastY;
+    d.hoverTimer = g_timeout_add(hoverTime, hoverElapsed, reinterpret_cast<gpointer>(d.hwnd));
+}
+
+// --- translation shared by both backends -----------------------------------
+
+void onMove(WindowData& d, int x, int y, uint32_t modifiers)
+{
+    d.lastX = x;
+    d.lastY = y;
+    d.inside = x >= 0 && y >= 0 && x < d.clientWidth && y < d.clientHeight;
+    if ((d.tracking & TmeHover) && (std::abs(x - d.hoverX) > hoverSize || std::abs(y - d.hoverY) > hoverSize))
+        startHover(d);
+    postInput(d, WmMouseMove, mouseFlags(d, modifiers), makeLParam(x, y) | withExtras(0, 0, modifiers));
+}
+
+void onButton(WindowData& d, int button, bool press, int x, int y, uint32_t modifiers)
+{
+    uint32_t flag = 0, message = 0;
+    switch (button) {
+        case 1:
+            flag = MkLButton;
+            message = press ? WmLButtonDown : WmLButtonUp;
+            break;
+        case 2:
+            flag = MkMButton;
+            message = press ? WmMButtonDown : WmMButtonUp;
+            break;
+        case 3:
+            flag = MkRButton;
+            message = press ? WmRButtonDown : WmRButtonUp;
+            break;
+        default:
+            return;
+    }
+    if (press)
+        d.buttons |= flag;
+    else
+        d.buttons &= ~flag;
+    d.lastX = x;
+    d.lastY = y;
+    stopHover(d);
+    d.tracking &= ~TmeHover;
+    postInput(d, message, mouseFlags(d, modifiers), makeLParam(x, y) | withExtras(0, 0, modifiers));
+}
+
+void onScroll(WindowData& d, int x, int y, double notches, bool horizontal, uint32_t modifiers)
+{
+    d.wheelRest += notches * wheelDelta;
+    const int delta = static_cast<int>(d.wheelRest);
+    if (delta == 0) return;
+    d.wheelRest -= delta;
+    const ScreenPoint s = clientToScreen(d.hwnd, {x, y});
+    const WParam w = (static_cast<WParam>(static_cast<uint16_t>(delta)) << 16) | mouseFlags(d, modifiers);
+    postInput(d, horizontal ? WmMouseHWheel : WmMouseWheel, w, makeLParam(s.x, s.y) | withExtras(0, 0, modifiers));
+}
+
+uint32_t virtualKeyOf(guint keyval)
+{
+    if (keyval >= 'a' && keyval <= 'z') return keyval - 'a' + 'A';
+    if ((keyval >= 'A' && keyval <= 'Z') || (keyval >= '0' && keyval <= '9')) return keyval;
+    if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F24) return VkF1 + (keyval - GDK_KEY_F1);
+    if (keyval >= GDK_KEY_KP_0 && keyval <= GDK_KEY_KP_9) return VkNumpad0 + (keyval - GDK_KEY_KP_0);
+    switch (keyval) {
+        case GDK_KEY_BackSpace:
+            return VkBack;
+        case GDK_KEY_Tab:
+        case GDK_KEY_ISO_Left_Tab:
+            return VkTab;
+        case GDK_KEY_Return:
+        case GDK_KEY_KP_Enter:
+            return VkReturn;
+        case GDK_KEY_Shift_L:
+        case GDK_KEY_Shift_R:
+            return VkShift;
+        case GDK_KEY_Control_L:
+        case GDK_KEY_Control_R:
+            return VkControl;
+        case GDK_KEY_Alt_L:
+        case GDK_KEY_Alt_R:
+        case GDK_KEY_Meta_L:
+        case GDK_KEY_Meta_R:
+            return VkMenu;
+        case GDK_KEY_Pause:
+            return VkPause;
+        case GDK_KEY_Caps_Lock:
+            return VkCapital;
+        case GDK_KEY_Escape:
+            return VkEscape;
+        case GDK_KEY_space:
+            return VkSpace;
+        case GDK_KEY_Page_Up:
+        case GDK_KEY_KP_Page_Up:
+            return VkPrior;
+        case GDK_KEY_Page_Down:
+        case GDK_KEY_KP_Page_Down:
+            return VkNext;
+        case GDK_KEY_End:
+        case GDK_KEY_KP_End:
+            return VkEnd;
+        case GDK_KEY_Home:
+        case GDK_KEY_KP_Home:
+            return VkHome;
+        case GDK_KEY_Left:
+        case GDK_KEY_KP_Left:
+            return VkLeft;
+        case GDK_KEY_Up:
+        case GDK_KEY_KP_Up:
+            return VkUp;
+        case GDK_KEY_Right:
+        case GDK_KEY_KP_Right:
+            return VkRight;
+        case GDK_KEY_Down:
+        case GDK_KEY_KP_Down:
+            return VkDown;
+        case GDK_KEY_Insert:
+        case GDK_KEY_KP_Insert:
+            return VkInsert;
+        case GDK_KEY_Delete:
+        case GDK_KEY_KP_Delete:
+            return VkDelete;
+        case GDK_KEY_Super_L:
+            return VkLWin;
+        case GDK_KEY_Super_R:
+            return VkRWin;
+        case GDK_KEY_Menu:
+            return VkApps;
+        case GDK_KEY_KP_Multiply:
+            return VkMultiply;
+        case GDK_KEY_KP_Add:
+            return VkAdd;
+        case GDK_KEY_KP_Separator:
+            return VkSeparator;
+        case GDK_KEY_KP_Subtract:
+            return VkSubtract;
+        case GDK_KEY_KP_Decimal:
+            return VkDecimal;
+        case GDK_KEY_KP_Divide:
+            return VkDivide;
+        case GDK_KEY_Num_Lock:
+            return VkNumLock;
+        case GDK_KEY_Scroll_Lock:
+            return VkScroll;
+        // The OEM keys by what their unshifted key shows, US and Japanese layouts.
+        case GDK_KEY_semicolon:
+        case GDK_KEY_colon:
+            return VkOem1;
+        case GDK_KEY_equal:
+        case GDK_KEY_plus:
+            return VkOemPlus;
+        case GDK_KEY_comma:
+            return VkOemComma;
+        case GDK_KEY_minus:
+            return VkOemMinus;
+        case GDK_KEY_period:
+            return VkOemPeriod;
+        case GDK_KEY_slash:
+            return VkOem2;
+        case GDK_KEY_grave:
+        case GDK_KEY_at:
+            return VkOem3;
+        case GDK_KEY_bracketleft:
+            return VkOem4;
+        case GDK_KEY_backslash:
+        case GDK_KEY_yen:
+            return VkOem5;
+        case GDK_KEY_bracketright:
+            return VkOem6;
+        case GDK_KEY_apostrophe:
+        case GDK_KEY_asciicircum:
+            return VkOem7;
+        case GDK_KEY_less:
+        case GDK_KEY_underscore:
+            return VkOem102;
+    }
+    return 0;
+}
+
+void onKey(WindowData& d, guint unshifted, guint keyval, uint32_t scan, bool press, uint32_t modifiers)
+{
+    const uint32_t vk = virtualKeyOf(unshifted);
+    if (vk == 0) return;
+    const bool wasDown = d.keysDown[vk];
+    d.keysDown[vk] = press;
+    const bool alt = (modifiers & KeyAlt) != 0 || vk == VkMenu;
+    uint32_t low = 1 | ((scan & 0xFF) << 16);
+    if (alt) low |= 1u << 29;
+    if (press ? wasDown : true) low |= 1u << 30;
+    if (!press) low |= 1u << 31;
+    const uint32_t message =
+        alt || vk == VkF1 + 9 ? (press ? WmSysKeyDown : WmSysKeyUp) : (press ? WmKeyDown : WmKeyUp);
+    postInput(d, message, vk, withExtras(low, gdk_keyval_to_unicode(keyval), modifiers));
+}
+
+// The modifiers held once the key event has happened.
+uint32_t modifiersAfter(guint state, guint keyval, bool press)
+{
+    uint32_t m = 0;
+    if (state & GDK_SHIFT_MASK) m |= KeyShift;
+    if (state & GDK_CONTROL_MASK) m |= KeyControl;
+    if (state & GDK_MOD1_MASK) m |= KeyAlt;
+    uint32_t own = 0;
+    if (keyval == GDK_KEY_Shift_L || keyval == GDK_KEY_Shift_R) own = KeyShift;
+    if (keyval == GDK_KEY_Control_L || keyval == GDK_KEY_Control_R) own = KeyControl;
+    if (keyval == GDK_KEY_Alt_L || keyval == GDK_KEY_Alt_R || keyval == GDK_KEY_Meta_L || keyval == GDK_KEY_Meta_R)
+        own = KeyAlt;
+    return press ? (m | own) : (m & ~own);
+}
+
+uint32_t modifiersOfState(guint state)
+{
+    return modifiersAfter(state, 0, true);
+}
+
+bool onSize(WindowData& d, int width, int height)
+{
+    if (d.sizeKnown && width == d.clientWidth && height == d.clientHeight) return false;
+    d.sizeKnown = true;
+    d.clientWidth = width;
+    d.clientHeight = height;
+    if (!d.placement.maximized && !d.placement.minimized) {
+        d.previousRestored = d.placement.restored;
+        d.placement.restored.width = width;
+        d.placement.restored.height = height;
+    }
+    const WParam kind = d.placement.minimized ? 1 : d.placement.maximized ? 2 : 0;
+    postMessage(d.hwnd, WmSize, kind, makeLParam(width, height));
+    postMessage(d.hwnd, WmWindowPosChanged, 0, 0);
+    if (d.visible) postMessage(d.hwnd, WmPaint, 0, 0);
+    return true;
+}
+
+void onMaximized(WindowData& d, bool maximized)
+{
+    if (maximized == d.placement.maximized) return;
+    // The frame may report the maximised size just before the state: that
+    // size is not the one to restore.
+    if (maximized && d.placement.restored.width == d.clientWidth && d.placement.restored.height == d.clientHeight)
+        d.placement.restored = d.previousRestored;
+    d.placement.maximized = maximized;
+    postMessage(d.hwnd, WmWindowPosChanged, 0, 0);
+}
+
+void onLeave(WindowData& d)
+{
+    d.inside = false;
+    if (state().capture == d.hwnd) return;
+    if (d.tracking & TmeLeave) {
+        d.tracking = 0;
+        stopHover(d);
+        postInput(d, WmMouseLeave, 0, 0);
+    }
+}
+
+void lostCapture(Hwnd hwnd, Hwnd next)
+{
+    WindowData* d = find(hwnd);
+    sendMessage(hwnd, WmCaptureChanged, 0, static_cast<LParam>(next));
+    if (d && !d->inside) onLeave(*d);
+}
+
+// --- GTK backend -------------------------------------------------------------
+
+Hwnd hwndOf(gpointer data)
+{
+    return reinterpret_cast<Hwnd>(data);
+}
+
+gboolean gtkDraw(GtkWidget*, cairo_t* cr, gpointer data)
+{
+    WindowData* d = find(hwndOf(data));
+    if (!d) return FALSE;
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    if (d->image.data) {
+        if (!d->surface)
+            d->surface =
+                cairo_image_surface_create_for_data(const_cast<uint8_t*>(d->image.data), CAIRO_FORMAT_RGB24,
+                                                    d->image.width, d->image.height, static_cast<int>(d->image.pitch));
+        cairo_set_source_surface(cr, d->surface, 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_rectangle(cr, 0, 0, d->image.width, d->image.height);
+        cairo_fill(cr);
+    }
+    return TRUE;
+}
+
+gboolean gtkMotion(GtkWidget*, GdkEventMotion* e, gpointer data)
+{
+    if (WindowData* d = find(hwndOf(data)))
+        onMove(*d, static_cast<int>(std::floor(e->x)), static_cast<int>(std::floor(e->y)), modifiersOfState(e->state));
+    return TRUE;
+}
+
+gboolean gtkButton(GtkWidget*, GdkEventButton* e, gpointer data)
+{
+    // Double clicks are told apart by the input dispatch itself.
+    if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;
+    if (WindowData* d = find(hwndOf(data)))
+        onButton(*d, static_cast<int>(e->button), e->type == GDK_BUTTON_PRESS, static_cast<int>(std::floor(e->x)),
+                 static_cast<int>(std::floor(e->y)), modifiersOfState(e->state));
+    return TRUE;
+}
+
+gboolean gtkScroll(GtkWidget*, GdkEventScroll* e, gpointer data)
+{
+    WindowData* d = find(hwndOf(data));
+    if (!d) return TRUE;
+    const int x = static_cast<int>(std::floor(e->x)), y = static_cast<int>(std::floor(e->y));
+    const uint32_t m = modifiersOfState(e->state);
+    switch (e->direction) {
+        case GDK_SCROLL_UP:
+            onScroll(*d, x, y, 1, false, m);
+            break;
+        case GDK_SCROLL_DOWN:
+            onScroll(*d, x, y, -1, false, m);
+            break;
+        case GDK_SCROLL_LEFT:
+            onScroll(*d, x, y, -1, true, m);
+            break;
+        case GDK_SCROLL_RIGHT:
+            onScroll(*d, x, y, 1, true, m);
+            break;
+        case GDK_SCROLL_SMOOTH:
+            if (e->delta_y != 0) onScroll(*d, x, y, -e->delta_y, false, m);
+            if (e->delta_x != 0) onScroll(*d, x, y, e->delta_x, true, m);
+            break;
+    }
+    return TRUE;
+}
+
+gboolean gtkKey(GtkWidget*, GdkEventKey* e, gpointer data)
+{
+    WindowData* d = find(hwndOf(data));
+    if (!d) return TRUE;
+    const bool press = e->type == GDK_KEY_PRESS;
+    guint unshifted = e->keyval;
+    GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
+    gdk_keymap_translate_keyboard_state(keymap, e->hardware_keycode,
+                                        static_cast<GdkModifierType>(e->state & GDK_MOD2_MASK), e->group, &unshifted,
+                                        nullptr, nullptr, nullptr);
+    onKey(*d, unshifted, e->keyval, e->hardware_keycode >= 8 ? e->hardware_keycode - 8u : 0u, press,
+          modifiersAfter(e->state, e->keyval, press));
+    return TRUE;
+}
+
+gboolean gtkCrossing(GtkWidget*, GdkEventCrossing* e, gpointer data)
+{
+    WindowData* d = find(hwndOf(data));
+    if (!d) return TRUE;
+    if (e->type == GDK_LEAVE_NOTIFY && e->mode == GDK_CROSSING_NORMAL) onLeave(*d);
+    if (e->type == GDK_ENTER_NOTIFY) d->inside = true;
+    return TRUE;
+}
+
+gboolean gtkFocus(GtkWidget*, GdkEventFocus* e, gpointer data)
+{
+    WindowData* d = find(hwndOf(data));
+    if (!d) return FALSE;
+    State& s = state();
+    if (e->in) {
+        s.focus = d->hwnd;
+        postMessage(d->hwnd, WmSetFocus, 0, 0);
+        postMessage(d->hwnd, WmActivate, 1, 0);
+    } else {
+        if (s.focus == d->hwnd) s.focus = 0;
+        postMessage(d->hwnd, WmKillFocus, 0, 0);
+        postMessage(d->hwnd, WmActivate, 0, 0);
+    }
+    return FALSE;
+}
+
+gboolean gtkDelete(GtkWidget*, GdkEvent*, gpointer data)
+{
+    if (WindowData* d = find(hwndOf(data))) {
+        // A window that takes no input takes no close either.
+        if (d->enabled) postMessage(d->hwnd, WmClose, 0, 0);
+    }
+    return TRUE;
+}
+
+void gtkSizeAllocate(GtkWidget*, GdkRectangle* a, gpointer data)
+{
+    if (WindowData* d = find(hwndOf(data))) (void)onSize(*d, a->width, a->height);
+}
+
+gboolean gtkConfigure(GtkWidget* w, GdkEventConfigure*, gpointer data)
+{
+    WindowData* d = find(hwndOf(data));
+    if (!d) return FALSE;
+    int x = 0, y = 0;
+    gtk_window_get_position(GTK_WINDOW(w), &x, &y);
+    if (!d->placement.maximized && !d->placement.minimized &&
+        (x != d->placement.restored.x || y != d->placement.restored.y)) {
+        d->placement.restored.x = x;
+        d->placement.restored.y = y;
+        postMessage(d->hwnd, WmWindowPosChanged, 0, 0);
+    }
+    return FALSE;
+}
+
+gboolean gtkWindowState(GtkWidget*, GdkEventWindowState* e, gpointer data)
+{
+    WindowData* d = find(hwndOf(data));
+    if (!d) return FALSE;
+    d->placement.minimized = (e->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+    onMaximized(*d, (e->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0);
+    return FALSE;
+}
+
+gboolean gtkGrabBroken(GtkWidget*, GdkEvent*, gpointer data)
+{
+    State& s = state();
+    const Hwnd hwnd = hwndOf(data);
+    if (s.capture == hwnd) {
+        s.capture = 0;
+        lostCapture(hwnd, 0);
+    }
+    return FALSE;
+}
+
+void gtkMap(GtkWidget*, gpointer data)
+{
+    if (WindowData* d = find(hwndOf(data))) postMessage(d->hwnd, WmPaint, 0, 0);
+}
+
+void createGtk(WindowData& d)
+{
+    const gpointer data = reinterpret_cast<gpointer>(d.hwnd);
+    d.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    g_object_ref_sink(d.window);
+    d.area = gtk_drawing_area_new();
+    gtk_widget_set_can_focus(d.area, TRUE);
+    gtk_widget_add_events(d.area, GDK_POINTER_MOTION_MASK | GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
+                                      GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_KEY_PRESS_MASK |
+                                      GDK_KEY_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
+                                      GDK_FOCUS_CHANGE_MASK);
+    gtk_container_add(GTK_CONTAINER(d.window), d.area);
+    g_signal_connect(d.area, "draw", G_CALLBACK(gtkDraw), data);
+    g_signal_connect(d.area, "motion-notify-event", G_CALLBACK(gtkMotion), data);
+    g_signal_connect(d.area, "button-press-event", G_CALLBACK(gtkButton), data);
+    g_signal_connect(d.area, "button-release-event", G_CALLBACK(gtkButton), data);
+    g_signal_connect(d.area, "scroll-event", G_CALLBACK(gtkScroll), data);
+    g_signal_connect(d.area, "enter-notify-event", G_CALLBACK(gtkCrossing), data);
+    g_signal_connect(d.area, "leave-notify-event", G_CALLBACK(gtkCrossing), data);
+    g_signal_connect(d.area, "size-allocate", G_CALLBACK(gtkSizeAllocate), data);
+    g_signal_connect(d.area, "grab-broken-event", G_CALLBACK(gtkGrabBroken), data);
+    g_signal_connect(d.area, "map", G_CALLBACK(gtkMap), data);
+    g_signal_connect(d.window, "key-press-event", G_CALLBACK(gtkKey), data);
+    g_signal_connect(d.window, "key-release-event", G_CALLBACK(gtkKey), data);
+    g_signal_connect(d.window, "focus-in-event", G_CALLBACK(gtkFocus), data);
+    g_signal_connect(d.window, "focus-out-event", G_CALLBACK(gtkFocus), data);
+    g_signal_connect(d.window, "delete-event", G_CALLBACK(gtkDelete), data);
+    g_signal_connect(d.window, "configure-event", G_CALLBACK(gtkConfigure), data);
+    g_signal_connect(d.window, "window-state-event", G_CALLBACK(gtkWindowState), data);
+    gtk_window_set_default_size(GTK_WINDOW(d.window), d.placement.restored.width, d.placement.restored.height);
+    gtk_window_move(GTK_WINDOW(d.window), d.placement.restored.x, d.placement.restored.y);
+}
+
+std::string utf8(const std::wstring& s)
+{
+    std::string out;
+    for (wchar_t c : s) {
+        char buf[8];
+        const int n = g_unichar_to_utf8(static_cast<gunichar>(c), buf);
+        out.append(buf, n);
+    }
+    return out;
+}
+
+// --- queue hooks -------------------------------------------------------------
+
+void pumpGdk()
+{
+    if (!useGtk()) return;
+    while (GdkEvent* e = gdk_event_get()) {
+        gtk_main_do_event(e);
+        gdk_event_free(e);
+    }
+}
+
+void setKey(uint32_t vk, bool down)
+{
+    uint8_t& k = state().keyTable[vk & 0xFF];
+    if (down && !(k & 0x80)) k ^= 1;
+    k = static_cast<uint8_t>(down ? (k | 0x80) : (k & ~0x80));
+}
+
+void retrieved(const Msg& msg)
+{
+    const bool key = msg.message >= WmKeyDown && msg.message <= WmSysKeyUp && msg.message != WmChar &&
+                     msg.message != WmSysChar && msg.message != 0x103;
+    const bool mouse = msg.message >= WmMouseMove && msg.message <= WmMouseHWheel;
+    if (!key && !mouse) return;
+    if (key) setKey(static_cast<uint32_t>(msg.wParam), msg.message == WmKeyDown || msg.message == WmSysKeyDown);
+    const uint32_t m = modifiersOf(msg.lParam);
+    setKey(VkShift, m & KeyShift);
+    setKey(VkControl, m & KeyControl);
+    setKey(VkMenu, m & KeyAlt);
+    if (mouse) {
+        setKey(VkLButton, msg.wParam & MkLButton);
+        setKey(VkRButton, msg.wParam & MkRButton);
+        setKey(VkMButton, msg.wParam & MkMButton);
+    }
+}
+
+void destroying(Hwnd hwnd)
+{
+    WindowData* d = find(hwnd);
+    if (!d) return;
+    State& s = state();
+    sendMessage(hwnd, WmDestroy, 0, 0);
+    if (s.capture == hwnd) releaseCapture();
+    if (s.focus == hwnd) s.focus = 0;
+    stopHover(*d);
+    if (d->surface) cairo_surface_destroy(d->surface);
+    if (d->window) {
+        gtk_widget_destroy(d->window);
+        g_object_unref(d->window);
+    }
+    s.windows.erase(hwnd);
+}
+
+void ensureHooks()
+{
+    State& s = state();
+    if (s.hooked) return;
+    s.hooked = true;
+    setQueueHooks({pumpGdk, retrieved, destroying});
+}
+
+WindowData* findOrFail(Hwnd hwnd)
+{
+    WindowData* d = find(hwnd);
+    if (!d) Os::setLastError(Os::ErrorInvalidWindowHandle);
+    return d;
+}
+
+}  // namespace
+
+Hwnd createWindow(const std::wstring& title, const WindowRect& rect, WindowProc proc)
+{
+    ensureHooks();
+    const Hwnd hwnd = createMessageWindow(std::move(proc));
+    if (!hwnd) return 0;
+    auto data = std::make_unique<WindowData>();
+    WindowData& d = *data;
+    d.hwnd = hwnd;
+    d.title = title;
+    d.placement.restored = rect;
+    d.previousRestored = rect;
+    state().windows[hwnd] = std::move(data);
+    if (useGtk()) {
+        createGtk(d);
+        setWindowTitle(hwnd, title);
+    }
+    sendMessage(hwnd, WmCreate, 0, 0);
+    return hwnd;
+}
+
+bool isTopLevelWindow(Hwnd hwnd)
+{
+    return find(hwnd) != nullptr;
+}
+
+bool showWindow(Hwnd hwnd, int command)
+{
+    WindowData* d = findOrFail(hwnd);
+    if (!d) return false;
+    const bool was = d->visible;
+    if (command == SwHide) {
+        d->visible = false;
+        if (d->window) gtk_widget_hide(d->window);
+        return was;
+    }
+    d->visible = true;
+    if (d->window) {
+        gtk_widget_show_all(d->window);
+        if (command == SwMaximize) gtk_window_maximize(GTK_WINDOW(d->window));
+        if (command == SwRestore) gtk_window_unmaximize(GTK_WINDOW(d->window));
+        if (command == SwShowMinimized) gtk_window_iconify(GTK_WINDOW(d->window));
+        return was;
+    }
+    // Headless: the screen is 1920 x 1080 and a maximised window fills it.
+    bool resized = false;
+    if (command == SwMaximize) {
+        onMaximized(*d, true);
+        resized = onSize(*d, 1920, 1080);
+    } else {
+        if (command == SwRestore && d->placement.maximized) onMaximized(*d, false);
+        resized = onSize(*d, d->placement.restored.width, d->placement.restored.height);
+    }
+    if (!was && !resized) postMessage(hwnd, WmPaint, 0, 0);
+    return was;
+}
+
+bool isWindowVisible(Hwnd hwnd)
+{
+    const WindowData* d = find(hwnd);
+    return d && d->visible;
+}
+
+WindowPlacement getWindowPlacement(Hwnd hwnd)
+{
+    const WindowData* d = find(hwnd);
+    return d ? d->placement : WindowPlacement{};
+}
+
+WindowRect getClientRect(Hwnd hwnd)
+{
+    const WindowData* d = find(hwnd);
+    if (!d) return {};
+    if (!d->sizeKnown) return {0, 0, d->placement.restored.width, d->placement.restored.height};
+    return {0, 0, d->clientWidth, d->clientHeight};
+}
+
+void setWindowTitle(Hwnd hwnd, const std::wstring& title)
+{
+    WindowData* d = find(hwnd);
+    if (!d) return;
+    d->title = title;
+    if (d->window) gtk_window_set_title(GTK_WINDOW(d->window), utf8(title).c_str());
+}
+
+void setWindowImage(Hwnd hwnd, const WindowImage& image)
+{
+    WindowData* d = find(hwnd);
+    if (!d) return;
+    if (d->surface) {
+        cairo_surface_destroy(d->surface);
+        d->surface = nullptr;
+    }
+    d->image = image;
+    if (d->area) gtk_widget_queue_draw(d->area);
+}
+
+void presentRect(Hwnd hwnd, const WindowRect& r)
+{
+    WindowData* d = find(hwnd);
+    if (!d || r.width <= 0 || r.height <= 0) return;
+    ++d->presents;
+    if (d->surface) cairo_surface_mark_dirty_rectangle(d->surface, r.x, r.y, r.width, r.height);
+    if (d->area) gtk_widget_queue_draw_area(d->area, r.x, r.y, r.width, r.height);
+}
+
+uint32_t takePresentCount(Hwnd hwnd)
+{
+    WindowData* d = find(hwnd);
+    if (!d) return 0;
+    const uint32_t n = d->presents;
+    d->presents = 0;
+    return n;
+}
+
+LResult defWindowProc(Hwnd hwnd, uint32_t message, WParam, LParam lParam)
+{
+    switch (message) {
+        case WmClose:
+            destroyWindow(hwnd);
+            return 0;
+        case WmRButtonUp: {
+            const ScreenPoint s = clientToScreen(hwnd, {pointX(lParam), pointY(lParam)});
+            sendMessage(hwnd, WmContextMenu, hwnd, makeLParam(s.x, s.y));
+            return 0;
+        }
+    }
+    return 0;
+}
+
+bool enableWindow(Hwnd hwnd, bool enable)
+{
+    WindowData* d = find(hwnd);
+    if (!d) return false;
+    const bool wasDisabled = !d->enabled;
+    d->enabled = enable;
+    if (!enable && state().capture == hwnd) releaseCapture();
+    return wasDisabled;
+}
+
+bool isWindowEnabled(Hwnd hwnd)
+{
+    const WindowData* d = find(hwnd);
+    return d && d->enabled;
+}
+
+Hwnd setFocus(Hwnd hwnd)
+{
+    State& s = state();
+    const Hwnd previous = s.focus;
+    WindowData* d = find(hwnd);
+    if (!d || previous == hwnd) return previous;
+    if (d->window) {
+        gtk_widget_grab_focus(d->area);
+        gtk_window_present(GTK_WINDOW(d->window));
+    } else {
+        if (previous) {
+            postMessage(previous, WmKillFocus, hwnd, 0);
+            postMessage(previous, WmActivate, 0, 0);
+        }
+        s.focus = hwnd;
+        postMessage(hwnd, WmSetFocus, previous, 0);
+        postMessage(hwnd, WmActivate, 1, 0);
+    }
+    return previous;
+}
+
+Hwnd getFocus()
+{
+    return state().focus;
+}
+
+Hwnd setCapture(Hwnd hwnd)
+{
+    State& s = state();
+    const Hwnd previous = s.capture;
+    WindowData* d = find(hwnd);
+    if (!d || previous == hwnd) return previous;
+    s.capture = hwnd;
+    if (previous) lostCapture(previous, hwnd);
+    if (d->area && gtk_widget_get_window(d->area)) {
+        GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
+        gdk_seat_grab(seat, gtk_widget_get_window(d->area), GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, nullptr,
+                      nullptr, nullptr);
+    }
+    return previous;
+}
+
+bool releaseCapture()
+{
+    State& s = state();
+    const Hwnd old = s.capture;
+    if (!old) return true;
+    s.capture = 0;
+    if (useGtk()) gdk_seat_ungrab(gdk_display_get_default_seat(gdk_display_get_default()));
+    lostCapture(old, 0);
+    return true;
+}
+
+Hwnd getCapture()
+{
+    return state().capture;
+}
+
+bool trackMouseEvent(Hwnd hwnd, uint32_t flags)
+{
+    WindowData* d = findOrFail(hwnd);
+    if (!d) return false;
+    if (flags & TmeCancel) {
+        d->tracking &= ~flags;
+        if (!(d->tracking & TmeHover)) stopHover(*d);
+        return true;
+    }
+    // Asked for while outside, the leave comes at once.
+    if ((flags & TmeLeave) && !d->inside && state().capture != hwnd) {
+        postInput(*d, WmMouseLeave, 0, 0);
+        flags &= ~TmeLeave;
+    }
+    d->tracking |= flags;
+    if (flags & TmeHover) startHover(*d);
+    return true;
+}
+
+ScreenPoint clientToScreen(Hwnd hwnd, ScreenPoint p)
+{
+    const WindowData* d = find(hwnd);
+    if (!d) return p;
+    if (d->area && gtk_widget_get_window(d->area)) {
+        int ox = 0, oy = 0;
+        gdk_window_get_origin(gtk_widget_get_window(d->area), &ox, &oy);
+        return {p.x + ox, p.y + oy};
+    }
+    return {p.x + d->placement.restored.x, p.y + d->placement.restored.y};
+}
+
+ScreenPoint screenToClient(Hwnd hwnd, ScreenPoint p)
+{
+    const ScreenPoint origin = clientToScreen(hwnd, {0, 0});
+    return {p.x - origin.x, p.y - origin.y};
+}
+
+ScreenPoint getCursorPos()
+{
+    if (!useGtk()) return state().headlessPointer;
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    return {x, y};
+}
+
+bool setCursorPos(int x, int y)
+{
+    if (!useGtk()) {
+        State& s = state();
+        s.headlessPointer = {x, y};
+        for (auto& [hwnd, d] : s.windows) {
+            const ScreenPoint c = screenToClient(hwnd, {x, y});
+            if (s.capture == hwnd || (c.x >= 0 && c.y >= 0 && c.x < d->clientWidth && c.y < d->clientHeight)) {
+                onMove(*d, c.x, c.y, 0);
+                break;
+            }
+        }
+        return true;
+    }
+    GdkDisplay* display = gdk_display_get_default();
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    gdk_device_warp(pointer, gdk_display_get_default_screen(display), x, y);
+    gdk_display_flush(display);
+    return true;
+}
+
+Cursor loadNamedCursor(const char* name)
+{
+    State& s = state();
+    CursorData c;
+    c.name = name;
+    if (useGtk()) {
+        c.cursor = gdk_cursor_new_from_name(gdk_display_get_default(), name);
+        if (!c.cursor) return 0;
+    }
+    s.cursors.push_back(c);
+    return s.cursors.size();
+}
+
+Cursor loadPngCursor(const uint8_t* png, size_t size, int hotX, int hotY)
+{
+    State& s = state();
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (!loader) return 0;
+    const bool ok = gdk_pixbuf_loader_write(loader, png, size, nullptr) && gdk_pixbuf_loader_close(loader, nullptr);
+    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (!pixbuf) {
+        g_object_unref(loader);
+        return 0;
+    }
+    CursorData c;
+    c.name = "png";
+    if (useGtk()) c.cursor = gdk_cursor_new_from_pixbuf(gdk_display_get_default(), pixbuf, hotX, hotY);
+    g_object_unref(loader);
+    if (useGtk() && !c.cursor) return 0;
+    s.cursors.push_back(c);
+    return s.cursors.size();
+}
+
+void setWindowCursor(Hwnd hwnd, Cursor cursor)
+{
+    WindowData* d = find(hwnd);
+    State& s = state();
+    if (!d || cursor == 0 || cursor > s.cursors.size()) return;
+    d->cursor = cursor;
+    if (d->area && gtk_widget_get_window(d->area))
+        gdk_window_set_cursor(gtk_widget_get_window(d->area), s.cursors[cursor - 1].cursor);
+}
+
+bool translateMessage(const Msg& msg)
+{
+    if (msg.message != WmKeyDown && msg.message != WmSysKeyDown) return false;
+    const uint32_t vk = static_cast<uint32_t>(msg.wParam);
+    const uint32_t m = modifiersOf(msg.lParam);
+    uint32_t code = 0;
+    if ((m & KeyControl) && !(m & KeyAlt)) {
+        if (vk >= 'A' && vk <= 'Z')
+            code = vk - 'A' + 1;
+        else if (vk == VkBack)
+            code = 127;
+        else if (vk == VkOem4)
+            code = 27;
+        else if (vk == VkOem5)
+            code = 28;
+        else if (vk == VkOem6)
+            code = 29;
+        else if (vk == VkReturn)
+            code = 10;
+        else if (vk == VkEscape)
+            code = 27;
+        else if (vk == VkSpace)
+            code = 32;
+    } else if (vk == VkBack) {
+        code = 8;
+    } else if (vk == VkTab) {
+        code = 9;
+    } else if (vk == VkReturn) {
+        code = 13;
+    } else if (vk == VkEscape) {
+        code = 27;
+    } else {
+        code = charOf(msg.lParam);
+    }
+    if (code == 0) return false;
+    const uint32_t charMessage = msg.message == WmSysKeyDown ? WmSysChar : WmChar;
+    return postMessageNext(msg.hwnd, charMessage, code, msg.lParam & 0xFFFFFFFF);
+}
+
+int16_t getKeyState(uint32_t virtualKey)
+{
+    const uint8_t k = state().keyTable[virtualKey & 0xFF];
+    return static_cast<int16_t>(((k & 0x80) ? 0x8000 : 0) | (k & 1));
+}
+
+uint32_t doubleClickTime()
+{
+    if (!useGtk()) return 500;
+    gint ms = 400;
+    g_object_get(gtk_settings_get_default(), "gtk-double-click-time", &ms, nullptr);
+    return static_cast<uint32_t>(ms);
+}
+
+namespace Headless {
+
+void pointerMove(Hwnd hwnd, int x, int y)
+{
+    if (WindowData* d = find(hwnd)) {
+        state().headlessPointer = clientToScreen(hwnd, {x, y});
+        onMove(*d, x, y, 0);
+    }
+}
+
+void button(Hwnd hwnd, int b, bool press, int x, int y)
+{
+    if (WindowData* d = find(hwnd)) onButton(*d, b, press, x, y, 0);
+}
+
+void scroll(Hwnd hwnd, int x, int y, double deltaY)
+{
+    if (WindowData* d = find(hwnd)) onScroll(*d, x, y, -deltaY, false, 0);
+}
+
+void key(Hwnd hwnd, uint32_t keyval, bool press, uint32_t modifiers)
+{
+    WindowData* d = find(hwnd);
+    if (!d) return;
+    const guint unshifted = gdk_keyval_to_lower(keyval);
+    onKey(*d, unshifted, keyval, 0, press, modifiers);
+}
+
+void leave(Hwnd hwnd)
+{
+    if (WindowData* d = find(hwnd)) onLeave(*d);
+}
+
+void requestClose(Hwnd hwnd)
+{
+    if (WindowData* d = find(hwnd))
+        if (d->enabled) postMessage(hwnd, WmClose, 0, 0);
+}
+
+void resize(Hwnd hwnd, int width, int height)
+{
+    if (WindowData* d = find(hwnd)) (void)onSize(*d, width, height);
+}
+
+Cursor appliedCursor(Hwnd hwnd)
+{
+    const WindowData* d = find(hwnd);
+    return d ? d->cursor : 0;
+}
+
+}  // namespace Headless
+
+}  // namespace Platform::Ui
