@@ -27,7 +27,7 @@ public:
     using Loader = void (*)(void* context, int32_t key, int32_t parameter);
 
     OutputFrameCache() : worker_("PreLoadCache") {}
-    ~OutputFrameCache() { worker_.stop(); }
+    ~OutputFrameCache() { stop(); }
     OutputFrameCache(const OutputFrameCache&) = delete;
     OutputFrameCache& operator=(const OutputFrameCache&) = delete;
 
@@ -44,7 +44,7 @@ public:
     {
         {
             std::lock_guard lock(mutex_);
-            if (find(key) || isPending(key)) return;
+            if (stopped_ || find(key) || isPending(key)) return;
             pending_.push_back(key);
         }
         post(key, parameter);
@@ -59,6 +59,7 @@ public:
             e->stamp = ++clock_;
             return e->value;
         }
+        if (stopped_) return nullptr;
         Waiter waiter{key, nullptr, false};
         waiters_.push_back(&waiter);
         if (!isPending(key)) {
@@ -123,7 +124,18 @@ public:
         return const_cast<OutputFrameCache*>(this)->find(key) != nullptr;
     }
     Worker::WorkerThread& worker() { return worker_; }
-    void stop() { worker_.stop(); }
+    // Drops the queued loads and releases every waiter with empty; later
+    // reads return at once.
+    void stop()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopped_ = true;
+        }
+        worker_.stop();
+        std::lock_guard lock(mutex_);
+        while (!pending_.empty()) complete(pending_.front(), nullptr);
+    }
 
 private:
     struct Entry {
@@ -214,6 +226,7 @@ private:
     std::vector<Entry> entries_;
     std::vector<int32_t> pending_;
     std::vector<Waiter*> waiters_;
+    bool stopped_ = false;
     int32_t capacity_ = 1;
     uint64_t clock_ = 0;
     Loader loader_ = nullptr;

@@ -69,9 +69,11 @@ OutputService::~OutputService()
         Platform::Ui::removeWaitHandle(progressTimer_.handle());
         timerArmed_ = false;
     }
+    // A job still running at shutdown stops at its next frame and closes its file.
+    if (currentFile) currentFile->abort = true;
     if (caches_) caches_->stop();
-    currentFile.reset();
     worker.stop();
+    currentFile.reset();
     caches_.reset();
     plugins.clear();
 }

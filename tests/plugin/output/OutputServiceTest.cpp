@@ -4,6 +4,7 @@
 // of the job base.
 #include <algorithm>
 #include <set>
+#include <thread>
 
 #include "core/StringConvert.h"
 #include "edit/EditService.h"
@@ -140,6 +141,8 @@ TEST_F(Export, AnAbortLeavesAPlayableFileAndNoNotice)
     EXPECT_EQ(dialogs, 1);
     gate.set();
     finishExport();
+    EXPECT_EQ(progress.front(), L"0.00% (0/0)");
+    EXPECT_EQ(progress.back(), L"");
 
     const auto probe = probeWithLibav(dir.file("abort.avi"));
     ASSERT_TRUE(probe.opened);
@@ -341,4 +344,28 @@ TEST_F(Export, RangeTextsFollowTheFlagsAndTheSelection)
     EXPECT_EQ(avi().getStripText(), L"1920x1080 / 30fps / 48khz / 00:10.03 / Video: RGB24bit / Audio: PCM16bit");
     ScriptedPlugin plain(false);
     EXPECT_THROW(plain.showSetting(), std::exception);
+}
+
+TEST_F(Export, ShutdownDuringAnExportStopsItWithAWholeFile)
+{
+    fill(0, 29, red);
+    Sync::Event entered, gate;
+    static_cast<RenderTest::ImageSource&>(*scene().getLayer(0).objects[0]->effects[0]).during =
+        [&](Render::ObjectContext& ctx) {
+            if (ctx.frame != 5) return;
+            entered.set();
+            gate.wait();
+        };
+    answers = {dir.wfile(L"shutdown.avi")};
+    service->outputFile(0);
+    entered.wait();
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        gate.set();
+    });
+    service.reset();
+    opener.join();
+    const auto probe = probeWithLibav(dir.file("shutdown.avi"));
+    ASSERT_TRUE(probe.opened);
+    EXPECT_LT(probe.video.packets, 30);
 }
