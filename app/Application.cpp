@@ -16,6 +16,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/QuitSignals.h"
+#include "render/CacheService.h"
 #include "render/RenderService.h"
 
 namespace App {
@@ -83,6 +84,8 @@ int runApplication(const StartOptions& options)
             fatalExceptionPath("unknown exception.");
         }
 
+        // Renders still running get no value from a stopped cache rather than wait.
+        if (auto* caches = System::getInstance<Cache::CacheService>()) caches->stopAll();
         events.applicationEnd.notify();
         // The player stops before the workers.
         if (auto* render = System::getInstance<Render::RenderService>()) {

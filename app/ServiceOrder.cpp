@@ -15,6 +15,7 @@
 #include "plugin/InputService.h"
 #include "plugin/ScratchBuffers.h"
 #include "plugin/output/OutputService.h"
+#include "render/CacheService.h"
 #include "render/RenderService.h"
 #include "script/ScriptEffects.h"
 
@@ -84,6 +85,8 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
         // The exporter: after the input service, before the scripts.
         {"Plugin::OutputService", [] { System::acquireInstance<Plugin::OutputService>(); },
          releaseOf<Plugin::OutputService>()},
+        {"Cache::CacheService", [] { System::acquireInstance<Cache::CacheService>(); },
+         releaseOf<Cache::CacheService>()},
         {"Effect::EffectService",
          [] {
              auto* settings = System::getInstance<Setting::SettingService>();
@@ -94,8 +97,19 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
          releaseOf<Effect::EffectService>()},
         {"Undo::UndoService", [] { System::acquireInstance<Undo::UndoService>(); }, releaseOf<Undo::UndoService>()},
         {"Edit::EditService", [] { System::acquireInstance<Edit::EditService>(); }, releaseOf<Edit::EditService>()},
-        {"Render::RenderService", [] { System::acquireInstance<Render::RenderService>(); },
-         releaseOf<Render::RenderService>()},
+        // The caches take the video worker's frame roll and the edit
+        // service's scene switch, and let go of both before they go.
+        {"Render::RenderService",
+         [] {
+             auto& render = System::acquireInstance<Render::RenderService>();
+             auto* caches = System::getInstance<Cache::CacheService>();
+             auto* edit = System::getInstance<Edit::EditService>();
+             if (caches && edit) caches->attach(render.video, *edit);
+         },
+         [] {
+             if (auto* caches = System::getInstance<Cache::CacheService>()) caches->detach();
+             System::releaseInstance<Render::RenderService>();
+         }},
     };
 }
 

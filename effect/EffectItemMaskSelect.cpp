@@ -7,6 +7,38 @@
 
 namespace Effect {
 
+namespace {
+
+EffectItemMaskSelect::MaskHooks& maskHooks()
+{
+    static EffectItemMaskSelect::MaskHooks hooks;
+    return hooks;
+}
+
+}  // namespace
+
+void EffectItemMaskSelect::setMaskHooks(MaskHooks hooks)
+{
+    maskHooks() = std::move(hooks);
+}
+
+void EffectItemMaskSelect::getMaskImage(Render::ObjectContext& context, int32_t width, int32_t height,
+                                        std::unique_ptr<Media::ResourceBuffer>& image) const
+{
+    if (const auto& hook = maskHooks().getMaskImage) hook(*this, context, width, height, image);
+}
+
+void EffectItemMaskSelect::preLoad(Render::ObjectContext& context) const
+{
+    if (const auto& hook = maskHooks().preLoad) hook(*this, context);
+}
+
+double EffectItemMaskSelect::getSceneTime(Render::ObjectContext& context) const
+{
+    const auto& hook = maskHooks().getSceneTime;
+    return hook ? hook(*this, context) : 0.0;
+}
+
 EffectItemMaskSelect::EffectItemMaskSelect(EffectBase& owner, std::wstring name, int32_t figure,
                                            EffectItemCheck* fitSceneLength)
     : EffectItem(owner, typeMaskSelect, std::move(name)),

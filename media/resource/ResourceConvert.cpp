@@ -48,6 +48,13 @@ std::unique_ptr<ResourceBuffer> ResourceConvert::createFromImage(const ImageBuff
     return buffer;
 }
 
+std::unique_ptr<ResourceBuffer> ResourceConvert::createFromImage(const std::shared_ptr<const ImageBuffer>& image,
+                                                                 const ConvertOptions& options)
+{
+    if (!image || image->width == 0 || image->height == 0) return nullptr;
+    return createFromImage(*image, options);
+}
+
 void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& target, const ConvertOptions& options)
 {
     if (target.width != image.width || target.height != image.height || !target.texture) {

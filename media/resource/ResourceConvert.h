@@ -23,6 +23,9 @@ public:
     // A GPU image of a CPU picture: uploaded as it is when the picture is in
     // the pixel format, converted otherwise.
     static std::unique_ptr<ResourceBuffer> createFromImage(const ImageBuffer& image, const ConvertOptions& options);
+    // None for a missing or empty picture (a cached image is shared).
+    static std::unique_ptr<ResourceBuffer> createFromImage(const std::shared_ptr<const ImageBuffer>& image,
+                                                           const ConvertOptions& options);
 
     // A CPU picture into a GPU image in format 10 (resized to the picture).
     void convert(const ImageBuffer& image, ResourceBuffer& target, const ConvertOptions& options);

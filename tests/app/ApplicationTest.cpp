@@ -32,6 +32,7 @@
 #include "plugin/InputService.h"
 #include "plugin/ScratchBuffers.h"
 #include "plugin/output/OutputService.h"
+#include "render/CacheService.h"
 #include "render/RenderService.h"
 #include "tests/support/TestSupport.h"
 
@@ -45,8 +46,8 @@ const std::vector<std::string> creationOrder = {
     "Setting::SettingService",   "MainThreadPriority",     "Log::LogService",        "Translate::TranslateService",
     "Media::ImageService",       "Media::Direct2DService", "Media::Direct3DService", "Media::XAudio2Service",
     "Resource::ResourceService", "Event::EventService",    "Plugin::ScratchBuffers", "Plugin::InputService",
-    "Plugin::OutputService",     "Effect::EffectService",  "Undo::UndoService",      "Edit::EditService",
-    "Render::RenderService",
+    "Plugin::OutputService",     "Cache::CacheService",    "Effect::EffectService",  "Undo::UndoService",
+    "Edit::EditService",         "Render::RenderService",
 };
 
 template <class T>
@@ -69,6 +70,7 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Plugin::ScratchBuffers", alive<Plugin::ScratchBuffers>},
     {"Plugin::InputService", alive<Plugin::InputService>},
     {"Plugin::OutputService", alive<Plugin::OutputService>},
+    {"Cache::CacheService", alive<Cache::CacheService>},
     {"Effect::EffectService", alive<Effect::EffectService>},
     {"Undo::UndoService", alive<Undo::UndoService>},
     {"Edit::EditService", alive<Edit::EditService>},
@@ -142,7 +144,22 @@ protected:
 
 TEST_F(ApplicationTest, StartUpCreatesInOrderAndShutdownReleasesInReverseWritingTheSettings)
 {
-    begin = [] { Platform::Ui::postQuitMessage(0); };
+    bool connected = false, stoppedAtEnd = false;
+    int endOwner = 0;
+    begin = [&] {
+        // The caches are connected to the render and edit services, and
+        // stopped by the time the application-end event runs.
+        auto* caches = Cache::CacheService::find();
+        auto* render = System::getInstance<Render::RenderService>();
+        auto* edit = System::getInstance<Edit::EditService>();
+        connected = caches && render && edit && render->video.hooks.rollFrameUsage && edit->hooks.dropSceneMedia;
+        System::getInstance<Event::EventService>()->applicationEnd.add(&endOwner, [&] {
+            auto* stopped = Cache::CacheService::find();
+            stoppedAtEnd = stopped && stopped->image.cache.isStopped() && stopped->audio.cache.isStopped() &&
+                           stopped->vram.cache.isStopped();
+        });
+        Platform::Ui::postQuitMessage(0);
+    };
     const std::string boxes = run();
     std::vector<std::string> expected = prefixed("create ", creationOrder, false);
     expected.push_back("begin");
@@ -159,6 +176,11 @@ TEST_F(ApplicationTest, StartUpCreatesInOrderAndShutdownReleasesInReverseWriting
     EXPECT_EQ(written.getValue("Translate", "Language").text, "");
     EXPECT_EQ(written.getValue("Logger", "MaxViewLine").text, "200");
     EXPECT_EQ(written.getValue("Edit", "ProjectWidth").text, "1920");
+    EXPECT_EQ(written.getValue("Cache", "ImageCacheSize").text, "768");
+    EXPECT_EQ(written.getValue("Cache", "AudioCacheSize").text, "64");
+    EXPECT_EQ(written.getValue("Cache", "VramCacheSize").text, "384");
+    EXPECT_TRUE(connected);
+    EXPECT_TRUE(stoppedAtEnd);
 }
 
 TEST_F(ApplicationTest, AnExceptionLeavingAHandlerTakesTheFatalPathAndStillShutsDownInOrder)

@@ -1,0 +1,191 @@
+#include "render/CacheService.h"
+
+#include "core/Failure.h"
+#include "core/SettingService.h"
+#include "core/Singleton.h"
+#include "core/StringConvert.h"
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemMaskSelect.h"
+#include "media/resource/ResourceConvert.h"
+#include "media/resource/ResourceService.h"
+#include "media/resource/TransitionList.h"
+#include "plugin/InputService.h"
+#include "render/ObjectContext.h"
+#include "render/RenderWorker.h"
+#include "render/ResourceCache.h"
+
+namespace Cache {
+
+namespace {
+
+CacheService* current = nullptr;
+
+System::IniFile& mainSettings()
+{
+    return Setting::SettingService::mainSettingsFile();
+}
+
+// Seconds since the object's start at the context's frame, stretched so the
+// whole scene plays over the object when the item's check asks for it.
+double maskSceneTime(const Effect::EffectItemMaskSelect& item, Render::ObjectContext& context)
+{
+    const Edit::Scene* scene = context.scene;
+    const Edit::Object* object = context.object.get();
+    if (!scene || !object || scene->videoRate == 0) return 0.0;
+    const double perFrame = static_cast<double>(scene->videoScale) / static_cast<double>(scene->videoRate);
+    const double t = static_cast<double>(context.frame - object->start) * perFrame;
+    if (!item.fitSceneLength || !item.fitSceneLength->value || item.scene <= 0) return t;
+    std::shared_ptr<Edit::Scene> mask = findSceneByFileName(makeSceneFileName(item.scene));
+    if (!mask || mask->videoRate == 0) return t;
+    const double duration = (static_cast<double>(object->end) - object->start + 1.0) * perFrame;
+    if (!(duration > 0.0)) return 0.0;
+    const double sceneLength = (static_cast<double>(mask->lastFrame) + 1.0) * mask->videoScale / mask->videoRate;
+    return t * sceneLength / duration;
+}
+
+std::unique_ptr<Media::ResourceBuffer> maskImage(CacheService& caches, const Effect::EffectItemMaskSelect& item,
+                                                 Render::ObjectContext& context, int32_t width, int32_t height)
+{
+    if (item.scene < 0 && item.figure >= 0) {
+        auto* resources = Resource::ResourceService::instance();
+        if (!resources || width <= 0 || height <= 0) return nullptr;
+        Resource::FigureList::SceneSize size;
+        if (context.scene) size = {context.scene->width, context.scene->height};
+        // A line this wide fills the figure.
+        static constexpr float white[4] = {1, 1, 1, 1};
+        return resources->figureList.createImage(item.figure, size, static_cast<uint32_t>(width),
+                                                 static_cast<uint32_t>(height), white, 65536.0f, false);
+    }
+    if (item.scene < 0) {
+        if (item.path.empty()) return nullptr;
+        if (item.path.front() == L'*') {
+            if (!context.cache) return nullptr;
+            std::shared_ptr<Media::ResourceBuffer> found =
+                context.cache->find(System::String::wideToUtf8(std::wstring_view(item.path).substr(1)));
+            return found ? found->clone() : nullptr;
+        }
+        return Media::ResourceConvert::createFromImage(caches.image.getImage(item.path), Media::ConvertOptions{});
+    }
+    if (item.scene == 0) return nullptr;
+    return Media::ResourceConvert::createFromImage(
+        caches.image.getVideoFrame(makeSceneFileName(item.scene), 0, maskSceneTime(item, context)),
+        Media::ConvertOptions{});
+}
+
+void preLoadMask(CacheService& caches, const Effect::EffectItemMaskSelect& item, Render::ObjectContext& context)
+{
+    if (item.scene < 0 && item.figure < 0) {
+        if (!item.path.empty() && item.path.front() != L'*') caches.image.preLoadImage(item.path);
+        return;
+    }
+    if (item.scene > 0) caches.image.preLoadVideoFrame(makeSceneFileName(item.scene), 0, maskSceneTime(item, context));
+}
+
+}  // namespace
+
+std::shared_ptr<Edit::Scene> findSceneByFileName(const std::wstring& name)
+{
+    const int32_t id = getSceneIdFromFileName(name);
+    if (id == 0) return nullptr;
+    Edit::EditService* edit = Edit::EditService::instance();
+    if (!edit) return nullptr;
+    return edit->getProject().findScene(id);
+}
+
+CacheService::CacheService() : CacheService(mainSettings(), System::getInstance<Plugin::InputService>()) {}
+
+CacheService::CacheService(System::IniFile& settingsFile, Plugin::InputService* input)
+    : image(input, settingsFile), audio(input, settingsFile), vram(image, settingsFile)
+{
+    installHooks();
+    current = this;
+}
+
+CacheService::~CacheService()
+{
+    detach();
+    removeHooks();
+    if (current == this) current = nullptr;
+}
+
+CacheService& CacheService::Get()
+{
+    if (!current) throw System::makeMessageException("Cache::CacheService::Get", "cache service not created.");
+    return *current;
+}
+
+CacheService* CacheService::find()
+{
+    return current;
+}
+
+void CacheService::installHooks()
+{
+    Resource::TransitionHooks transitions = Resource::TransitionList::hooks();
+    transitions.loadPicture = [this](const std::wstring& path) {
+        return Media::ResourceConvert::createFromImage(image.getImage(path), Media::ConvertOptions{});
+    };
+    Resource::TransitionList::setHooks(std::move(transitions));
+
+    Effect::EffectItemMaskSelect::MaskHooks masks;
+    masks.getMaskImage = [this](const Effect::EffectItemMaskSelect& item, Render::ObjectContext& context, int32_t width,
+                                int32_t height, std::unique_ptr<Media::ResourceBuffer>& result) {
+        result = maskImage(*this, item, context, width, height);
+    };
+    masks.preLoad = [this](const Effect::EffectItemMaskSelect& item, Render::ObjectContext& context) {
+        preLoadMask(*this, item, context);
+    };
+    masks.getSceneTime = maskSceneTime;
+    Effect::EffectItemMaskSelect::setMaskHooks(std::move(masks));
+}
+
+void CacheService::removeHooks()
+{
+    Resource::TransitionHooks transitions = Resource::TransitionList::hooks();
+    transitions.loadPicture = nullptr;
+    Resource::TransitionList::setHooks(std::move(transitions));
+    Effect::EffectItemMaskSelect::setMaskHooks({});
+}
+
+void CacheService::attach(Render::RenderVideoWorker& video, Edit::EditService& edit)
+{
+    detach();
+    video.hooks.rollFrameUsage = [this] { vram.rollFrameUsage(); };
+    edit.hooks.dropSceneMedia = [this] { dropSceneMedia(); };
+    video_ = &video;
+    edit_ = &edit;
+}
+
+void CacheService::detach()
+{
+    if (video_) video_->hooks.rollFrameUsage = nullptr;
+    if (edit_) edit_->hooks.dropSceneMedia = nullptr;
+    video_ = nullptr;
+    edit_ = nullptr;
+}
+
+void CacheService::stopAll()
+{
+    // In the order of destruction: the VRAM cache's loads wait on the image cache.
+    vram.cache.stop();
+    audio.cache.stop();
+    image.cache.stop();
+}
+
+void CacheService::clearAll()
+{
+    vram.cache.clear();
+    audio.cache.clear();
+    image.cache.clear();
+}
+
+void CacheService::dropSceneMedia()
+{
+    image.removeSceneEntries();
+    audio.removeSceneEntries();
+}
+
+}  // namespace Cache

@@ -1,0 +1,222 @@
+#include "render/ImageCache.h"
+
+#include <cmath>
+
+#include "edit/Scene.h"
+#include "media/resource/ResourceConvert.h"
+#include "platform/gpu/GpuLock.h"
+#include "plugin/InputPlugin.h"
+#include "plugin/InputService.h"
+#include "render/CacheService.h"
+
+namespace Cache {
+
+namespace {
+
+// The key a call looks up, reused per thread so that a hit allocates nothing.
+ImageCacheKey& lookupKey(const std::wstring& name, int32_t index)
+{
+    thread_local ImageCacheKey key;
+    key.name.assign(name);
+    key.index = index;
+    return key;
+}
+
+bool isSceneName(const std::wstring& name)
+{
+    return !name.empty() && name.front() == L'*';
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Image cache
+
+ImageCache::ImageCache(Plugin::InputService* input, System::IniFile& settingsFile)
+    : input(input),
+      binding_(std::make_unique<System::Config::SectionBinding>(settings, settingsFile)),
+      cache(imageCacheSize, taskBound),
+      loader_([this](const ImageCacheKey& key) { load(key); })
+{
+}
+
+ImageCache::~ImageCache()
+{
+    cache.stop();
+}
+
+void ImageCache::load(const ImageCacheKey& key)
+{
+    if (!input) return;
+    std::shared_ptr<Plugin::InputFile> file = input->getInputFile(key.name, Plugin::InputService::Video);
+    if (!file) return;
+    std::shared_ptr<Media::ImageBuffer> image = file->readVideo(key.index);
+    if (image) cache.store(key, image, image->data.size());
+}
+
+std::shared_ptr<Media::ImageBuffer> ImageCache::getImage(const std::wstring& path)
+{
+    return cache.get(lookupKey(path, 0), loader_);
+}
+
+void ImageCache::preLoadImage(const std::wstring& path)
+{
+    cache.preLoad(lookupKey(path, 0), loader_);
+}
+
+ImageCache::FrameKey ImageCache::makeFrameKey(ImageCacheKey& key, const std::wstring& name, uint32_t track, double time)
+{
+    key.name = Plugin::InputService::makeMultiTrackFileName(name, track);
+    FrameKey result;
+    if (isSceneName(key.name)) {
+        result.scene = true;
+        std::shared_ptr<Edit::Scene> scene = findSceneByFileName(key.name);
+        if (!scene || scene->videoScale == 0) return result;
+        const double frame = static_cast<double>(scene->videoRate) * time / static_cast<double>(scene->videoScale);
+        if (!(std::fabs(frame) < 2147483647.0)) return result;
+        key.index = static_cast<int32_t>(std::lround(frame));
+        result.valid = true;
+        return result;
+    }
+    if (!input) return result;
+    std::shared_ptr<Plugin::InputFile> file = input->getInputFile(key.name, Plugin::InputService::Video);
+    if (!file) return result;
+    key.index = file->timeToFrame(time);
+    result.valid = true;
+    return result;
+}
+
+std::shared_ptr<Media::ImageBuffer> ImageCache::getVideoFrame(const std::wstring& name, uint32_t track, double time)
+{
+    thread_local ImageCacheKey key;
+    const FrameKey made = makeFrameKey(key, name, track, time);
+    if (!made.valid) return nullptr;
+    // A scene frame is rendered only on a pre-load's request: a read that
+    // reserved it would wait for a render nobody asked for.
+    if (made.scene) return cache.wait(key);
+    return cache.get(key, loader_);
+}
+
+void ImageCache::preLoadVideoFrame(const std::wstring& name, uint32_t track, double time)
+{
+    ImageCacheKey key;
+    const FrameKey made = makeFrameKey(key, name, track, time);
+    if (!made.valid) return;
+    if (!made.scene) {
+        cache.preLoad(key, loader_);
+        return;
+    }
+    // Reserved here and stored by the render's callback, which wakes the
+    // readers waiting for it.
+    if (!cache.reserve(key)) return;
+    if (!requestSceneImage) {
+        cache.release(key);
+        return;
+    }
+    try {
+        requestSceneImage(getSceneIdFromFileName(key.name), key.index,
+                          [this, key](std::shared_ptr<Media::ImageBuffer> frame) {
+                              if (frame)
+                                  cache.store(key, frame, frame->data.size());
+                              else
+                                  cache.release(key);
+                          });
+    } catch (...) {
+        cache.release(key);
+        throw;
+    }
+}
+
+void ImageCache::setCacheSize(int32_t megabytes)
+{
+    imageCacheSize = megabytes;
+    cache.setCacheSize(megabytes);
+}
+
+void ImageCache::removeSceneEntries()
+{
+    cache.removeIf([](const ImageCacheKey& key) { return isSceneName(key.name); });
+}
+
+// ---------------------------------------------------------------------------
+// VRAM cache
+
+VramCache::VramCache(ImageCache& images, System::IniFile& settingsFile)
+    : images(&images),
+      binding_(std::make_unique<System::Config::SectionBinding>(settings, settingsFile)),
+      cache(vramCacheSize, taskBound),
+      loader_([this](const ImageCacheKey& key) { load(key); })
+{
+    setCacheSize(vramCacheSize);
+}
+
+VramCache::~VramCache()
+{
+    cache.stop();
+}
+
+void VramCache::load(const ImageCacheKey& key)
+{
+    // May wait for the image cache's worker; the GPU is taken only for the upload.
+    std::shared_ptr<Media::ImageBuffer> image = images->getImage(key.name);
+    if (!image) return;
+    std::shared_ptr<Media::ResourceBuffer> texture;
+    {
+        Platform::Gpu::GpuLock lock;
+        texture = Media::ResourceConvert::createFromImage(image, Media::ConvertOptions{});
+    }
+    if (texture) cache.store(key, texture, bytesOf(texture->width, texture->height));
+}
+
+std::unique_ptr<Media::ResourceBuffer> VramCache::getImageResource(const std::wstring& path)
+{
+    if (enabledSize_.load(std::memory_order_relaxed) > 0 &&
+        previousFrameBytes_.load(std::memory_order_relaxed) < budgetBytes_.load(std::memory_order_relaxed)) {
+        std::shared_ptr<Media::ResourceBuffer> texture = cache.get(lookupKey(path, 0), loader_);
+        if (!texture) return nullptr;
+        frameBytes_.fetch_add(bytesOf(texture->width, texture->height), std::memory_order_relaxed);
+        return texture->clone();
+    }
+    std::shared_ptr<Media::ImageBuffer> image = images->getImage(path);
+    if (!image) return nullptr;
+    frameBytes_.fetch_add(bytesOf(image->width, image->height), std::memory_order_relaxed);
+    return Media::ResourceConvert::createFromImage(image, Media::ConvertOptions{});
+}
+
+std::shared_ptr<Media::ResourceBuffer> VramCache::getSharedImageResource(const std::wstring& path)
+{
+    if (enabledSize_.load(std::memory_order_relaxed) > 0) {
+        std::shared_ptr<Media::ResourceBuffer> texture = cache.get(lookupKey(path, 0), loader_);
+        if (!texture) return nullptr;
+        frameBytes_.fetch_add(bytesOf(texture->width, texture->height), std::memory_order_relaxed);
+        return texture;
+    }
+    std::shared_ptr<Media::ImageBuffer> image = images->getImage(path);
+    if (!image) return nullptr;
+    frameBytes_.fetch_add(bytesOf(image->width, image->height), std::memory_order_relaxed);
+    return Media::ResourceConvert::createFromImage(image, Media::ConvertOptions{});
+}
+
+void VramCache::preLoadImageResource(const std::wstring& path)
+{
+    if (enabledSize_.load(std::memory_order_relaxed) <= 0) {
+        images->preLoadImage(path);
+        return;
+    }
+    if (!cache.contains(lookupKey(path, 0))) images->preLoadImage(path);
+}
+
+void VramCache::setCacheSize(int32_t megabytes)
+{
+    vramCacheSize = megabytes;
+    budgetBytes_.store(static_cast<uint64_t>(static_cast<int64_t>(megabytes)) << 20, std::memory_order_relaxed);
+    enabledSize_.store(megabytes, std::memory_order_relaxed);
+    cache.setCacheSize(megabytes);
+}
+
+void VramCache::rollFrameUsage()
+{
+    previousFrameBytes_.store(frameBytes_.exchange(0, std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
+}  // namespace Cache
