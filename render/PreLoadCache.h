@@ -298,7 +298,15 @@ private:
     void post(const Key& key, const Loader& loader)
     {
         // Dropped unrun by a stopped worker; stop releases the key then.
-        worker_.post(0, [this, key, loader] { runLoad(key, loader); });
+        auto task = [this, key, loader] { runLoad(key, loader); };
+        if (!Platform::Gpu::GpuLock::heldByCaller()) {
+            worker_.post(0, std::move(task));
+            return;
+        }
+        // Posting blocks while the queue is full, and a queued loader may
+        // need the GPU lock (the VRAM cache's uploads).
+        Platform::Gpu::GpuLockSuspend suspend;
+        worker_.post(0, std::move(task));
     }
 
     void runLoad(const Key& key, const Loader& loader)
