@@ -39,17 +39,6 @@ public:
         return true;
     }
 
-    // The current sample of both channels, then the next; false when the
-    // next block is missing.
-    bool take(float& left, float& right)
-    {
-        if (index >= length && !nextBlock()) return false;
-        left = c0[index];
-        right = c1[index];
-        ++index;
-        return true;
-    }
-
     bool nextBlock()
     {
         if (!fetch(static_cast<int64_t>(key_.index) + 1)) return false;
@@ -183,69 +172,83 @@ bool AudioCache::readAudio(Media::AudioBlockBuffer& out, const std::wstring& nam
             }
         } else if (E < R) {
             // Linear interpolation between the current sample and the next.
+            // The walk keeps the block's pointers in locals and asks the
+            // cache only when it runs off the block.
+            const float* c0 = source.c0;
+            const float* c1 = source.c1;
+            int64_t index = source.index, length = source.length;
+            auto following = [&](float& left, float& right) {
+                if (index >= length) {
+                    if (!source.nextBlock()) return false;
+                    c0 = source.c0;
+                    c1 = source.c1;
+                    index = 0;
+                    length = source.length;
+                }
+                left = c0[index];
+                right = c1[index];
+                ++index;
+                return true;
+            };
             float cur0, cur1, next0, next1;
-            if (source.take(cur0, cur1) && source.take(next0, next1)) {
+            if (following(cur0, cur1) && following(next0, next1)) {
                 const float fR = static_cast<float>(R);
                 int64_t phase = R - position.fraction;
                 for (int64_t j = 0; j < n; ++j) {
                     const float w = static_cast<float>(phase) / fR;
                     o0[j] = next0 + (cur0 - next0) * w;
                     o1[j] = next1 + (cur1 - next1) * w;
+                    produced = j + 1;
                     phase -= E;
                     if (phase <= 0) {
                         phase += R;
                         cur0 = next0;
                         cur1 = next1;
-                        if (!source.take(next0, next1)) {
-                            produced = j + 1;
-                            break;
-                        }
+                        if (!following(next0, next1)) break;
                     }
-                    produced = j + 1;
                 }
             }
         } else {
-            // Box average over the E / R source samples each output spans.
-            float cur0, cur1;
-            if (source.take(cur0, cur1)) {
-                const float fE = static_cast<float>(E);
-                int64_t phase = R - position.fraction;
-                // The source moves on when the next part is needed, so a
-                // missing block silences only the samples that need it.
-                bool advance = false;
-                for (int64_t j = 0; j < n; ++j) {
-                    float sum0 = 0.0f, sum1 = 0.0f;
-                    int64_t need = E;
-                    bool ended = false;
-                    while (need > 0) {
-                        if (advance) {
-                            if (!source.take(cur0, cur1)) {
-                                ended = true;
-                                break;
-                            }
-                            advance = false;
+            // Box average over the E / R source samples each output spans
+            // (a part of the whole span weighs E / E = 1, the sample as it is).
+            const float* c0 = source.c0;
+            const float* c1 = source.c1;
+            int64_t index = source.index, length = source.length;
+            const float fE = static_cast<float>(E);
+            int64_t phase = R - position.fraction;
+            bool ended = false;
+            for (int64_t j = 0; j < n && !ended; ++j) {
+                float sum0 = 0.0f, sum1 = 0.0f;
+                int64_t need = E;
+                while (need > 0) {
+                    // The source moves into the next block only when a part
+                    // needs it, so a missing block silences only the samples
+                    // that need it.
+                    if (index >= length) {
+                        if (!source.nextBlock()) {
+                            ended = true;
+                            break;
                         }
-                        const int64_t part = std::min(need, phase);
-                        if (part == E) {
-                            sum0 += cur0;
-                            sum1 += cur1;
-                        } else {
-                            const float w = static_cast<float>(part) / fE;
-                            sum0 += cur0 * w;
-                            sum1 += cur1 * w;
-                        }
-                        need -= part;
-                        phase -= part;
-                        if (phase == 0) {
-                            phase = R;
-                            advance = true;
-                        }
+                        c0 = source.c0;
+                        c1 = source.c1;
+                        index = 0;
+                        length = source.length;
                     }
-                    if (ended) break;
-                    o0[j] = sum0;
-                    o1[j] = sum1;
-                    produced = j + 1;
+                    const int64_t part = std::min(need, phase);
+                    const float w = static_cast<float>(part) / fE;
+                    sum0 += c0[index] * w;
+                    sum1 += c1[index] * w;
+                    need -= part;
+                    phase -= part;
+                    if (phase == 0) {
+                        phase = R;
+                        ++index;
+                    }
                 }
+                if (ended) break;
+                o0[j] = sum0;
+                o1[j] = sum1;
+                produced = j + 1;
             }
         }
     }
