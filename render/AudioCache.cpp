@@ -194,11 +194,31 @@ bool AudioCache::readAudio(Media::AudioBlockBuffer& out, const std::wstring& nam
             if (following(cur0, cur1) && following(next0, next1)) {
                 const float fR = static_cast<float>(R);
                 int64_t phase = R - position.fraction;
-                for (int64_t j = 0; j < n; ++j) {
+                int64_t j = 0;
+                while (j < n) {
+                    // An output moves on by one sample at most: this many
+                    // stay inside the block without a check.
+                    const int64_t safe = std::min(n - j, length - index);
+                    for (const int64_t stop = j + safe; j < stop; ++j) {
+                        const float w = static_cast<float>(phase) / fR;
+                        o0[j] = next0 + (cur0 - next0) * w;
+                        o1[j] = next1 + (cur1 - next1) * w;
+                        phase -= E;
+                        if (phase <= 0) {
+                            phase += R;
+                            cur0 = next0;
+                            cur1 = next1;
+                            next0 = c0[index];
+                            next1 = c1[index];
+                            ++index;
+                        }
+                    }
+                    produced = j;
+                    if (j >= n) break;
                     const float w = static_cast<float>(phase) / fR;
                     o0[j] = next0 + (cur0 - next0) * w;
                     o1[j] = next1 + (cur1 - next1) * w;
-                    produced = j + 1;
+                    produced = ++j;
                     phase -= E;
                     if (phase <= 0) {
                         phase += R;
@@ -216,14 +236,40 @@ bool AudioCache::readAudio(Media::AudioBlockBuffer& out, const std::wstring& nam
             int64_t index = source.index, length = source.length;
             const float fE = static_cast<float>(E);
             int64_t phase = R - position.fraction;
-            bool ended = false;
-            for (int64_t j = 0; j < n && !ended; ++j) {
+            // How far past its first sample one output may read, and how far
+            // it may move on.
+            const int64_t reach = (E - 1) / R + 1, step = E / R + 1;
+            int64_t j = 0;
+            while (j < n) {
+                const int64_t room = length - 1 - index - reach;
+                const int64_t safe = room >= 0 ? std::min(n - j, room / step + 1) : 0;
+                for (const int64_t stop = j + safe; j < stop; ++j) {
+                    float sum0 = 0.0f, sum1 = 0.0f;
+                    int64_t need = E;
+                    while (need > 0) {
+                        const int64_t part = std::min(need, phase);
+                        const float w = static_cast<float>(part) / fE;
+                        sum0 += c0[index] * w;
+                        sum1 += c1[index] * w;
+                        need -= part;
+                        phase -= part;
+                        if (phase == 0) {
+                            phase = R;
+                            ++index;
+                        }
+                    }
+                    o0[j] = sum0;
+                    o1[j] = sum1;
+                }
+                produced = j;
+                if (j >= n) break;
+                // Near the block's end: one output, moving into the next
+                // block only when a part needs it, so a missing block
+                // silences only the samples that need it.
                 float sum0 = 0.0f, sum1 = 0.0f;
                 int64_t need = E;
+                bool ended = false;
                 while (need > 0) {
-                    // The source moves into the next block only when a part
-                    // needs it, so a missing block silences only the samples
-                    // that need it.
                     if (index >= length) {
                         if (!source.nextBlock()) {
                             ended = true;
@@ -248,7 +294,7 @@ bool AudioCache::readAudio(Media::AudioBlockBuffer& out, const std::wstring& nam
                 if (ended) break;
                 o0[j] = sum0;
                 o1[j] = sum1;
-                produced = j + 1;
+                produced = ++j;
             }
         }
     }
