@@ -17,6 +17,7 @@
 #include "plugin/output/OutputService.h"
 #include "render/CacheService.h"
 #include "render/RenderService.h"
+#include "script/LuaHost.h"
 #include "script/ScriptEffects.h"
 
 namespace App {
@@ -85,6 +86,23 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
         // The exporter: after the input service, before the scripts.
         {"Plugin::OutputService", [] { System::acquireInstance<Plugin::OutputService>(); },
          releaseOf<Plugin::OutputService>()},
+        // The script engines, found by key by script effects and movements;
+        // each library opens on its first run.
+        {"Plugin::ScriptService",
+         [] {
+             auto& service = System::acquireInstance<Plugin::ScriptService>();
+             Effect::ScriptEffect::setEngineFinder([&service](const std::wstring& key) {
+                 return std::static_pointer_cast<Effect::ScriptEffectEngine>(service.findScriptPlugin(key));
+             });
+             Effect::ScriptMovement::setEngineFinder([&service](const std::wstring& key) {
+                 return std::static_pointer_cast<Effect::MovementScriptEngine>(service.findScriptPlugin(key));
+             });
+         },
+         [] {
+             Effect::ScriptEffect::setEngineFinder({});
+             Effect::ScriptMovement::setEngineFinder({});
+             System::releaseInstance<Plugin::ScriptService>();
+         }},
         {"Cache::CacheService", [] { System::acquireInstance<Cache::CacheService>(); },
          releaseOf<Cache::CacheService>()},
         {"Effect::EffectService",

@@ -64,7 +64,13 @@ bool File::readBytes(const std::wstring& path, std::string& out)
         file.open(path, 0);
         const int64_t size = file.size();
         if (size < 0) throw makeLastErrorException("GetFileSize", "System::File::read");
-        out.assign(static_cast<uint32_t>(size), '\0');
+        // One read holds at most 4 GiB - 1: a larger file is refused rather
+        // than read cut to its low 32 bits.
+        if (size > static_cast<int64_t>(UINT32_MAX)) {
+            Platform::Os::setLastError(Platform::Os::ErrorInvalidParameter);
+            throw makeLastErrorException("ReadFile", "System::File::read");
+        }
+        out.assign(static_cast<size_t>(size), '\0');
         if (!out.empty()) file.readBlock(out.data(), static_cast<uint32_t>(out.size()));
         return true;
     } catch (const std::exception&) {

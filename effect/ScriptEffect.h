@@ -91,6 +91,7 @@ public:
     const std::shared_ptr<CommonResource>& getCommonResource() const { return common_; }
     // The item of a variable name ("track0", "@local size", ...), or null.
     EffectItem* findVariable(const std::string& name) const;
+    const std::unordered_map<std::string, EffectItem*>& getVariables() const { return variables_; }
     // The script log line of a render call that could not run.
     void logScriptFailure(const char* what) const;
 

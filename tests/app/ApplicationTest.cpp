@@ -34,6 +34,7 @@
 #include "plugin/output/OutputService.h"
 #include "render/CacheService.h"
 #include "render/RenderService.h"
+#include "script/LuaHost.h"
 #include "tests/support/TestSupport.h"
 
 using TestSupport::readFile;
@@ -46,8 +47,8 @@ const std::vector<std::string> creationOrder = {
     "Setting::SettingService",   "MainThreadPriority",     "Log::LogService",        "Translate::TranslateService",
     "Media::ImageService",       "Media::Direct2DService", "Media::Direct3DService", "Media::XAudio2Service",
     "Resource::ResourceService", "Event::EventService",    "Plugin::ScratchBuffers", "Plugin::InputService",
-    "Plugin::OutputService",     "Cache::CacheService",    "Effect::EffectService",  "Undo::UndoService",
-    "Edit::EditService",         "Render::RenderService",
+    "Plugin::OutputService",     "Plugin::ScriptService",  "Cache::CacheService",    "Effect::EffectService",
+    "Undo::UndoService",         "Edit::EditService",      "Render::RenderService",
 };
 
 template <class T>
@@ -70,6 +71,7 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Plugin::ScratchBuffers", alive<Plugin::ScratchBuffers>},
     {"Plugin::InputService", alive<Plugin::InputService>},
     {"Plugin::OutputService", alive<Plugin::OutputService>},
+    {"Plugin::ScriptService", alive<Plugin::ScriptService>},
     {"Cache::CacheService", alive<Cache::CacheService>},
     {"Effect::EffectService", alive<Effect::EffectService>},
     {"Undo::UndoService", alive<Undo::UndoService>},

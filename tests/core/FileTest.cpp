@@ -56,6 +56,42 @@ TEST(File, ReadBlockNeedsExactlyTheSize)
     }
 }
 
+TEST(File, SeekReachesPast4GiBAndWholeReadsRefuseWhatOneReadCannotHold)
+{
+    TestSupport::TempDir dir;
+    const int64_t far = (int64_t{1} << 32) + 16;
+    std::filesystem::resize_file(
+        [&] {
+            TestSupport::writeFile(dir.file("sparse"), "head");
+            return dir.file("sparse");
+        }(),
+        static_cast<uintmax_t>(far));
+    File f;
+    f.open(dir.wfile(L"sparse"), 3);
+    f.seek(far);
+    f.write("tail", 4);
+    f.close();
+    EXPECT_EQ(std::filesystem::file_size(dir.file("sparse")), static_cast<uintmax_t>(far + 4));
+
+    f.open(dir.wfile(L"sparse"), 0);
+    char buffer[4]{};
+    f.seek(far);
+    f.readBlock(buffer, 4);
+    EXPECT_EQ(std::string(buffer, 4), "tail");
+    f.seek(1);
+    f.readBlock(buffer, 3);
+    EXPECT_EQ(std::string(buffer, 3), "ead");
+    TestSupport::LogCapture log;
+    EXPECT_THROW(f.seek(-1), System::Exception);
+    f.close();
+
+    // The low 32 bits of this size are 20: a cut read would report success.
+    std::string bytes = "unchanged";
+    EXPECT_FALSE(File::readBytes(dir.wfile(L"sparse"), bytes));
+    std::wstring text;
+    EXPECT_FALSE(File::read(dir.wfile(L"sparse"), text));
+}
+
 TEST(File, ReadDecodesUtf8OrTheAnsiCodePage)
 {
     TestSupport::TempDir dir;

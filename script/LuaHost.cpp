@@ -1,0 +1,812 @@
+#include "script/LuaHost.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+
+#include "core/Failure.h"
+#include "core/Log.h"
+#include "core/StringConvert.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemColor.h"
+#include "effect/EffectItemFile.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemSelect.h"
+#include "effect/EffectItemText.h"
+#include "media/ResourceBuffer.h"
+#include "platform/os/StructuredGuard.h"
+#include "render/ObjectContext.h"
+
+namespace Plugin {
+
+using namespace Lua;
+
+namespace {
+
+thread_local ScriptRunState threadRunState;
+thread_local char nativeError[1024];
+// How many times this thread holds each engine's lock, by lock order.
+thread_local int heldLocks[8];
+
+const LuaModule& api()
+{
+    return *threadRunState.engine;
+}
+
+int notImplemented(lua_State*)
+{
+    throw std::runtime_error("not implement.");
+}
+
+const luaL_Reg globalFunctions[] = {
+    {"OR", native<notImplemented>},
+    {"AND", native<notImplemented>},
+    {"XOR", native<notImplemented>},
+    {"SHIFT", native<notImplemented>},
+    {"RGB", native<notImplemented>},
+    {"HSV", native<notImplemented>},
+    {"mes", native<notImplemented>},
+    {"rand", native<notImplemented>},
+    {"rand1", native<notImplemented>},
+    {"rotation", native<notImplemented>},
+    {"setfont", native<notImplemented>},
+    {"debug_print", native<notImplemented>},
+    {nullptr, nullptr},
+};
+
+const luaL_Reg objectFunctions[] = {
+    {"getpoint", native<notImplemented>},
+    {"mes", native<notImplemented>},
+    {"rand", native<notImplemented>},
+    {"rand1", native<notImplemented>},
+    {"interpolation", native<notImplemented>},
+    {"effect", native<notImplemented>},
+    {"draw", native<notImplemented>},
+    {"load", native<notImplemented>},
+    {"setfont", native<notImplemented>},
+    {"drawpoly", native<notImplemented>},
+    {"pixelshader", native<notImplemented>},
+    {"computeshader", native<notImplemented>},
+    {"setoption", native<notImplemented>},
+    {"getoption", native<notImplemented>},
+    {"getvalue", native<notImplemented>},
+    {"setanchor", native<notImplemented>},
+    {"getaudio", native<notImplemented>},
+    {"copybuffer", native<notImplemented>},
+    {"clearbuffer", native<notImplemented>},
+    {"getpixel", native<notImplemented>},
+    {"putpixel", native<notImplemented>},
+    {"copypixel", native<notImplemented>},
+    {"pixeloption", native<notImplemented>},
+    {"getpixeldata", native<notImplemented>},
+    {"putpixeldata", native<notImplemented>},
+    {"getinfo", native<notImplemented>},
+    {"module", native<notImplemented>},
+    {"filter", native<notImplemented>},
+    {nullptr, nullptr},
+};
+
+// "%f" without the locale's decimal comma.
+void appendNumber(std::string& out, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", value);
+    for (char* c = text; *c; ++c)
+        if (*c == ',') *c = '.';
+    out += text;
+}
+
+// A Lua string literal of a text: backslash, quote and line breaks escaped.
+void appendQuoted(std::string& out, std::string_view text)
+{
+    out += '"';
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '"') {
+            out += "\\\"";
+        } else if (c == '\r') {
+            out += "\\n";
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        } else if (c == '\n') {
+            out += "\\n";
+        } else {
+            out += c;
+        }
+    }
+    out += '"';
+}
+
+std::string utf8(const std::wstring& text)
+{
+    return System::String::wideToUtf8(text);
+}
+
+// Values of a variable-map entry as Lua source.
+void appendItemSource(std::string& out, const Effect::EffectItem& item, const Render::ObjectContext* ctx)
+{
+    using Effect::EffectItem;
+    switch (item.type) {
+        case EffectItem::typeNumber: {
+            const auto& number = static_cast<const Effect::EffectItemNumber&>(item);
+            appendNumber(out, ctx ? number.getValue(ctx->valueContext()) : number.getValue(Effect::ValueContext{}));
+            return;
+        }
+        case EffectItem::typeCheck:
+            out += static_cast<const Effect::EffectItemCheck&>(item).value ? "true" : "false";
+            return;
+        case 21:
+            appendNumber(out, static_cast<const Effect::EffectItemCheck&>(item).value ? 1.0 : 0.0);
+            return;
+        case EffectItem::typeText:
+            appendQuoted(out, utf8(static_cast<const Effect::EffectItemText&>(item).text));
+            return;
+        case EffectItem::typeString:
+            // Written by the script's own header, as the script wrote it.
+            out += '"';
+            out += utf8(static_cast<const Effect::EffectItemString&>(item).text);
+            out += '"';
+            return;
+        case EffectItem::typeFile:
+            appendQuoted(out, utf8(static_cast<const Effect::EffectItemFile&>(item).path));
+            return;
+        case EffectItem::typeColor:
+        case EffectItem::typeScriptColor: {
+            const auto& colour = static_cast<const Effect::EffectItemColor&>(item);
+            if (item.type == EffectItem::typeScriptColor && colour.unset) {
+                out += "nil";
+                return;
+            }
+            appendNumber(out, static_cast<double>((colour.red << 16) | (colour.green << 8) | colour.blue));
+            return;
+        }
+        case EffectItem::typeSelect:
+            appendNumber(out, static_cast<const Effect::EffectItemSelect&>(item).value);
+            return;
+        case EffectItem::typeFontSelect:
+        case 17:
+            appendQuoted(out, item.toString());
+            return;
+        case 100:
+            out += utf8(static_cast<const Effect::EffectItemString&>(item).text);
+            return;
+        case 101:
+            out += '{';
+            out += utf8(static_cast<const Effect::EffectItemString&>(item).text);
+            out += '}';
+            return;
+        default:
+            throw System::makeMessageException("Plugin::LuaInstance::setScriptVariables", "not implement.");
+    }
+}
+
+}  // namespace
+
+ScriptRunState& runState()
+{
+    return threadRunState;
+}
+
+bool storeNativeError(const char* text) noexcept
+{
+    std::snprintf(nativeError, sizeof nativeError, "%s", text ? text : "");
+    return true;
+}
+
+int raiseNativeError(lua_State* L)
+{
+    return api().luaL_error(L, "%s", nativeError);
+}
+
+// --- runs -------------------------------------------------------------------
+
+ScriptPluginInstance::~ScriptPluginInstance() = default;
+
+void ScriptPluginInstance::executeEffect(const std::string&)
+{
+    throw System::makeMessageException("Plugin::ScriptPluginInstance::executeEffect", "not implement.");
+}
+
+double ScriptPluginInstance::executeMovement(const std::string&)
+{
+    throw System::makeMessageException("Plugin::ScriptPluginInstance::executeMovement", "not implement.");
+}
+
+Render::ObjectContext& ScriptPluginInstance::getRenderVideoTarget() const
+{
+    if (!renderTarget)
+        throw System::makeMessageException("Plugin::ScriptPluginInstance::getRenderVideoTarget", "not effect script.");
+    return *renderTarget;
+}
+
+Effect::ScriptEffect& ScriptPluginInstance::getEffect() const
+{
+    if (!effect) throw System::makeMessageException("Plugin::ScriptPluginInstance::getEffect", "not effect script.");
+    return *effect;
+}
+
+Effect::EffectItemNumber* ScriptPluginInstance::findNumberItem(const std::string& name) const
+{
+    if (!effect || name.empty()) return nullptr;
+    const bool digit = name[0] >= '0' && name[0] <= '9';
+    Effect::EffectItem* item = effect->findVariable(digit ? "track" + name : "@local " + name);
+    if (!item || item->type != Effect::EffectItem::typeNumber) return nullptr;
+    return static_cast<Effect::EffectItemNumber*>(item);
+}
+
+// The engine adapters of the effect framework: one run per call.
+
+std::unique_ptr<Media::ResourceBuffer> ScriptPlugin::runInput(Effect::ScriptEffect& effect,
+                                                              Render::ObjectContext& ctx) noexcept
+{
+    try {
+        auto run = createEffectInstance(effect, &ctx);
+        run->executeEffect(effect.getCommonResource()->script);
+        return run->takeObjectBuffer();
+    } catch (const std::exception& e) {
+        System::Log::warn("Effect::ScriptInput::inputVideo", "script exception: %s", e.what());
+        return nullptr;
+    }
+}
+
+void ScriptPlugin::runFilter(Effect::ScriptEffect& effect, Render::ObjectContext& ctx,
+                             std::unique_ptr<Media::ResourceBuffer>& image)
+{
+    auto run = createEffectInstance(effect, &ctx);
+    run->setObjectBuffer(std::move(image));
+    run->executeEffect(effect.getCommonResource()->script);
+    image = run->takeObjectBuffer();
+}
+
+void ScriptPlugin::runControl(Effect::ScriptEffect& effect, Render::ObjectContext& ctx)
+{
+    auto run = createEffectInstance(effect, &ctx);
+    run->executeEffect(effect.getCommonResource()->script);
+}
+
+double ScriptPlugin::runMovement(const Effect::ScriptMovement& movement, const Effect::EffectItemNumber& number,
+                                 const Render::SectionTime& time, const Effect::ValueContext& context)
+{
+    auto run = createMovementInstance(movement, number, time, context);
+    return run->executeMovement(movement.getScript());
+}
+
+// --- engines ----------------------------------------------------------------
+
+LuaBase::LuaBase(std::wstring name, std::string key, std::string libraryFile, int lockOrder)
+    : ScriptPlugin(std::move(name), std::move(key), std::move(libraryFile)), lockOrder_(lockOrder & 7)
+{
+}
+
+LuaBase::~LuaBase()
+{
+    closeStates();
+}
+
+void LuaBase::closeStates()
+{
+    std::lock_guard lock(mutex_);
+    for (lua_State* L : pool_)
+        if (L) lua_close(L);
+    pool_.clear();
+    depth_ = 0;
+    try {
+        freeModule();
+    } catch (const std::exception&) {
+        // Logged when built.
+    }
+}
+
+void LuaBase::lock()
+{
+    bool higherHeld = false;
+    for (int order = lockOrder_ + 1; order < 8; ++order) higherHeld = higherHeld || heldLocks[order] > 0;
+    if (higherHeld && heldLocks[lockOrder_] == 0) {
+        // Against the order: wait a bounded time rather than risk a deadlock
+        // with a thread that holds this engine and waits for ours.
+        if (!mutex_.try_lock_for(std::chrono::seconds(2)))
+            throw System::makeMessageException("Plugin::LuaBase::lock", "script engine busy.");
+    } else {
+        mutex_.lock();
+    }
+    ++heldLocks[lockOrder_];
+}
+
+void LuaBase::unlock()
+{
+    --heldLocks[lockOrder_];
+    mutex_.unlock();
+}
+
+void LuaBase::registerFunctions(lua_State* L)
+{
+    luaL_register(L, "_G", globalFunctions);
+    luaL_register(L, "obj", objectFunctions);
+    lua_settop(L, 0);
+}
+
+lua_State* LuaBase::createLuaState()
+{
+    if (depth_ >= maxDepth)
+        throw System::makeMessageException("Plugin::LuaBase::createLuaState", "lua recursive call limit exceeded.");
+    if (depth_ < static_cast<int>(pool_.size()) && pool_[depth_]) return pool_[depth_++];
+    loadModule(libraryFile);
+    lua_State* L = luaL_newstate();
+    if (!L) throw System::makeMessageException("Plugin::LuaBase::createLuaState", "luaL_newstate() failed.");
+    ++statesMade_;
+    luaL_openlibs(L);
+    registerFunctions(L);
+    if (depth_ < static_cast<int>(pool_.size()))
+        pool_[depth_] = L;
+    else
+        pool_.push_back(L);
+    return pool_[depth_++];
+}
+
+lua_State* LuaBase::createLuaStateRestricted()
+{
+    loadModule(libraryFile);
+    lua_State* L = luaL_newstate();
+    if (!L) throw System::makeMessageException("Plugin::LuaBase::createLuaStateRestricted", "luaL_newstate() failed.");
+    const std::pair<lua_CFunction, const char*> libraries[] = {
+        {luaopen_base, ""}, {luaopen_table, "table"}, {luaopen_string, "string"}, {luaopen_math, "math"}};
+    for (const auto& [open, name] : libraries) {
+        lua_pushcclosure(L, open, 0);
+        lua_pushstring(L, name);
+        lua_call(L, 1, 0);
+    }
+    registerFunctions(L);
+    return L;
+}
+
+void LuaBase::releaseLuaState(bool faulted)
+{
+    if (depth_ <= 0) return;
+    --depth_;
+    // A state a fault left behind may be inconsistent: dropped unclosed, its
+    // slot made again by the next run at this depth.
+    if (faulted) pool_[depth_] = nullptr;
+}
+
+std::unique_ptr<ScriptPluginInstance> LuaBase::createMovementInstance(const Effect::ScriptMovement& movement,
+                                                                      const Effect::EffectItemNumber& item,
+                                                                      const Render::SectionTime& time,
+                                                                      const Effect::ValueContext& context)
+{
+    auto run = std::make_unique<LuaInstance>(*this, false);
+    run->movement = &movement;
+    run->item = &item;
+    run->sectionTime = &time;
+    run->valueContext = &context;
+    run->scriptName = movement.getName();
+    run->folder = movement.getFolder();
+    return run;
+}
+
+std::unique_ptr<ScriptPluginInstance> LuaBase::createEffectInstance(Effect::ScriptEffect& effect,
+                                                                    Render::ObjectContext* ctx)
+{
+    const bool restricted = effect.name && std::wcscmp(effect.name, L"スクリプト制御") == 0;
+    auto run = std::make_unique<LuaInstance>(*this, restricted);
+    run->effect = &effect;
+    run->objectContext = ctx;
+    run->renderTarget = ctx;
+    if (const auto& common = effect.getCommonResource()) {
+        run->scriptName = common->name;
+        run->folder = common->folder;
+    }
+    return run;
+}
+
+std::unique_ptr<LuaInstance> LuaBase::createPlainInstance(bool restricted)
+{
+    return std::make_unique<LuaInstance>(*this, restricted);
+}
+
+LuaScript::LuaScript() : LuaBase(L"Lua5.1.4", "lua", "liblua5.1.so.0", 0) {}
+
+LuaJitScript::LuaJitScript() : LuaBase(L"LuaJIT2.1", "luaJIT", "libluajit-5.1.so.2", 1) {}
+
+// --- one run ----------------------------------------------------------------
+
+class LuaInstance::VariableAccessSection {
+public:
+    explicit VariableAccessSection(lua_State* L) : L_(L)
+    {
+        api().getglobal(L, "obj");
+        if (api().lua_type(L, -1) != LUA_TTABLE) {
+            api().pop(L, 1);
+            throw System::makeMessageException("Plugin::LuaInstance::VariableAccessSection::VariableAccessSection",
+                                               "obj table not defined");
+        }
+    }
+    ~VariableAccessSection() { api().pop(L_, 1); }
+
+private:
+    lua_State* L_;
+};
+
+LuaInstance::LuaInstance(LuaBase& engine, bool restricted) : engine_(engine), restricted_(restricted)
+{
+    engine_.lock();
+    try {
+        state_ = restricted ? engine_.createLuaStateRestricted() : engine_.createLuaState();
+    } catch (...) {
+        engine_.unlock();
+        throw;
+    }
+    previousEngine_ = threadRunState.engine;
+    previousInstance_ = threadRunState.instance;
+    threadRunState.engine = &engine_;
+    threadRunState.instance = this;
+}
+
+LuaInstance::~LuaInstance()
+{
+    if (restricted_) {
+        if (!faulted_) engine_.lua_close(state_);
+    } else {
+        engine_.releaseLuaState(faulted_);
+    }
+    threadRunState.engine = previousEngine_;
+    threadRunState.instance = previousInstance_;
+    engine_.unlock();
+}
+
+void LuaInstance::setSearchPaths()
+{
+    if (restricted_) return;
+    lua_State* L = state_;
+    engine_.getglobal(L, "package");
+    if (engine_.lua_type(L, -1) == LUA_TTABLE) {
+        const std::string folderText = utf8(folder);
+        engine_.lua_pushstring(L, (folderText + "/?.lua").c_str());
+        engine_.lua_setfield(L, -2, "path");
+        engine_.lua_pushstring(L, (folderText + "/?.so").c_str());
+        engine_.lua_setfield(L, -2, "cpath");
+    }
+    engine_.pop(L, 1);
+}
+
+double LuaInstance::getFieldNumber(const char* name)
+{
+    engine_.lua_getfield(state_, -1, name);
+    const double value = engine_.lua_tonumber(state_, -1);
+    engine_.pop(state_, 1);
+    return value;
+}
+
+void LuaInstance::setFieldNumber(const char* name, double value)
+{
+    engine_.lua_pushnumber(state_, value);
+    engine_.lua_setfield(state_, -2, name);
+}
+
+void LuaInstance::setFieldBoolean(const char* name, bool value)
+{
+    engine_.lua_pushboolean(state_, value ? 1 : 0);
+    engine_.lua_setfield(state_, -2, name);
+}
+
+void LuaInstance::setScriptVariables()
+{
+    std::string& prefix = threadRunState.prefix;
+    prefix.clear();
+    VariableAccessSection section(state_);
+    Effect::ScriptEffect& e = getEffect();
+    // Scratch kept per thread: a raise inside lua_setfield skips this frame.
+    thread_local std::string value;
+    for (const auto& [name, item] : e.getVariables()) {
+        if (!item) continue;
+        if (name.starts_with("@")) {
+            value.clear();
+            appendItemSource(value, *item, objectContext);
+            prefix.append(name, 1, std::string::npos);
+            prefix += '=';
+            prefix += value.empty() ? "nil" : value;
+            prefix += ';';
+            continue;
+        }
+        switch (item->type) {
+            case Effect::EffectItem::typeNumber: {
+                const auto& number = static_cast<const Effect::EffectItemNumber&>(*item);
+                setFieldNumber(name.c_str(), objectContext ? number.getValue(objectContext->valueContext())
+                                                           : number.getValue(Effect::ValueContext{}));
+                break;
+            }
+            case Effect::EffectItem::typeCheck:
+            case 21:
+                setFieldBoolean(name.c_str(), static_cast<const Effect::EffectItemCheck&>(*item).value);
+                break;
+            case Effect::EffectItem::typeText:
+            case Effect::EffectItem::typeString:
+            case 100:
+            case 101:
+                // Lua source under the full name, evaluated with the chunk.
+                prefix += name;
+                prefix += '=';
+                appendItemSource(prefix, *item, objectContext);
+                prefix += ';';
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void LuaInstance::setObjectValues()
+{
+    VariableAccessSection section(state_);
+    const double width = objectImage ? objectImage->width : 0;
+    const double height = objectImage ? objectImage->height : 0;
+    setFieldNumber("w", width);
+    setFieldNumber("h", height);
+    const Render::ObjectContext* ctx = objectContext;
+    if (!ctx) return;
+    setFieldNumber("index", ctx->individualIndex);
+    setFieldNumber("num", ctx->individualCount);
+    const Edit::Object* object = ctx->object.get();
+    const Edit::Scene* scene = ctx->scene;
+    const double rate = scene ? scene->videoRate : 30;
+    const double scale = scene ? std::max(scene->videoScale, 1) : 1;
+    const int32_t start = object ? object->start : 0;
+    const int32_t end = object ? object->end : 0;
+    const int32_t offset = ctx->individualFrameOffset;
+    setFieldNumber("id", object ? static_cast<double>(object->serial) : 0);
+    setFieldNumber("frame", ctx->frame - start - offset);
+    setFieldNumber("time", (ctx->time - start - offset) * scale / rate);
+    const double total = end - start - offset + 1;
+    setFieldNumber("totalframe", total);
+    setFieldNumber("totaltime", total * scale / rate);
+    setFieldNumber("framerate", rate / scale);
+    setFieldNumber("screen_w", scene ? scene->width : 0);
+    setFieldNumber("screen_h", scene ? scene->height : 0);
+    setFieldNumber("layer", ctx->layer + 1);
+    const Render::OutputView& v = ctx->view;
+    setFieldNumber("x", 0);
+    setFieldNumber("y", 0);
+    setFieldNumber("z", 0);
+    setFieldNumber("ox", v.x);
+    setFieldNumber("oy", v.y);
+    setFieldNumber("oz", v.z);
+    setFieldNumber("rx", v.rx);
+    setFieldNumber("ry", v.ry);
+    setFieldNumber("rz", v.rz);
+    setFieldNumber("cx", v.cx);
+    setFieldNumber("cy", v.cy);
+    setFieldNumber("cz", v.cz);
+    setFieldNumber("zoom", std::max({v.sx, v.sy, v.sz}));
+    double aspect = 0;
+    if (v.sx > 0 || v.sy > 0) aspect = v.sx < v.sy ? 1.0 - v.sx / v.sy : v.sy / v.sx - 1.0;
+    setFieldNumber("aspect", aspect);
+    setFieldNumber("alpha", v.alpha);
+}
+
+void LuaInstance::getObjectValues()
+{
+    Render::ObjectContext* ctx = objectContext;
+    if (!ctx || !effect || effect->media != 1) return;
+    VariableAccessSection section(state_);
+    Render::OutputView& v = ctx->view;
+    v.x = static_cast<float>(getFieldNumber("ox"));
+    v.y = static_cast<float>(getFieldNumber("oy"));
+    v.z = static_cast<float>(getFieldNumber("oz"));
+    v.rx = static_cast<float>(getFieldNumber("rx"));
+    v.ry = static_cast<float>(getFieldNumber("ry"));
+    v.rz = static_cast<float>(getFieldNumber("rz"));
+    v.cx = static_cast<float>(getFieldNumber("cx"));
+    v.cy = static_cast<float>(getFieldNumber("cy"));
+    v.cz = static_cast<float>(getFieldNumber("cz"));
+    const float zoom = static_cast<float>(getFieldNumber("zoom"));
+    const float largest = std::max({v.sx, v.sy, v.sz});
+    if (largest <= 0) {
+        v.sx = v.sy = zoom;
+    } else {
+        v.sx *= zoom / largest;
+        v.sy *= zoom / largest;
+        v.sz *= zoom / largest;
+    }
+    const float aspect = static_cast<float>(getFieldNumber("aspect"));
+    const float m = std::max(v.sx, v.sy);
+    if (aspect < 0) {
+        v.sx = m;
+        v.sy = m * (1 + aspect);
+    } else {
+        v.sx = m * (1 - aspect);
+        v.sy = m;
+    }
+    v.alpha = static_cast<float>(getFieldNumber("alpha"));
+}
+
+namespace {
+
+// The host's own access to a state runs as a protected native function, so
+// that a raise (a metamethod of obj, memory) lands in lua_pcall and nothing
+// of ours is skipped.
+enum class Access { prepare, readBack };
+thread_local Access pendingAccess;
+
+int accessBody(lua_State*)
+{
+    auto* run = static_cast<LuaInstance*>(threadRunState.instance);
+    if (pendingAccess == Access::prepare) {
+        if (run->effect) run->setScriptVariables();
+        run->setObjectValues();
+    } else {
+        run->getObjectValues();
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool LuaInstance::protectedCall(int results, const char* place)
+{
+    Platform::Os::GuardFault fault;
+    int status = 0;
+    lua_State* L = state_;
+    LuaModule& m = engine_;
+    const bool completed = Platform::Os::runGuarded([&] { status = m.lua_pcall(L, 0, results, 0); }, fault);
+    if (!completed) {
+        faulted_ = true;
+        System::StructuredExceptionInfo info;
+        System::captureStructuredException(fault.address, fault.code, info);
+        throw System::makeStructuredException("lua.pcall", place, info);
+    }
+    return status == 0;
+}
+
+void LuaInstance::fail(const char* place)
+{
+    (void)place;
+    lua_State* L = state_;
+    std::string text;
+    if (engine_.lua_type(L, -1) == LUA_TSTRING || engine_.lua_type(L, -1) == LUA_TNUMBER) {
+        size_t length = 0;
+        const char* message = engine_.lua_tolstring(L, -1, &length);
+        text.assign(message, length);
+    } else {
+        char buffer[64];
+        std::snprintf(buffer, sizeof buffer, "(error object is a %s value)", typeName(engine_.lua_type(L, -1)));
+        text = buffer;
+    }
+    engine_.pop(L, 1);
+    throw std::runtime_error(System::String::toAnsi(System::String::utf8ToWide(text)));
+}
+
+void LuaInstance::executeEffect(const std::string& script)
+{
+    lua_State* L = state_;
+    engine_.lua_settop(L, 0);
+    threadRunState.font = ScriptFontState{};
+    setSearchPaths();
+
+    pendingAccess = Access::prepare;
+    engine_.lua_pushcclosure(L, native<accessBody>, 0);
+    if (!protectedCall(0, "Plugin::LuaInstance::executeEffect")) fail("Plugin::LuaInstance::executeEffect");
+
+    const std::string& prefix = threadRunState.prefix;
+    const std::string chunk = prefix.empty() ? std::string() : prefix + script;
+    const std::string& text = prefix.empty() ? script : chunk;
+    if (engine_.luaL_loadstring(L, text.c_str()) != 0 || !protectedCall(0, "Plugin::LuaInstance::executeEffect")) {
+        if (engine_.lua_type(L, -1) == LUA_TSTRING)
+            System::Log::scriptW(scriptName.c_str(), L"%s",
+                                 System::String::utf8ToWide(scriptErrorReport(engine_.tostring(L, -1), script)));
+        fail("Plugin::LuaInstance::executeEffect");
+    }
+
+    pendingAccess = Access::readBack;
+    engine_.lua_pushcclosure(L, native<accessBody>, 0);
+    if (!protectedCall(0, "Plugin::LuaInstance::executeEffect")) fail("Plugin::LuaInstance::executeEffect");
+    if (drawState && objectImage && objectContext) {
+        objectContext->collectOutputAnchors(static_cast<int32_t>(objectImage->width),
+                                            static_cast<int32_t>(objectImage->height));
+        objectImage.reset();
+    }
+}
+
+double LuaInstance::executeMovement(const std::string& script)
+{
+    lua_State* L = state_;
+    engine_.lua_settop(L, 0);
+    setSearchPaths();
+    if (engine_.luaL_loadstring(L, script.c_str()) != 0 || !protectedCall(1, "Plugin::LuaInstance::executeMovement")) {
+        if (engine_.lua_type(L, -1) == LUA_TSTRING)
+            System::Log::scriptW(scriptName.c_str(), L"%s",
+                                 System::String::utf8ToWide(scriptErrorReport(engine_.tostring(L, -1), script)));
+        fail("Plugin::LuaInstance::executeMovement");
+    }
+    return engine_.lua_tonumber(L, 1);
+}
+
+// --- service ----------------------------------------------------------------
+
+ScriptService::ScriptService()
+{
+    registerPlugin<LuaScript>();
+    registerPlugin<LuaJitScript>();
+}
+
+ScriptService::~ScriptService() = default;
+
+template <class T>
+void ScriptService::registerPlugin()
+{
+    try {
+        auto plugin = std::make_shared<T>();
+        const std::wstring name = plugin->name;
+        plugins_.emplace(plugin->key, std::move(plugin));
+        System::Log::infoW("Plugin::ScriptService::registerPlugin", L"register script plugin [%s]", name);
+    } catch (const std::exception& e) {
+        System::Log::error("Plugin::ScriptService::registerPlugin", "failed to register script plugin. [%s]\n\n%s",
+                           typeid(T).name(), e.what());
+    }
+}
+
+std::shared_ptr<ScriptPlugin> ScriptService::findScriptPlugin(const std::string& key) const
+{
+    const std::string& wanted = key.empty() ? std::string("luaJIT") : key;
+    const auto found = plugins_.find(wanted);
+    if (found == plugins_.end())
+        throw System::makeMessageException("Plugin::ScriptService::findScriptPlugin", "not found script plugin.",
+                                           wanted.c_str());
+    return found->second;
+}
+
+std::shared_ptr<ScriptPlugin> ScriptService::findScriptPlugin(const std::wstring& key) const
+{
+    return findScriptPlugin(System::String::wideToUtf8(key));
+}
+
+// --- error report -----------------------------------------------------------
+
+std::string scriptErrorReport(const std::string& message, const std::string& chunk)
+{
+    size_t i = 0;
+    if (i < message.size() && message[i] == '[') {
+        int nesting = 0;
+        for (; i < message.size(); ++i) {
+            if (message[i] == '[') ++nesting;
+            if (message[i] == ']' && --nesting == 0) {
+                ++i;
+                break;
+            }
+        }
+    }
+    if (i >= message.size() || message[i] != ':') return message;
+    ++i;
+    const size_t digits = i;
+    long line = 0;
+    while (i < message.size() && message[i] >= '0' && message[i] <= '9' && i - digits < 9)
+        line = line * 10 + (message[i++] - '0');
+    if (i == digits || i >= message.size() || message[i] != ':') return message;
+    ++i;
+    if (i < message.size() && message[i] == ' ') ++i;
+    if (i >= message.size()) return message;
+    std::string report = message.substr(i);
+    const long first = line <= 2 ? 1 : line - 1;
+    long current = 1;
+    size_t position = 0;
+    int shown = 0;
+    while (position <= chunk.size() && shown < 3) {
+        size_t end = chunk.find_first_of("\r\n", position);
+        if (end == std::string::npos) end = chunk.size();
+        if (current >= first) {
+            report += "\r\n> ";
+            report.append(chunk, position, end - position);
+            ++shown;
+        }
+        if (end == chunk.size()) break;
+        position = end + (chunk.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+        ++current;
+    }
+    return report;
+}
+
+}  // namespace Plugin
