@@ -128,4 +128,14 @@ bool insideGuard()
     return innermost != nullptr;
 }
 
+void raiseInGuard(uint32_t code, void* address)
+{
+    GuardFrame* frame = innermost;
+    if (!frame) return;
+    frame->code = code;
+    frame->address = address;
+    innermost = frame->previous;
+    ::siglongjmp(frame->jump, 1);
+}
+
 }  // namespace Platform::Os

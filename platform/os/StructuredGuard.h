@@ -38,4 +38,10 @@ bool runGuarded(F&& body, GuardFault& fault)
 // True while the calling thread runs inside a guard.
 bool insideGuard();
 
+// Ends the innermost guard of the calling thread as a fault with this code
+// would (for an error that must not unwind through code between the guard and
+// here, such as a C++ exception caught at a plug-in callback). Returns only
+// when the thread runs inside no guard.
+void raiseInGuard(uint32_t code, void* address);
+
 }  // namespace Platform::Os
