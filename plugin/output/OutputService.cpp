@@ -17,6 +17,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Notification.h"
+#include "platform/ui/Window.h"
 #include "plugin/output/AviFileSave.h"
 #include "plugin/output/ImageFileSave.h"
 #include "plugin/output/OutputBox.h"
@@ -25,12 +26,6 @@
 namespace Plugin {
 
 namespace {
-
-// The window messages the hook reacts to, as the window framework numbers them.
-constexpr uint32_t wmClose = 0x0010;
-constexpr uint32_t wmKeyDown = 0x0100;
-constexpr uint32_t wmRButtonUp = 0x0205;
-constexpr Platform::Ui::WParam vkEscape = 0x1B;
 
 OutputService* slot = nullptr;
 
@@ -178,9 +173,9 @@ void OutputService::updateProgress()
 
 bool OutputService::hookMessage(Platform::Ui::Hwnd, uint32_t message, Platform::Ui::WParam wParam, Platform::Ui::LParam)
 {
-    if (message == wmClose || (message == wmKeyDown && wParam == vkEscape)) {
+    if (message == Platform::Ui::WmClose || (message == Platform::Ui::WmKeyDown && wParam == Platform::Ui::VkEscape)) {
         confirmAbort();
-    } else if (message == wmRButtonUp) {
+    } else if (message == Platform::Ui::WmRButtonUp) {
         if (hooks.abortMenu && hooks.abortMenu()) confirmAbort();
     }
     return false;

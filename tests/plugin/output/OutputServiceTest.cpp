@@ -8,6 +8,7 @@
 
 #include "core/StringConvert.h"
 #include "edit/EditService.h"
+#include "platform/ui/Window.h"
 #include "plugin/output/AviFileSave.h"
 #include "tests/plugin/output/AviProbe.h"
 #include "tests/plugin/output/OutputFixture.h"
@@ -128,14 +129,21 @@ TEST_F(Export, AnAbortLeavesAPlayableFileAndNoNotice)
     TestSupport::LogCapture log;
     service->outputFile(0);
     entered.wait();
+    int menus = 0;
+    service->hooks.abortMenu = [&] { return ++menus == 2; };
+    service->hookMessage(0, Platform::Ui::WmRButtonUp, 0, 0);  // the menu closed without a choice
+    EXPECT_TRUE(boxes.empty());
     boxAnswer = Platform::Ui::IdCancel;
-    service->hookMessage(0, 0x0100, 0x1B, 0);  // Escape, then Cancel: the job goes on
+    service->hookMessage(0, Platform::Ui::WmRButtonUp, 0, 0);  // "ファイル出力を中断", then Cancel
+    EXPECT_EQ(menus, 2);
+    service->hookMessage(0, Platform::Ui::WmKeyDown, Platform::Ui::VkEscape,
+                         0);  // Escape, then Cancel: the job goes on
     EXPECT_FALSE(service->currentFile->abort);
     boxAnswer = Platform::Ui::IdOk;
-    service->hookMessage(0, 0x0010, 0, 0);  // closing the window, then OK
+    service->hookMessage(0, Platform::Ui::WmClose, 0, 0);  // closing the window, then OK
     EXPECT_TRUE(service->currentFile->abort);
-    service->hookMessage(0, 0x0100, 0x1B, 0);  // asked no more
-    EXPECT_EQ(boxes.size(), 2u);
+    service->hookMessage(0, Platform::Ui::WmKeyDown, Platform::Ui::VkEscape, 0);  // asked no more
+    EXPECT_EQ(boxes.size(), 3u);
     // Another export meanwhile starts nothing.
     service->outputFile(1);
     EXPECT_EQ(dialogs, 1);
