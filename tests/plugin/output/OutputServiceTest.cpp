@@ -149,7 +149,9 @@ TEST_F(Export, AnAbortLeavesAPlayableFileAndNoNotice)
     EXPECT_EQ(dialogs, 1);
     gate.set();
     finishExport();
-    EXPECT_EQ(progress.front(), L"0.00% (0/0)");
+    // Shown at once in its short form (the worker may already have begun).
+    EXPECT_NE(progress.front().find(L"% ("), std::wstring::npos);
+    EXPECT_EQ(progress.front().find(L"RemainingTime"), std::wstring::npos);
     EXPECT_EQ(progress.back(), L"");
 
     const auto probe = probeWithLibav(dir.file("abort.avi"));
