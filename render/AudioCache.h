@@ -69,6 +69,8 @@ public:
     // The file's or scene's sampling rate, 0 when it has no sound.
     uint32_t getSourceRate(const std::wstring& trackName);
     void setCacheSize(int32_t megabytes);
+    // Runs the queued loads, then empties the cache and its pending loads.
+    void clear() { cache.clear(); }
     // Drops the rendered scene blocks (names beginning with "*").
     void removeSceneEntries();
 

@@ -177,9 +177,9 @@ void CacheService::stopAll()
 
 void CacheService::clearAll()
 {
-    vram.cache.clear();
-    audio.cache.clear();
-    image.cache.clear();
+    vram.clear();
+    audio.clear();
+    image.clear();
 }
 
 void CacheService::dropSceneMedia()

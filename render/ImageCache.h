@@ -51,6 +51,8 @@ public:
     void preLoadVideoFrame(const std::wstring& name, uint32_t track, double time);
 
     void setCacheSize(int32_t megabytes);
+    // Runs the queued loads, then empties the cache and its pending loads.
+    void clear() { cache.clear(); }
     // Drops the rendered scene frames (names beginning with "*").
     void removeSceneEntries();
 
@@ -99,6 +101,7 @@ public:
     void preLoadImageResource(const std::wstring& path);
 
     void setCacheSize(int32_t megabytes);
+    void clear() { cache.clear(); }
     // At the start of every frame the video render worker renders.
     void rollFrameUsage();
 
