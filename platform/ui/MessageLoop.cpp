@@ -156,6 +156,11 @@ bool messageLoopEnded()
     return state().ended;
 }
 
+void resetMessageLoopEnded()
+{
+    state().ended = false;
+}
+
 void addWaitHandle(Os::WaitHandle handle, std::function<void()> callback)
 {
     LoopState& s = state();

@@ -17,6 +17,9 @@ int runMessageLoop();
 // True once the outermost loop has returned (until a loop runs again): what
 // is posted then is never taken. Any thread.
 bool messageLoopEnded();
+// Back to the state before the first loop, for a process that starts its UI
+// session over without starting again itself (a test run).
+void resetMessageLoopEnded();
 
 // The wait map: a handle is served in the order of registration; adding a
 // handle again replaces its callback and keeps its place. Callbacks may add

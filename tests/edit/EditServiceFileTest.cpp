@@ -26,6 +26,8 @@ class EditFileTest : public EditTest::ServiceFixture {
 protected:
     EditFileTest()
     {
+        // An earlier test of this process may have run the loop to its end.
+        Platform::Ui::resetMessageLoopEnded();
         RegistryTest::emptyFolder(L"%Backup%");
         System::recoverySaved = false;
         System::restartRequested = false;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 
 #include "core/GlobalTables.h"
 #include "effect/EffectHooks.h"
@@ -206,15 +208,24 @@ TEST(EffectItemFontSelect, FontNamesSortIgnoringCaseWithNumbersByValue)
 
 TEST(EffectItemFontSelect, WithoutAFontManagerTheFontsOfTheMachineAreListedSorted)
 {
-    Global::defaultFontFamily = L"No Such Family";
-    EffectItemFontSelect::useInstalledFonts();
-    const auto list = EffectItemFontSelect::getFontList();
-    ASSERT_FALSE(list->entries.empty());
-    std::vector<std::wstring> names;
-    for (const auto& [value, label] : list->entries) names.push_back(label);
-    EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), fontNameLess));
-    EXPECT_EQ(EffectItemFontSelect::getDefaultFontIndex(), 0);
-    // An installed source stays: the font manager's list is not replaced.
-    EffectItemFontSelect::useInstalledFonts();
-    EXPECT_EQ(EffectItemFontSelect::getFontList(), list);
+    // The font list is built once a process: other tests of this binary
+    // may have built it already, so the check runs in a process of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Global::defaultFontFamily = L"No Such Family";
+            EffectItemFontSelect::useInstalledFonts();
+            const auto list = EffectItemFontSelect::getFontList();
+            EXPECT_FALSE(list->entries.empty());
+            std::vector<std::wstring> names;
+            for (const auto& [value, label] : list->entries) names.push_back(label);
+            EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), fontNameLess));
+            EXPECT_EQ(EffectItemFontSelect::getDefaultFontIndex(), 0);
+            // An installed source stays: the font manager's list is not replaced.
+            EffectItemFontSelect::useInstalledFonts();
+            EXPECT_EQ(EffectItemFontSelect::getFontList(), list);
+            std::fflush(stdout);
+            std::_Exit(testing::Test::HasFailure() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "");
 }

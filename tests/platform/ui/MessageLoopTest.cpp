@@ -53,6 +53,9 @@ TEST(MessageLoop, SignalledHandlesRunLowestIndexFirstAndBeforeQueuedMessages)
     e[0].set();
     EXPECT_EQ(runMessageLoop(), 7);
     EXPECT_EQ(r.seen, (std::vector<std::string>{"handle0", "handle2", "msg1", "msg2"}));
+    EXPECT_TRUE(messageLoopEnded());
+    resetMessageLoopEnded();
+    EXPECT_FALSE(messageLoopEnded());
     for (auto& ev : e) removeWaitHandle(ev.handle());
     EXPECT_EQ(waitHandleCount(), 0u);
 }
