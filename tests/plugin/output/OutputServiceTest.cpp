@@ -379,3 +379,24 @@ TEST_F(Export, ShutdownDuringAnExportStopsItWithAWholeFile)
     ASSERT_TRUE(probe.opened);
     EXPECT_LT(probe.video.packets, 30);
 }
+
+TEST_F(Export, AFailedRegistrationIsShownAndLeftOutAndSettingsComeFromTheDialogs)
+{
+    std::vector<std::wstring> shown;
+    System::ErrorDialog::setErrorHandler([&](const std::wstring& text) { shown.push_back(text); });
+    service->registerPlugin("BrokenPlugin",
+                            []() -> std::shared_ptr<Plugin::OutputPlugin> { throw std::runtime_error("no table"); });
+    System::ErrorDialog::setErrorHandler(nullptr);
+    EXPECT_EQ(shown, (std::vector<std::wstring>{L"failed to register output plugin. [BrokenPlugin]\n\nno table"}));
+    EXPECT_EQ(service->plugins.size(), 4u);
+    EXPECT_EQ(service->pluginCount, 4);
+
+    Plugin::AviFileSave::setSettingDialogHook([](std::wstring& video, std::wstring& audio) {
+        EXPECT_EQ(video, L"RGB24bit");
+        video = L"YUY2";
+        audio = L"PCM(float)32bit";
+        return true;
+    });
+    EXPECT_EQ(avi().onSettingButton(), L"Video: YUY2 / Audio: PCM(float)32bit");
+    Plugin::AviFileSave::setSettingDialogHook(nullptr);
+}
