@@ -12,6 +12,7 @@
 #include "media/ImageService.h"
 #include "media/XAudio2Service.h"
 #include "media/resource/ResourceService.h"
+#include "objects/ObjectConstructors.h"
 #include "plugin/InputService.h"
 #include "plugin/ScratchBuffers.h"
 #include "plugin/output/OutputService.h"
@@ -110,6 +111,8 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
              auto* settings = System::getInstance<Setting::SettingService>();
              // Script entries are made of the script subsystem's classes.
              Effect::ScriptEffect::setConstructors(Script::scriptEffectConstructors());
+             // The built-in entries are made of the classes that do their work.
+             Effect::setBuiltinConstructors(Objects::constructors());
              System::acquireInstance<Effect::EffectService>(settings ? &settings->effectConfig : nullptr);
          },
          releaseOf<Effect::EffectService>()},

@@ -151,6 +151,26 @@ std::unique_ptr<EffectItem> makeItem(EffectBase& owner, const ItemSpec& entry,
 
 }  // namespace
 
+namespace {
+
+BuiltinConstructorTable& constructorTable()
+{
+    static BuiltinConstructorTable table;
+    return table;
+}
+
+}  // namespace
+
+void setBuiltinConstructors(BuiltinConstructorTable table)
+{
+    constructorTable() = std::move(table);
+}
+
+const BuiltinConstructorTable& builtinConstructors()
+{
+    return constructorTable();
+}
+
 BuiltinEffect::BuiltinEffect(const Catalogue::EffectSpec& entry)
     : EffectBase(entry.name, entry.kind, entry.media), spec_(entry)
 {

@@ -3,8 +3,11 @@
 // kind, media, target, category) and builds its items from the catalogue in
 // declaration order; what an effect does when rendered is added by the
 // subsystems that specify it, on top of the defaults of Effect::EffectBase.
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "effect/BuiltinCatalogue.h"
@@ -117,6 +120,15 @@ private:
     const Catalogue::EffectSpec& spec_;
     std::vector<std::unique_ptr<EffectItem>> ownedItems_;
 };
+
+// The classes that give built-in effects their work live in the folders
+// above this one: the application installs their constructors by class name
+// ("Effect::VideoOutput") before the effect service starts, and a class
+// without one registers its data-only form below.
+using BuiltinConstructor = std::function<std::shared_ptr<EffectBase>()>;
+using BuiltinConstructorTable = std::unordered_map<std::string, BuiltinConstructor>;
+void setBuiltinConstructors(BuiltinConstructorTable table);
+const BuiltinConstructorTable& builtinConstructors();
 
 #define TORIVA_DECLARE_BUILTIN_EFFECT(Class)                       \
     class Class : public BuiltinEffect {                           \

@@ -159,9 +159,33 @@ void EffectService::registerBuiltinMovements()
     registerMovement<SpeedMove>();
 }
 
+template <class T>
+void EffectService::registerBuiltinEffect()
+{
+    const auto& table = builtinConstructors();
+    const auto it = table.find(T::typeName);
+    if (it == table.end() || !it->second)
+        registerEffect<T>();
+    else
+        registerConstructed(T::typeName, it->second);
+}
+
+std::shared_ptr<EffectBase> EffectService::registerConstructed(const char* typeName,
+                                                               const std::function<std::shared_ptr<EffectBase>()>& make)
+{
+    try {
+        std::shared_ptr<EffectBase> effect = make();
+        if (!effect) throw std::runtime_error("the constructor made no effect.");
+        return insertEffect(std::move(effect), nextOrder_++);
+    } catch (const std::exception& e) {
+        showRegisterFailure(L"Failed to register effect. [%s]\n\n%s", System::String::utf8ToWide(typeName), e.what());
+        return {};
+    }
+}
+
 void EffectService::registerBuiltinEffects()
 {
-#define TORIVA_REGISTER(Class) registerEffect<Class>();
+#define TORIVA_REGISTER(Class) registerBuiltinEffect<Class>();
     TORIVA_BUILTIN_EFFECTS(TORIVA_REGISTER)
 #undef TORIVA_REGISTER
 }

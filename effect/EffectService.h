@@ -147,6 +147,12 @@ private:
     std::shared_ptr<MovementBase> insertMovement(std::shared_ptr<MovementBase> movement, int32_t order);
     void registerBuiltinMovements();
     void registerBuiltinEffects();
+    // A built-in class through the installed constructor of its name, else
+    // its data-only form.
+    template <class T>
+    void registerBuiltinEffect();
+    std::shared_ptr<EffectBase> registerConstructed(const char* typeName,
+                                                    const std::function<std::shared_ptr<EffectBase>()>& make);
     static void showRegisterFailure(const wchar_t* format, const std::wstring& subject, const char* reason);
 
     MovementParamsManager movementParams_;

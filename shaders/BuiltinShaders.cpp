@@ -9,7 +9,7 @@ extern const Blob YuvToRgb, RgbToYuv, Copy, FillColor, FillWhite, CopyOffset, Co
     ColorByAlpha, MultiplyAlpha, MultiplyAlphaOffset, SampleCopy, Premultiply, Unpremultiply, Opaque,
     LegalPremultiplied, Saturate, ShrinkHorizontal, ShrinkVertical, Resample, BrightPass, Exponential, Logarithm,
     TransitionMask, BlendCompose, BlendComposeOffset, QuadPosition, QuadPositionTexcoord, PixelWrite, PixelCopy,
-    PixelCopyFrom, YuvToRgbPacked, RgbToYuvPacked;
+    PixelCopyFrom, YuvToRgbPacked, RgbToYuvPacked, ObjectVertex, ObjectPixel;
 }  // namespace Embedded
 
 namespace {
@@ -79,6 +79,16 @@ const Blob& compute(int index)
 {
     if (index < 0 || index >= computeCount) throw std::out_of_range("invalid vector subscript");
     return *computeShaders[index];
+}
+
+const Blob& objectVertex()
+{
+    return ObjectVertex;
+}
+
+const Blob& objectPixel()
+{
+    return ObjectPixel;
 }
 
 }  // namespace Shaders

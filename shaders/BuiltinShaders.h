@@ -23,6 +23,10 @@ const Blob& rgbToYuy2();
 // The full-frame quad's vertex shaders.
 const Blob& quadPosition();
 const Blob& quadPositionTexcoord();
+// The output stage's flat object program: a unit quad (POSITION, TEXCOORD)
+// transformed by the constants, and its pixel program.
+const Blob& objectVertex();
+const Blob& objectPixel();
 // The single-pixel compute shaders by index.
 const Blob& compute(int index);
 

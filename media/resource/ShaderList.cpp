@@ -1,5 +1,6 @@
 #include "media/resource/ShaderList.h"
 
+#include "core/Failure.h"
 #include "media/ConstantBuffer.h"
 #include "platform/gpu/GpuLock.h"
 
@@ -19,12 +20,26 @@ ShaderList::ShaderList()
         const auto& code = Shaders::compute(i);
         computeShaders[i].loadFromMemory(code.data, code.size);
     }
+    using namespace Platform::Gpu;
+    const InputElementDesc layout[] = {{"POSITION", 0, Format::R32G32B32_FLOAT, 0, 0},
+                                       {"TEXCOORD", 0, Format::R32G32_FLOAT, 0, 12}};
+    objectVertex.loadFromMemory(Shaders::objectVertex().data, Shaders::objectVertex().size, layout, 2);
+    objectPixel.loadFromMemory(Shaders::objectPixel().data, Shaders::objectPixel().size);
+    // A strip: top left, top right, bottom left, bottom right.
+    const float quad[] = {-0.5f, -0.5f, 0, 0, 0, 0.5f, -0.5f, 0, 1, 0, -0.5f, 0.5f, 0, 0, 1, 0.5f, 0.5f, 0, 1, 1};
+    const BufferDesc desc{sizeof(quad), Usage::immutable, Bind::vertexBuffer};
+    const SubresourceData initial{quad, 0, 0};
+    const HRESULT hr = Media::Direct3DService::Get().device->createBuffer(desc, &initial, objectQuad);
+    if (failed(hr)) throw System::makeHResultException("Direct3D.device->CreateBuffer", "Resource::ShaderList", hr);
+    Media::ConstantBufferCommon::create(objectConstants, nullptr, sizeof(ObjectConstants));
 }
 
 ShaderList::~ShaderList()
 {
     Platform::Gpu::GpuLock lock;
     constantBuffer.reset();
+    objectQuad.reset();
+    objectConstants.reset();
 }
 
 void ShaderList::updateConstantBuffer()

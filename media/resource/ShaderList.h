@@ -6,10 +6,21 @@
 #include <memory>
 
 #include "media/Shader.h"
+#include "media/VertexShader.h"
 #include "platform/gpu/Device.h"
 #include "shaders/BuiltinShaders.h"
 
 namespace Resource {
+
+// What the object program reads: the object-to-clip matrix as rows (row
+// vectors), the image size, the view alpha and the blend mode.
+struct ObjectConstants {
+    float rows[4][4];
+    float width, height;
+    float alpha;
+    int32_t blend;
+};
+static_assert(sizeof(ObjectConstants) == 80);
 
 class ShaderList {
 public:
@@ -44,6 +55,13 @@ public:
     Media::PixelShader rgbToYuy2;
     // The 3D object shaders join here with 3D drawing.
     Media::ComputeShader computeShaders[computeShaderCount];
+    // The flat object program of the output stage, the unit quad it scales
+    // (corners at +-0.5, y down, texture coordinates from the top left) and
+    // its 80-byte constants (ObjectConstants).
+    Media::VertexShader objectVertex;
+    Media::PixelShader objectPixel;
+    std::shared_ptr<Platform::Gpu::Buffer> objectQuad;
+    std::shared_ptr<Platform::Gpu::Buffer> objectConstants;
 
     // Uploads constantValues into constantBuffer.
     void updateConstantBuffer();
