@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -36,6 +37,16 @@ public:
                            std::unique_ptr<Media::ResourceBuffer>& image) = 0;
     // A scene change or camera script that draws nothing of its own.
     virtual void runControl(ScriptEffect& effect, Render::ObjectContext& ctx) = 0;
+    // A filter's run of a script text of the object's own (not the record's).
+    virtual void runText(ScriptEffect& effect, Render::ObjectContext& ctx,
+                         std::unique_ptr<Media::ResourceBuffer>& image, const std::string& script)
+    {
+        (void)effect;
+        (void)ctx;
+        (void)image;
+        (void)script;
+        throw std::runtime_error("not implement.");
+    }
 };
 
 class ScriptEffect : public EffectBase {

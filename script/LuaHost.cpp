@@ -21,6 +21,7 @@
 #include "media/ResourceBuffer.h"
 #include "platform/os/StructuredGuard.h"
 #include "render/ObjectContext.h"
+#include "script/ScriptEffects.h"
 
 namespace Plugin {
 
@@ -267,7 +268,21 @@ void ScriptPlugin::runFilter(Effect::ScriptEffect& effect, Render::ObjectContext
 void ScriptPlugin::runControl(Effect::ScriptEffect& effect, Render::ObjectContext& ctx)
 {
     auto run = createEffectInstance(effect, &ctx);
+    if (effect.getClassName() == Effect::sceneChangeScriptClass.className) {
+        run->progress = Script::sceneChangeProgress(ctx);
+        if (auto* before = dynamic_cast<Script::BeforeFrame*>(ctx.preInput.get()); before && before->frame)
+            run->setObjectBuffer(before->frame->clone());
+    }
     run->executeEffect(effect.getCommonResource()->script);
+}
+
+void ScriptPlugin::runText(Effect::ScriptEffect& effect, Render::ObjectContext& ctx,
+                           std::unique_ptr<Media::ResourceBuffer>& image, const std::string& script)
+{
+    auto run = createEffectInstance(effect, &ctx);
+    run->setObjectBuffer(std::move(image));
+    run->executeEffect(script);
+    image = run->takeObjectBuffer();
 }
 
 double ScriptPlugin::runMovement(const Effect::ScriptMovement& movement, const Effect::EffectItemNumber& number,

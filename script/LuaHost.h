@@ -124,6 +124,8 @@ public:
     void runFilter(Effect::ScriptEffect& effect, Render::ObjectContext& ctx,
                    std::unique_ptr<Media::ResourceBuffer>& image) override;
     void runControl(Effect::ScriptEffect& effect, Render::ObjectContext& ctx) override;
+    void runText(Effect::ScriptEffect& effect, Render::ObjectContext& ctx,
+                 std::unique_ptr<Media::ResourceBuffer>& image, const std::string& script) override;
     double runMovement(const Effect::ScriptMovement& movement, const Effect::EffectItemNumber& number,
                        const Render::SectionTime& time, const Effect::ValueContext& context) override;
 

@@ -1,9 +1,16 @@
 #include "script/ScriptEffects.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
+#include "core/Log.h"
+#include "core/StringConvert.h"
+#include "edit/Object.h"
+#include "effect/EffectItemText.h"
 #include "media/ResourceBuffer.h"
+#include "render/ObjectContext.h"
+#include "render/PreInputBuffer.h"
 
 namespace Effect {
 
@@ -17,15 +24,18 @@ std::shared_ptr<T> made(const ScriptClass& c, const std::wstring& name)
     return effect;
 }
 
-// A filter's run: the image changed in place, or passed on as it came.
-void runFilter(ScriptEffect& effect, Render::ObjectContext& ctx, std::unique_ptr<Media::ResourceBuffer>& image)
+// A filter's run: the image the script hands back, or none when the run
+// fails (the input is released with it).
+void runFilter(ScriptEffect& effect, Render::ObjectContext& ctx, std::unique_ptr<Media::ResourceBuffer>& image,
+               const char* place)
 {
     const auto& common = effect.getCommonResource();
     try {
         if (!common || !common->engine) throw std::runtime_error("script engine not available.");
         common->engine->runFilter(effect, ctx, image);
     } catch (const std::exception& e) {
-        effect.logScriptFailure(e.what());
+        image.reset();
+        System::Log::warn(place, "script exception: %s", e.what());
     }
 }
 
@@ -39,7 +49,7 @@ ScriptInput::ScriptInput(const std::wstring& name)
 std::unique_ptr<Media::ResourceBuffer> ScriptInput::inputVideo(Render::ObjectContext& ctx)
 {
     if (!common_ || !common_->engine) {
-        logScriptFailure("script engine not available.");
+        System::Log::warn("Effect::ScriptInput::inputVideo", "script exception: %s", "script engine not available.");
         return nullptr;
     }
     return common_->engine->runInput(*this, ctx);
@@ -58,7 +68,7 @@ ScriptFilter::ScriptFilter(const std::wstring& name)
 std::unique_ptr<Media::ResourceBuffer> ScriptFilter::filterVideo(Render::ObjectContext& ctx,
                                                                  std::unique_ptr<Media::ResourceBuffer> input)
 {
-    runFilter(*this, ctx, input);
+    runFilter(*this, ctx, input, "Effect::ScriptFilter::filterVideo");
     return input;
 }
 
@@ -76,7 +86,9 @@ CameraScript::CameraScript(const std::wstring& name)
 std::unique_ptr<Media::ResourceBuffer> CameraScript::filterVideo(Render::ObjectContext& ctx,
                                                                  std::unique_ptr<Media::ResourceBuffer> input)
 {
-    runFilter(*this, ctx, input);
+    // The camera's script acts on the camera, not on an image of its own.
+    std::unique_ptr<Media::ResourceBuffer> none;
+    runFilter(*this, ctx, none, "Effect::CameraScript::preInputVideo");
     return input;
 }
 
@@ -93,11 +105,22 @@ SceneChangeScript::SceneChangeScript(const std::wstring& name)
 
 void SceneChangeScript::controlVideo(Render::ObjectContext& ctx)
 {
+    const char* place = "Effect::SceneChangeScript::controlVideo";
+    // The frame before the object is what the script draws its transition
+    // from; the scene change's pre-input leaves it in the context.
+    if (!ctx.preInput) {
+        System::Log::warn(place, "no before frame buffer");
+        return;
+    }
+    if (!dynamic_cast<Script::BeforeFrame*>(ctx.preInput.get())) {
+        System::Log::warn(place, "invalid before frame buffer");
+        return;
+    }
     try {
         if (!common_ || !common_->engine) throw std::runtime_error("script engine not available.");
         common_->engine->runControl(*this, ctx);
     } catch (const std::exception& e) {
-        logScriptFailure(e.what());
+        System::Log::warn(place, "script exception: %s", e.what());
     }
 }
 
@@ -109,6 +132,15 @@ std::shared_ptr<EffectBase> SceneChangeScript::create()
 }  // namespace Effect
 
 namespace Script {
+
+float sceneChangeProgress(const Render::ObjectContext& ctx)
+{
+    if (!ctx.object) return 0.0f;
+    const double length = static_cast<double>(ctx.object->end) - ctx.object->start + 1;
+    if (length <= 0) return 0.0f;
+    const double p = (static_cast<double>(ctx.frame) - ctx.object->start + 1) / length;
+    return static_cast<float>(std::clamp(p, 0.0, 1.0));
+}
 
 Effect::ScriptEffect::ConstructorTable scriptEffectConstructors()
 {

@@ -7,7 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "effect/EffectItemText.h"
 #include "effect/ScriptEffect.h"
+#include "render/PreInputBuffer.h"
 
 namespace Effect {
 
@@ -44,6 +46,16 @@ public:
 }  // namespace Effect
 
 namespace Script {
+
+// The frame rendered before a scene change's object, as the scene change's
+// pre-input leaves it in the context.
+class BeforeFrame : public Render::PreInputBuffer {
+public:
+    std::unique_ptr<Media::ResourceBuffer> frame;
+};
+
+// A scripted scene change's progress: (frame - start + 1) / (end - start + 1), in 0..1.
+float sceneChangeProgress(const Render::ObjectContext& ctx);
 
 // The constructor table by class name that the application installs.
 Effect::ScriptEffect::ConstructorTable scriptEffectConstructors();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "edit/Object.h"
 #include "effect/ScriptEffect.h"
 #include "media/ResourceBuffer.h"
 #include "render/ObjectContext.h"
@@ -38,8 +39,8 @@ std::shared_ptr<ScriptEffect> make(const char* className, const char* script)
     return effect;
 }
 
-// Without an engine each render call says so on the script log and passes
-// its input on; a source gives nothing.
+// Without an engine each render call logs a warning at its place; the source
+// and filters give no image.
 TEST(ScriptEffects, WithoutAnEngineTheInputPassesOn)
 {
     ScriptEffect::setEngineFinder({});
@@ -50,8 +51,11 @@ TEST(ScriptEffects, WithoutAnEngineTheInputPassesOn)
     const auto source = make(scriptInputClass.className, "");
     EXPECT_EQ(source->inputVideo(ctx), nullptr);
     make(sceneChangeScriptClass.className, "")->controlVideo(ctx);
-    EXPECT_EQ(log.count("SCRIPT"), 3u);
-    EXPECT_TRUE(log.contains("SCRIPT", "Probe", "script exception: script engine not available."));
+    EXPECT_TRUE(
+        log.contains("WARN", "Effect::ScriptFilter::filterVideo", "script exception: script engine not available."));
+    EXPECT_TRUE(
+        log.contains("WARN", "Effect::ScriptInput::inputVideo", "script exception: script engine not available."));
+    EXPECT_TRUE(log.contains("WARN", "Effect::SceneChangeScript::controlVideo", "no before frame buffer"));
     ScriptEffect::setConstructors(ScriptEffect::defaultConstructors());
 }
 
@@ -73,15 +77,33 @@ TEST(ScriptEffects, TheChosenEngineRunsEachCall)
     EXPECT_EQ(asked, L"luaJIT");
     make(scriptInputClass.className, "")->inputVideo(ctx);
     EXPECT_EQ(engine->inputs, 1);
-    // A failing run is logged and the input still passes on.
+    // A failing run is logged and releases the input.
     engine->fail = true;
     TestSupport::LogCapture log;
     EXPECT_EQ(filter->filterVideo(ctx, nullptr), nullptr);
-    EXPECT_TRUE(log.contains("SCRIPT", "Probe", "script exception: bad script"));
+    EXPECT_TRUE(log.contains("WARN", "Effect::ScriptFilter::filterVideo", "script exception: bad script"));
     // An unknown key is a header warning; the default engine is taken.
     const auto unknown = make(scriptFilterClass.className, "--script:nope\n");
     EXPECT_EQ(unknown->getCommonResource()->engine, engine);
     ScriptEffect::setEngineFinder({});
+    ScriptEffect::setConstructors(ScriptEffect::defaultConstructors());
+}
+
+TEST(ScriptEffects, SceneChangeProgressAndItsBeforeFrame)
+{
+    Render::ObjectContext ctx;
+    ctx.object = std::make_shared<Edit::Object>(0, 10, 19);
+    const std::pair<int32_t, float> cases[] = {{10, 0.1f}, {14, 0.5f}, {19, 1.0f}, {5, 0.0f}, {40, 1.0f}};
+    for (const auto& [frame, progress] : cases) {
+        ctx.frame = frame;
+        EXPECT_FLOAT_EQ(Script::sceneChangeProgress(ctx), progress) << frame;
+    }
+    // A pre-input of another kind than the before-frame is refused.
+    struct Other : Render::PreInputBuffer {};
+    ctx.preInput = std::make_shared<Other>();
+    TestSupport::LogCapture log;
+    make(sceneChangeScriptClass.className, "")->controlVideo(ctx);
+    EXPECT_TRUE(log.contains("WARN", "Effect::SceneChangeScript::controlVideo", "invalid before frame buffer"));
     ScriptEffect::setConstructors(ScriptEffect::defaultConstructors());
 }
 
