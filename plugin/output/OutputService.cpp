@@ -25,12 +25,6 @@
 
 namespace Plugin {
 
-namespace {
-
-OutputService* slot = nullptr;
-
-}  // namespace
-
 OutputService::OutputService()
     : OutputService(Setting::SettingService::mainSettingsFile(), System::getInstance<Event::EventService>())
 {
@@ -53,12 +47,10 @@ OutputService::OutputService(System::IniFile& mainSettings, Event::EventService*
     if (events_)
         events_->setCommandHandler(Event::EventCommandType::OutputFileEnd,
                                    [this](Platform::Ui::LParam) { outputFileEnd(); });
-    if (!slot) slot = this;
 }
 
 OutputService::~OutputService()
 {
-    if (slot == this) slot = nullptr;
     if (events_) events_->setCommandHandler(Event::EventCommandType::OutputFileEnd, nullptr);
     if (timerArmed_) {
         Platform::Ui::removeWaitHandle(progressTimer_.handle());
@@ -71,11 +63,6 @@ OutputService::~OutputService()
     currentFile.reset();
     caches_.reset();
     plugins.clear();
-}
-
-OutputService* OutputService::find()
-{
-    return slot;
 }
 
 void OutputService::attach(Edit::EditService& edit, Render::RenderService& render)

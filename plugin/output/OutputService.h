@@ -51,8 +51,6 @@ public:
     OutputService(const OutputService&) = delete;
     OutputService& operator=(const OutputService&) = delete;
 
-    static OutputService* find();
-
     // The edit and render services the jobs read through; without a call
     // they are taken from their slots at the first export.
     void attach(Edit::EditService& edit, Render::RenderService& render);
