@@ -947,6 +947,20 @@ bool setCursorPos(int x, int y)
     return true;
 }
 
+bool getScreenPixel(int x, int y, uint8_t rgb[3])
+{
+    if (!useGtk()) return false;
+    GdkWindow* root = gdk_get_default_root_window();
+    GdkPixbuf* p = root ? gdk_pixbuf_get_from_window(root, x, y, 1, 1) : nullptr;
+    if (!p) return false;
+    const guchar* px = gdk_pixbuf_get_pixels(p);
+    rgb[0] = px[0];
+    rgb[1] = px[1];
+    rgb[2] = px[2];
+    g_object_unref(p);
+    return true;
+}
+
 Cursor loadNamedCursor(const char* name)
 {
     State& s = state();

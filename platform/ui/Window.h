@@ -194,6 +194,8 @@ ScreenPoint clientToScreen(Hwnd hwnd, ScreenPoint p);
 ScreenPoint screenToClient(Hwnd hwnd, ScreenPoint p);
 ScreenPoint getCursorPos();
 bool setCursorPos(int x, int y);
+// The screen's pixel as R, G, B; false without a screen.
+bool getScreenPixel(int x, int y, uint8_t rgb[3]);
 
 // Cursors: a CSS cursor name ("default", "ew-resize", "text", ...; "none"
 // hides the pointer) or a PNG with its hot spot. 0 when it cannot be made.
