@@ -20,6 +20,9 @@
 #include "render/RenderService.h"
 #include "script/LuaHost.h"
 #include "script/ScriptEffects.h"
+#include "window/WindowInput.h"
+#include "window/WindowMouse.h"
+#include "window/WindowService.h"
 
 namespace App {
 
@@ -78,6 +81,17 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
              System::acquireInstance<Event::EventService>().createCommandWindow();
          },
          releaseOf<Event::EventService>()},
+        {"Window::WindowMouseService",
+         [] {
+             auto* settings = System::getInstance<Setting::SettingService>();
+             System::acquireInstance<Window::WindowMouseService>(settings ? settings->dragWidth : 4,
+                                                                 settings ? settings->dragHeight : 4,
+                                                                 settings ? settings->doubleClickTime : 500);
+         },
+         releaseOf<Window::WindowMouseService>()},
+        // The main window; it takes the event commands from here on.
+        {"Window::WindowService", [] { System::acquireInstance<Window::WindowService>(); },
+         releaseOf<Window::WindowService>()},
         // The scratch buffers every reader and writer shares, then the input
         // service: the effect service's file items take its filters.
         {"Plugin::ScratchBuffers", [] { System::acquireInstance<Plugin::ScratchBuffers>(); },
@@ -85,7 +99,18 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
         {"Plugin::InputService", [] { System::acquireInstance<Plugin::InputService>(); },
          releaseOf<Plugin::InputService>()},
         // The exporter: after the input service, before the scripts.
-        {"Plugin::OutputService", [] { System::acquireInstance<Plugin::OutputService>(); },
+        {"Plugin::OutputService",
+         [] {
+             auto& output = System::acquireInstance<Plugin::OutputService>();
+             // A file output locks the windows' input with its own hook.
+             output.hooks.setUserInterfaceEnabled = [](bool enabled, const Plugin::OutputService::MessageHook& hook) {
+                 Window::InputHook inputHook;
+                 if (hook)
+                     inputHook = [hook](Platform::Ui::Hwnd& h, uint32_t& m, Platform::Ui::WParam& w,
+                                        Platform::Ui::LParam& l) { return hook(h, m, w, l); };
+                 Window::setWindowInput(enabled, std::move(inputHook));
+             };
+         },
          releaseOf<Plugin::OutputService>()},
         // The script engines, found by key by script effects and movements;
         // each library opens on its first run.
@@ -117,7 +142,15 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
          },
          releaseOf<Effect::EffectService>()},
         {"Undo::UndoService", [] { System::acquireInstance<Undo::UndoService>(); }, releaseOf<Undo::UndoService>()},
-        {"Edit::EditService", [] { System::acquireInstance<Edit::EditService>(); }, releaseOf<Edit::EditService>()},
+        {"Edit::EditService",
+         [] {
+             auto& edit = System::acquireInstance<Edit::EditService>();
+             edit.panelHooks.mouseTracksPress = [] {
+                 auto* mouse = System::getInstance<Window::WindowMouseService>();
+                 return mouse && mouse->getPressed() != nullptr;
+             };
+         },
+         releaseOf<Edit::EditService>()},
         // The caches take the video worker's frame roll and the edit
         // service's scene switch, and let go of both before they go.
         {"Render::RenderService",
@@ -126,6 +159,14 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
              auto* caches = System::getInstance<Cache::CacheService>();
              auto* edit = System::getInstance<Edit::EditService>();
              if (caches && edit) caches->attach(render.video, *edit);
+             render.player.hooks.setPlayingCursor = [](bool playing) {
+                 auto* mouse = System::getInstance<Window::WindowMouseService>();
+                 if (!mouse) return;
+                 mouse->cursor.defaultCursor =
+                     playing ? &Window::WindowMouseService::appStarting : &Window::WindowMouseService::arrow;
+                 mouse->cursor.wanted = mouse->cursor.defaultCursor;
+                 mouse->cursor.updateWindowCursor();
+             };
          },
          [] {
              if (auto* caches = System::getInstance<Cache::CacheService>()) caches->detach();

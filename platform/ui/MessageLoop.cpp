@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/Window.h"
 
 namespace Platform::Ui {
 
@@ -79,6 +80,7 @@ void step()
                 f.exitCode = static_cast<int>(msg.wParam);
                 return;
             }
+            translateMessage(msg);
             dispatchMessage(msg);
             if (currentFrame().done) return;
         }

@@ -761,6 +761,19 @@ void setWindowTitle(Hwnd hwnd, const std::wstring& title)
     if (d->window) gtk_window_set_title(GTK_WINDOW(d->window), utf8(title).c_str());
 }
 
+bool setWindowIcon(Hwnd hwnd, const uint8_t* png, size_t size)
+{
+    WindowData* d = find(hwnd);
+    if (!d) return false;
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (!loader) return false;
+    const bool ok = gdk_pixbuf_loader_write(loader, png, size, nullptr) && gdk_pixbuf_loader_close(loader, nullptr);
+    GdkPixbuf* pixbuf = ok ? gdk_pixbuf_loader_get_pixbuf(loader) : nullptr;
+    if (pixbuf && d->window) gtk_window_set_icon(GTK_WINDOW(d->window), pixbuf);
+    g_object_unref(loader);
+    return pixbuf != nullptr;
+}
+
 void setWindowImage(Hwnd hwnd, const WindowImage& image)
 {
     WindowData* d = find(hwnd);

@@ -159,6 +159,8 @@ WindowPlacement getWindowPlacement(Hwnd hwnd);
 // The client size.
 WindowRect getClientRect(Hwnd hwnd);
 void setWindowTitle(Hwnd hwnd, const std::wstring& title);
+// The window's icon from a PNG; false when it cannot be read.
+bool setWindowIcon(Hwnd hwnd, const uint8_t* png, size_t size);
 
 // The image the screen copies from; the owner keeps it alive and sets it
 // again after it replaced it (on WM_SIZE).

@@ -36,6 +36,8 @@
 #include "render/RenderService.h"
 #include "script/LuaHost.h"
 #include "tests/support/TestSupport.h"
+#include "window/WindowMouse.h"
+#include "window/WindowService.h"
 
 using TestSupport::readFile;
 using TestSupport::TempDir;
@@ -44,11 +46,13 @@ using TestSupport::writeFile;
 namespace {
 
 const std::vector<std::string> creationOrder = {
-    "Setting::SettingService",   "MainThreadPriority",     "Log::LogService",        "Translate::TranslateService",
-    "Media::ImageService",       "Media::Direct2DService", "Media::Direct3DService", "Media::XAudio2Service",
-    "Resource::ResourceService", "Event::EventService",    "Plugin::ScratchBuffers", "Plugin::InputService",
-    "Plugin::OutputService",     "Plugin::ScriptService",  "Cache::CacheService",    "Effect::EffectService",
-    "Undo::UndoService",         "Edit::EditService",      "Render::RenderService",
+    "Setting::SettingService",     "MainThreadPriority",         "Log::LogService",
+    "Translate::TranslateService", "Media::ImageService",        "Media::Direct2DService",
+    "Media::Direct3DService",      "Media::XAudio2Service",      "Resource::ResourceService",
+    "Event::EventService",         "Window::WindowMouseService", "Window::WindowService",
+    "Plugin::ScratchBuffers",      "Plugin::InputService",       "Plugin::OutputService",
+    "Plugin::ScriptService",       "Cache::CacheService",        "Effect::EffectService",
+    "Undo::UndoService",           "Edit::EditService",          "Render::RenderService",
 };
 
 template <class T>
@@ -68,6 +72,8 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Media::XAudio2Service", alive<Media::XAudio2Service>},
     {"Resource::ResourceService", [] { return Resource::ResourceService::instance() != nullptr; }},
     {"Event::EventService", alive<Event::EventService>},
+    {"Window::WindowMouseService", alive<Window::WindowMouseService>},
+    {"Window::WindowService", alive<Window::WindowService>},
     {"Plugin::ScratchBuffers", alive<Plugin::ScratchBuffers>},
     {"Plugin::InputService", alive<Plugin::InputService>},
     {"Plugin::OutputService", alive<Plugin::OutputService>},

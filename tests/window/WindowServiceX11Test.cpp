@@ -1,0 +1,102 @@
+// The main window as a real window under an X server, driven by XTest.
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "core/EventService.h"
+#include "core/SettingService.h"
+#include "core/Singleton.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Window.h"
+#include "tests/support/TestSupport.h"
+#include "window/WindowService.h"
+
+using namespace Platform::Ui;
+
+namespace {
+
+struct SelfDeleting : Window::WindowMouse {
+    SelfDeleting(Window::WindowMouseService& s, Hwnd w, std::unique_ptr<SelfDeleting>& o)
+        : WindowMouse(s, w, &area, 100), owner(o)
+    {
+    }
+    void leftDown(int x, int y) override
+    {
+        service->beginDrag(x, y, &Window::WindowMouseService::arrow);
+        ++*downs;
+        owner.reset();  // a float command rebuilding the panel
+    }
+    Window::MouseRect area{10, 10, 100, 80};
+    std::unique_ptr<SelfDeleting>& owner;
+    int* downs = nullptr;
+};
+
+class WindowServiceX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!hasDisplay()) GTEST_SKIP() << "needs an X display";
+        std::filesystem::create_directories(dir.file("data"));
+        Setting::SettingFolders folders;
+        folders.data = dir.wfile(L"data");
+        folders.install = System::String::utf8ToWide(std::string(std::getenv("TORIVA_SOURCE_DIR")) + "/defaults");
+        folders.measure = [] { return Platform::Os::SystemMetrics(); };
+        System::acquireInstance<Setting::SettingService>(folders);
+        Setting::SettingService::mainSettingsFile().loadMemory("[Window]\nx=50\ny=70\nw=320\nh=200\n");
+        System::acquireInstance<Event::EventService>().createCommandWindow();
+        mouse = std::make_unique<Window::WindowMouseService>();
+        service = std::make_unique<Window::WindowService>(mouse.get());
+    }
+    void TearDown() override
+    {
+        std::system("xdotool mouseup 1 >/dev/null 2>&1");
+        service.reset();
+        mouse.reset();
+        if (System::getInstance<Event::EventService>()) System::releaseInstance<Event::EventService>();
+        if (System::getInstance<Setting::SettingService>()) System::releaseInstance<Setting::SettingService>();
+    }
+    // Pumps until the condition holds or two seconds passed.
+    template <class F>
+    bool pumpUntil(F done)
+    {
+        const uint32_t start = messageTime();
+        while (messageTime() - start < 2000) {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            Msg msg;
+            while (peekMessage(msg, true)) {
+                translateMessage(msg);
+                dispatchMessage(msg);
+            }
+            if (done()) return true;
+            g_usleep(2000);
+        }
+        return false;
+    }
+    TestSupport::TempDir dir;
+    std::unique_ptr<Window::WindowMouseService> mouse;
+    std::unique_ptr<Window::WindowService> service;
+};
+
+}  // namespace
+
+TEST_F(WindowServiceX11, OpensWhereSavedAndSurvivesATargetDeletingItselfInLeftDown)
+{
+    const Hwnd hwnd = service->getManagerWindow();
+    ASSERT_TRUE(pumpUntil([&] { return getClientRect(hwnd).width == 320; }));
+    const ScreenPoint origin = clientToScreen(hwnd, {0, 0});
+    EXPECT_EQ(origin.x, 50);
+    EXPECT_EQ(origin.y, 70);
+    int downs = 0;
+    std::unique_ptr<SelfDeleting> target;
+    target = std::make_unique<SelfDeleting>(*mouse, hwnd, target);
+    target->downs = &downs;
+    ASSERT_EQ(std::system("xdotool mousemove 80 100 mousedown 1 mousemove 150 160 mouseup 1"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return downs == 1 && getCapture() == 0; }));
+    EXPECT_EQ(target, nullptr);
+    EXPECT_EQ(mouse->getPressed(), nullptr);
+    EXPECT_EQ(mouse->targetCount(), 1u);  // the service itself
+}

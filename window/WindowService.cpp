@@ -1,0 +1,142 @@
+#include "window/WindowService.h"
+
+#include <stdexcept>
+
+#include "core/ProcessFlags.h"
+#include "core/SettingService.h"
+#include "core/Singleton.h"
+#include "edit/EditService.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/Window.h"
+#include "resources/Resources.h"
+#include "window/WindowInput.h"
+
+namespace Window {
+
+using namespace Platform::Ui;
+
+namespace {
+
+WindowService* lastService = nullptr;
+
+System::IniFile* settingsFile()
+{
+    return System::getInstance<Setting::SettingService>() ? &Setting::SettingService::mainSettingsFile() : nullptr;
+}
+
+}  // namespace
+
+WindowService::WindowService(WindowMouseService* mouse)
+    : WindowMouse(mouse ? *mouse : *WindowMouseService::instance(), 0, &area_, 0),
+      mouse_(mouse ? *mouse : *WindowMouseService::instance())
+{
+    if (System::IniFile* file = settingsFile()) section_.load(*file);
+    lastService = this;
+    manager_ = createWindow(title_, {x, y, w, h}, [this](Hwnd hw, uint32_t m, WParam wp, LParam lp) -> LResult {
+        return classWindowProc(hw, m, wp, lp, hookSet_ ? this : nullptr);
+    });
+    if (!manager_) throw std::runtime_error("CreateWindowExW failed at Window::WindowService::createWindowManager");
+    hookSet_ = true;
+    window = manager_;
+    if (const Resources::Resource* icon = Resources::find(L"AppIcon")) setWindowIcon(manager_, icon->data, icon->size);
+    mouse_.cursor.window = manager_;
+    mouse_.cursor.defaultCursor = mouse_.cursor.wanted = &WindowMouseService::arrow;
+    const WindowRect client = getClientRect(manager_);
+    area_ = {0, 0, client.width, client.height};
+    previousCommandWindow_ = Event::commandWindow();
+    Event::setCommandWindow(manager_);
+    showWindow(manager_, zoom == 1 ? SwMaximize : SwShow);
+}
+
+WindowService::~WindowService()
+{
+    destroying_ = true;
+    if (Event::commandWindow() == manager_) Event::setCommandWindow(previousCommandWindow_);
+    // After a fatal error or for a restart the window stays as it is.
+    if (!System::recoverySaved && !System::restartRequested && isWindow(manager_)) destroyWindow(manager_);
+    if (System::IniFile* file = settingsFile()) section_.save(*file);
+    for (const auto& [fd, callback] : waitMap_) Platform::Ui::removeWaitHandle(Platform::Os::WaitHandle{fd});
+    if (lastService == this) lastService = nullptr;
+}
+
+WindowService* WindowService::instance()
+{
+    if (auto* s = System::getInstance<WindowService>()) return s;
+    return lastService;
+}
+
+int WindowService::processMessage()
+{
+    return runMessageLoop();
+}
+
+void WindowService::addWaitHandle(Platform::Os::WaitHandle handle, std::function<void()> callback)
+{
+    if (waitMap_.count(handle.fd)) return;
+    waitMap_[handle.fd] = callback;
+    Platform::Ui::addWaitHandle(handle, std::move(callback));
+}
+
+void WindowService::removeWaitHandle(Platform::Os::WaitHandle handle)
+{
+    if (waitMap_.erase(handle.fd)) Platform::Ui::removeWaitHandle(handle);
+}
+
+LResult WindowService::classWindowProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam, WindowProcHook* hook)
+{
+    if (!hook) return defaultWindowProc(hwnd, message, wParam, lParam);
+    if (windowInputBlocks(hwnd, message, wParam, lParam)) return 0;
+    if (mouse_.dispatchMessage(hwnd, message, wParam, lParam)) return 0;
+    return hook->windowProc(hwnd, message, wParam, lParam);
+}
+
+LResult WindowService::defaultWindowProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
+{
+    switch (message) {
+        case WmDestroy:
+            if (hwnd == manager_ && !destroying_) postQuitMessage(0);
+            return 0;
+    }
+    return defWindowProc(hwnd, message, wParam, lParam);
+}
+
+LResult WindowService::windowProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
+{
+    switch (message) {
+        case WmSize:
+            area_ = {0, 0, pointX(lParam) & 0xFFFF, pointY(lParam) & 0xFFFF};
+            if (hooks.resize) hooks.resize(area_.width, area_.height);
+            return 0;
+        case WmPaint:
+            if (hooks.paint) hooks.paint();
+            return 0;
+        case WmClose: {
+            bool agreed = true;
+            if (hooks.mayClose)
+                agreed = hooks.mayClose();
+            else if (Edit::EditService* edit = Edit::EditService::instance())
+                agreed = edit->confirmDiscardProject();
+            if (agreed) return defaultWindowProc(hwnd, message, wParam, lParam);
+            return 0;
+        }
+        case WmWindowPosChanged: {
+            const WindowPlacement p = getWindowPlacement(hwnd);
+            if (!p.minimized) {
+                zoom = p.maximized ? 1 : 0;
+                if (!p.maximized) {
+                    x = p.restored.x;
+                    y = p.restored.y;
+                    w = p.restored.width;
+                    h = p.restored.height;
+                }
+            }
+            return defaultWindowProc(hwnd, message, wParam, lParam);
+        }
+        case WmUser:
+            if (Event::EventService* e = events_.get()) e->processEventCommandMessage(wParam, lParam);
+            return 0;
+    }
+    return defaultWindowProc(hwnd, message, wParam, lParam);
+}
+
+}  // namespace Window
