@@ -5,8 +5,10 @@
 #include "core/Singleton.h"
 #include "edit/EditService.h"
 #include "edit/UndoService.h"
+#include "effect/BuiltinEffects.h"
 #include "effect/EffectService.h"
 #include "effect/ScriptEffect.h"
+#include "filters/BuiltinFilters.h"
 #include "media/Direct2DService.h"
 #include "media/Direct3DService.h"
 #include "media/ImageService.h"
@@ -137,10 +139,16 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
              // Script entries are made of the script subsystem's classes.
              Effect::ScriptEffect::setConstructors(Script::scriptEffectConstructors());
              // The built-in entries are made of the classes that do their work.
-             Effect::setBuiltinConstructors(Objects::constructors());
+             Effect::BuiltinConstructorTable builtins = Objects::constructors();
+             builtins.merge(Filters::builtinConstructors());
+             Effect::setBuiltinConstructors(std::move(builtins));
              System::acquireInstance<Effect::EffectService>(settings ? &settings->effectConfig : nullptr);
+             Filters::installHooks();
          },
-         releaseOf<Effect::EffectService>()},
+         [] {
+             Filters::withdrawHooks();
+             releaseOf<Effect::EffectService>()();
+         }},
         {"Undo::UndoService", [] { System::acquireInstance<Undo::UndoService>(); }, releaseOf<Undo::UndoService>()},
         {"Edit::EditService",
          [] {

@@ -207,6 +207,7 @@ EffectItem* BuiltinEffect::findItem(std::wstring_view name) const
     return nullptr;
 }
 
+namespace ItemOnly {
 #define TORIVA_DEFINE_BUILTIN_EFFECT(Class)                               \
     const wchar_t* Class::effectName()                                    \
     {                                                                     \
@@ -219,5 +220,6 @@ EffectItem* BuiltinEffect::findItem(std::wstring_view name) const
     }
 TORIVA_BUILTIN_EFFECTS(TORIVA_DEFINE_BUILTIN_EFFECT)
 #undef TORIVA_DEFINE_BUILTIN_EFFECT
+}  // namespace ItemOnly
 
 }  // namespace Effect

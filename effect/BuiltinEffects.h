@@ -123,13 +123,17 @@ private:
 
 // The classes that give built-in effects their work live in the folders
 // above this one: the application installs their constructors by class name
-// ("Effect::VideoOutput") before the effect service starts, and a class
-// without one registers its data-only form below.
+// ("Effect::BokashiFilter") before the effect service starts, and a row
+// without one registers its item-only class below.
 using BuiltinConstructor = std::function<std::shared_ptr<EffectBase>()>;
 using BuiltinConstructorTable = std::unordered_map<std::string, BuiltinConstructor>;
 void setBuiltinConstructors(BuiltinConstructorTable table);
 const BuiltinConstructorTable& builtinConstructors();
 
+// The item-only class of each row: its items and the defaults of
+// EffectBase. It leaves the row's class name to the real class, which the
+// constructor table installs.
+namespace ItemOnly {
 #define TORIVA_DECLARE_BUILTIN_EFFECT(Class)                       \
     class Class : public BuiltinEffect {                           \
     public:                                                        \
@@ -141,5 +145,6 @@ const BuiltinConstructorTable& builtinConstructors();
 
 TORIVA_BUILTIN_EFFECTS(TORIVA_DECLARE_BUILTIN_EFFECT)
 #undef TORIVA_DECLARE_BUILTIN_EFFECT
+}  // namespace ItemOnly
 
 }  // namespace Effect

@@ -1,6 +1,7 @@
 #include "effect/EffectService.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "core/File.h"
 #include "core/FileName.h"
@@ -185,7 +186,7 @@ std::shared_ptr<EffectBase> EffectService::registerConstructed(const char* typeN
 
 void EffectService::registerBuiltinEffects()
 {
-#define TORIVA_REGISTER(Class) registerBuiltinEffect<Class>();
+#define TORIVA_REGISTER(Class) registerBuiltinEffect<ItemOnly::Class>();
     TORIVA_BUILTIN_EFFECTS(TORIVA_REGISTER)
 #undef TORIVA_REGISTER
 }
@@ -236,7 +237,7 @@ EffectDefine& EffectService::getOutputEffect(EffectDefine& source) const
     switch (source.getPrototype().media) {
         case 1:
             // The frame buffer source is known by its very name text.
-            if (source.getPrototype().name == FrameLoad::effectName()) return findEffect(L"基本出力");
+            if (source.getPrototype().name == ItemOnly::FrameLoad::effectName()) return findEffect(L"基本出力");
             return findEffect(L"標準描画");
         case 2:
             return findEffect(L"音声再生");
@@ -325,19 +326,19 @@ bool EffectService::isInputFile(const std::wstring& path) const
 const wchar_t* EffectService::getInputEffectName(const std::wstring& path) const
 {
     const std::wstring ext = System::FileName::getExtension(path);
-    if (ext == L"txt") return TextInput::effectName();
+    if (ext == L"txt") return ItemOnly::TextInput::effectName();
     const InputProbes& probes = RegistryHooks::inputProbes();
     if (probes.figureAccepts && probes.figureAccepts(ext) && probes.figureOpens && probes.figureOpens(path))
-        return FigureLoad::effectName();
+        return ItemOnly::FigureLoad::effectName();
     if (probes.modelAccepts && probes.modelAccepts(ext) && probes.modelLoads && probes.modelLoads(path))
-        return ModelLoad::effectName();
+        return ItemOnly::ModelLoad::effectName();
     InputFileInfo info;
     if (!probes.openInput || !probes.openInput(path, info)) return nullptr;
     if (info.hasVideo) {
-        if (info.frameCount > 1) return MovieLoad::effectName();
-        return info.hasAudio ? AudioLoad::effectName() : ImageLoad::effectName();
+        if (info.frameCount > 1) return ItemOnly::MovieLoad::effectName();
+        return info.hasAudio ? ItemOnly::AudioLoad::effectName() : ItemOnly::ImageLoad::effectName();
     }
-    return info.hasAudio ? AudioLoad::effectName() : nullptr;
+    return info.hasAudio ? ItemOnly::AudioLoad::effectName() : nullptr;
 }
 
 void EffectService::registerAlias(const std::wstring& extension, uint8_t kind)

@@ -148,7 +148,7 @@ private:
     void registerBuiltinMovements();
     void registerBuiltinEffects();
     // A built-in class through the installed constructor of its name, else
-    // its data-only form.
+    // its item-only form.
     template <class T>
     void registerBuiltinEffect();
     std::shared_ptr<EffectBase> registerConstructed(const char* typeName,

@@ -18,10 +18,10 @@ Effect::BuiltinConstructorTable constructors()
 {
     // In catalogue order.
     return {
-        {Effect::VideoOutput::typeName, make<Effect::VideoOutputEffect>},
-        {Effect::AudioOutput::typeName, make<Effect::AudioOutputEffect>},
-        {Effect::MovieOutput::typeName, make<Effect::MovieOutputEffect>},
-        {Effect::SimpleOutput::typeName, make<Effect::SimpleOutputEffect>},
+        {Effect::ItemOnly::VideoOutput::typeName, make<Effect::VideoOutputEffect>},
+        {Effect::ItemOnly::AudioOutput::typeName, make<Effect::AudioOutputEffect>},
+        {Effect::ItemOnly::MovieOutput::typeName, make<Effect::MovieOutputEffect>},
+        {Effect::ItemOnly::SimpleOutput::typeName, make<Effect::SimpleOutputEffect>},
     };
 }
 

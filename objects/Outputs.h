@@ -39,7 +39,7 @@ private:
     EffectItemSelect* blend_;
 };
 
-class VideoOutputEffect final : public VideoOutput, public BasicOutput {
+class VideoOutputEffect final : public ItemOnly::VideoOutput, public BasicOutput {
 public:
     VideoOutputEffect();
     void outputVideo(Render::ObjectContext& ctx, Media::ResourceBuffer& image) override;
@@ -47,7 +47,7 @@ public:
     std::shared_ptr<EffectBase> create() override;
 };
 
-class MovieOutputEffect final : public MovieOutput, public BasicOutput, public OutputAudioEffect {
+class MovieOutputEffect final : public ItemOnly::MovieOutput, public BasicOutput, public OutputAudioEffect {
 public:
     MovieOutputEffect();
     void outputVideo(Render::ObjectContext& ctx, Media::ResourceBuffer& image) override;
@@ -59,7 +59,7 @@ private:
     EffectItemNumber* volume_;
 };
 
-class SimpleOutputEffect final : public SimpleOutput, public OutputShaderEffect {
+class SimpleOutputEffect final : public ItemOnly::SimpleOutput, public OutputShaderEffect {
 public:
     SimpleOutputEffect();
     void outputVideo(Render::ObjectContext& ctx, Media::ResourceBuffer& image) override;
@@ -71,7 +71,7 @@ private:
     EffectItemSelect* blend_;
 };
 
-class AudioOutputEffect final : public AudioOutput, public OutputAudioEffect {
+class AudioOutputEffect final : public ItemOnly::AudioOutput, public OutputAudioEffect {
 public:
     AudioOutputEffect();
     void outputAudio(Render::AudioObjectContext& ctx, Media::AudioBlockBuffer& block) override;

@@ -154,7 +154,7 @@ std::unique_ptr<Media::ResourceBuffer> TransitionList::Transition::createMaskIma
     }
     if (b > 0) {
         if (!hook.blur) missingEffect(L"ぼかし");
-        return hook.blur(*output, b, 0.0f, 2);
+        return hook.blur(std::move(output), b, 0.0f, 2);
     }
     return output;
 }

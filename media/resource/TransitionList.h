@@ -29,7 +29,8 @@ struct TransitionHooks {
     std::function<void(Media::ResourceBuffer& image, float angle, float bandWidth, float offsetX, float offsetY,
                        int32_t blur)>
         lineClip;
-    std::function<std::unique_ptr<Media::ResourceBuffer>(const Media::ResourceBuffer& image, int32_t radius,
+    // Takes the image and gives the blurred one.
+    std::function<std::unique_ptr<Media::ResourceBuffer>(std::unique_ptr<Media::ResourceBuffer> image, int32_t radius,
                                                          float aspect, int32_t mode)>
         blur;
 };

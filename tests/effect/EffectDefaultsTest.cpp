@@ -164,7 +164,7 @@ TEST_F(EffectDefaultsTest, DefaultFileSavesReloadsAndResets)
     EffectService service;
     EffectDefine& define = service.findEffect(L"ぼかし");
     EXPECT_EQ(define.getDefaultFilePath(), System::FileName::expanded(L"%Default%\\ぼかし.effect"));
-    auto* prototype = static_cast<BokashiFilter*>(define.getDefaultValueEffect());
+    auto* prototype = static_cast<ItemOnly::BokashiFilter*>(define.getDefaultValueEffect());
     auto* range = static_cast<EffectItemNumber*>(prototype->findItem(L"範囲"));
     EXPECT_DOUBLE_EQ(range->valueAt(0), 5);
 
@@ -198,7 +198,7 @@ TEST_F(EffectDefaultsTest, AMissingDefaultFileIsConsultedOnce)
 {
     EffectService service;
     EffectDefine& define = service.findEffect(L"透明度");
-    auto* prototype = static_cast<BasicAlpha*>(define.getDefaultValueEffect());
+    auto* prototype = static_cast<ItemOnly::BasicAlpha*>(define.getDefaultValueEffect());
     TestSupport::writeFile(defaultFile("透明度.effect"), "[Effect.0]\r\neffect.name=透明度\r\n透明度=50.00\r\n");
     define.getDefaultValueEffect();
     EXPECT_DOUBLE_EQ(static_cast<EffectItemNumber*>(prototype->items[0])->valueAt(0), 0);

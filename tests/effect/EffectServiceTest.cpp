@@ -152,7 +152,7 @@ TEST_F(EffectServiceTest, DuplicateAndFailedRegistrationsAreRefusedWithABox)
 {
     EffectService service;
     ASSERT_TRUE(boxes.empty());
-    EXPECT_EQ(service.registerEffect<BokashiFilter>(), nullptr);
+    EXPECT_EQ(service.registerEffect<ItemOnly::BokashiFilter>(), nullptr);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], L"Failed to register effect. [ぼかし]\n\nDuplicate effects with the same key exist.");
     EXPECT_EQ(service.findEffect(L"ぼかし").order, 39);
@@ -188,7 +188,7 @@ TEST_F(EffectServiceTest, LookupsAreExact)
     ASSERT_NE(blur, nullptr);
     EXPECT_TRUE(service.findEffect(L"ぼかし").isDefineOf(*blur));
     EXPECT_FALSE(service.findEffect(L"放射ブラー").isDefineOf(*blur));
-    EXPECT_EQ(service.getDefaultEffect<BokashiFilter>(), &service.findEffect(L"ぼかし").getPrototype());
+    EXPECT_EQ(service.getDefaultEffect<ItemOnly::BokashiFilter>(), &service.findEffect(L"ぼかし").getPrototype());
     EXPECT_NE(service.findEffect(L"グループ制御").getName(), service.findEffect(L"グループ制御(音声)").getName());
 }
 

@@ -34,9 +34,9 @@ protected:
         hooks.lineClip = [this](Media::ResourceBuffer&, float angle, float band, float x, float y, int32_t blur) {
             calls.push_back({"line", {angle, band, x, y, static_cast<float>(blur)}});
         };
-        hooks.blur = [this](const Media::ResourceBuffer& image, int32_t radius, float aspect, int32_t mode) {
+        hooks.blur = [this](std::unique_ptr<Media::ResourceBuffer> image, int32_t radius, float aspect, int32_t mode) {
             calls.push_back({"blur", {static_cast<float>(radius), aspect, static_cast<float>(mode)}});
-            return image.clone();
+            return image;
         };
         hooks.loadPicture = [this](const std::wstring& path) -> std::unique_ptr<Media::ResourceBuffer> {
             loaded.push_back(path);

@@ -1,0 +1,198 @@
+#include "filters/BokashiFilter.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/Failure.h"
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemNumber.h"
+#include "filters/FilterCommon.h"
+#include "media/ConstantBuffer.h"
+#include "media/ResourceBuffer.h"
+#include "media/resource/ResourceService.h"
+#include "platform/gpu/GpuLock.h"
+#include "render/ObjectContext.h"
+#include "shaders/FilterShaders.h"
+
+namespace Effect {
+
+using Media::ResourceBuffer;
+using Platform::Gpu::GpuLock;
+
+namespace {
+
+const Shaders::Blob* const pixelCode[6] = {
+    &Shaders::Embedded::BokashiGrownHorizontal, &Shaders::Embedded::BokashiGrownVertical,
+    &Shaders::Embedded::BokashiKeptHorizontal,  &Shaders::Embedded::BokashiKeptVertical,
+    &Shaders::Embedded::BokashiEdgeHorizontal,  &Shaders::Embedded::BokashiEdgeVertical,
+};
+const Shaders::Blob* const computeCode[6] = {
+    &Shaders::Embedded::BokashiRunningGrownHorizontal, &Shaders::Embedded::BokashiRunningGrownVertical,
+    &Shaders::Embedded::BokashiRunningKeptHorizontal,  &Shaders::Embedded::BokashiRunningKeptVertical,
+    &Shaders::Embedded::BokashiRunningEdgeHorizontal,  &Shaders::Embedded::BokashiRunningEdgeVertical,
+};
+
+// Lines a compute group walks (the shaders' numthreads).
+constexpr uint32_t linesPerGroup = 64;
+
+}  // namespace
+
+BokashiFilter::CommonResource::CommonResource()
+{
+    GpuLock lock;
+    for (int i = 0; i < 6; ++i) {
+        pixelShaders[i].loadFromMemory(pixelCode[i]->data, pixelCode[i]->size);
+        computeShaders[i].loadFromMemory(computeCode[i]->data, computeCode[i]->size);
+    }
+    Filters::createConstantBuffer(constantBuffer, sizeof(constants));
+}
+
+BokashiFilter::CommonResource::~CommonResource()
+{
+    GpuLock lock;
+    constantBuffer.reset();
+}
+
+const wchar_t* BokashiFilter::effectName()
+{
+    return Catalogue::effectOfClass(typeName).name;
+}
+
+BokashiFilter::BokashiFilter()
+    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+      range_(Filters::number(*this, L"範囲")),
+      aspect_(Filters::number(*this, L"縦横比")),
+      strength_(Filters::number(*this, L"光の強さ")),
+      fixedSize_(Filters::check(*this, L"サイズ固定"))
+{
+}
+
+BokashiFilter::~BokashiFilter() = default;
+
+std::shared_ptr<EffectBase> BokashiFilter::create()
+{
+    return std::make_shared<BokashiFilter>();
+}
+
+void BokashiFilter::createCommonResource()
+{
+    common_ = std::make_shared<CommonResource>();
+}
+
+void BokashiFilter::shareResource(EffectBase& other)
+{
+    common_ = static_cast<BokashiFilter&>(other).common_;
+}
+
+BokashiFilter::CommonResource& BokashiFilter::resource()
+{
+    if (!common_) createCommonResource();
+    return *common_;
+}
+
+std::unique_ptr<ResourceBuffer> BokashiFilter::blurPassPixel(std::unique_ptr<ResourceBuffer> image,
+                                                             Media::PixelShader& shader, uint32_t width,
+                                                             uint32_t height, int32_t range)
+{
+    if (range == 0) return image;
+    GpuLock lock;
+    CommonResource& r = resource();
+    auto output = Filters::newImage(width, height);
+    r.constants = {static_cast<int32_t>(output->width), static_cast<int32_t>(output->height), range,
+                   1.0f / static_cast<float>(2 * range + 1)};
+    Direct3D.context->updateSubresource(r.constantBuffer, &r.constants);
+    shader.draw(*output, *image, nullptr);
+    return output;
+}
+
+std::unique_ptr<ResourceBuffer> BokashiFilter::blurPassCompute(std::unique_ptr<ResourceBuffer> image,
+                                                               Media::ComputeShader& shader, uint32_t width,
+                                                               uint32_t height, int32_t range, uint32_t groupsX,
+                                                               uint32_t groupsY)
+{
+    if (range == 0) return image;
+    GpuLock lock;
+    CommonResource& r = resource();
+    auto output = Filters::newImage(width, height);
+    r.constants = {static_cast<int32_t>(output->width), static_cast<int32_t>(output->height), range,
+                   1.0f / static_cast<float>(2 * range + 1)};
+    Direct3D.context->updateSubresource(r.constantBuffer, &r.constants);
+    if (!image->shaderResourceView) image->createShaderResourceView();
+    Direct3D.context->csSetShaderResource(0, image->shaderResourceView);
+    Direct3D.setComputeUnorderedAccessView(0, *output);
+    shader.dispatch(groupsX, groupsY, 1);
+    Direct3D.context->csSetShaderResource(0, nullptr);
+    Direct3D.context->csSetUnorderedAccessView(0, nullptr);
+    return output;
+}
+
+std::unique_ptr<ResourceBuffer> BokashiFilter::pass(std::unique_ptr<ResourceBuffer> image, int32_t mode, bool vertical,
+                                                    int32_t range, bool compute)
+{
+    if (range == 0) return image;
+    const uint32_t grow = mode == modeGrow ? 2u * static_cast<uint32_t>(range) : 0u;
+    const uint32_t w = image->width + (vertical ? 0 : grow);
+    const uint32_t h = image->height + (vertical ? grow : 0);
+    const int index = mode * 2 + (vertical ? 1 : 0);
+    CommonResource& r = resource();
+    if (!compute) return blurPassPixel(std::move(image), r.pixelShaders[index], w, h, range);
+    const uint32_t cw = std::min(w, ResourceBuffer::maxSide), ch = std::min(h, ResourceBuffer::maxSide);
+    const uint32_t groupsX = vertical ? (cw + linesPerGroup - 1) / linesPerGroup : 1;
+    const uint32_t groupsY = vertical ? 1 : (ch + linesPerGroup - 1) / linesPerGroup;
+    return blurPassCompute(std::move(image), r.computeShaders[index], w, h, range, groupsX, groupsY);
+}
+
+std::unique_ptr<ResourceBuffer> BokashiFilter::blur(std::unique_ptr<ResourceBuffer> image, int32_t radius, float aspect,
+                                                    int32_t mode)
+{
+    if (radius <= 0 || !image) return image;
+    mode = std::clamp(mode, 0, 2);
+    int32_t v = radius, h = radius;
+    if (aspect > 0) v = std::max(0, static_cast<int32_t>((1.0f - aspect) * static_cast<float>(radius)));
+    if (aspect < 0) h = std::max(0, static_cast<int32_t>((1.0f + aspect) * static_cast<float>(radius)));
+    const bool compute = v + h >= 200;
+    GpuLock lock;
+    CommonResource& r = resource();
+    if (compute)
+        Direct3D.context->csSetConstantBuffer(0, r.constantBuffer);
+    else
+        Direct3D.context->psSetConstantBuffer(0, r.constantBuffer);
+    image = pass(std::move(image), mode, true, v - v / 2, compute);
+    image = pass(std::move(image), mode, false, h - h / 2, compute);
+    image = pass(std::move(image), mode, true, v / 2, compute);
+    image = pass(std::move(image), mode, false, h / 2, compute);
+    return image;
+}
+
+std::unique_ptr<ResourceBuffer> BokashiFilter::blurSinglePass(std::unique_ptr<ResourceBuffer> image, int32_t radius)
+{
+    if (radius <= 0 || !image) return image;
+    const bool compute = radius >= 200;
+    GpuLock lock;
+    CommonResource& r = resource();
+    if (compute)
+        Direct3D.context->csSetConstantBuffer(0, r.constantBuffer);
+    else
+        Direct3D.context->psSetConstantBuffer(0, r.constantBuffer);
+    image = pass(std::move(image), modeGrow, true, radius, compute);
+    return pass(std::move(image), modeGrow, false, radius, compute);
+}
+
+std::unique_ptr<ResourceBuffer> BokashiFilter::filterVideo(Render::ObjectContext& ctx,
+                                                           std::unique_ptr<ResourceBuffer> image)
+{
+    const auto values = ctx.valueContext();
+    const int32_t mode = fixedSize_.value ? modeEdge : modeGrow;
+    const float aspect = static_cast<float>(aspect_.getValue(values) * 0.01);
+    const int32_t radius = Filters::roundPixels(range_.getValue(values));
+    const int32_t strength = Filters::roundPixels(strength_.getValue(values));
+    if (strength <= 0) return blur(std::move(image), radius, aspect, mode);
+    const float k = 1.0f + 0.15f * static_cast<float>(strength);
+    GpuLock lock;
+    auto bright = Filters::exponential(*image, k);
+    bright = blur(std::move(bright), radius, aspect, mode);
+    image.reset();
+    return Filters::logarithm(*bright, 1.0f / k);
+}
+
+}  // namespace Effect

@@ -1,0 +1,89 @@
+#pragma once
+// "ぼかし": the separable box blur that the whole program blurs with. Each
+// axis gets two box passes of about half the radius (a tent-like kernel),
+// drawn as full-frame passes for small radii and as running sums in compute
+// passes from a combined radius of 200 on. Other effects call blur and
+// blurSinglePass on the registered prototype.
+#include <cstdint>
+#include <memory>
+
+#include "effect/BuiltinEffects.h"
+#include "media/Direct3DService.h"
+#include "media/Shader.h"
+#include "platform/gpu/Device.h"
+
+namespace Media {
+class ResourceBuffer;
+}
+
+namespace Effect {
+
+class EffectItemNumber;
+class EffectItemCheck;
+
+class BokashiFilter : public BuiltinEffect, public Media::Direct3DInstance {
+public:
+    static constexpr const char* typeName = "Effect::BokashiFilter";
+    static const wchar_t* effectName();
+
+    // Modes of blur: grow the canvas by the radius, keep the size with
+    // transparent outside, keep the size continuing the edge pixels.
+    enum Mode : int32_t { modeGrow = 0, modeKeep = 1, modeEdge = 2 };
+
+    struct CommonResource {
+        CommonResource();
+        ~CommonResource();
+        CommonResource(const CommonResource&) = delete;
+        CommonResource& operator=(const CommonResource&) = delete;
+
+        // Index mode * 2 + (vertical ? 1 : 0).
+        Media::PixelShader pixelShaders[6];
+        Media::ComputeShader computeShaders[6];
+        struct Constants {
+            int32_t width = 0;
+            int32_t height = 0;
+            int32_t range = 0;
+            float divide = 0;
+        } constants;
+        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+    };
+
+    BokashiFilter();
+    ~BokashiFilter() override;
+
+    std::shared_ptr<EffectBase> create() override;
+    void createCommonResource() override;
+    void shareResource(EffectBase& other) override;
+    std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
+                                                       std::unique_ptr<Media::ResourceBuffer> image) override;
+
+    // Radius 0 gives the image back; aspect in -1 ... 1 shortens the vertical
+    // (positive) or the horizontal (negative) radius.
+    std::unique_ptr<Media::ResourceBuffer> blur(std::unique_ptr<Media::ResourceBuffer> image, int32_t radius,
+                                                float aspect, int32_t mode);
+    // One growing pass of the radius per axis, vertical first.
+    std::unique_ptr<Media::ResourceBuffer> blurSinglePass(std::unique_ptr<Media::ResourceBuffer> image, int32_t radius);
+    std::unique_ptr<Media::ResourceBuffer> blurPassPixel(std::unique_ptr<Media::ResourceBuffer> image,
+                                                         Media::PixelShader& shader, uint32_t width, uint32_t height,
+                                                         int32_t range);
+    std::unique_ptr<Media::ResourceBuffer> blurPassCompute(std::unique_ptr<Media::ResourceBuffer> image,
+                                                           Media::ComputeShader& shader, uint32_t width,
+                                                           uint32_t height, int32_t range, uint32_t groupsX,
+                                                           uint32_t groupsY);
+
+    const std::shared_ptr<CommonResource>& getCommonResource() const { return common_; }
+
+private:
+    // One pass along an axis with the path chosen for the whole blur.
+    std::unique_ptr<Media::ResourceBuffer> pass(std::unique_ptr<Media::ResourceBuffer> image, int32_t mode,
+                                                bool vertical, int32_t range, bool compute);
+    CommonResource& resource();
+
+    EffectItemNumber& range_;
+    EffectItemNumber& aspect_;
+    EffectItemNumber& strength_;
+    EffectItemCheck& fixedSize_;
+    std::shared_ptr<CommonResource> common_;
+};
+
+}  // namespace Effect

@@ -1,0 +1,20 @@
+#pragma once
+// The compiled shaders of the built-in filters, carried by the program.
+#include "shaders/BuiltinShaders.h"
+
+namespace Shaders::Embedded {
+
+// The blur's box passes, per mode (grown, kept, edge) and axis: full-frame
+// draws and running sums.
+extern const Blob BokashiGrownHorizontal, BokashiGrownVertical, BokashiKeptHorizontal, BokashiKeptVertical,
+    BokashiEdgeHorizontal, BokashiEdgeVertical;
+extern const Blob BokashiRunningGrownHorizontal, BokashiRunningGrownVertical, BokashiRunningKeptHorizontal,
+    BokashiRunningKeptVertical, BokashiRunningEdgeHorizontal, BokashiRunningEdgeVertical;
+
+// "反転": flip, colour inversion, transparency inversion.
+extern const Blob InvertFlip, InvertColor, InvertTransparency;
+// "境界ぼかし", "放射ブラー", "方向ブラー".
+extern const Blob BorderFade, BorderAlphaEdge, BorderAlphaSumHorizontal, BorderAlphaSumVertical, RadialBlur,
+    DirectionBlur;
+
+}  // namespace Shaders::Embedded

@@ -1,0 +1,195 @@
+// "ぼかし" and its blur engine through the real shaders on tiny pictures,
+// against the box passes computed here.
+#include <gtest/gtest.h>
+
+#include "FilterFixture.h"
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemNumber.h"
+#include "filters/BokashiFilter.h"
+#include "media/resource/TransitionList.h"
+
+using namespace FilterTest;
+using Effect::BokashiFilter;
+
+namespace {
+
+class Blur : public FilterFixture {
+protected:
+    Blur() { startEffects(); }
+    BokashiFilter& engine() { return *effects->getDefaultEffect<BokashiFilter>(); }
+    Picture blurred(const Picture& p, int radius, float aspect, int mode)
+    {
+        return download(*engine().blur(upload(p), radius, aspect, mode));
+    }
+    // A new "ぼかし" on an object, with its items set.
+    std::shared_ptr<BokashiFilter> filter(double range, double aspect, double strength, bool fixed)
+    {
+        auto made = std::dynamic_pointer_cast<BokashiFilter>(effects->createEffect(L"ぼかし"));
+        static_cast<Effect::EffectItemNumber*>(made->findItem(L"範囲"))->setValue(range, 0);
+        static_cast<Effect::EffectItemNumber*>(made->findItem(L"縦横比"))->setValue(aspect, 0);
+        static_cast<Effect::EffectItemNumber*>(made->findItem(L"光の強さ"))->setValue(strength, 0);
+        static_cast<Effect::EffectItemCheck*>(made->findItem(L"サイズ固定"))->value = fixed;
+        return made;
+    }
+};
+
+}  // namespace
+
+TEST_F(Blur, EveryModeAndPathSumsTheBoxes)
+{
+    // Radius 10 draws full-frame passes, 100 running sums (V + H = 200); the
+    // radii reach past the picture, so the sums' ends are all exercised.
+    const Picture src = quantised(pattern(13, 7));
+    struct Case {
+        int radius;
+        float aspect;
+    };
+    for (const Case c : {Case{10, 0.0f}, Case{100, 0.0f}, Case{3, 0.5f}, Case{150, -0.4f}, Case{1, 0.0f}})
+        for (int mode = 0; mode < 3; ++mode) {
+            const std::string what = "radius " + std::to_string(c.radius) + " aspect " + std::to_string(c.aspect) +
+                                     " mode " + std::to_string(mode);
+            expectPictureNear(blurred(src, c.radius, c.aspect, mode), boxBlur(src, c.radius, c.aspect, mode), 2e-3f,
+                              what);
+        }
+}
+
+TEST_F(Blur, RunningSumsAndFullFramePassesGiveOnePicture)
+{
+    // Range 99 takes the full-frame passes, 100 the running sums; passes of
+    // one radius drawn both ways agree.
+    const Picture src = quantised(pattern(9, 6));
+    auto& e = engine();
+    auto& common = *e.getCommonResource();
+    for (int mode = 0; mode < 3; ++mode)
+        for (int vertical = 0; vertical < 2; ++vertical) {
+            const int index = mode * 2 + vertical;
+            const uint32_t grow = mode == 0 ? 100 : 0;
+            const uint32_t w = 9 + (vertical ? 0 : grow), h = 6 + (vertical ? grow : 0);
+            Platform::Gpu::GpuLock lock;
+            direct3D->context->psSetConstantBuffer(0, common.constantBuffer);
+            const Picture pixel = download(*e.blurPassPixel(upload(src), common.pixelShaders[index], w, h, 50));
+            direct3D->context->csSetConstantBuffer(0, common.constantBuffer);
+            const Picture running =
+                download(*e.blurPassCompute(upload(src), common.computeShaders[index], w, h, 50, 1, 1));
+            expectPictureNear(running, pixel, 2e-3f, "pass " + std::to_string(index));
+            expectPictureNear(pixel, boxPass(src, mode, vertical, 50), 2e-3f, "reference " + std::to_string(index));
+        }
+}
+
+TEST_F(Blur, SizesFollowTheRadiiPerAxis)
+{
+    struct Case {
+        double range, aspect;
+        bool fixed;
+        uint32_t w, h;
+    };
+    const Case cases[] = {
+        {10, 0, false, 120, 70},     // grows by the radius on every side
+        {10, 0, true, 100, 50},      // "サイズ固定" keeps the size
+        {10, 50, false, 120, 60},    // V = 5, H = 10
+        {10, 100, false, 120, 50},   // only horizontally
+        {10, -100, false, 100, 70},  // only vertically
+    };
+    auto input = [&] {
+        Picture p(100, 50);
+        for (Px& q : p.px) q = {{0.5f, 0.25f, 1.0f, 1.0f}};
+        return p;
+    }();
+    for (const Case& c : cases) {
+        auto image = filter(c.range, c.aspect, 0, c.fixed)->filterVideo(context, upload(input));
+        EXPECT_EQ(image->width, c.w) << c.range << " " << c.aspect;
+        EXPECT_EQ(image->height, c.h) << c.range << " " << c.aspect;
+        if (c.fixed) {
+            // The border keeps the edge colour instead of fading out.
+            const Picture out = download(*image);
+            expectPictureNear(out, input, 2e-3f, "fixed size");
+        }
+    }
+}
+
+TEST_F(Blur, NothingToBlurGivesTheImageItself)
+{
+    auto image = upload(pattern(5, 4));
+    Media::ResourceBuffer* raw = image.get();
+    auto same = filter(0, 0, 0, false)->filterVideo(context, std::move(image));
+    EXPECT_EQ(same.get(), raw);
+    EXPECT_EQ(engine().blurSinglePass(std::move(same), 0).get(), raw);
+}
+
+TEST_F(Blur, LightStrengthBlursInExponentialSpace)
+{
+    Picture src(6, 5);
+    for (uint32_t y = 0; y < 5; ++y)
+        for (uint32_t x = 0; x < 6; ++x) {
+            const float a = x == 0 ? 0.0f : 0.5f + 0.1f * y;
+            src.at(x, y) = {{a * (x % 3) * 0.6f, a * 1.4f, a * 0.3f * y, a}};  // some colours above 1
+        }
+    src = quantised(src);
+    const auto expected = [&](int radius, float k) {
+        Picture e = src;
+        for (Px& q : e.px)
+            for (int c = 0; c < 3; ++c) q[c] = std::exp(std::clamp(q[c], 0.0f, 1.0f) * k + 1.0f);
+        e = quantised(e);
+        e = boxBlur(e, radius, 0, 0);
+        for (Px& q : e.px)
+            for (int c = 0; c < 3; ++c) q[c] = (std::log(q[c]) - 1.0f) / k;
+        return e;
+    };
+    // 0.4 rounds to 0: the plain blur; 0.5 rounds to 1: k = 1.15.
+    expectPictureNear(download(*filter(2, 0, 0.4, false)->filterVideo(context, upload(src))), boxBlur(src, 2, 0, 0),
+                      2e-3f, "strength 0.4");
+    expectPictureNear(download(*filter(2, 0, 0.5, false)->filterVideo(context, upload(src))), expected(2, 1.15f), 1e-2f,
+                      "strength 0.5");
+    // Range 0 with light: colours clamped to 0 ... 1.
+    auto clamped = filter(0, 0, 1, false)->filterVideo(context, upload(src));
+    Picture want = src;
+    for (Px& q : want.px)
+        for (int c = 0; c < 3; ++c) q[c] = std::clamp(q[c], 0.0f, 1.0f);
+    expectPictureNear(download(*clamped), want, 1e-2f, "range 0");
+}
+
+TEST_F(Blur, ResultsWiderThanTheLimitAreCutOnTheRight)
+{
+    // Full-frame passes (H 10) and running sums (H 200, V 0 through aspect 1).
+    for (const int radius : {10, 200}) {
+        const Picture src = quantised(pattern(16380 - (radius == 200 ? 300 : 0), 1));
+        const Picture got = blurred(src, radius, 1.0f, 0);
+        const Picture want = boxBlur(src, radius, 1.0f, 0);
+        ASSERT_EQ(got.w, 16384u);
+        expectPictureNear(got, want, 2e-3f, "radius " + std::to_string(radius));
+    }
+}
+
+TEST_F(Blur, SinglePassGrowsByTheRadiusOnBothAxes)
+{
+    const Picture src = quantised(pattern(7, 5));
+    for (const int radius : {3, 200}) {
+        auto out = download(*engine().blurSinglePass(upload(src), radius));
+        expectPictureNear(out, boxPass(boxPass(src, 0, true, radius), 0, false, radius), 2e-3f,
+                          "radius " + std::to_string(radius));
+    }
+}
+
+TEST_F(Blur, TheTransitionMasksBlurWithIt)
+{
+    const Picture src = quantised(pattern(8, 6));
+    const auto& hook = Resource::TransitionList::hooks().blur;
+    ASSERT_TRUE(hook);
+    expectPictureNear(download(*hook(upload(src), 4, 0.0f, 2)), boxBlur(src, 4, 0, 2), 2e-3f, "hook");
+}
+
+TEST_F(Blur, ASecondFrameMakesNoTexture)
+{
+    auto blur = filter(10, 0, 1, false);
+    auto compute = filter(120, 0, 0, true);
+    const Picture src = pattern(16, 9);
+    for (auto* f : {blur.get(), compute.get()}) {
+        auto input = upload(src);
+        input = f->filterVideo(context, std::move(input));
+        input.reset();
+        input = upload(src);
+        const uint64_t before = direct3D->device->createdTextures();
+        input = f->filterVideo(context, std::move(input));
+        EXPECT_EQ(direct3D->device->createdTextures(), before);
+    }
+}
