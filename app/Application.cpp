@@ -16,6 +16,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/QuitSignals.h"
+#include "plugin/ModuleService.h"
 #include "render/CacheService.h"
 #include "render/RenderService.h"
 
@@ -72,6 +73,8 @@ int runApplication(const StartOptions& options)
 
         ServiceStack services(options);
         services.acquireAll();
+        // Every plug-in and script has been asked about by now.
+        if (auto* modules = System::getInstance<Plugin::ModuleService>()) modules->saveTrustList();
 
         Event::EventService& events = *System::getInstance<Event::EventService>();
         events.applicationBegin.notify();

@@ -15,7 +15,9 @@
 #include "media/XAudio2Service.h"
 #include "media/resource/ResourceService.h"
 #include "objects/ObjectConstructors.h"
+#include "platform/ui/MessageQueue.h"
 #include "plugin/InputService.h"
+#include "plugin/ModuleService.h"
 #include "plugin/ScratchBuffers.h"
 #include "plugin/output/OutputService.h"
 #include "render/CacheService.h"
@@ -61,6 +63,22 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
                                                                   options.translate);
          },
          releaseOf<Translate::TranslateService>()},
+        // Asked by every plug-in service and the script registry while they
+        // are built; released late, when its queued installs are copied.
+        {"Plugin::ModuleService",
+         [] {
+             System::acquireInstance<Plugin::ModuleService>();
+             Plugin::ModuleService::setProjectSaver([](const std::wstring& path) {
+                 auto* edit = System::getInstance<Edit::EditService>();
+                 return edit && edit->saveProject(path, true);
+             });
+             Plugin::ModuleService::setQuitRequest([] { Platform::Ui::postQuitMessage(0); });
+         },
+         [] {
+             Plugin::ModuleService::setProjectSaver({});
+             Plugin::ModuleService::setQuitRequest({});
+             System::releaseInstance<Plugin::ModuleService>();
+         }},
         {"Media::ImageService", [] { System::acquireInstance<Media::ImageService>(); },
          releaseOf<Media::ImageService>()},
         {"Media::Direct2DService", [] { System::acquireInstance<Media::Direct2DService>(); },

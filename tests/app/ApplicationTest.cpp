@@ -30,6 +30,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageQueue.h"
 #include "plugin/InputService.h"
+#include "plugin/ModuleService.h"
 #include "plugin/ScratchBuffers.h"
 #include "plugin/output/OutputService.h"
 #include "render/CacheService.h"
@@ -46,13 +47,12 @@ using TestSupport::writeFile;
 namespace {
 
 const std::vector<std::string> creationOrder = {
-    "Setting::SettingService",     "MainThreadPriority",         "Log::LogService",
-    "Translate::TranslateService", "Media::ImageService",        "Media::Direct2DService",
-    "Media::Direct3DService",      "Media::XAudio2Service",      "Resource::ResourceService",
-    "Event::EventService",         "Window::WindowMouseService", "Window::WindowService",
-    "Plugin::ScratchBuffers",      "Plugin::InputService",       "Plugin::OutputService",
-    "Plugin::ScriptService",       "Cache::CacheService",        "Effect::EffectService",
-    "Undo::UndoService",           "Edit::EditService",          "Render::RenderService",
+    "Setting::SettingService", "MainThreadPriority",        "Log::LogService",        "Translate::TranslateService",
+    "Plugin::ModuleService",   "Media::ImageService",       "Media::Direct2DService", "Media::Direct3DService",
+    "Media::XAudio2Service",   "Resource::ResourceService", "Event::EventService",    "Window::WindowMouseService",
+    "Window::WindowService",   "Plugin::ScratchBuffers",    "Plugin::InputService",   "Plugin::OutputService",
+    "Plugin::ScriptService",   "Cache::CacheService",       "Effect::EffectService",  "Undo::UndoService",
+    "Edit::EditService",       "Render::RenderService",
 };
 
 template <class T>
@@ -66,6 +66,7 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Setting::SettingService", alive<Setting::SettingService>},
     {"Log::LogService", alive<Log::LogService>},
     {"Translate::TranslateService", alive<Translate::TranslateService>},
+    {"Plugin::ModuleService", alive<Plugin::ModuleService>},
     {"Media::ImageService", alive<Media::ImageService>},
     {"Media::Direct2DService", alive<Media::Direct2DService>},
     {"Media::Direct3DService", alive<Media::Direct3DService>},
