@@ -16,6 +16,7 @@
 #include "media/resource/ResourceService.h"
 #include "objects/ObjectConstructors.h"
 #include "platform/ui/MessageQueue.h"
+#include "plugin/ExternalInputPlugin.h"
 #include "plugin/InputService.h"
 #include "plugin/ModuleService.h"
 #include "plugin/ScratchBuffers.h"
@@ -116,8 +117,15 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
         // service: the effect service's file items take its filters.
         {"Plugin::ScratchBuffers", [] { System::acquireInstance<Plugin::ScratchBuffers>(); },
          releaseOf<Plugin::ScratchBuffers>()},
-        {"Plugin::InputService", [] { System::acquireInstance<Plugin::InputService>(); },
-         releaseOf<Plugin::InputService>()},
+        {"Plugin::InputService",
+         [] {
+             Plugin::InputService::setPluginLoader(Plugin::registerExternalInputPlugins);
+             System::acquireInstance<Plugin::InputService>();
+         },
+         [] {
+             System::releaseInstance<Plugin::InputService>();
+             Plugin::InputService::setPluginLoader({});
+         }},
         // The exporter: after the input service, before the scripts.
         {"Plugin::OutputService",
          [] {
