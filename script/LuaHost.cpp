@@ -39,6 +39,10 @@ const LuaModule& api()
     return *threadRunState.engine;
 }
 
+// The host's access to obj and the variables, kept in each state's registry.
+int hostAccess(lua_State* L);
+constexpr const char* hostAccessKey = "toriva.hostAccess";
+
 int notImplemented(lua_State*)
 {
     throw std::runtime_error("not implement.");
@@ -343,6 +347,8 @@ void LuaBase::registerFunctions(lua_State* L)
 {
     luaL_register(L, "_G", globalFunctions);
     luaL_register(L, "obj", objectFunctions);
+    lua_pushcclosure(L, hostAccess, 0);
+    lua_setfield(L, LUA_REGISTRYINDEX, hostAccessKey);
     lua_settop(L, 0);
 }
 
@@ -480,10 +486,16 @@ void LuaInstance::setSearchPaths()
     lua_State* L = state_;
     engine_.getglobal(L, "package");
     if (engine_.lua_type(L, -1) == LUA_TTABLE) {
-        const std::string folderText = utf8(folder);
-        engine_.lua_pushstring(L, (folderText + "/?.lua").c_str());
+        // Buffers kept per thread: no allocation per run once warm.
+        thread_local std::string folderText;
+        thread_local std::string path;
+        folderText.clear();
+        System::String::wideToUtf8(folder.c_str(), folderText);
+        path.assign(folderText).append("/?.lua");
+        engine_.lua_pushstring(L, path.c_str());
         engine_.lua_setfield(L, -2, "path");
-        engine_.lua_pushstring(L, (folderText + "/?.so").c_str());
+        path.assign(folderText).append("/?.so");
+        engine_.lua_pushstring(L, path.c_str());
         engine_.lua_setfield(L, -2, "cpath");
     }
     engine_.pop(L, 1);
@@ -659,7 +671,24 @@ int accessBody(lua_State*)
     return 0;
 }
 
+int hostAccess(lua_State* L)
+{
+    return native<accessBody>(L);
+}
+
 }  // namespace
+
+template <class F>
+void LuaInstance::runGuardedSteps(const char* place, F&& steps)
+{
+    Platform::Os::GuardFault fault;
+    if (!Platform::Os::runGuarded(steps, fault)) {
+        faulted_ = true;
+        System::StructuredExceptionInfo info;
+        System::captureStructuredException(fault.address, fault.code, info);
+        throw System::makeStructuredException("lua.pcall", place, info);
+    }
+}
 
 bool LuaInstance::protectedCall(int results, const char* place)
 {
@@ -702,23 +731,39 @@ void LuaInstance::executeEffect(const std::string& script)
     threadRunState.font = ScriptFontState{};
     setSearchPaths();
 
-    pendingAccess = Access::prepare;
-    engine_.lua_pushcclosure(L, native<accessBody>, 0);
-    if (!protectedCall(0, "Plugin::LuaInstance::executeEffect")) fail("Plugin::LuaInstance::executeEffect");
-
-    const std::string& prefix = threadRunState.prefix;
-    const std::string chunk = prefix.empty() ? std::string() : prefix + script;
-    const std::string& text = prefix.empty() ? script : chunk;
-    if (engine_.luaL_loadstring(L, text.c_str()) != 0 || !protectedCall(0, "Plugin::LuaInstance::executeEffect")) {
+    // The three calls share one guard: entering one costs a signal-mask
+    // system call.
+    enum Step { done, prepare, compile, call, readBack };
+    Step failed = done;
+    LuaModule& m = engine_;
+    runGuardedSteps("Plugin::LuaInstance::executeEffect", [&] {
+        pendingAccess = Access::prepare;
+        m.lua_getfield(L, LUA_REGISTRYINDEX, hostAccessKey);
+        if (m.lua_pcall(L, 0, 0, 0) != 0) {
+            failed = prepare;
+            return;
+        }
+        const std::string& prefix = threadRunState.prefix;
+        thread_local std::string chunk;
+        if (!prefix.empty()) chunk.assign(prefix).append(script);
+        if (m.luaL_loadstring(L, prefix.empty() ? script.c_str() : chunk.c_str()) != 0) {
+            failed = compile;
+            return;
+        }
+        if (m.lua_pcall(L, 0, 0, 0) != 0) {
+            failed = call;
+            return;
+        }
+        pendingAccess = Access::readBack;
+        m.lua_getfield(L, LUA_REGISTRYINDEX, hostAccessKey);
+        if (m.lua_pcall(L, 0, 0, 0) != 0) failed = readBack;
+    });
+    if (failed == compile || failed == call) {
         if (engine_.lua_type(L, -1) == LUA_TSTRING)
             System::Log::scriptW(scriptName.c_str(), L"%s",
                                  System::String::utf8ToWide(scriptErrorReport(engine_.tostring(L, -1), script)));
-        fail("Plugin::LuaInstance::executeEffect");
     }
-
-    pendingAccess = Access::readBack;
-    engine_.lua_pushcclosure(L, native<accessBody>, 0);
-    if (!protectedCall(0, "Plugin::LuaInstance::executeEffect")) fail("Plugin::LuaInstance::executeEffect");
+    if (failed != done) fail("Plugin::LuaInstance::executeEffect");
     if (drawState && objectImage && objectContext) {
         objectContext->collectOutputAnchors(static_cast<int32_t>(objectImage->width),
                                             static_cast<int32_t>(objectImage->height));

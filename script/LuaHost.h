@@ -209,6 +209,8 @@ private:
     void setSearchPaths();
     // Runs the loaded chunk under the fault guard; false with the error on top.
     bool protectedCall(int results, const char* place);
+    template <class F>
+    void runGuardedSteps(const char* place, F&& steps);
     [[noreturn]] void fail(const char* place);
 
     LuaBase& engine_;
