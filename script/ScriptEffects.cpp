@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/StringConvert.h"
 #include "edit/Object.h"
+#include "effect/EffectItemFile.h"
 #include "effect/EffectItemText.h"
 #include "media/ResourceBuffer.h"
 #include "render/ObjectContext.h"
@@ -55,6 +56,16 @@ std::unique_ptr<Media::ResourceBuffer> ScriptInput::inputVideo(Render::ObjectCon
     return common_->engine->runInput(*this, ctx);
 }
 
+bool ScriptInput::command(NotifyParam& param)
+{
+    return Script::scriptFileCommand(*this, param);
+}
+
+bool ScriptInput::isDropFileSupported(const std::wstring&)
+{
+    return Script::scriptFileDropSupported(*this);
+}
+
 std::shared_ptr<EffectBase> ScriptInput::create()
 {
     return made<ScriptInput>(scriptInputClass, name);
@@ -70,6 +81,16 @@ std::unique_ptr<Media::ResourceBuffer> ScriptFilter::filterVideo(Render::ObjectC
 {
     runFilter(*this, ctx, input, "Effect::ScriptFilter::filterVideo");
     return input;
+}
+
+bool ScriptFilter::command(NotifyParam& param)
+{
+    return Script::scriptFileCommand(*this, param);
+}
+
+bool ScriptFilter::isDropFileSupported(const std::wstring&)
+{
+    return Script::scriptFileDropSupported(*this);
 }
 
 std::shared_ptr<EffectBase> ScriptFilter::create()
@@ -90,6 +111,16 @@ std::unique_ptr<Media::ResourceBuffer> CameraScript::filterVideo(Render::ObjectC
     std::unique_ptr<Media::ResourceBuffer> none;
     runFilter(*this, ctx, none, "Effect::CameraScript::preInputVideo");
     return input;
+}
+
+bool CameraScript::command(NotifyParam& param)
+{
+    return Script::scriptFileCommand(*this, param);
+}
+
+bool CameraScript::isDropFileSupported(const std::wstring&)
+{
+    return Script::scriptFileDropSupported(*this);
 }
 
 std::shared_ptr<EffectBase> CameraScript::create()
@@ -124,6 +155,16 @@ void SceneChangeScript::controlVideo(Render::ObjectContext& ctx)
     }
 }
 
+bool SceneChangeScript::command(NotifyParam& param)
+{
+    return Script::scriptFileCommand(*this, param);
+}
+
+bool SceneChangeScript::isDropFileSupported(const std::wstring&)
+{
+    return Script::scriptFileDropSupported(*this);
+}
+
 std::shared_ptr<EffectBase> SceneChangeScript::create()
 {
     return made<SceneChangeScript>(sceneChangeScriptClass, name);
@@ -132,6 +173,44 @@ std::shared_ptr<EffectBase> SceneChangeScript::create()
 }  // namespace Effect
 
 namespace Script {
+
+namespace {
+
+FileTooltipHook fileTooltipHook;
+
+Effect::EffectItemFile* firstFileItem(const Effect::ScriptEffect& effect)
+{
+    for (Effect::EffectItem* item : effect.items)
+        if (item && item->type == Effect::EffectItem::typeFile) return static_cast<Effect::EffectItemFile*>(item);
+    return nullptr;
+}
+
+}  // namespace
+
+void setFileTooltipHook(FileTooltipHook hook)
+{
+    fileTooltipHook = std::move(hook);
+}
+
+bool scriptFileCommand(Effect::ScriptEffect& effect, Effect::EffectBase::NotifyParam& param)
+{
+    Effect::EffectItemFile* file = firstFileItem(effect);
+    if (!file) return false;
+    if (param.code == 2) {
+        file->path = param.path;
+        return true;
+    }
+    if (param.code == 100) {
+        if (fileTooltipHook) fileTooltipHook(file->path);
+        return true;
+    }
+    return false;
+}
+
+bool scriptFileDropSupported(const Effect::ScriptEffect& effect)
+{
+    return firstFileItem(effect) != nullptr;
+}
 
 float sceneChangeProgress(const Render::ObjectContext& ctx)
 {

@@ -4,6 +4,7 @@
 // call is one script run on the engine its script chose; until the script
 // engines exist (or when a run fails) the call logs the failure and passes
 // its input on, and a source gives no image.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,8 @@ namespace Effect {
 class ScriptInput : public ScriptEffect {
 public:
     explicit ScriptInput(const std::wstring& name);
+    bool command(NotifyParam& param) override;
+    bool isDropFileSupported(const std::wstring& path) override;
     std::unique_ptr<Media::ResourceBuffer> inputVideo(Render::ObjectContext& ctx) override;
     std::shared_ptr<EffectBase> create() override;
 };
@@ -23,6 +26,8 @@ public:
 class ScriptFilter : public ScriptEffect {
 public:
     explicit ScriptFilter(const std::wstring& name);
+    bool command(NotifyParam& param) override;
+    bool isDropFileSupported(const std::wstring& path) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> input) override;
     std::shared_ptr<EffectBase> create() override;
@@ -31,6 +36,8 @@ public:
 class CameraScript : public ScriptEffect {
 public:
     explicit CameraScript(const std::wstring& name);
+    bool command(NotifyParam& param) override;
+    bool isDropFileSupported(const std::wstring& path) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> input) override;
     std::shared_ptr<EffectBase> create() override;
@@ -39,6 +46,8 @@ public:
 class SceneChangeScript : public ScriptEffect {
 public:
     explicit SceneChangeScript(const std::wstring& name);
+    bool command(NotifyParam& param) override;
+    bool isDropFileSupported(const std::wstring& path) override;
     void controlVideo(Render::ObjectContext& ctx) override;
     std::shared_ptr<EffectBase> create() override;
 };
@@ -46,6 +55,15 @@ public:
 }  // namespace Effect
 
 namespace Script {
+
+// Shows the file information of a dropped-file parameter at the cursor
+// (command 100); the window service installs it.
+using FileTooltipHook = std::function<void(const std::wstring& path)>;
+void setFileTooltipHook(FileTooltipHook hook);
+
+// The file drop of script effects: the first file parameter takes it.
+bool scriptFileCommand(Effect::ScriptEffect& effect, Effect::EffectBase::NotifyParam& param);
+bool scriptFileDropSupported(const Effect::ScriptEffect& effect);
 
 // The frame rendered before a scene change's object, as the scene change's
 // pre-input leaves it in the context.

@@ -89,6 +89,31 @@ TEST(ScriptEffects, TheChosenEngineRunsEachCall)
     ScriptEffect::setConstructors(ScriptEffect::defaultConstructors());
 }
 
+TEST(ScriptEffects, ADroppedFileGoesToTheFirstFileParameter)
+{
+    std::wstring shown;
+    Script::setFileTooltipHook([&](const std::wstring& path) { shown = path; });
+    for (const char* className : {scriptInputClass.className, scriptFilterClass.className, cameraScriptClass.className,
+                                  sceneChangeScriptClass.className}) {
+        const auto with = make(className, "--file:\n");
+        EXPECT_TRUE(with->isDropFileSupported(L"/a.png")) << className;
+        EffectBase::NotifyParam drop;
+        drop.code = 2;
+        drop.path = L"/media/a.png";
+        EXPECT_TRUE(with->command(drop));
+        EffectBase::NotifyParam info;
+        info.code = 100;
+        EXPECT_TRUE(with->command(info));
+        EXPECT_EQ(shown, L"/media/a.png") << className;
+
+        const auto without = make(className, "--check0:a,1\n");
+        EXPECT_FALSE(without->isDropFileSupported(L"/a.png")) << className;
+        EXPECT_FALSE(without->command(drop)) << className;
+    }
+    Script::setFileTooltipHook({});
+    ScriptEffect::setConstructors(ScriptEffect::defaultConstructors());
+}
+
 TEST(ScriptEffects, SceneChangeProgressAndItsBeforeFrame)
 {
     Render::ObjectContext ctx;
