@@ -1,6 +1,7 @@
 #include "objects/ObjectConstructors.h"
 
 #include "objects/Outputs.h"
+#include "objects/Sources.h"
 
 namespace Objects {
 
@@ -18,6 +19,8 @@ Effect::BuiltinConstructorTable constructors()
 {
     // In catalogue order.
     return {
+        {Effect::ItemOnly::ImageLoad::typeName, make<Effect::ImageLoadEffect>},
+        {Effect::ItemOnly::FigureLoad::typeName, make<Effect::FigureLoadEffect>},
         {Effect::ItemOnly::VideoOutput::typeName, make<Effect::VideoOutputEffect>},
         {Effect::ItemOnly::AudioOutput::typeName, make<Effect::AudioOutputEffect>},
         {Effect::ItemOnly::MovieOutput::typeName, make<Effect::MovieOutputEffect>},

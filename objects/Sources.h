@@ -1,0 +1,66 @@
+#pragma once
+// The still sources: "画像ファイル" (a still image, or one image of a
+// numbered sequence chosen by the frame or by a number) and "図形" (a figure
+// of the figure list, or a dropped SVG file, in a size and colour).
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "effect/BuiltinEffects.h"
+#include "media/resource/ResourceMixins.h"
+
+namespace Effect {
+
+class EffectItemCheck;
+class EffectItemColor;
+class EffectItemComboFile;
+class EffectItemFile;
+class EffectItemNumber;
+
+class ImageLoadEffect final : public ItemOnly::ImageLoad {
+public:
+    ImageLoadEffect();
+    std::unique_ptr<Media::ResourceBuffer> inputVideo(Render::ObjectContext& ctx) override;
+    void preLoadVideo(Render::ObjectContext& ctx) override;
+    std::wstring getDisplayName() override;
+    bool command(NotifyParam& param) override;
+    bool isDropFileSupported(const std::wstring& path) override;
+    std::shared_ptr<EffectBase> create() override;
+
+    // The file shown for the context: the path itself, or the numbered file.
+    std::wstring fileFor(const Render::ObjectContextBase& ctx);
+
+private:
+    // Lists the folder once after a change; workers may arrive together.
+    void scanSequence();
+
+    EffectItemFile* file_;
+    EffectItemNumber* number_;
+    EffectItemCheck* numbered_;
+    std::mutex scanMutex_;
+    std::atomic<bool> scanned_{false};
+    std::wstring prefix_, suffix_;
+    int32_t first_ = 0, last_ = 0;
+    std::unordered_map<int32_t, std::wstring> digits_;
+};
+
+class FigureLoadEffect final : public ItemOnly::FigureLoad, public Resource::FigureResource {
+public:
+    FigureLoadEffect();
+    std::unique_ptr<Media::ResourceBuffer> inputVideo(Render::ObjectContext& ctx) override;
+    std::wstring getDisplayName() override;
+    bool command(NotifyParam& param) override;
+    bool isDropFileSupported(const std::wstring& path) override;
+    std::shared_ptr<EffectBase> create() override;
+
+private:
+    EffectItemComboFile* figure_;
+    EffectItemNumber *size_, *aspect_, *lineWidth_;
+    EffectItemColor* colour_;
+    EffectItemCheck* round_;
+};
+
+}  // namespace Effect

@@ -1,0 +1,230 @@
+// The still sources: the numbered sequence chosen per frame, images drawn
+// through the caches, figures at their sizes, and the files they refuse.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/Singleton.h"
+#include "core/StringConvert.h"
+#include "edit/EditBox.h"
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemComboFile.h"
+#include "effect/EffectItemFile.h"
+#include "effect/EffectItemNumber.h"
+#include "media/Direct2DService.h"
+#include "media/ImageService.h"
+#include "media/ResourceBuffer.h"
+#include "objects/Outputs.h"
+#include "objects/Sources.h"
+#include "plugin/InputService.h"
+#include "plugin/ScratchBuffers.h"
+#include "render/CacheService.h"
+#include "render/ObjectContext.h"
+#include "tests/render/RenderFixture.h"
+#include "tests/support/TestImages.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using RenderTest::Px;
+
+template <class Item>
+Item& item(Effect::EffectBase& effect, const wchar_t* name)
+{
+    return *dynamic_cast<Item*>(dynamic_cast<Effect::BuiltinEffect&>(effect).findItem(name));
+}
+
+struct Imaging {
+    Imaging() { System::acquireInstance<Media::ImageService>(); }
+    ~Imaging() { System::releaseInstance<Media::ImageService>(); }
+    Media::Direct2DService direct2D;
+};
+
+class Sources : public Imaging, public RenderTest::RenderFixture {
+protected:
+    Sources()
+    {
+        System::acquireInstance<Plugin::ScratchBuffers>();
+        mainSettings.loadMemory("[Input.WIC image file reader]\next=png\n");
+        input = &System::acquireInstance<Plugin::InputService>(mainSettings);
+        caches = std::make_unique<Cache::CacheService>(mainSettings, input);
+        caches->attach(render->video, *edit);
+        Edit::setBoxHook([this](const std::wstring& text, unsigned) {
+            boxes.push_back(text);
+            return 1;
+        });
+    }
+    ~Sources() override
+    {
+        Edit::setBoxHook({});
+        caches->detach();
+        caches.reset();
+        System::releaseInstance<Plugin::InputService>();
+        System::releaseInstance<Plugin::ScratchBuffers>();
+    }
+
+    std::wstring put(const std::string& name, const std::string& bytes = "")
+    {
+        TestSupport::writeFile(dir.file(name), bytes);
+        return dir.wfile(System::String::utf8ToWide(name));
+    }
+
+    // The file shown at a frame of an object starting at frame 0.
+    static std::wstring shown(Effect::ImageLoadEffect& effect, int32_t frame)
+    {
+        Render::ObjectContextBase ctx;
+        ctx.object = std::make_shared<Edit::Object>(0, 0, 100);
+        ctx.frame = frame;
+        return effect.fileFor(ctx);
+    }
+
+    std::shared_ptr<Effect::ImageLoadEffect> numbered(const std::wstring& path)
+    {
+        auto effect = std::make_shared<Effect::ImageLoadEffect>();
+        item<Effect::EffectItemFile>(*effect, L"ファイル").path = path;
+        item<Effect::EffectItemCheck>(*effect, L"連番ファイル").value = true;
+        return effect;
+    }
+
+    TestSupport::TempDir dir;
+    Plugin::InputService* input = nullptr;
+    std::unique_ptr<Cache::CacheService> caches;
+    std::vector<std::wstring> boxes;
+};
+
+TEST_F(Sources, NumberedFilesFollowTheFrameHoldingTheEndsAndFillingGaps)
+{
+    for (int n : {7, 8, 9, 10, 12}) put("a0" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".png");
+    put("b9.png");
+    put("b10.png");
+    put("b9x.png");
+    put("xb11.png");
+    put("logo.png");
+    const auto a = [&](const char* digits) { return dir.wfile(L"a" + System::String::utf8ToWide(digits) + L".png"); };
+
+    auto effect = numbered(a("009"));
+    struct Case {
+        int32_t frame;
+        std::wstring file;
+    };
+    for (const Case& c : {Case{0, a("009")}, Case{9, a("009")}, Case{10, a("010")}, Case{11, a("010")},
+                          Case{12, a("012")}, Case{40, a("012")}})
+        EXPECT_EQ(shown(*effect, c.frame), c.file) << c.frame;
+
+    // Digit texts of different lengths; letters before the extension or
+    // before the prefix are not the sequence.
+    auto b = numbered(dir.wfile(L"b9.png"));
+    EXPECT_EQ(shown(*b, 9), dir.wfile(L"b9.png"));
+    EXPECT_EQ(shown(*b, 10), dir.wfile(L"b10.png"));
+    EXPECT_EQ(shown(*b, 11), dir.wfile(L"b10.png"));
+    auto logo = numbered(dir.wfile(L"logo.png"));
+    EXPECT_EQ(shown(*logo, 5), dir.wfile(L"logo.png"));
+
+    // A number item that is not left at its default chooses instead.
+    auto chosen = numbered(a("009"));
+    item<Effect::EffectItemNumber>(*chosen, L"表示番号").setValue(11, 0);
+    EXPECT_EQ(shown(*chosen, 0), a("010"));
+
+    // The folder is listed once, until a change asks again.
+    put("a011.png");
+    EXPECT_EQ(shown(*effect, 11), a("010"));
+    Effect::EffectBase::NotifyParam drop;
+    drop.code = 2;
+    drop.path = a("009");
+    EXPECT_TRUE(effect->command(drop));
+    EXPECT_EQ(shown(*effect, 11), a("011"));
+}
+
+TEST_F(Sources, TwoWorkersReachingTheFirstScanTogetherSeeOneSequence)
+{
+    for (int n = 1; n <= 40; ++n) put("s" + std::to_string(n) + ".png");
+    for (int round = 0; round < 20; ++round) {
+        auto effect = numbered(dir.wfile(L"s1.png"));
+        std::wstring seen[2];
+        std::thread one([&] { seen[0] = shown(*effect, 29); });
+        std::thread two([&] { seen[1] = shown(*effect, 29); });
+        one.join();
+        two.join();
+        EXPECT_EQ(seen[0], dir.wfile(L"s29.png"));
+        EXPECT_EQ(seen[1], dir.wfile(L"s29.png"));
+    }
+}
+
+TEST_F(Sources, AnImageFileIsDrawnAndAnUnopenableOneIsClearedWithTheMessage)
+{
+    Fixtures::Picture p;
+    p.width = 4;
+    p.height = 2;
+    for (uint32_t i = 0; i < 8; ++i)
+        for (uint8_t c : {uint8_t(30 * i), uint8_t(200 - 20 * i), uint8_t(128), uint8_t(255)}) p.rgba.push_back(c);
+    const std::wstring path = put("picture.png", Fixtures::png(p, Fixtures::PngForm::Rgba8));
+    auto source = std::make_shared<Effect::ImageLoadEffect>();
+    item<Effect::EffectItemFile>(*source, L"ファイル").path = path;
+    EXPECT_EQ(source->getDisplayName(), L"picture.png");
+    place(0, 0, 10, {source, std::make_shared<Effect::VideoOutputEffect>()});
+    const auto r = renderFrame(0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const uint8_t* c = p.pixel(x, y);
+            expectNear(at(r, 6 + x, 3 + y), {c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, 1.0f}, 3e-3f,
+                       "pixel " + std::to_string(x) + "," + std::to_string(y));
+        }
+
+    Effect::EffectBase::NotifyParam changed;
+    changed.code = 1;
+    changed.item = &item<Effect::EffectItemFile>(*source, L"ファイル");
+    EXPECT_TRUE(source->command(changed));
+    item<Effect::EffectItemFile>(*source, L"ファイル").path = put("broken.png", "not a picture");
+    EXPECT_FALSE(source->command(changed));
+    EXPECT_TRUE(item<Effect::EffectItemFile>(*source, L"ファイル").path.empty());
+    EXPECT_EQ(boxes, std::vector<std::wstring>{L"このファイルには対応していません"});
+    EXPECT_TRUE(source->isDropFileSupported(L"x/photo.PNG"));
+    EXPECT_FALSE(source->isDropFileSupported(L"x/song.wav"));
+}
+
+TEST_F(Sources, FiguresTakeTheirSizeAndAspectAndAFalseSvgIsReported)
+{
+    struct Case {
+        double size, aspect;
+        uint32_t width, height;  // 0: no image
+    };
+    for (const Case& c : {Case{100, 0, 100, 100}, Case{100, 50, 50, 100}, Case{100, -50, 100, 50}, Case{100, 100, 0, 0},
+                          Case{0.4, 0, 0, 0}, Case{7.5, 0, 8, 8}}) {
+        auto figure = std::make_shared<Effect::FigureLoadEffect>();
+        item<Effect::EffectItemNumber>(*figure, L"サイズ").setValue(c.size, 0);
+        item<Effect::EffectItemNumber>(*figure, L"縦横比").setValue(c.aspect, 0);
+        Render::ObjectContext ctx;
+        ctx.scene = &scene();
+        ctx.setObject(std::make_shared<Edit::Object>(0, 0, 10));
+        auto image = figure->inputVideo(ctx);
+        const std::string what = std::to_string(c.size) + " " + std::to_string(c.aspect);
+        if (c.width == 0) {
+            EXPECT_EQ(image, nullptr) << what;
+            continue;
+        }
+        ASSERT_NE(image, nullptr) << what;
+        EXPECT_EQ(image->width, c.width) << what;
+        EXPECT_EQ(image->height, c.height) << what;
+        Platform::Gpu::GpuLock lock;
+        image.reset();
+    }
+
+    auto figure = std::make_shared<Effect::FigureLoadEffect>();
+    auto& select = item<Effect::EffectItemComboFile>(*figure, L"図形の種類");
+    EXPECT_TRUE(figure->isDropFileSupported(L"shapes/Star.SVG"));
+    EXPECT_FALSE(figure->isDropFileSupported(L"shapes/star.png"));
+    Effect::EffectBase::NotifyParam drop;
+    drop.code = 2;
+    drop.path = put("fake.svg", "this is not svg");
+    EXPECT_TRUE(figure->command(drop));
+    EXPECT_EQ(select.index, -1);
+    Effect::EffectBase::NotifyParam changed;
+    changed.code = 1;
+    changed.item = &select;
+    EXPECT_FALSE(figure->command(changed));
+    EXPECT_EQ(select.index, 1);
+    EXPECT_TRUE(select.path.empty());
+    EXPECT_EQ(boxes, std::vector<std::wstring>{L"このファイルには対応していません"});
+}
+
+}  // namespace
