@@ -167,6 +167,7 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
              // The built-in entries are made of the classes that do their work.
              Effect::BuiltinConstructorTable builtins = Objects::constructors();
              builtins.merge(Filters::builtinConstructors());
+             builtins.merge(Script::builtinConstructors());
              Effect::setBuiltinConstructors(std::move(builtins));
              System::acquireInstance<Effect::EffectService>(settings ? &settings->effectConfig : nullptr);
              Filters::installHooks();

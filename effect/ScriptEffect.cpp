@@ -294,6 +294,11 @@ private:
     std::wstring* label_;
 };
 
+std::shared_ptr<ScriptEffectEngine> ScriptEffect::findEngine(const std::wstring& key)
+{
+    return engineFinder ? engineFinder(key) : nullptr;
+}
+
 void ScriptEffect::setEngineFinder(EngineFinder finder)
 {
     engineFinder = std::move(finder);

@@ -72,6 +72,8 @@ public:
     using EngineFinder = std::function<std::shared_ptr<ScriptEffectEngine>(const std::wstring& key)>;
     // The engine of a key; throws "not found script plugin." for an unknown one.
     static void setEngineFinder(EngineFinder finder);
+    // Through the installed finder; null when none is installed.
+    static std::shared_ptr<ScriptEffectEngine> findEngine(const std::wstring& key);
 
     // Makes a script effect of a class by its name ("Effect::ScriptInput",
     // "Effect::ScriptFilter", "Effect::CameraScript",

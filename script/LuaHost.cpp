@@ -418,10 +418,21 @@ std::unique_ptr<ScriptPluginInstance> LuaBase::createEffectInstance(Effect::Scri
     run->effect = &effect;
     run->objectContext = ctx;
     run->renderTarget = ctx;
+    run->videoValues = effect.media == 1;
     if (const auto& common = effect.getCommonResource()) {
         run->scriptName = common->name;
         run->folder = common->folder;
     }
+    return run;
+}
+
+std::unique_ptr<ScriptPluginInstance> LuaBase::createEditInstance(Render::ObjectContext* ctx)
+{
+    auto run = std::make_unique<LuaInstance>(*this, true);
+    run->objectContext = ctx;
+    run->renderTarget = ctx;
+    run->videoValues = true;
+    run->scriptName = L"スクリプト制御";
     return run;
 }
 
@@ -618,7 +629,7 @@ void LuaInstance::setObjectValues()
 void LuaInstance::getObjectValues()
 {
     Render::ObjectContext* ctx = objectContext;
-    if (!ctx || !effect || effect->media != 1) return;
+    if (!ctx || !videoValues) return;
     VariableAccessSection section(state_);
     Render::OutputView& v = ctx->view;
     v.x = static_cast<float>(getFieldNumber("ox"));

@@ -102,6 +102,8 @@ public:
     const Effect::EffectItemNumber* item = nullptr;
     const Render::SectionTime* sectionTime = nullptr;
     const Effect::ValueContext* valueContext = nullptr;
+    // The obj values of a video effect are read back after the run.
+    bool videoValues = false;
 };
 
 // The engine interface the effect framework and the service see.
@@ -150,6 +152,8 @@ public:
                                                                  const Effect::ValueContext& context) override;
     std::unique_ptr<ScriptPluginInstance> createEffectInstance(Effect::ScriptEffect& effect,
                                                                Render::ObjectContext* ctx) override;
+    // The run of "スクリプト制御": the object's own text on a private state.
+    std::unique_ptr<ScriptPluginInstance> createEditInstance(Render::ObjectContext* ctx);
     // A run on no effect and no movement (tests, benchmarks, expressions).
     std::unique_ptr<LuaInstance> createPlainInstance(bool restricted = false);
 

@@ -12,6 +12,7 @@
 #include "media/ResourceBuffer.h"
 #include "render/ObjectContext.h"
 #include "render/PreInputBuffer.h"
+#include "script/LuaHost.h"
 
 namespace Effect {
 
@@ -170,9 +171,42 @@ std::shared_ptr<EffectBase> SceneChangeScript::create()
     return made<SceneChangeScript>(sceneChangeScriptClass, name);
 }
 
+ScriptEdit::ScriptEdit() : BuiltinEffect(Catalogue::effectOfClass(typeName))
+{
+    EffectItem* item = findItem(L"スクリプト");
+    if (item && item->type == EffectItem::typeText) script_ = static_cast<EffectItemText*>(item);
+}
+
+std::unique_ptr<Media::ResourceBuffer> ScriptEdit::filterVideo(Render::ObjectContext& ctx,
+                                                               std::unique_ptr<Media::ResourceBuffer> input)
+{
+    try {
+        if (!script_) throw std::runtime_error("invalid effect item type.");
+        auto* engine = dynamic_cast<Plugin::LuaBase*>(ScriptEffect::findEngine(L"").get());
+        if (!engine) throw std::runtime_error("script engine not available.");
+        auto run = engine->createEditInstance(&ctx);
+        run->setObjectBuffer(std::move(input));
+        run->executeEffect(System::String::wideToUtf8(script_->text));
+        return run->takeObjectBuffer();
+    } catch (const std::exception& e) {
+        System::Log::warn("Effect::ScriptEdit::filterVideo", "script exception: %s", e.what());
+        return nullptr;
+    }
+}
+
+std::shared_ptr<EffectBase> ScriptEdit::create()
+{
+    return std::make_shared<ScriptEdit>();
+}
+
 }  // namespace Effect
 
 namespace Script {
+
+Effect::BuiltinConstructorTable builtinConstructors()
+{
+    return {{Effect::ScriptEdit::typeName, [] { return std::make_shared<Effect::ScriptEdit>(); }}};
+}
 
 namespace {
 

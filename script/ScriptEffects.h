@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "effect/BuiltinEffects.h"
 #include "effect/EffectItemText.h"
 #include "effect/ScriptEffect.h"
 #include "render/PreInputBuffer.h"
@@ -52,9 +53,26 @@ public:
     std::shared_ptr<EffectBase> create() override;
 };
 
+// "スクリプト制御": the script typed into the object itself, run on a
+// private state with only the base, table, string and math libraries.
+class ScriptEdit : public BuiltinEffect {
+public:
+    static constexpr const char* typeName = "Effect::ScriptEdit";
+    ScriptEdit();
+    std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
+                                                       std::unique_ptr<Media::ResourceBuffer> input) override;
+    std::shared_ptr<EffectBase> create() override;
+
+private:
+    EffectItemText* script_ = nullptr;
+};
+
 }  // namespace Effect
 
 namespace Script {
+
+// The built-in classes whose work is a script run, by class name.
+Effect::BuiltinConstructorTable builtinConstructors();
 
 // Shows the file information of a dropped-file parameter at the cursor
 // (command 100); the window service installs it.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectItemText.h"
 #include "effect/EffectService.h"
 #include "effect/ScriptEffect.h"
 #include "effect/ScriptMovement.h"
@@ -143,6 +144,28 @@ TEST_P(LuaRunTest, MovementsRunBesideEffectsAndFailToZero)
     EXPECT_EQ(broken.getValue(number, {}, {}), 0.0);
     EXPECT_TRUE(logged(log, "WARN", "Effect::ScriptMovement::getValue", "script exception: "));
     ScriptMovement::setEngineFinder({});
+}
+
+TEST_P(LuaRunTest, ScriptControlRunsOnAPrivateStateWithoutSystemLibraries)
+{
+    // "スクリプト制御" always takes the default engine.
+    ScriptEffect::setEngineFinder(
+        [this](const std::wstring&) { return std::static_pointer_cast<ScriptEffectEngine>(engine); });
+    Effect::ScriptEdit edit;
+    auto* text = dynamic_cast<EffectItemText*>(edit.findItem(L"スクリプト"));
+    ASSERT_NE(text, nullptr);
+    TestSupport::LogCapture log;
+    text->text = L"leaked = 1\nassert(io == nil and os == nil and package == nil and debug == nil)\nobj.ox = 3";
+    EXPECT_EQ(edit.filterVideo(ctx, nullptr), nullptr);
+    EXPECT_EQ(log.count("WARN"), 0u) << (log.lines.empty() ? "" : log.lines.front().text);
+    EXPECT_FLOAT_EQ(ctx.view.x, 3);
+    text->text = L"assert(leaked == nil, 'a global survived')";
+    edit.filterVideo(ctx, nullptr);
+    EXPECT_EQ(log.count("WARN"), 0u) << (log.lines.empty() ? "" : log.lines.back().text);
+    text->text = L"error('stop')";
+    edit.filterVideo(ctx, nullptr);
+    EXPECT_TRUE(logged(log, "WARN", "Effect::ScriptEdit::filterVideo", "stop"));
+    EXPECT_EQ(static_cast<Plugin::LuaBase&>(*engine).getPoolSize(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, LuaRunTest, ::testing::Values("lua", "luaJIT"));
