@@ -39,6 +39,7 @@ WindowService::WindowService(WindowMouseService* mouse)
     hookSet_ = true;
     window = manager_;
     if (const Resources::Resource* icon = Resources::find(L"AppIcon")) setWindowIcon(manager_, icon->data, icon->size);
+    createRenderTarget(manager_);
     mouse_.cursor.window = manager_;
     mouse_.cursor.defaultCursor = mouse_.cursor.wanted = &WindowMouseService::arrow;
     const WindowRect client = getClientRect(manager_);
@@ -105,11 +106,16 @@ LResult WindowService::windowProc(Hwnd hwnd, uint32_t message, WParam wParam, LP
     switch (message) {
         case WmSize:
             area_ = {0, 0, pointX(lParam) & 0xFFFF, pointY(lParam) & 0xFFFF};
+            resize(area_.width, area_.height);
             if (hooks.resize) hooks.resize(area_.width, area_.height);
             return 0;
-        case WmPaint:
+        case WmPaint: {
+            DrawSection section(*this, 0, 0, area.width, area.height);
+            // The empty dock shows the background; the panels paint over it.
+            target->fillRectangle({0, 0, static_cast<float>(area.width), static_cast<float>(area.height)}, *brush(0));
             if (hooks.paint) hooks.paint();
             return 0;
+        }
         case WmClose: {
             bool agreed = true;
             if (hooks.mayClose)

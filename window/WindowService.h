@@ -9,6 +9,7 @@
 
 #include "core/Config.h"
 #include "core/EventService.h"
+#include "media/resource/RenderTargetWindow.h"
 #include "platform/os/Wait.h"
 #include "window/WindowMouse.h"
 
@@ -21,12 +22,13 @@ public:
                                              Platform::Ui::LParam lParam) = 0;
 };
 
-class WindowService : public WindowMouse, public WindowProcHook {
+class WindowService : public WindowMouse, public WindowProcHook, public Media::RenderTargetWindow {
 public:
     // What the panels, the menu bar and the footer give the main window once
     // they exist.
     struct Hooks {
         std::function<void(int width, int height)> resize;
+        // Inside the drawing section of the whole client area.
         std::function<void()> paint;
         std::function<bool()> mayClose;  // the edit service's discard question
     };

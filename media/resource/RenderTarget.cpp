@@ -1,5 +1,7 @@
 #include "media/resource/RenderTarget.h"
 
+#include <exception>
+
 #include "core/Failure.h"
 #include "media/resource/ResourceService.h"
 
@@ -85,8 +87,49 @@ void RenderTarget::endDraw()
 {
     if (--*drawCounter == 0) {
         const HRESULT hr = target->endDraw();
+        if (owner) owner->drawEnded();
         if (failed(hr)) throw System::makeHResultException("target->EndDraw", "Media::RenderTarget::endDraw", hr);
     }
+}
+
+RenderTarget::DrawSection::DrawSection(RenderTarget& target, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                       bool absolute)
+    : target_(target), savedArea_(target.area), savedOrigin_(target.origin), exceptions_(std::uncaught_exceptions())
+{
+    target.beginDraw();
+    Area& a = target.area;
+    if (absolute) {
+        a = {left, top, right - left, bottom - top};
+        target.origin = {left, top};
+        if (a.x == savedArea_.x && a.y == savedArea_.y && a.width == savedArea_.width && a.height == savedArea_.height)
+            return;
+    } else {
+        a.x += left;
+        a.y += top;
+        a.width = right - left;
+        a.height = bottom - top;
+        target.origin = {a.x, a.y};
+    }
+    target.target->pushAxisAlignedClip({static_cast<float>(a.x), static_cast<float>(a.y),
+                                        static_cast<float>(a.x + a.width), static_cast<float>(a.y + a.height)},
+                                       AntialiasMode::aliased);
+    clipPushed_ = true;
+}
+
+RenderTarget::DrawSection::~DrawSection() noexcept(false)
+{
+    if (clipPushed_) target_.target->popAxisAlignedClip();
+    target_.area = savedArea_;
+    target_.origin = savedOrigin_;
+    // While another exception unwinds the frame still ends, quietly.
+    if (std::uncaught_exceptions() > exceptions_) {
+        try {
+            target_.endDraw();
+        } catch (...) {
+        }
+        return;
+    }
+    target_.endDraw();
 }
 
 }  // namespace Media

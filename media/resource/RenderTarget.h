@@ -31,6 +31,26 @@ public:
 
     // counter: the window's shared nesting counter.
     RenderTarget(std::shared_ptr<Platform::Draw::DeviceContext> target, int32_t* counter);
+    virtual ~RenderTarget() = default;
+
+    // A drawing section: the outermost of a window begins its frame and the
+    // last to close ends it; each sets the area and origin and clips to the
+    // area (aliased), except an absolute section on the area already current.
+    class DrawSection {
+    public:
+        DrawSection(RenderTarget& target, int32_t left, int32_t top, int32_t right, int32_t bottom,
+                    bool absolute = true);
+        ~DrawSection() noexcept(false);
+        DrawSection(const DrawSection&) = delete;
+        DrawSection& operator=(const DrawSection&) = delete;
+
+    private:
+        RenderTarget& target_;
+        Area savedArea_;
+        Origin savedOrigin_;
+        bool clipPushed_ = false;
+        int exceptions_;
+    };
 
     // The area, the origin not added.
     void fillBackground(const Platform::Draw::Brush& brush);
@@ -50,6 +70,11 @@ public:
     Origin origin;
     std::shared_ptr<Platform::Draw::DeviceContext> target;
     int32_t* drawCounter;
+    // The window whose frame ends with the last level; told after EndDraw.
+    RenderTarget* owner = nullptr;
+
+protected:
+    virtual void drawEnded() {}
 
 private:
     std::shared_ptr<Platform::Draw::PathGeometry> polygon(const Platform::Draw::Point* points, int32_t count,

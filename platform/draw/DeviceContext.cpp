@@ -450,6 +450,9 @@ HRESULT DeviceContext::endDraw()
     begun_ = false;
     HRESULT hr = faulted_ || !target_ ? D2DERR_WRONG_STATE : S_OK;
     if (cr_ && cairo_status(cr_) != CAIRO_STATUS_SUCCESS) hr = E_FAIL;
+    // A clip left pushed is the drawer's fault.
+    if (!clips_.empty()) hr = D2DERR_WRONG_STATE;
+    clips_.clear();
     upload();
     if (cr_) cairo_destroy(cr_);
     cr_ = nullptr;
@@ -462,6 +465,13 @@ HRESULT DeviceContext::endDraw()
 void DeviceContext::markDrawn(double left, double top, double right, double bottom)
 {
     if (!target_) return;
+    if (!clips_.empty()) {
+        const ClipBox& c = clips_.back();
+        left = std::max(left, c.left);
+        top = std::max(top, c.top);
+        right = std::min(right, c.right);
+        bottom = std::min(bottom, c.bottom);
+    }
     left = std::max(0.0, std::floor(left));
     top = std::max(0.0, std::floor(top));
     right = std::min(static_cast<double>(target_->size_.width), std::ceil(right));
@@ -518,6 +528,34 @@ void DeviceContext::clear(const Color* color)
     cairo_paint(cr_);
     cairo_restore(cr_);
     markDrawn(0, 0, target_->size_.width, target_->size_.height);
+}
+
+void DeviceContext::pushAxisAlignedClip(const Rect& rect, AntialiasMode mode)
+{
+    if (!ensureCairo()) {
+        faulted_ = true;
+        return;
+    }
+    cairo_save(cr_);
+    setUp(cr_, transform_, mode);
+    cairo_rectangle(cr_, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    cairo_clip(cr_);
+    ClipBox box{};
+    cairo_clip_extents(cr_, &box.left, &box.top, &box.right, &box.bottom);
+    cairo_user_to_device(cr_, &box.left, &box.top);
+    cairo_user_to_device(cr_, &box.right, &box.bottom);
+    cairo_new_path(cr_);
+    clips_.push_back(box);
+}
+
+void DeviceContext::popAxisAlignedClip()
+{
+    if (clips_.empty() || !cr_) {
+        faulted_ = true;
+        return;
+    }
+    clips_.pop_back();
+    cairo_restore(cr_);
 }
 
 void DeviceContext::fillRectangle(const Rect& rect, const Brush& brush)

@@ -136,6 +136,10 @@ public:
     // Replaces every pixel of the target (no transform) by the colour; null
     // is transparent black.
     void clear(const Color* color);
+    // Axis-aligned clips under the transform, nested; what is drawn outside
+    // the innermost clip neither changes pixels nor counts as drawn.
+    void pushAxisAlignedClip(const Rect& rect, AntialiasMode mode);
+    void popAxisAlignedClip();
     void fillRectangle(const Rect& rect, const Brush& brush);
     void drawRectangle(const Rect& rect, const Brush& brush, float width, const StrokeStyle* style);
     void drawLine(Point p0, Point p1, const Brush& brush, float width, const StrokeStyle* style);
@@ -192,6 +196,10 @@ private:
     double dirtyLeft_ = 0, dirtyTop_ = 0, dirtyRight_ = 0, dirtyBottom_ = 0;
     std::vector<std::unique_ptr<PooledSurface>> pool_;
     uint64_t useCounter_ = 0;
+    struct ClipBox {
+        double left, top, right, bottom;
+    };
+    std::vector<ClipBox> clips_;
 };
 
 }  // namespace Platform::Draw

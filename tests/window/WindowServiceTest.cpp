@@ -9,6 +9,7 @@
 #include "core/EventService.h"
 #include "core/SettingService.h"
 #include "core/Singleton.h"
+#include "media/Direct2DService.h"
 #include "platform/os/Wait.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
@@ -34,6 +35,7 @@ protected:
         folders.install = System::String::utf8ToWide(std::string(source) + "/defaults");
         folders.measure = [] { return Platform::Os::SystemMetrics(); };
         System::acquireInstance<Setting::SettingService>(folders);
+        System::acquireInstance<Media::Direct2DService>();
         System::acquireInstance<Event::EventService>().createCommandWindow();
         mouse = std::make_unique<Window::WindowMouseService>();
     }
@@ -43,6 +45,7 @@ protected:
         mouse.reset();
         Window::setWindowInput(true, nullptr);
         System::releaseInstance<Event::EventService>();
+        System::releaseInstance<Media::Direct2DService>();
         System::releaseInstance<Setting::SettingService>();
     }
     void setWindowSection(const char* text) { Setting::SettingService::mainSettingsFile().loadMemory(text); }

@@ -2,13 +2,17 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "core/EventService.h"
 #include "core/SettingService.h"
 #include "core/Singleton.h"
+#include "media/Direct2DService.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestSupport.h"
@@ -46,6 +50,7 @@ protected:
         folders.measure = [] { return Platform::Os::SystemMetrics(); };
         System::acquireInstance<Setting::SettingService>(folders);
         Setting::SettingService::mainSettingsFile().loadMemory("[Window]\nx=50\ny=70\nw=320\nh=200\n");
+        System::acquireInstance<Media::Direct2DService>();
         System::acquireInstance<Event::EventService>().createCommandWindow();
         mouse = std::make_unique<Window::WindowMouseService>();
         service = std::make_unique<Window::WindowService>(mouse.get());
@@ -56,6 +61,7 @@ protected:
         service.reset();
         mouse.reset();
         if (System::getInstance<Event::EventService>()) System::releaseInstance<Event::EventService>();
+        if (System::getInstance<Media::Direct2DService>()) System::releaseInstance<Media::Direct2DService>();
         if (System::getInstance<Setting::SettingService>()) System::releaseInstance<Setting::SettingService>();
     }
     // Pumps until the condition holds or two seconds passed.
@@ -90,6 +96,18 @@ TEST_F(WindowServiceX11, OpensWhereSavedAndSurvivesATargetDeletingItselfInLeftDo
     const ScreenPoint origin = clientToScreen(hwnd, {0, 0});
     EXPECT_EQ(origin.x, 50);
     EXPECT_EQ(origin.y, 70);
+    // The first image shows the style file's background on the screen.
+    pumpUntil([] { return false; });
+    const std::string shot = std::string(g_get_tmp_dir()) + "/main-window.png";
+    ASSERT_EQ(std::system(("import -window root -crop 320x200+50+70 " + shot).c_str()), 0);
+    FILE* probe = popen("import -window root -crop 1x1+60+80 -depth 8 txt:- | tail -1", "r");
+    char line[256] = {};
+    ASSERT_NE(probe, nullptr);
+    ASSERT_NE(std::fgets(line, sizeof line, probe), nullptr);
+    pclose(probe);
+    unsigned r = 0, g = 0, b = 0;
+    ASSERT_EQ(std::sscanf(std::strchr(line, '(') + 1, "%u,%u,%u", &r, &g, &b), 3);
+    EXPECT_EQ((r << 16) | (g << 8) | b, 0x202020u);
     int downs = 0;
     std::unique_ptr<SelfDeleting> target;
     target = std::make_unique<SelfDeleting>(*mouse, hwnd, target);
