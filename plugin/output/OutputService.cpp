@@ -44,6 +44,7 @@ OutputService::OutputService(System::IniFile& mainSettings, Event::EventService*
     registerPlugin("Plugin::PngFileSave", [] { return std::make_shared<PngFileSave>(); });
     registerPlugin("Plugin::JpgFileSave", [] { return std::make_shared<JpgFileSave>(); });
     registerPlugin("Plugin::SequentialFileSave", [] { return std::make_shared<SequentialFileSave>(); });
+    if (const PluginLoader& loader = pluginLoader()) loader(*this);
     if (events_)
         events_->setCommandHandler(Event::EventCommandType::OutputFileEnd,
                                    [this](Platform::Ui::LParam) { outputFileEnd(); });
@@ -78,6 +79,17 @@ void OutputService::ensureCaches()
     auto* edit = System::getInstance<Edit::EditService>();
     auto* render = Render::RenderService::find();
     if (edit && render) attach(*edit, *render);
+}
+
+OutputService::PluginLoader& OutputService::pluginLoader()
+{
+    static PluginLoader loader;
+    return loader;
+}
+
+void OutputService::setPluginLoader(PluginLoader loader)
+{
+    pluginLoader() = std::move(loader);
 }
 
 void OutputService::registerPlugin(const char* typeName, const std::function<std::shared_ptr<OutputPlugin>()>& make)

@@ -58,6 +58,10 @@ public:
     // Appends a plug-in and initialises its settings with its index; a
     // throwing registration shows the error box and leaves it out.
     void registerPlugin(const char* typeName, const std::function<std::shared_ptr<OutputPlugin>()>& make);
+    // Registers the writers that live in their own shared objects; runs
+    // during construction after the built-in writers.
+    using PluginLoader = std::function<void(OutputService& service)>;
+    static void setPluginLoader(PluginLoader loader);
 
     // UI thread. Starts an export through the plug-in at the index; nothing
     // when one runs or the user cancels the save dialog.
@@ -83,6 +87,7 @@ public:
     Hooks hooks;
 
 private:
+    static PluginLoader& pluginLoader();
     void ensureCaches();
 
     System::IniFile& mainSettings_;
