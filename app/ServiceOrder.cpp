@@ -20,6 +20,7 @@
 #include "plugin/InputService.h"
 #include "plugin/ModuleService.h"
 #include "plugin/ScratchBuffers.h"
+#include "plugin/output/ExternalOutputPlugin.h"
 #include "plugin/output/OutputService.h"
 #include "render/CacheService.h"
 #include "render/RenderService.h"
@@ -129,6 +130,7 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
         // The exporter: after the input service, before the scripts.
         {"Plugin::OutputService",
          [] {
+             Plugin::OutputService::setPluginLoader(Plugin::registerExternalOutputPlugins);
              auto& output = System::acquireInstance<Plugin::OutputService>();
              // A file output locks the windows' input with its own hook.
              output.hooks.setUserInterfaceEnabled = [](bool enabled, const Plugin::OutputService::MessageHook& hook) {
@@ -139,7 +141,10 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
                  Window::setWindowInput(enabled, std::move(inputHook));
              };
          },
-         releaseOf<Plugin::OutputService>()},
+         [] {
+             System::releaseInstance<Plugin::OutputService>();
+             Plugin::OutputService::setPluginLoader({});
+         }},
         // The script engines, found by key by script effects and movements;
         // each library opens on its first run.
         {"Plugin::ScriptService",
