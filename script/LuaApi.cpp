@@ -24,19 +24,20 @@ namespace Plugin {
 namespace {
 
 // The entry points in lookup order with the slot each fills.
-#define TORIVA_LUA_ENTRIES(X)                                                                                         \
-    X(luaL_checknumber)                                                                                               \
-    X(luaL_checkinteger)                                                                                              \
-    X(luaL_checklstring)                                                                                              \
-    X(lua_pcall)                                                                                                      \
-    X(lua_tolstring)                                                                                                  \
-    X(luaL_loadstring)                                                                                                \
-    X(lua_settop) X(luaL_register) X(luaL_openlibs) X(luaL_newstate) X(lua_close) X(lua_pushnumber) X(lua_setfield)   \
-        X(lua_pushnil) X(lua_getfield) X(lua_tonumber) X(lua_tointeger) X(lua_pushinteger) X(lua_gettop)              \
-            X(lua_createtable) X(lua_pushboolean) X(lua_isnumber) X(lua_isstring) X(lua_sethook) X(luaL_error)        \
-                X(lua_settable) X(lua_type) X(lua_gettable) X(lua_pushstring) X(lua_pushlightuserdata)                \
-                    X(lua_touserdata) X(lua_toboolean) X(lua_isuserdata) X(lua_newuserdata) X(lua_next) X(lua_objlen) \
-                        X(lua_rawget) X(lua_rawgeti) X(lua_rawseti) X(luaopen_base) X(luaopen_math) X(luaopen_string) \
+#define TORIVA_LUA_ENTRIES(X)                                                                                        \
+    X(luaL_checknumber)                                                                                              \
+    X(luaL_checkinteger)                                                                                             \
+    X(luaL_checklstring)                                                                                             \
+    X(lua_pcall)                                                                                                     \
+    X(lua_tolstring)                                                                                                 \
+    X(luaL_loadstring)                                                                                               \
+    X(lua_settop)                                                                                                    \
+    X(luaL_register) X(luaL_openlibs) X(luaL_newstate) X(lua_close) X(lua_pushnumber) X(lua_setfield) X(lua_pushnil) \
+        X(lua_getfield) X(lua_tonumber) X(lua_tointeger) X(lua_pushinteger) X(lua_gettop) X(lua_createtable)         \
+            X(lua_pushboolean) X(lua_isnumber) X(lua_isstring) X(lua_sethook) X(luaL_error) X(lua_settable)          \
+                X(lua_type) X(lua_gettable) X(lua_pushstring) X(lua_pushlightuserdata) X(lua_touserdata)             \
+                    X(lua_toboolean) X(lua_isuserdata) X(lua_newuserdata) X(lua_next) X(lua_objlen) X(lua_rawget)    \
+                        X(lua_rawgeti) X(lua_rawseti) X(luaopen_base) X(luaopen_math) X(luaopen_string)              \
                             X(luaopen_table) X(lua_pushcclosure) X(lua_call)
 
 std::string lastDlError()

@@ -1,13 +1,18 @@
 #include "script/ScriptEffects.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <exception>
+#include <locale>
+#include <sstream>
 #include <stdexcept>
+#include <vector>
 
 #include "core/Log.h"
 #include "core/StringConvert.h"
 #include "edit/Object.h"
 #include "effect/EffectItemFile.h"
+#include "effect/EffectItemNumber.h"
 #include "effect/EffectItemText.h"
 #include "media/ResourceBuffer.h"
 #include "render/ObjectContext.h"
@@ -202,6 +207,57 @@ std::shared_ptr<EffectBase> ScriptEdit::create()
 }  // namespace Effect
 
 namespace Script {
+
+bool dragScriptAnchor(Effect::ScriptEffect& effect, const AnchorDrag& drag)
+{
+    using Effect::EffectItem;
+    const int32_t dimensions = drag.dimensions == 3 ? 3 : 2;
+    if (drag.target == "track") {
+        bool moved = false;
+        for (int32_t d = 0; d < dimensions; ++d) {
+            EffectItem* item = effect.findVariable("track" + std::to_string(d));
+            if (!item || item->type != EffectItem::typeNumber) continue;
+            moved = static_cast<Effect::EffectItemNumber*>(item)->addValueBySection(drag.sectionKey, drag.midPointCount,
+                                                                                    drag.delta[d]) ||
+                    moved;
+        }
+        return moved;
+    }
+    EffectItem* item = effect.findVariable(drag.target);
+    if (!item || item->type != 101) item = effect.findVariable("@local " + drag.target);
+    if (!item || item->type != 101) return false;
+    auto& table = static_cast<Effect::EffectItemString&>(*item);
+    const size_t count = static_cast<size_t>(std::max(drag.points, 0)) * dimensions;
+    std::vector<double> values;
+    const std::string text = System::String::wideToUtf8(table.text);
+    size_t position = 0;
+    while (position <= text.size() && values.size() < count) {
+        const size_t comma = std::min(text.find(',', position), text.size());
+        const std::string field = text.substr(position, comma - position);
+        // Read with the classic locale: the text is Lua source.
+        std::istringstream in(field);
+        in.imbue(std::locale::classic());
+        double v = 0;
+        if (!(in >> v)) break;
+        values.push_back(v);
+        position = comma + 1;
+    }
+    values.resize(count, 0.0);
+    const size_t first = static_cast<size_t>(drag.index) * dimensions;
+    if (drag.index < 0 || first + dimensions > values.size()) return false;
+    for (int32_t d = 0; d < dimensions; ++d) values[first + d] += drag.delta[d];
+    std::string out;
+    for (size_t i = 0; i < values.size(); ++i) {
+        char number[64];
+        std::snprintf(number, sizeof number, "%1.2f", values[i]);
+        for (char* c = number; *c; ++c)
+            if (*c == ',') *c = '.';
+        if (i) out += ',';
+        out += number;
+    }
+    table.text = System::String::utf8ToWide(out);
+    return true;
+}
 
 Effect::BuiltinConstructorTable builtinConstructors()
 {

@@ -71,6 +71,22 @@ private:
 
 namespace Script {
 
+// A drag of one of a script's anchors (dimensions 2 or 3): "track" moves the
+// number parameters track0..track2 at the section (a missing one is
+// skipped); any other target names a Lua-table parameter whose point of
+// that index moves, written back with two decimals and no locale. False
+// when nothing could be moved.
+struct AnchorDrag {
+    std::string target;
+    int32_t dimensions = 2;
+    int32_t points = 1;
+    int32_t index = 0;
+    double delta[3] = {0, 0, 0};
+    int32_t sectionKey = 0;
+    int32_t midPointCount = 0;
+};
+bool dragScriptAnchor(Effect::ScriptEffect& effect, const AnchorDrag& drag);
+
 // The built-in classes whose work is a script run, by class name.
 Effect::BuiltinConstructorTable builtinConstructors();
 

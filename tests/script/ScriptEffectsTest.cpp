@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <memory>
 #include <stdexcept>
 
 #include "edit/Object.h"
+#include "effect/EffectItemText.h"
 #include "effect/ScriptEffect.h"
 #include "media/ResourceBuffer.h"
 #include "render/ObjectContext.h"
@@ -111,6 +113,51 @@ TEST(ScriptEffects, ADroppedFileGoesToTheFirstFileParameter)
         EXPECT_FALSE(without->command(drop)) << className;
     }
     Script::setFileTooltipHook({});
+    ScriptEffect::setConstructors(ScriptEffect::defaultConstructors());
+}
+
+TEST(ScriptEffects, DraggingAnAnchorMovesItsPointInTheLuaTable)
+{
+    const auto effect = make(scriptFilterClass.className, "--value@pos:pos,{0,0,100,100}\n");
+    auto* table = dynamic_cast<EffectItemString*>(effect->findVariable("@local pos"));
+    ASSERT_NE(table, nullptr);
+    table->type = 101;  // a Lua table parameter
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old ? old : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    struct Case {
+        const wchar_t* before;
+        int32_t dimensions, points, index;
+        bool moved;
+        const wchar_t* after;
+    } cases[] = {
+        {L"0,0,100,100", 2, 2, 1, true, L"0.00,0.00,110.00,105.00"},
+        {L"1.5,2", 2, 2, 0, true, L"11.50,7.00,0.00,0.00"},
+        {L"1,2,x,4", 2, 2, 1, true, L"1.00,2.00,10.00,5.00"},
+        {L"1,2,3,4,5,6", 3, 2, 1, true, L"1.00,2.00,3.00,14.00,10.00,8.00"},
+        {L"0,0", 2, 1, 1, false, L"0,0"},
+    };
+    for (const auto& c : cases) {
+        table->text = c.before;
+        Script::AnchorDrag drag;
+        drag.target = "pos";
+        drag.dimensions = c.dimensions;
+        drag.points = c.points;
+        drag.index = c.index;
+        drag.delta[0] = 10;
+        drag.delta[1] = 5;
+        drag.delta[2] = 2;
+        EXPECT_EQ(Script::dragScriptAnchor(*effect, drag), c.moved) << c.before;
+        EXPECT_EQ(table->text, c.after) << c.before;
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    // A "track" drag on a script without track parameters moves nothing.
+    Script::AnchorDrag track;
+    track.target = "track";
+    EXPECT_FALSE(Script::dragScriptAnchor(*effect, track));
+    Script::AnchorDrag missing;
+    missing.target = "nothing";
+    EXPECT_FALSE(Script::dragScriptAnchor(*effect, missing));
     ScriptEffect::setConstructors(ScriptEffect::defaultConstructors());
 }
 
