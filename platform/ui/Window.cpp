@@ -52,7 +52,11 @@ struct WindowData {
     GtkWidget* window = nullptr;
     GtkWidget* area = nullptr;
     uint32_t tracking = 0;
-    guint hoverTimer = 0;
+    // Made once and re-armed: a move only moves the due time, so pointer
+    // moves neither allocate nor wake the loop.
+    GSource* hoverSource = nullptr;
+    bool hoverArmed = false;
+    gint64 hoverDue = 0;  // 0: no hover wanted
     int hoverX = 0, hoverY = 0;
     int lastX = -1, lastY = -1;
     bool inside = false;
@@ -112,23 +116,34 @@ void postInput(WindowData& d, uint32_t message, WParam wParam, LParam lParam)
 
 void stopHover(WindowData& d)
 {
-    if (d.hoverTimer) {
-        g_source_remove(d.hoverTimer);
-        d.hoverTimer = 0;
-    }
+    d.hoverDue = 0;
 }
 
-gboolean hoverElapsed(gpointer data)
+struct HoverSource {
+    GSource base;
+    Hwnd hwnd;
+};
+
+gboolean hoverDispatch(GSource* source, GSourceFunc, gpointer)
 {
-    WindowData* d = find(reinterpret_cast<Hwnd>(data));
-    if (!d) return G_SOURCE_REMOVE;
-    d->hoverTimer = 0;
-    if (d->tracking & TmeHover) {
+    WindowData* d = find(reinterpret_cast<HoverSource*>(source)->hwnd);
+    if (d && d->hoverDue > g_get_monotonic_time()) {
+        g_source_set_ready_time(source, d->hoverDue);
+        return G_SOURCE_CONTINUE;
+    }
+    g_source_set_ready_time(source, -1);
+    if (!d) return G_SOURCE_CONTINUE;
+    d->hoverArmed = false;
+    const bool due = d->hoverDue != 0;
+    d->hoverDue = 0;
+    if (due && (d->tracking & TmeHover)) {
         d->tracking &= ~TmeHover;
         postInput(*d, WmMouseHover, mouseFlags(*d, 0), makeLParam(d->hoverX, d->hoverY));
     }
-    return G_SOURCE_REMOVE;
+    return G_SOURCE_CONTINUE;
 }
+
+GSourceFuncs hoverFuncs = {nullptr, nullptr, hoverDispatch, nullptr, nullptr, nullptr};
 
 constexpr guint hoverTime = 400;
 constexpr int hoverSize = 4;
@@ -138,7 +153,16 @@ void startHover(WindowData& d)
     stopHover(d);
     d.hoverX = d.lastX;
     d.hoverY = d.lastY;
-    d.hoverTimer = g_timeout_add(hoverTime, hoverElapsed, reinterpret_cast<gpointer>(d.hwnd));
+    if (!d.hoverSource) {
+        d.hoverSource = g_source_new(&hoverFuncs, sizeof(HoverSource));
+        reinterpret_cast<HoverSource*>(d.hoverSource)->hwnd = d.hwnd;
+        g_source_attach(d.hoverSource, nullptr);
+    }
+    d.hoverDue = g_get_monotonic_time() + hoverTime * 1000;
+    if (!d.hoverArmed) {
+        d.hoverArmed = true;
+        g_source_set_ready_time(d.hoverSource, d.hoverDue);
+    }
 }
 
 // --- translation shared by both backends -----------------------------------
@@ -651,7 +675,10 @@ void destroying(Hwnd hwnd)
     sendMessage(hwnd, WmDestroy, 0, 0);
     if (s.capture == hwnd) releaseCapture();
     if (s.focus == hwnd) s.focus = 0;
-    stopHover(*d);
+    if (d->hoverSource) {
+        g_source_destroy(d->hoverSource);
+        g_source_unref(d->hoverSource);
+    }
     if (d->surface) cairo_surface_destroy(d->surface);
     if (d->window) {
         gtk_widget_destroy(d->window);
