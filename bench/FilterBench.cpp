@@ -166,7 +166,8 @@ void main() { colour = texelFetch(source, ivec2(gl_FragCoord.xy), 0); })";
 std::string runningCompute(bool vertical, bool grow)
 {
     std::string s = "#version 450\n";
-    s += vertical ? "layout(local_size_x = 64, local_size_y = 1) in;\n" : "layout(local_size_x = 1, local_size_y = 64) in;\n";
+    s += vertical ? "layout(local_size_x = 64, local_size_y = 1) in;\n"
+                  : "layout(local_size_x = 1, local_size_y = 64) in;\n";
     s += R"(layout(binding = 0) uniform sampler2D source;
 layout(binding = 0, rgba16f) uniform writeonly image2D destination;
 layout(location = 0) uniform ivec2 axis;
@@ -302,7 +303,8 @@ struct RawBlur {
         Gpu::GpuLock lock;
         raw.begin();
         // The layer's side copies the photo into the image the blur takes.
-        glCopyImageSubData(raw.source, GL_TEXTURE_2D, 0, 0, 0, 0, raw.input, GL_TEXTURE_2D, 0, 0, 0, 0, width, height, 1);
+        glCopyImageSubData(raw.source, GL_TEXTURE_2D, 0, 0, 0, 0, raw.input, GL_TEXTURE_2D, 0, 0, 0, 0, width, height,
+                           1);
         GLuint input = raw.input;
         for (size_t i = 0; i < passes.size(); ++i) {
             const Pass& p = passes[i];
@@ -319,8 +321,8 @@ struct RawBlur {
                 glBindTextureUnit(0, input);
                 glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
             } else {
-                const GLuint program = grow ? (p.vertical ? raw.runGrowV : raw.runGrowH)
-                                            : (p.vertical ? raw.runKeepV : raw.runKeepH);
+                const GLuint program =
+                    grow ? (p.vertical ? raw.runGrowV : raw.runGrowH) : (p.vertical ? raw.runKeepV : raw.runKeepH);
                 glUseProgram(program);
                 glUniform2i(0, ax, ay);
                 glUniform1i(1, p.range);

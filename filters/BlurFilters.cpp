@@ -5,7 +5,9 @@
 
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectItemSelect.h"
 #include "media/ResourceBuffer.h"
+#include "media/resource/ResourceService.h"
 #include "platform/gpu/GpuLock.h"
 #include "render/ObjectContext.h"
 #include "shaders/FilterShaders.h"
@@ -237,6 +239,127 @@ std::unique_ptr<ResourceBuffer> BlurDirectionFilter::filterVideo(Render::ObjectC
     auto output = Filters::newImage(rw, rh);
     r.direction.draw(*output, *image, r.constantBuffer, nullptr);
     return output;
+}
+
+// ---------------------------------------------------------------------------
+
+BokehFilter::CommonResource::CommonResource()
+{
+    using namespace Shaders::Embedded;
+    GpuLock lock;
+    load(directZero, BokehDirectZero);
+    load(directClamp, BokehDirectClamp);
+    load(reduced, BokehReduced);
+    Filters::createConstantBuffer(constantBuffer, sizeof(constants));
+}
+
+BokehFilter::CommonResource::~CommonResource()
+{
+    GpuLock lock;
+    constantBuffer.reset();
+}
+
+BokehFilter::BokehFilter()
+    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+      range_(Filters::number(*this, L"範囲")),
+      strength_(Filters::number(*this, L"光の強さ")),
+      shape_(Filters::select(*this, L"形状")),
+      fixedSize_(Filters::check(*this, L"サイズ固定"))
+{
+}
+
+void BokehFilter::createCommonResource()
+{
+    common_ = std::make_shared<CommonResource>();
+}
+
+void BokehFilter::shareResource(EffectBase& other)
+{
+    common_ = static_cast<BokehFilter&>(other).common_;
+}
+
+Media::ResourceBuffer& BokehFilter::maskOf(int32_t shape, uint32_t n)
+{
+    if (!mask_ || maskShape_ != shape || maskSize_ != n) {
+        mask_ = Resource::ResourceService::Get().figureList.createMaskImage(shape, {}, n, n);
+        // A shape the list does not hold: the full square.
+        if (!mask_) {
+            mask_ = Filters::newImage(n, n);
+            const float opaque[4] = {1, 1, 1, 1};
+            mask_->clear(opaque);
+        }
+        maskShape_ = shape;
+        maskSize_ = n;
+    }
+    return *mask_;
+}
+
+std::unique_ptr<ResourceBuffer> BokehFilter::apertureBlur(std::unique_ptr<ResourceBuffer> image, int32_t radius,
+                                                          int32_t shape, bool fixedSize)
+{
+    if (radius <= 0) return image;
+    GpuLock lock;
+    if (!common_) createCommonResource();
+    CommonResource& r = *common_;
+    const auto w = static_cast<int32_t>(image->width), h = static_cast<int32_t>(image->height);
+    const int32_t rw = fixedSize ? w : w + 2 * radius, rh = fixedSize ? h : h + 2 * radius;
+    const int32_t whole = 2 * radius + 1;
+    auto output = Filters::newImage(static_cast<uint32_t>(rw), static_cast<uint32_t>(rh));
+    if (whole <= 80) {
+        const int32_t n = whole;
+        r.constants = {};
+        r.constants.offset[0] = static_cast<float>(w - n - rw) * 0.5f;
+        r.constants.offset[1] = static_cast<float>(h + n - rh) * 0.5f;
+        r.constants.sampleNum = n;
+        Media::ResourceBuffer& m = maskOf(shape, static_cast<uint32_t>(n));
+        Direct3D.context->updateSubresource(r.constantBuffer, &r.constants);
+        Direct3D.context->psSetConstantBuffer(0, r.constantBuffer);
+        (fixedSize ? r.directClamp : r.directZero).draw(*output, *image, m, nullptr);
+        return output;
+    }
+    const int32_t t = whole / 80 + 1;
+    const int32_t n = (whole + t) / t;
+    // The picture reduced by t, rows first, edges clamped.
+    auto& shaders = Resource::ResourceService::Get().shaders;
+    const int32_t shrink[2] = {t, 0};
+    const uint32_t rh2 = static_cast<uint32_t>((h + t - 1) / t), rw2 = static_cast<uint32_t>((w + t - 1) / t);
+    auto rows = Filters::newImage(static_cast<uint32_t>(w), rh2);
+    shaders.pixelShaders[Resource::ShaderList::shrinkVertical].draw(
+        *rows, *image, Filters::sharedConstants(shrink, sizeof(shrink)), nullptr);
+    auto small = Filters::newImage(rw2, rh2);
+    shaders.pixelShaders[Resource::ShaderList::shrinkHorizontal].draw(
+        *small, *rows, Filters::sharedConstants(shrink, sizeof(shrink)), nullptr);
+    rows.reset();
+    image.reset();
+    const float u = static_cast<float>(w - rw) * 0.5f, q = static_cast<float>(h - rh) * 0.5f;
+    const auto fw = static_cast<float>(w), fh = static_cast<float>(h), ft = static_cast<float>(t);
+    r.constants = {};
+    r.constants.ratio[0] = 1.0f / fw;
+    r.constants.ratio[1] = 1.0f / fh;
+    r.constants.step[0] = ft / fw;
+    r.constants.step[1] = ft / fh;
+    r.constants.offset[0] = u / fw - static_cast<float>(n - 1) * ft / (2 * fw);
+    r.constants.offset[1] = static_cast<float>(n + 1) * ft / (2 * fh) + q / fh;
+    r.constants.sampleNum = n;
+    Media::ResourceBuffer& m = maskOf(shape, static_cast<uint32_t>(n));
+    Direct3D.context->updateSubresource(r.constantBuffer, &r.constants);
+    Direct3D.context->psSetConstantBuffer(0, r.constantBuffer);
+    Direct3D.setSamplerState(Resource::ResourceService::Get().samplerStates.get(fixedSize ? 1 : 0));
+    r.reduced.draw(*output, *small, m, nullptr);
+    return output;
+}
+
+std::unique_ptr<ResourceBuffer> BokehFilter::filterVideo(Render::ObjectContext& ctx,
+                                                         std::unique_ptr<ResourceBuffer> image)
+{
+    const auto values = ctx.valueContext();
+    const float k = 1.0f + 0.15f * static_cast<float>(strength_.getValue(values));
+    const int32_t radius = std::max(0, Filters::roundPixels(range_.getValue(values)));
+    GpuLock lock;
+    auto bright = Filters::exponential(*image, k);
+    image.reset();
+    bright = apertureBlur(std::move(bright), radius, shape_.value, fixedSize_.value);
+    return Filters::logarithm(*bright, 1.0f / k);
 }
 
 }  // namespace Effect

@@ -105,4 +105,49 @@ private:
     std::shared_ptr<CommonResource> common_;
 };
 
+class EffectItemSelect;
+
+// The aperture blur: bright parts bloom into the figure "形状".
+class BokehFilter : public BuiltinEffect, public Media::Direct3DInstance {
+public:
+    TORIVA_FILTER_CLASS(BokehFilter)
+    struct CommonResource {
+        CommonResource();
+        ~CommonResource();
+        Media::PixelShader directZero;
+        Media::PixelShader directClamp;
+        Media::PixelShader reduced;
+        struct Constants {
+            float offset[2] = {0, 0};
+            float step[2] = {0, 0};
+            float ratio[2] = {0, 0};
+            int32_t sampleNum = 0;
+            float pad = 0;
+        } constants;
+        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+    };
+
+    BokehFilter();
+    void createCommonResource() override;
+    void shareResource(EffectBase& other) override;
+    std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
+                                                       std::unique_ptr<Media::ResourceBuffer> image) override;
+    // The aperture convolution alone (radius 0 gives the image back).
+    std::unique_ptr<Media::ResourceBuffer> apertureBlur(std::unique_ptr<Media::ResourceBuffer> image, int32_t radius,
+                                                        int32_t shape, bool fixedSize);
+    const std::shared_ptr<CommonResource>& getCommonResource() const { return common_; }
+
+private:
+    // The n x n mask of the shape, kept while shape and size stay.
+    Media::ResourceBuffer& maskOf(int32_t shape, uint32_t n);
+
+    EffectItemNumber &range_, &strength_;
+    EffectItemSelect& shape_;
+    EffectItemCheck& fixedSize_;
+    std::shared_ptr<CommonResource> common_;
+    std::unique_ptr<Media::ResourceBuffer> mask_;
+    int32_t maskShape_ = -1;
+    uint32_t maskSize_ = 0;
+};
+
 }  // namespace Effect

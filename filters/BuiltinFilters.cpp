@@ -23,6 +23,7 @@ Effect::BuiltinConstructorTable builtinConstructors()
 {
     Effect::BuiltinConstructorTable table;
     add<Effect::BokashiFilter>(table);
+    add<Effect::BokehFilter>(table);
     add<Effect::BlurFilter>(table);
     add<Effect::BlurDirectionFilter>(table);
     add<Effect::BorderBlurFilter>(table);

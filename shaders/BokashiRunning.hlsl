@@ -52,12 +52,21 @@ void walk(uint row, int2 axis, int mode)
             sum -= texel(base, axis, i - range, sn);
         }
     } else {
-        sum = clamped(base, axis, 0, sn) * float(range);
-        [loop] for (int j = 0; j < range; ++j) sum += clamped(base, axis, j, sn);
+        // Past the ends the window reads the edge pixels, held here: a wide
+        // window then loads fewer texels than a narrow one, not more.
+        float4 first = clamped(base, axis, 0, sn);
+        float4 last = clamped(base, axis, sn - 1, sn);
+        int inside = min(range, sn);
+        sum = first * float(range) + last * float(range - inside);
+        [loop] for (int j = 0; j < inside; ++j) sum += source.Load(int3(base + axis * j, 0));
         [loop] for (int i = 0; i < n; ++i) {
-            sum += clamped(base, axis, i + range, sn);
+            int entering = i + range, leaving = i - range;
+            // Branches, not ?: (which evaluates both sides), so that no load is made.
+            [branch] if (entering < sn) sum += source.Load(int3(base + axis * entering, 0));
+            else sum += last;
             destination[base + axis * i] = sum * divide;
-            sum -= clamped(base, axis, i - range, sn);
+            [branch] if (leaving > 0) sum -= source.Load(int3(base + axis * leaving, 0));
+            else sum -= first;
         }
     }
 }

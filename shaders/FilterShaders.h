@@ -17,4 +17,7 @@ extern const Blob InvertFlip, InvertColor, InvertTransparency;
 extern const Blob BorderFade, BorderAlphaEdge, BorderAlphaSumHorizontal, BorderAlphaSumVertical, RadialBlur,
     DirectionBlur;
 
+// "レンズブラー": direct with zero or clamped outside, and over a reduced picture.
+extern const Blob BokehDirectZero, BokehDirectClamp, BokehReduced;
+
 }  // namespace Shaders::Embedded

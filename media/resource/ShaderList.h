@@ -43,6 +43,8 @@ public:
         unpremultiply = 13,
         opaque = 14,
         legalPremultiplied = 15,
+        shrinkHorizontal = 17,
+        shrinkVertical = 18,
         exponential = 21,
         logarithm = 22,
         blendCompose = 24,

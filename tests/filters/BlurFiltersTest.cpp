@@ -7,6 +7,7 @@
 #include "FilterFixture.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectItemSelect.h"
 #include "filters/BlurFilters.h"
 
 using namespace FilterTest;
@@ -189,4 +190,93 @@ TEST_F(Blurs, DirectionalBlurSizesAndWeights)
     // No length: a copy.
     set(*direction, L"範囲", 0);
     expectPictureNear(run(*direction, src), src, 0, "range 0");
+}
+
+TEST_F(Blurs, LensBlurAveragesOverTheAperture)
+{
+    auto bokeh = make(L"レンズブラー");
+    set(*bokeh, L"光の強さ", 0);
+    static_cast<Effect::EffectItemSelect*>(bokeh->findItem(L"形状"))->value = 2;  // "四角形": every weight 1
+    set(*bokeh, L"範囲", 2);
+    const Picture src = opaque(7, 5);
+    const Picture out = run(*bokeh, src);
+    ASSERT_EQ(out.w, 11u);
+    ASSERT_EQ(out.h, 9u);
+    // k = 1: e^(rgb + 1) averaged over the 5 x 5 window, zero outside, back through the logarithm.
+    Picture expo = src;
+    for (Px& q : expo.px)
+        for (int c = 0; c < 3; ++c) q[c] = std::exp(q[c] + 1);
+    expo = quantised(expo);
+    for (uint32_t y = 0; y < 9; ++y)
+        for (uint32_t x = 0; x < 11; ++x) {
+            Px sum;
+            for (int j = 0; j < 5; ++j)
+                for (int i = 0; i < 5; ++i) {
+                    const Px t = expo.get(int(x) - 4 + i, int(y) - j);
+                    for (int c = 0; c < 4; ++c) sum[c] += t[c] / 25;
+                }
+            for (int c = 0; c < 3; ++c) sum[c] = std::log(sum[c]) - 1;
+            for (int c = 0; c < 4; ++c) EXPECT_NEAR(out.at(x, y)[c], sum[c], 1e-2f) << x << "," << y << " " << c;
+        }
+}
+
+TEST_F(Blurs, ABrightPixelBloomsIntoADisc)
+{
+    // Range 39 convolves directly (n 79), 40 over the picture halved (t 2,
+    // n 41). The size is kept, so no window reaches outside; the light
+    // strength lifts the one pixel far above the half-float steps of the
+    // dark field in the exponential space.
+    auto bokeh = make(L"レンズブラー");
+    set(*bokeh, L"光の強さ", 60);
+    tick(*bokeh, L"サイズ固定");
+    for (const int range : {39, 40}) {
+        set(*bokeh, L"範囲", range);
+        Picture src(86, 86);
+        for (Px& q : src.px) q = {{0, 0, 0, 1}};
+        src.at(43, 43) = {{1, 1, 1, 1}};
+        const Picture out = run(*bokeh, src);
+        ASSERT_EQ(out.w, 86u);
+        float inside = 1e9f, outside = 0;
+        for (uint32_t y = 0; y < out.h; ++y)
+            for (uint32_t x = 0; x < out.w; ++x) {
+                const float d = std::hypot(float(x) - 43, float(y) - 43);
+                if (d < range - 4) inside = std::min(inside, out.at(x, y)[0]);
+                if (d > range + 4) outside = std::max(outside, out.at(x, y)[0]);
+            }
+        EXPECT_GT(inside, 0.05f) << range;
+        EXPECT_LT(outside, 0.01f) << range;
+    }
+}
+
+TEST_F(Blurs, ASecondFrameThroughAnyFilterMakesNoTexture)
+{
+    struct Setting {
+        const wchar_t* effect;
+        const wchar_t* item;
+        double value;
+    };
+    const Setting settings[] = {
+        {L"境界ぼかし", L"範囲", 3},   {L"放射ブラー", L"範囲", 30}, {L"方向ブラー", L"範囲", 4},
+        {L"レンズブラー", L"範囲", 3}, {L"領域拡張", L"上", 2},      {L"拡大率", L"拡大率", 50},
+    };
+    const Picture src = opaque(12, 8);
+    for (const Setting& s : settings) {
+        auto e = make(s.effect);
+        set(*e, s.item, s.value);
+        auto image = e->filterVideo(context, upload(src));
+        image.reset();
+        image = upload(src);
+        const uint64_t before = direct3D->device->createdTextures();
+        image = e->filterVideo(context, std::move(image));
+        EXPECT_EQ(direct3D->device->createdTextures(), before) << System::String::wideToUtf8(s.effect);
+    }
+    auto invert = make(L"反転");
+    tick(*invert, L"上下反転");
+    tick(*invert, L"輝度反転");
+    tick(*invert, L"透明度反転");
+    auto image = invert->filterVideo(context, upload(src));
+    image = upload(src);
+    const uint64_t before = direct3D->device->createdTextures();
+    image = invert->filterVideo(context, std::move(image));
+    EXPECT_EQ(direct3D->device->createdTextures(), before) << "反転";
 }
