@@ -71,6 +71,7 @@ struct Services {
         const auto t0 = Clock::now();
         blur->createCommonResource();
         Effect::BlurFilter().createCommonResource();
+        Effect::BokehFilter().createCommonResource();
         Effect::BlurDirectionFilter().createCommonResource();
         Effect::BorderBlurFilter().createCommonResource();
         Effect::BasicInvert().createCommonResource();
