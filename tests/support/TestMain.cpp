@@ -3,11 +3,11 @@
 // machine and locale faults show up.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -18,6 +18,8 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", (base + "/config").c_str(), 1);
     setenv("TZ", "UTC", 1);
     setenv("LANG", "C.UTF-8", 1);
+    // ctest sets it; a test binary started by hand finds its sources too.
+    setenv("TORIVA_SOURCE_DIR", TORIVA_TEST_SOURCE_DIR, 0);
     if (!std::getenv("MESA_SHADER_CACHE_DIR")) setenv("MESA_SHADER_CACHE_DIR", (base + "/mesa").c_str(), 1);
     // A comma-decimal locale where one is installed; the program must not care.
     if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) std::setlocale(LC_NUMERIC, "fr_FR.UTF-8");
