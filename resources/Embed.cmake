@@ -1,5 +1,7 @@
 # Writes a C++ table of the listed files as byte blocks.
 # -DOUTPUT=file.cpp -DENTRIES="name=path;name=path"
+# The list arrives with its separators escaped for the command line.
+string(REPLACE "\\;" ";" ENTRIES "${ENTRIES}")
 set(body "")
 set(table "")
 set(index 0)

@@ -293,3 +293,16 @@ TEST_F(MouseDispatch, CaptureLossCancelsThePress)
     EXPECT_FALSE(t.pressed);
     EXPECT_FALSE(service->isDrag());
 }
+
+TEST_F(MouseDispatch, EveryCursorRecordLoadsAndIsAppliedOnce)
+{
+    using S = WindowMouseService;
+    for (S::CursorResource* c :
+         {&S::arrow, &S::sizeWE, &S::sizeNS, &S::sizeAll, &S::hand, &S::ibeam, &S::no, &S::wait, &S::appStarting,
+          &S::cursor129, &S::colorPick, &S::cursor143, &S::swapPanels, &S::swapGroups, &S::hidden}) {
+        service->cursor.wanted = c;
+        ASSERT_NO_THROW(service->cursor.updateWindowCursor()) << c->id;
+        EXPECT_NE(c->handle, 0u) << c->id;
+        EXPECT_EQ(Headless::appliedCursor(hwnd), c->handle);
+    }
+}
