@@ -14,6 +14,7 @@
 #include "core/ErrorDialog.h"
 #include "core/EventService.h"
 #include "core/Failure.h"
+#include "core/FileName.h"
 #include "core/ProcessFlags.h"
 #include "core/RecoveryHooks.h"
 #include "core/Singleton.h"
@@ -269,6 +270,35 @@ TEST_F(ApplicationTest, ARequestedRestartStartsTheProgramAgainWithRestartAfterEv
     for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(readFile(out), "settings\n1:-restart\n");
+}
+
+TEST_F(ApplicationTest, AnAcceptedInstallSavesTheProjectEndsTheLoopCopiesTheFileAndRestarts)
+{
+    const std::string script = data.file("restart.sh");
+    const std::string out = data.file("restart.out");
+    writeFile(script, "#!/bin/sh\necho \"$*\" > '" + out + ".tmp'\nmv '" + out + ".tmp' '" + out + "'\n");
+    ::chmod(script.c_str(), 0755);
+    options.restartProgram = script;
+    writeFile(data.file("dropped.tvi2"), "plug-in bytes");
+    Plugin::ModuleService::setQuestion(
+        [](const std::wstring& key, bool installing) { return installing && key == L"dropped.tvi2"; });
+    bool ended = false;
+    begin = [&] {
+        auto* modules = System::getInstance<Plugin::ModuleService>();
+        ASSERT_NE(modules, nullptr);
+        ended = modules->installFiles({data.wfile(L"dropped.tvi2")});
+    };
+    run();
+    Plugin::ModuleService::setQuestion({});
+    EXPECT_TRUE(ended);
+    EXPECT_NE(std::find(record.begin(), record.end(), "end"), record.end());
+    const std::string appData = System::FileName::toNative(System::FileName::expanded(L"%AppData%"));
+    EXPECT_TRUE(std::filesystem::exists(appData + "/restart.tvp2"));
+    EXPECT_EQ(readFile(System::FileName::toNative(System::FileName::expanded(L"%Plugin%/dropped.tvi2"))),
+              "plug-in bytes");
+    for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(readFile(out), "-restart\n");
 }
 
 TEST_F(ApplicationTest, ARecoverableErrorIsLoggedAndShownInTheChosenLanguage)
