@@ -87,6 +87,26 @@ TEST_F(ExternalInputPluginTest, OpensReadsAndMapsTimeThroughTheTable)
     EXPECT_EQ(symbol<int32_t>("closed_files"), closedBefore + 2);
 }
 
+TEST_F(ExternalInputPluginTest, MultiTrackFilesSelectTheClampedTrackOfEachKind)
+{
+    const std::string path = fixtureDir + "/MultiTrackPlugin.tvi2";
+    Plugin::ExternalInputPlugin plugin(System::String::fromAnsi(path));
+    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    auto& video = *static_cast<int32_t*>(::dlsym(handle, "selected_video"));
+    auto& audio = *static_cast<int32_t*>(::dlsym(handle, "selected_audio"));
+    auto file = plugin.open(L"/a.trk", 3);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(video, 1);
+    EXPECT_EQ(audio, 3);
+    EXPECT_EQ(file->videoTrackCount, 2);
+    EXPECT_EQ(file->audioTrackCount, 4);
+    EXPECT_NE(file->flags & Plugin::InputFile::MultiTrack, 0);
+    // A selection answered with another index fails the open.
+    EXPECT_EQ(plugin.open(L"/wrong.trk", 0), nullptr);
+    ::dlclose(handle);
+}
+
 TEST_F(ExternalInputPluginTest, AShortReadGivesBlackNotTheLastPicture)
 {
     Plugin::ExternalInputPlugin plugin(sample());
