@@ -280,3 +280,15 @@ TEST_F(Blurs, ASecondFrameThroughAnyFilterMakesNoTexture)
     image = invert->filterVideo(context, std::move(image));
     EXPECT_EQ(direct3D->device->createdTextures(), before) << "反転";
 }
+
+TEST_F(Blurs, AGrownLensBlurHasNoInfiniteCorners)
+{
+    // The circle's corner weights are 0: the grown corners see no pixel of
+    // the picture, and come out transparent, not minus infinity.
+    auto bokeh = make(L"レンズブラー");
+    set(*bokeh, L"範囲", 3);
+    const Picture out = run(*bokeh, opaque(5, 4));
+    for (const Px& p : out.px)
+        for (int c = 0; c < 4; ++c) ASSERT_TRUE(std::isfinite(p[c]));
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(out.at(0, 0)[c], 0.0f);
+}
