@@ -109,6 +109,17 @@ std::vector<int16_t> musicSamples(const Sizes& s)
     return out;
 }
 
+std::vector<int16_t> toneSamples(const Sizes& s)
+{
+    const int64_t n = s.sampleFrames();
+    std::vector<int16_t> out(static_cast<size_t>(n) * 2);
+    const double amplitude = std::pow(10.0, -18.0 / 20) * 32767;
+    for (int64_t i = 0; i < n; ++i)
+        out[static_cast<size_t>(i) * 2] = out[static_cast<size_t>(i) * 2 + 1] =
+            static_cast<int16_t>(std::lround(amplitude * std::sin(tau * 440 * static_cast<double>(i) / s.sampleRate)));
+    return out;
+}
+
 std::vector<uint8_t> movieFrameRgb(const Sizes& s, int frame)
 {
     std::vector<uint8_t> out(static_cast<size_t>(s.width) * s.height * 3);
@@ -257,6 +268,7 @@ std::string writeAll(const std::string& folder, const Sizes& s)
         if (auto e = writePng(path, sprite.data(), s.spriteWidth, s.spriteHeight, true); !e.empty()) return e;
     }
     if (auto e = writeWave(folder + "/music.wav", musicSamples(s), s.sampleRate); !e.empty()) return e;
+    if (auto e = writeWave(folder + "/tone.wav", toneSamples(s), s.sampleRate); !e.empty()) return e;
     return writeMovie(folder + "/movie.avi", s);
 }
 

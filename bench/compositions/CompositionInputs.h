@@ -31,6 +31,8 @@ std::vector<uint8_t> spriteRgba(const Sizes& s, int index);  // index 1..4
 uint8_t spriteAlpha(const Sizes& s, int x, int y);
 // Interleaved stereo s16.
 std::vector<int16_t> musicSamples(const Sizes& s);
+// A 440 Hz sine at -18 dBFS in both channels.
+std::vector<int16_t> toneSamples(const Sizes& s);
 // Frame k of the movie, RGB.
 std::vector<uint8_t> movieFrameRgb(const Sizes& s, int frame);
 
@@ -40,7 +42,7 @@ std::string writeWave(const std::string& path, const std::vector<int16_t>& sampl
 // Motion-JPEG (full-range 4:2:0, high quality) in AVI at 30 fps.
 std::string writeMovie(const std::string& path, const Sizes& s);
 
-// photo.png, sprite1..4.png, music.wav and movie.avi in folder.
+// photo.png, sprite1..4.png, music.wav, tone.wav and movie.avi in folder.
 std::string writeAll(const std::string& folder, const Sizes& s);
 
 }  // namespace BenchInputs

@@ -28,7 +28,7 @@ std::string bytesOf(const std::string& path)
 }
 
 const char* const inputNames[] = {"photo.png",   "sprite1.png", "sprite2.png", "sprite3.png",
-                                  "sprite4.png", "music.wav",   "movie.avi"};
+                                  "sprite4.png", "music.wav",   "tone.wav",    "movie.avi"};
 
 class CompositionInputsTest : public ::testing::Test {
 protected:
