@@ -1,0 +1,367 @@
+// The output stage against the same work issued through the GPU layer. C1
+// (a 1080p photo and four half-transparent 480x360 sprites over a solid
+// background, read back) with the real outputs through the render workers,
+// against each prepared image copied, drawn as a quad with the same object
+// program and one read-back from one thread under one lock: target 1.2x,
+// also with two sprites on 加算 (each with its frame copy). Allocations
+// after the first frame (target 0). And mixAudio against a plain loop of the
+// same multiply-adds (target 1).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+#include <vector>
+
+#include <unistd.h>
+#include "core/EventService.h"
+#include "core/FileName.h"
+#include "core/IniFile.h"
+#include "core/SettingService.h"
+#include "core/StringConvert.h"
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/UndoService.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemSelect.h"
+#include "effect/EffectService.h"
+#include "media/AudioBuffer.h"
+#include "media/ConstantBuffer.h"
+#include "media/Direct3DService.h"
+#include "media/resource/RenderBuffer.h"
+#include "media/resource/ResourceService.h"
+#include "media/resource/ShaderList.h"
+#include "objects/Outputs.h"
+#include "platform/gpu/GpuLock.h"
+#include "render/ObjectContext.h"
+#include "render/OutputView.h"
+#include "render/RenderService.h"
+#include "tests/render/TestEffects.h"
+
+namespace {
+
+namespace Gpu = Platform::Gpu;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t W = 1920, H = 1080;
+
+struct Sprite {
+    uint32_t w, h;
+    float x, y;  // from the frame centre
+    float alpha;
+    float colour[4];
+};
+
+// C1 at its middle frame: background, photo, four sprites.
+const Sprite c1[] = {
+    {W, H, 0, 0, 1, {0.125f, 0.188f, 0.25f, 1}},
+    {W, H, 0, 0, 1, {0.6f, 0.5f, 0.4f, 1}},
+    {480, 360, -240, -300, 0.5f, {0.5f, 0.1f, 0.1f, 0.8f}},
+    {480, 360, 240, 0, 0.5f, {0.1f, 0.5f, 0.1f, 0.8f}},
+    {480, 360, -100, 0, 0.5f, {0.1f, 0.1f, 0.5f, 0.8f}},
+    {480, 360, 100, 0, 0.5f, {0.4f, 0.4f, 0.1f, 0.8f}},
+};
+
+void setNumber(Effect::BuiltinEffect& effect, const wchar_t* name, double value)
+{
+    dynamic_cast<Effect::EffectItemNumber&>(*effect.findItem(name)).setValue(value, 0);
+}
+
+std::wstring defaultsFile(const char* name)
+{
+    const char* root = std::getenv("TORIVA_SOURCE_DIR");
+    return System::String::utf8ToWide(std::string(root ? root : TORIVA_SOURCE_DIR) + "/defaults/" + name);
+}
+
+struct Environment {
+    System::IniFile mainSettings, systemConfig, styleConfig;
+    Event::EventService events;
+    std::unique_ptr<Undo::UndoService> undo;
+    std::unique_ptr<Setting::SettingService> settings;
+    std::unique_ptr<Effect::EffectService> effects;
+    std::unique_ptr<Edit::EditService> edit;
+    std::unique_ptr<Media::Direct3DService> direct3D;
+    std::unique_ptr<Resource::ResourceService> resources;
+    std::unique_ptr<Render::RenderService> render;
+    std::vector<std::shared_ptr<Effect::EffectBase>> kept;
+    std::vector<uint16_t> readBack = std::vector<uint16_t>(size_t{W} * H * 4);
+
+    Environment()
+    {
+        if (!std::getenv("MESA_SHADER_CACHE_DIR")) {
+            static std::string dir = (std::filesystem::temp_directory_path() / "toriva-bench-mesa").string();
+            setenv("MESA_SHADER_CACHE_DIR", dir.c_str(), 1);
+        }
+        systemConfig.loadFile(defaultsFile("system.conf"));
+        styleConfig.loadFile(defaultsFile("style.conf"));
+        // Settings and effects in a folder of the run's own.
+        const auto root =
+            std::filesystem::temp_directory_path() / ("toriva-output-stage-bench-" + std::to_string(getpid()));
+        std::filesystem::create_directories(root / "data");
+        std::filesystem::create_directories(root / "install");
+        std::filesystem::copy_file(System::FileName::toNative(defaultsFile("style.conf")), root / "install/style.conf",
+                                   std::filesystem::copy_options::overwrite_existing);
+        Setting::SettingFolders folders;
+        folders.data = System::String::utf8ToWide((root / "data").string());
+        folders.install = System::String::utf8ToWide((root / "install").string());
+        folders.measure = [] { return Platform::Os::SystemMetrics(); };
+        settings = std::make_unique<Setting::SettingService>(folders);
+        Edit::Scene::useSettings(settings.get());
+        effects = std::make_unique<Effect::EffectService>();
+        undo = std::make_unique<Undo::UndoService>();
+        edit = std::make_unique<Edit::EditService>(&events, undo.get());
+        undo->setEditService(edit.get());
+        direct3D = std::make_unique<Media::Direct3DService>(mainSettings, systemConfig);
+        resources = std::make_unique<Resource::ResourceService>(styleConfig);
+        render = std::make_unique<Render::RenderService>(*direct3D, *edit, mainSettings, systemConfig, styleConfig);
+    }
+    ~Environment()
+    {
+        render.reset();
+        Gpu::GpuLock lock;
+        clearScene();
+        kept.clear();
+        resources.reset();
+        direct3D.reset();
+        edit.reset();
+        effects.reset();
+        Edit::Scene::useSettings(nullptr);
+        settings.reset();
+    }
+    Edit::Scene& scene() { return *edit->getCurrentScene(); }
+    void clearScene()
+    {
+        for (const auto& entry : scene().layers)
+            for (const auto& o : entry->objects) o->effects.clear();
+        scene().clear();
+    }
+    void place(int32_t layer, int32_t start, int32_t end, std::vector<std::shared_ptr<Effect::EffectBase>> stack)
+    {
+        auto& object = scene().createObject(layer, start, end);
+        object->effects = std::move(stack);
+        for (auto& e : object->effects) kept.push_back(e);
+    }
+    void buildC1(bool added)
+    {
+        clearScene();
+        scene().width = W;
+        scene().height = H;
+        for (int32_t l = 0; l < 6; ++l) {
+            const Sprite& s = c1[l];
+            auto source = std::make_shared<RenderTest::ImageSource>("", nullptr, s.w, s.h, s.colour);
+            auto output = std::make_shared<Effect::VideoOutputEffect>();
+            setNumber(*output, L"X", s.x);
+            setNumber(*output, L"Y", s.y);
+            setNumber(*output, L"透明度", (1.0 - s.alpha) * 100.0);
+            if (added && l >= 4) dynamic_cast<Effect::EffectItemSelect&>(*output->findItem(L"合成モード")).value = 1;
+            place(l, 0, 299, {source, output});
+        }
+        scene().updateLayers();
+    }
+    // One frame through the workers, read back in the callback.
+    double workerFrame(int32_t frame, bool readFrame)
+    {
+        Sync::Event done;
+        const auto start = Clock::now();
+        render->video.requestRenderingFrame(
+            Render::RenderTaskType::Other, frame, [&](int32_t, Media::RenderBuffer& target, Anchor::AnchorList&) {
+                if (readFrame && target.texture) {
+                    Gpu::GpuLock lock;
+                    Media::CpuAccessBuffer::readBack(target.texture, readBack.data(), W * 8);
+                }
+                done.set();
+            });
+        done.wait();
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+};
+
+Environment& environment()
+{
+    static Environment e;
+    return e;
+}
+
+// The same work on the GPU layer: per object a copy of its prepared image,
+// for 加算 a copy of the frame, one draw of the object program; then the
+// read-back; one thread, one lock.
+struct Direct {
+    std::shared_ptr<Gpu::Texture2D> frame, frameCopy;
+    std::shared_ptr<Gpu::RenderTargetView> frameView;
+    std::shared_ptr<Gpu::ShaderResourceView> frameCopyView;
+    std::vector<std::shared_ptr<Gpu::Texture2D>> prepared, copies;
+    std::vector<std::shared_ptr<Gpu::ShaderResourceView>> views;
+    Media::RenderBuffer target;
+
+    explicit Direct(Environment& env) : target(env.direct3D->pixelFormat)
+    {
+        Gpu::GpuLock lock;
+        auto& device = *env.direct3D->device;
+        Gpu::Texture2DDesc desc;
+        desc.width = W;
+        desc.height = H;
+        desc.format = env.direct3D->pixelFormat;
+        desc.bindFlags = Gpu::Bind::renderTarget | Gpu::Bind::shaderResource | Gpu::Bind::unorderedAccess;
+        device.createTexture2D(desc, nullptr, frame);
+        device.createRenderTargetView(frame, frameView);
+        device.createTexture2D(desc, nullptr, frameCopy);
+        device.createShaderResourceView(frameCopy, frameCopyView);
+        target.width = W;
+        target.height = H;
+        for (const Sprite& s : c1) {
+            desc.width = s.w;
+            desc.height = s.h;
+            std::shared_ptr<Gpu::Texture2D> p, c;
+            device.createTexture2D(desc, nullptr, p);
+            device.createTexture2D(desc, nullptr, c);
+            std::shared_ptr<Gpu::RenderTargetView> v;
+            device.createRenderTargetView(p, v);
+            env.direct3D->context->clearRenderTargetView(v, s.colour);
+            std::shared_ptr<Gpu::ShaderResourceView> view;
+            device.createShaderResourceView(c, view);
+            prepared.push_back(p);
+            copies.push_back(c);
+            views.push_back(view);
+        }
+    }
+
+    double frameTime(Environment& env, bool added)
+    {
+        const auto start = Clock::now();
+        {
+            Gpu::GpuLock lock;
+            auto& d3d = *env.direct3D;
+            auto& context = *d3d.context;
+            auto& list = env.resources->shaders;
+            const float clear[4] = {0, 0, 0, 0};
+            context.clearRenderTargetView(frameView, clear);
+            d3d.setSamplerState(env.resources->samplerStates.get(0));
+            d3d.setBlendState(env.resources->blendStates.get(0));
+            d3d.setRasterizerState(env.resources->rasterizerStates.get(0));
+            d3d.setVertexShader(list.objectVertex);
+            d3d.setPixelShader(list.objectPixel);
+            context.iaSetPrimitiveTopology(Gpu::Topology::triangleStrip);
+            context.iaSetVertexBuffer(0, list.objectQuad, 20, 0);
+            for (size_t i = 0; i < std::size(c1); ++i) {
+                const Sprite& s = c1[i];
+                const bool add = added && i >= 4;
+                context.copyResource(copies[i], prepared[i]);
+                if (add) context.copyResource(frameCopy, frame);
+                Render::OutputView view;
+                view.x = s.x;
+                view.y = s.y;
+                view.target = &target;
+                const auto m = view.getWorldMatrix() * view.getViewMatrix();
+                Resource::ObjectConstants c;
+                std::memcpy(c.rows, m.m, sizeof(c.rows));
+                c.width = static_cast<float>(s.w);
+                c.height = static_cast<float>(s.h);
+                c.alpha = s.alpha;
+                c.blend = add ? 1 : 0;
+                context.updateSubresource(list.objectConstants, &c);
+                context.vsSetConstantBuffer(0, list.objectConstants);
+                context.psSetConstantBuffer(0, list.objectConstants);
+                context.psSetShaderResource(0, views[i]);
+                if (add) context.psSetShaderResource(1, frameCopyView);
+                context.omSetRenderTargets(1, &frameView);
+                context.rsSetViewport({0, 0, static_cast<float>(W), static_cast<float>(H), 0, 1});
+                context.draw(4, 0);
+                context.psSetShaderResource(0, nullptr);
+                context.psSetShaderResource(1, nullptr);
+                context.omSetRenderTargets(0, nullptr);
+            }
+            context.flush();
+            Media::CpuAccessBuffer::readBack(frame, env.readBack.data(), W * 8);
+        }
+        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
+};
+
+std::atomic<uint64_t> allocations{0};
+
+void BM_C1ThroughTheOutputStage(benchmark::State& state)
+{
+    const bool added = state.range(0) != 0;
+    Environment& env = environment();
+    env.buildC1(added);
+    Direct direct(env);
+    env.workerFrame(150, true);
+    direct.frameTime(env, added);
+    double workers = 0, reference = 0, frames = 0;
+    uint64_t allocated = 0;
+    for (auto _ : state) {
+        const uint64_t before = allocations.load();
+        workers += env.workerFrame(150, true);
+        allocated += allocations.load() - before;
+        reference += direct.frameTime(env, added);
+        ++frames;
+    }
+    state.counters["workers_ms"] = workers / frames;
+    state.counters["direct_ms"] = reference / frames;
+    state.counters["ratio"] = workers / reference;
+    state.counters["target"] = 1.2;
+    state.counters["allocations_per_frame"] = static_cast<double>(allocated) / frames;
+}
+BENCHMARK(BM_C1ThroughTheOutputStage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+void BM_MixAudio(benchmark::State& state)
+{
+    const int n = 1600;
+    Media::AudioBuffer out, in;
+    out.allocate(n, 2);
+    in.allocate(n, 2);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < n; ++i) {
+            out.getChannel(c)[i] = 0.0f;
+            in.getChannel(c)[i] = static_cast<float>(i % 97) * 0.001f;
+        }
+    Render::AudioObjectContext ctx;
+    ctx.gainLeft = 0.7f;
+    ctx.gainRight = 0.3f;
+    double mix = 0, plain = 0;
+    for (auto _ : state) {
+        auto t = Clock::now();
+        for (int r = 0; r < 1000; ++r) Effect::OutputAudioEffect::mixAudio(ctx, out, in);
+        mix += std::chrono::duration<double, std::micro>(Clock::now() - t).count();
+        t = Clock::now();
+        for (int r = 0; r < 1000; ++r) {
+            float* l = out.getChannel(0);
+            float* rr = out.getChannel(1);
+            const float* a = in.getChannel(0);
+            const float* b = in.getChannel(1);
+            for (int i = 0; i < n; ++i) l[i] += 0.7f * a[i];
+            for (int i = 0; i < n; ++i) rr[i] += 0.3f * b[i];
+            benchmark::ClobberMemory();
+        }
+        plain += std::chrono::duration<double, std::micro>(Clock::now() - t).count();
+    }
+    state.counters["mix_us_per_1000"] = mix / state.iterations();
+    state.counters["plain_us_per_1000"] = plain / state.iterations();
+    state.counters["ratio"] = mix / plain;
+    state.counters["target"] = 1.0;
+}
+BENCHMARK(BM_MixAudio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+}  // namespace
+
+// Counts the allocations made while a worker frame runs.
+void* operator new(size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    std::free(p);
+}
+
+BENCHMARK_MAIN();
