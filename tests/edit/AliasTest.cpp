@@ -306,7 +306,9 @@ TEST_F(AliasTest, SavesAskBeforeOverwritingAndListTheAliasAtOnce)
     names = {L"free"};
     saveEffectAlias(*edit, *o->effects[0]);
     for (const auto& a : effects->getAliasList()) {
-        if (a->getName() == L"free") EXPECT_EQ(a->label, a->getExtension() == L"object" ? L"自作" : L"効果");
+        if (a->getName() == L"free") {
+            EXPECT_EQ(a->label, a->getExtension() == L"object" ? L"自作" : L"効果");
+        }
     }
 
     // A name that leaves the alias folder is refused.

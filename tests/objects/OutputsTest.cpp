@@ -438,8 +438,9 @@ TEST(OutputAudio, MixAddsWithTheGainsOverTheShorterLength)
         const int at[3] = {0, 1, last};
         for (int k = 0; k < 3; ++k) {
             EXPECT_FLOAT_EQ(out.buffer.getChannel(0)[at[k]], c.left[k]) << c.what << " left " << at[k];
-            if (!c.right.empty())
+            if (!c.right.empty()) {
                 EXPECT_FLOAT_EQ(out.buffer.getChannel(1)[at[k]], c.right[k]) << c.what << " right " << at[k];
+            }
         }
     }
     // A shorter source leaves the rest of the output as it was.
