@@ -8,15 +8,14 @@
 // same multiply-adds (target 1).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <new>
 #include <vector>
 
 #include <unistd.h>
+#include "bench/CountingAllocator.h"
 #include "core/EventService.h"
 #include "core/FileName.h"
 #include "core/IniFile.h"
@@ -281,7 +280,6 @@ struct Direct {
     }
 };
 
-std::atomic<uint64_t> allocations{0};
 
 void BM_C1ThroughTheOutputStage(benchmark::State& state)
 {
@@ -294,9 +292,9 @@ void BM_C1ThroughTheOutputStage(benchmark::State& state)
     double workers = 0, reference = 0, frames = 0;
     uint64_t allocated = 0;
     for (auto _ : state) {
-        const uint64_t before = allocations.load();
+        const uint64_t before = Bench::allocationCount();
         workers += env.workerFrame(150, true);
-        allocated += allocations.load() - before;
+        allocated += Bench::allocationCount() - before;
         reference += direct.frameTime(env, added);
         ++frames;
     }
@@ -347,21 +345,5 @@ void BM_MixAudio(benchmark::State& state)
 BENCHMARK(BM_MixAudio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 }  // namespace
-
-// Counts the allocations made while a worker frame runs.
-void* operator new(size_t size)
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-    std::free(p);
-}
 
 BENCHMARK_MAIN();
