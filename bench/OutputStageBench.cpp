@@ -280,7 +280,6 @@ struct Direct {
     }
 };
 
-
 void BM_C1ThroughTheOutputStage(benchmark::State& state)
 {
     const bool added = state.range(0) != 0;
