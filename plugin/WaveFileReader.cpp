@@ -7,6 +7,7 @@
 #include "core/Failure.h"
 #include "core/Log.h"
 #include "media/RiffFile.h"
+#include "plugin/AudioStreamFormat.h"
 #include "plugin/ScratchBuffers.h"
 
 namespace Plugin {
@@ -107,40 +108,7 @@ bool WaveFileReader::WavFileInput::open(const std::wstring& path)
     } catch (const std::exception&) {
         return false;
     }
-    if (hasAudio()) {
-        bool usable = audioSampleCount > 0;
-        const auto* in = static_cast<const WAVEFORMATEX*>(audioDecoder.inputFormat.data());
-        if (usable && (in->wFormatTag == WAVE_FORMAT_PCM || in->wFormatTag == WAVE_FORMAT_IEEE_FLOAT)) {
-            WAVEFORMATEX& out = audioDecoder.outputFormat;
-            out = WAVEFORMATEX{};
-            out.wFormatTag = in->wFormatTag;
-            out.nChannels = in->nChannels;
-            out.nSamplesPerSec = in->nSamplesPerSec;
-            out.wBitsPerSample = in->wBitsPerSample;
-            out.nBlockAlign = static_cast<uint16_t>(in->nChannels * in->wBitsPerSample / 8);
-            out.nAvgBytesPerSec = out.nSamplesPerSec * out.nBlockAlign;
-        } else if (usable) {
-            try {
-                usable = audioDecoder.open();
-            } catch (const std::exception&) {
-                usable = false;
-            }
-        }
-        if (usable) {
-            const WAVEFORMATEX& out = audioDecoder.outputFormat;
-            if (out.wFormatTag == WAVE_FORMAT_PCM && (out.wBitsPerSample == 16 || out.wBitsPerSample == 24)) {
-                sampleFormat = 1;
-            } else if (out.wFormatTag == WAVE_FORMAT_IEEE_FLOAT && out.wBitsPerSample == 32) {
-                sampleFormat = 3;
-            } else {
-                usable = false;
-            }
-            bitsPerSample = out.wBitsPerSample;
-            channels = out.nChannels;
-            samplingRate = static_cast<int32_t>(out.nSamplesPerSec);
-        }
-        if (!usable) flags &= ~HasAudio;
-    }
+    if (hasAudio()) setUpAudioStream(*this, audioDecoder);
     if (!hasAudio()) return false;
     try {
         audioHandle.open(path, 0);
