@@ -27,11 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzSupport::Registry& r = FuzzSupport::registry();
     if (size < 1) return 0;
     const auto effects = Effect::Catalogue::effects();
-    const auto& spec = effects[data[0] % effects.size()];
+    const auto& entry = effects[data[0] % effects.size()];
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
     System::IniFile file;
     file.loadMemory(text.c_str());
-    auto effect = r.effects->createEffect(spec.name);
+    auto effect = r.effects->createEffect(entry.name);
     if (!effect) return 0;
     try {
         effect->loadIniSectionParameter(file.getIndexedSection("Effect", 0));
@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string once = defaultsText(*effect);
     System::IniFile back;
     back.loadMemory(once.c_str());
-    auto fresh = r.effects->createEffect(spec.name);
+    auto fresh = r.effects->createEffect(entry.name);
     fresh->loadIniSectionParameter(back.getIndexedSection("Effect", 0));
     const std::string twice = defaultsText(*fresh);
     if (twice != once) FuzzSupport::fail("written defaults read back otherwise", once, twice);

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FuzzSupport::Registry& r = FuzzSupport::registry();
     if (size < 2) return 0;
     const auto effects = Effect::Catalogue::effects();
-    const auto& spec = effects[data[0] % effects.size()];
-    auto effect = r.effects->createEffect(spec.name);
+    const auto& entry = effects[data[0] % effects.size()];
+    auto effect = r.effects->createEffect(entry.name);
     if (!effect || effect->items.empty()) return 0;
     Effect::EffectItem& item = *effect->items[data[1] % effect->items.size()];
     const std::string_view text(reinterpret_cast<const char*>(data + 2), size - 2);

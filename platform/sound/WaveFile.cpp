@@ -72,20 +72,20 @@ bool decodeWave(const void* bytes, size_t size, DecodedWave& out)
     if (!bytes || size == 0 || size > static_cast<size_t>(INT32_MAX)) return false;
     std::vector<uint8_t> file(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
     if (!clampChunkSizes(file)) return false;
-    SDL_AudioSpec spec{};
+    SDL_AudioSpec format{};
     Uint8* data = nullptr;
     Uint32 length = 0;
     SDL_RWops* stream = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
     if (!stream) return false;
-    if (!SDL_LoadWAV_RW(stream, 1, &spec, &data, &length)) return false;
+    if (!SDL_LoadWAV_RW(stream, 1, &format, &data, &length)) return false;
     struct Freed {
         Uint8* p;
         ~Freed() { SDL_FreeWAV(p); }
     } freed{data};
-    if (spec.freq <= 0 || spec.channels == 0) return false;
+    if (format.freq <= 0 || format.channels == 0) return false;
     SDL_AudioCVT cvt{};
-    if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2, spec.freq) < 0) return false;
-    const uint32_t frameBytes = SDL_AUDIO_BITSIZE(spec.format) / 8 * spec.channels;
+    if (SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_F32SYS, 2, format.freq) < 0) return false;
+    const uint32_t frameBytes = SDL_AUDIO_BITSIZE(format.format) / 8 * format.channels;
     if (frameBytes == 0) return false;
     length -= length % frameBytes;
     if (length == 0) return false;
@@ -98,7 +98,7 @@ bool decodeWave(const void* bytes, size_t size, DecodedWave& out)
     const size_t converted = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : length;
     out.frames = static_cast<uint32_t>(converted / 8);
     if (out.frames == 0) return false;
-    out.rate = static_cast<uint32_t>(spec.freq);
+    out.rate = static_cast<uint32_t>(format.freq);
     out.samples = std::make_unique<float[]>(size_t{out.frames} * 2);
     std::memcpy(out.samples.get(), work.data(), size_t{out.frames} * 8);
     return true;
