@@ -70,10 +70,10 @@ TEST_F(ProjectRoundTripTest, AnObjectOfEveryBuiltinEffect)
     Edit::Project p;
     auto scene = p.getScene(0);
     int32_t layer = 0;
-    for (const auto& spec : Effect::Catalogue::effects()) {
-        SCOPED_TRACE(System::String::wideToUtf8(spec.name));
+    for (const auto& entry : Effect::Catalogue::effects()) {
+        SCOPED_TRACE(System::String::wideToUtf8(entry.name));
         try {
-            auto object = make(*scene, layer, 0, 59, spec.name);
+            auto object = make(*scene, layer, 0, 59, entry.name);
             object->addMidPoint(20);
             ++layer;
         } catch (const std::exception&) {

@@ -1,5 +1,6 @@
-// Any bytes as an AVI file through its reader: the RIFF walk, the headers and
-// indexes, then a few frames and seconds of what the file promises.
+// Any bytes as an AVI or WAVE file through its reader: the RIFF walk, the
+// headers, indexes or data chunk, then a few frames and seconds of what the
+// file promises. Built once per reader (FUZZ_WAVE picks the WAVE one).
 #include <unistd.h>
 
 #include <cstddef>
@@ -9,8 +10,16 @@
 
 #include "core/Singleton.h"
 #include "core/StringConvert.h"
-#include "plugin/AviFileReader.h"
 #include "plugin/ScratchBuffers.h"
+#ifdef FUZZ_WAVE
+#include "plugin/WaveFileReader.h"
+using Reader = Plugin::WaveFileReader;
+constexpr const char* fileName = "/input.wav";
+#else
+#include "plugin/AviFileReader.h"
+using Reader = Plugin::AviFileReader;
+constexpr const char* fileName = "/input.avi";
+#endif
 
 namespace {
 
@@ -18,7 +27,7 @@ std::string path()
 {
     static const std::string file = [] {
         char name[] = "/tmp/toriva-fuzz-XXXXXX";
-        return std::string(mkdtemp(name) ? name : "/tmp") + "/input.avi";
+        return std::string(mkdtemp(name) ? name : "/tmp") + fileName;
     }();
     return file;
 }
@@ -29,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static Plugin::ScratchBuffers& scratch = System::acquireInstance<Plugin::ScratchBuffers>();
     (void)scratch;
-    static Plugin::AviFileReader reader;
+    static Reader reader;
     FILE* f = std::fopen(path().c_str(), "wb");
     if (!f) return 0;
     std::fwrite(data, 1, size, f);
