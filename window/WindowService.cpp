@@ -38,7 +38,7 @@ WindowService::WindowService(WindowMouseService* mouse)
     if (!manager_) throw std::runtime_error("CreateWindowExW failed at Window::WindowService::createWindowManager");
     hookSet_ = true;
     window = manager_;
-    if (const Resources::Resource* icon = Resources::find(L"AppIcon")) setWindowIcon(manager_, icon->data, icon->size);
+    if (const Resources::Resource* icon = Resources::find(L"Icon107")) setWindowIcon(manager_, icon->data, icon->size);
     createRenderTarget(manager_);
     mouse_.cursor.window = manager_;
     mouse_.cursor.defaultCursor = mouse_.cursor.wanted = &WindowMouseService::arrow;

@@ -4,6 +4,7 @@
 
 #include "core/Failure.h"
 #include "media/resource/ResourceService.h"
+#include "media/resource/TextFormatList.h"
 
 namespace Media {
 
@@ -19,6 +20,62 @@ void RenderTarget::fillBackground(const Brush& brush)
     target->fillRectangle({static_cast<float>(area.x), static_cast<float>(area.y),
                            static_cast<float>(area.x + area.width), static_cast<float>(area.y + area.height)},
                           brush);
+}
+
+void RenderTarget::fillRectangle(float left, float top, float right, float bottom, const Brush& brush)
+{
+    const float ox = static_cast<float>(origin.x), oy = static_cast<float>(origin.y);
+    target->fillRectangle({left + ox, top + oy, right + ox, bottom + oy}, brush);
+}
+
+void RenderTarget::drawRectangle(float left, float top, float right, float bottom, const Brush& brush,
+                                 float strokeWidth, const StrokeStyle* style)
+{
+    const float ox = static_cast<float>(origin.x) + 0.5f, oy = static_cast<float>(origin.y) + 0.5f;
+    target->drawRectangle({left + ox, top + oy, right + ox - 1, bottom + oy - 1}, brush, strokeWidth, style);
+}
+
+void RenderTarget::drawLine(float x0, float y0, float x1, float y1, const Brush& brush, float strokeWidth,
+                            const StrokeStyle* style)
+{
+    const float ox = static_cast<float>(origin.x) + 0.5f, oy = static_cast<float>(origin.y) + 0.5f;
+    target->drawLine({x0 + ox, y0 + oy}, {x1 + ox, y1 + oy}, brush, strokeWidth, style);
+}
+
+void RenderTarget::drawText(const std::wstring& text, Resource::TextFormat& format, const Brush& brush, float x,
+                            float y, float width, float height)
+{
+    const float ox = static_cast<float>(origin.x), oy = static_cast<float>(origin.y);
+    const float areaRight = static_cast<float>(area.x + area.width) - ox;
+    const float areaBottom = static_cast<float>(area.y + area.height) - oy;
+    if (width == 0) width = areaRight - x;
+    if (height == 0) height = areaBottom - y;
+    if (!(width > 0) || !(height > 0) || text.empty()) return;
+    const auto layout = Resource::TextLayout::create(text.c_str(), text.size(), format.get());
+    target->pushAxisAlignedClip({x + ox, y + oy, x + ox + width, y + oy + height}, AntialiasMode::aliased);
+    target->drawTextLayout({x + ox, y + oy}, *layout, brush);
+    target->popAxisAlignedClip();
+}
+
+void RenderTarget::drawTextLayout(const Platform::Text::TextLayout& layout, float x, float y, const Brush& brush)
+{
+    target->drawTextLayout({x + static_cast<float>(origin.x), y + static_cast<float>(origin.y)}, layout, brush);
+}
+
+void RenderTarget::fillGradientRectangle(float left, float top, float right, float bottom, LinearGradientBrush& brush)
+{
+    const float ox = static_cast<float>(origin.x), oy = static_cast<float>(origin.y);
+    const float middle = (top + bottom) * 0.5f + oy;
+    brush.setStartPoint({left + ox, middle});
+    brush.setEndPoint({right + ox, middle});
+    target->fillRectangle({left + ox, top + oy, right + ox, bottom + oy}, brush);
+}
+
+void RenderTarget::drawBitmap(const Bitmap& bitmap, float left, float top, float right, float bottom, float opacity)
+{
+    const float ox = static_cast<float>(origin.x), oy = static_cast<float>(origin.y);
+    const Rect destination{left + ox, top + oy, right + ox, bottom + oy};
+    target->drawBitmap(bitmap, &destination, opacity, InterpolationMode::linear);
 }
 
 std::shared_ptr<PathGeometry> RenderTarget::polygon(const Point* points, int32_t count, const char* place)

@@ -4,9 +4,14 @@
 // window's begin/end nesting counter. The window framework extends it.
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "media/Direct2DService.h"
 #include "platform/draw/DeviceContext.h"
+
+namespace Resource {
+class TextFormat;
+}
 
 namespace Media {
 
@@ -54,6 +59,26 @@ public:
 
     // The area, the origin not added.
     void fillBackground(const Platform::Draw::Brush& brush);
+    // Coordinates below are relative to the origin.
+    void fillRectangle(float left, float top, float right, float bottom, const Platform::Draw::Brush& brush);
+    // Stroked half a pixel inside, so a one-pixel frame covers whole pixels.
+    void drawRectangle(float left, float top, float right, float bottom, const Platform::Draw::Brush& brush,
+                       float strokeWidth = 1, const Platform::Draw::StrokeStyle* style = nullptr);
+    // Both ends shifted by half a pixel onto pixel centres.
+    void drawLine(float x0, float y0, float x1, float y1, const Platform::Draw::Brush& brush, float strokeWidth = 1,
+                  const Platform::Draw::StrokeStyle* style = nullptr);
+    // Clipped to the box; a width or height of 0 reaches the area's right or
+    // bottom edge.
+    void drawText(const std::wstring& text, Resource::TextFormat& format, const Platform::Draw::Brush& brush, float x,
+                  float y, float width = 0, float height = 0);
+    // A laid-out text with its top-left corner at (x, y), clipped to the area.
+    void drawTextLayout(const Platform::Text::TextLayout& layout, float x, float y, const Platform::Draw::Brush& brush);
+    // From the left middle to the right middle of the rectangle.
+    void fillGradientRectangle(float left, float top, float right, float bottom,
+                               Platform::Draw::LinearGradientBrush& brush);
+    // The whole bitmap into the rectangle, linearly interpolated.
+    void drawBitmap(const Platform::Draw::Bitmap& bitmap, float left, float top, float right, float bottom,
+                    float opacity = 1);
     // The closed polygon through at least one point.
     void drawPath(const Platform::Draw::Point* points, int32_t count, const Platform::Draw::Brush& brush,
                   float strokeWidth, const Platform::Draw::StrokeStyle* style);

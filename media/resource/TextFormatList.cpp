@@ -1,5 +1,7 @@
 #include "media/resource/TextFormatList.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cwchar>
 
 #include "core/Failure.h"
@@ -72,6 +74,13 @@ float TextFormat::getLineHeight()
     return lineHeight;
 }
 
+int32_t TextFormat::getTextWidth(const std::wstring& text)
+{
+    if (text.empty()) return 0;
+    const auto layout = TextLayout::create(text.c_str(), text.size(), get());
+    return static_cast<int32_t>(std::ceil(TextLayout::getMetrics(*layout).width));
+}
+
 TextFormatList::TextFormatList(const System::IniFile& style)
 {
     for (int i = 0; i < count; ++i) {
@@ -110,6 +119,25 @@ Platform::Text::TextMetrics TextLayout::getMetrics(const Platform::Text::TextLay
     if (Platform::Gpu::failed(hr))
         throw System::makeHResultException("get()->GetMetrics", "Resource::TextLayout::getMetrics", hr);
     return metrics;
+}
+
+TextLayout::Size TextLayout::getSize(const Platform::Text::TextLayout& layout)
+{
+    Platform::Text::TextMetrics metrics;
+    const HRESULT hr = layout.getMetrics(metrics);
+    if (Platform::Gpu::failed(hr))
+        throw System::makeHResultException("get()->GetMetrics", "Resource::TextLayout::getSize", hr);
+    return {metrics.width, metrics.height};
+}
+
+void TextLayout::setTrimming(Platform::Text::TextLayout& layout, float maxWidth,
+                             const Platform::Text::TrimmingSign* sign)
+{
+    const char* place = "Resource::TextLayout::setTrimming";
+    HRESULT hr = layout.setTrimming(Platform::Text::TrimmingGranularity::character, sign);
+    if (Platform::Gpu::failed(hr)) throw System::makeHResultException("get()->SetTrimming", place, hr);
+    hr = layout.setMaxWidth(std::max(0.0f, maxWidth));
+    if (Platform::Gpu::failed(hr)) throw System::makeHResultException("get()->SetMaxWidth", place, hr);
 }
 
 }  // namespace Resource

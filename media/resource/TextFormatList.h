@@ -3,6 +3,7 @@
 // its cached line height and ellipsis sign, the ten shared formats of the
 // style file's section "Font", and layouts of a text in a format.
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,8 @@ public:
     const std::shared_ptr<Platform::Text::TrimmingSign>& getTrimmingSign();
     // The height of one line, measured once.
     float getLineHeight();
+    // The ceiling of the text's width laid out in the format.
+    int32_t getTextWidth(const std::wstring& text);
 
     Media::ComResource<Platform::Text::TextFormat> format;
     float lineHeight = 0;
@@ -50,6 +53,13 @@ public:
     static std::shared_ptr<Platform::Text::TextLayout> create(
         const wchar_t* text, size_t length, const std::shared_ptr<Platform::Text::TextFormat>& format);
     static Platform::Text::TextMetrics getMetrics(const Platform::Text::TextLayout& layout);
+    struct Size {
+        float width = 0, height = 0;
+    };
+    static Size getSize(const Platform::Text::TextLayout& layout);
+    // A line wider than max(0, maxWidth) ends in the sign, cut between characters.
+    static void setTrimming(Platform::Text::TextLayout& layout, float maxWidth,
+                            const Platform::Text::TrimmingSign* sign);
 };
 
 }  // namespace Resource

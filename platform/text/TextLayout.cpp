@@ -64,6 +64,33 @@ HRESULT TextLayout::getMetrics(TextMetrics& metrics) const
     return S_OK;
 }
 
+void TextLayout::applyWidth()
+{
+    const bool limited = wraps_ || trimmed_;
+    pango_layout_set_width(layout_, limited ? static_cast<int>(std::min(maxWidth_, 1e6f) * PANGO_SCALE) : -1);
+    pango_layout_set_ellipsize(layout_, trimmed_ ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
+}
+
+HRESULT TextLayout::setMaxWidth(float maxWidth)
+{
+    if (!(maxWidth >= 0)) return E_INVALIDARG;
+    std::lock_guard<std::mutex> guard(pangoLock());
+    maxWidth_ = maxWidth;
+    applyWidth();
+    return S_OK;
+}
+
+HRESULT TextLayout::setTrimming(TrimmingGranularity granularity, const TrimmingSign* sign)
+{
+    if (static_cast<uint32_t>(granularity) > 2) return E_INVALIDARG;
+    std::lock_guard<std::mutex> guard(pangoLock());
+    // Pango cuts between grapheme clusters with its own "…", which is what
+    // the ellipsis sign draws; word granularity cuts the same way.
+    trimmed_ = granularity != TrimmingGranularity::none && sign != nullptr;
+    applyWidth();
+    return S_OK;
+}
+
 void TextLayout::paint(cairo_t* cr, double x, double y) const
 {
     std::lock_guard<std::mutex> guard(pangoLock());
@@ -141,7 +168,8 @@ HRESULT TextFactory::createTextLayout(const std::string& text, const std::shared
     pango_font_description_free(font);
     if (format->wordWrapping() == WordWrapping::wrap) {
         pango_layout_set_wrap(made->layout_, PANGO_WRAP_WORD_CHAR);
-        pango_layout_set_width(made->layout_, static_cast<int>(std::min(maxWidth, 1e6f) * PANGO_SCALE));
+        made->wraps_ = true;
+        made->applyWidth();
     }
     pango_layout_set_text(made->layout_, text.data(), static_cast<int>(text.size()));
     layout = std::move(made);

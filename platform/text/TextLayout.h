@@ -20,6 +20,9 @@ using Gpu::HRESULT;
 // 1 ultra-condensed to 9 ultra-expanded, 5 normal.
 using FontStretch = uint32_t;
 enum class WordWrapping : uint32_t { wrap = 0, noWrap = 1 };
+enum class TrimmingGranularity : uint32_t { none = 0, character = 1, word = 2 };
+
+class TrimmingSign;
 
 struct TextMetrics {
     float left = 0, top = 0, width = 0, widthIncludingTrailingWhitespace = 0, height = 0;
@@ -58,6 +61,12 @@ public:
 
     HRESULT getMetrics(TextMetrics& metrics) const;
     const std::string& text() const { return text_; }
+    // The layout box's width; a trimmed line is cut to it.
+    HRESULT setMaxWidth(float maxWidth);
+    float maxWidth() const { return maxWidth_; }
+    // Lines wider than the box end in the sign, cut between characters; a
+    // null sign turns trimming off.
+    HRESULT setTrimming(TrimmingGranularity granularity, const TrimmingSign* sign);
     // Paints the text with its top-left corner at (x, y) in the context's
     // current source.
     void paint(cairo_t* cr, double x, double y) const;
@@ -68,8 +77,11 @@ private:
     friend class TextFactory;
     TextLayout() = default;
     PangoLayout* layout_ = nullptr;
+    void applyWidth();
     std::string text_;
     float maxWidth_ = 0, maxHeight_ = 0;
+    bool wraps_ = false;
+    bool trimmed_ = false;
 };
 
 // The "…" sign a trimmed line ends with, in the format's font.

@@ -176,10 +176,10 @@ TEST_F(ImageServiceTest, AFailedSaveKeepsTheOldFileAndLeavesNothingNew)
 
 TEST_F(ImageServiceTest, ResourcesDecodeToPremultipliedBgra)
 {
-    const Resources::Resource* icon = Resources::find(L"AppIcon");
+    const Resources::Resource* icon = Resources::find(L"Icon107");
     ASSERT_NE(icon, nullptr);
     const auto reference = Fixtures::readPng(std::string(reinterpret_cast<const char*>(icon->data), icon->size));
-    const auto image = service().loadFromResource(L"AppIcon");
+    const auto image = service().loadFromResource(L"Icon107");
     ASSERT_EQ(image->format, 87);
     ASSERT_EQ(image->width, reference.picture.width);
     bool translucent = false;

@@ -19,10 +19,11 @@ struct Picture {
     std::vector<float> rgba;  // premultiplied, 0 to 1
 };
 
-inline std::string path(const std::string& name)
+// folder: relative to the source tree.
+inline std::string path(const std::string& name, const std::string& folder = "tests/media/text/golden")
 {
     const char* root = std::getenv("TORIVA_SOURCE_DIR");
-    return std::string(root ? root : ".") + "/tests/media/text/golden/" + name + ".png";
+    return std::string(root ? root : ".") + "/" + folder + "/" + name + ".png";
 }
 
 inline bool write(const std::string& file, const Picture& p)
@@ -66,9 +67,10 @@ inline bool read(const std::string& file, Picture& p)
 // Empty when the picture matches: every channel within 3/255 on 99.5% of the
 // pixels and within 24/255 everywhere (anti-aliased edges may round apart);
 // otherwise the reason.
-inline std::string compare(const std::string& name, const Picture& actual)
+inline std::string compare(const std::string& name, const Picture& actual,
+                           const std::string& folder = "tests/media/text/golden")
 {
-    const std::string file = path(name);
+    const std::string file = path(name, folder);
     if (const char* update = std::getenv("TORIVA_UPDATE_GOLDEN"); update && *update == '1') {
         return write(file, actual) ? "" : "cannot write " + file;
     }
