@@ -37,6 +37,11 @@ struct Matrix4 {
 
 // The row vector times the matrix.
 Vector4 transform(const Vector4& v, const Matrix4& m);
+// Several row vectors through one matrix (the corners of a rectangle).
+void transformStream(const Vector4* in, Vector4* out, int count, const Matrix4& m);
+// The general inverse; false, leaving out alone, when the matrix has none
+// (a zero or non-finite determinant) or the result is not finite.
+bool inverse(const Matrix4& m, Matrix4& out);
 // A point (w = 1) through the matrix, divided by w; a w of 0 leaves x, y, z undivided.
 Vector4 project(float x, float y, float z, const Matrix4& m);
 

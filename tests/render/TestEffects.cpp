@@ -42,15 +42,9 @@ void TestEffect::note(const char* operation, const Render::ObjectContextBase& ct
 
 namespace {
 
-class TestAnchor : public Anchor::AnchorItem {
-public:
-    explicit TestAnchor(std::string tag) : tag(std::move(tag)) {}
-    std::string tag;
-};
-
 void addAnchor(Render::ObjectContext& ctx, const std::string& tag)
 {
-    if (ctx.anchors) ctx.anchors->add(std::make_unique<TestAnchor>(tag));
+    if (ctx.anchors) ctx.anchors->addImageButton(nullptr, nullptr, 0, 0).label = tag;
 }
 
 }  // namespace

@@ -57,3 +57,26 @@ TEST(Matrix, LookToPutsTheEyeAtTheOriginLookingDownZ)
     const float alongUp[3] = {0, 2, 0};
     EXPECT_EQ(Matrix4::lookToLH(eye, alongUp, up), Matrix4::identity());
 }
+
+TEST(Matrix, TheInverseUndoesATransformAndASingularMatrixHasNone)
+{
+    // An object's transform and a screen projection with perspective.
+    const Matrix4 transform = Matrix4::translation(-3, 2, 0) * Matrix4::scaling(1.5f, 0.5f, 2) *
+                              Matrix4::rotationZ(0.7f) * Matrix4::rotationY(0.3f) * Matrix4::translation(40, -7, 12);
+    const Matrix4 projection = Matrix4::rows({2, 0, 0, 0, 0, -2, 0, 0, 0, 0, 0, 1, 0, 0, 51.2f, 0});
+    for (const Matrix4& m : {transform, transform * projection}) {
+        Matrix4 inv;
+        ASSERT_TRUE(inverse(m, inv));
+        const Matrix4 product = m * inv;
+        for (int i = 0; i < 4; ++i)
+            for (int j = 0; j < 4; ++j) EXPECT_NEAR(product.m[i][j], i == j ? 1.0f : 0.0f, 1e-4f) << i << j;
+    }
+    // An object scaled to 0 and a matrix with an infinite entry have none; out stays as it was.
+    Matrix4 infinite;
+    infinite.m[3][0] = INFINITY;
+    for (const Matrix4& m : {Matrix4::scaling(0, 1, 1) * transform, infinite, Matrix4::rows({})}) {
+        Matrix4 out = Matrix4::translation(1, 2, 3);
+        EXPECT_FALSE(inverse(m, out));
+        EXPECT_EQ(out, Matrix4::translation(1, 2, 3));
+    }
+}
