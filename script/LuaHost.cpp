@@ -19,8 +19,10 @@
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemText.h"
 #include "media/ResourceBuffer.h"
+#include "platform/os/Clock.h"
 #include "platform/os/StructuredGuard.h"
 #include "render/ObjectContext.h"
+#include "script/ScriptApi.h"
 #include "script/ScriptEffects.h"
 
 namespace Plugin {
@@ -49,27 +51,27 @@ int notImplemented(lua_State*)
 }
 
 const luaL_Reg globalFunctions[] = {
-    {"OR", native<notImplemented>},
-    {"AND", native<notImplemented>},
-    {"XOR", native<notImplemented>},
-    {"SHIFT", native<notImplemented>},
-    {"RGB", native<notImplemented>},
-    {"HSV", native<notImplemented>},
-    {"mes", native<notImplemented>},
-    {"rand", native<notImplemented>},
-    {"rand1", native<notImplemented>},
-    {"rotation", native<notImplemented>},
+    {"OR", native<Api::bitOr>},
+    {"AND", native<Api::bitAnd>},
+    {"XOR", native<Api::bitXor>},
+    {"SHIFT", native<Api::shift>},
+    {"RGB", native<Api::rgb>},
+    {"HSV", native<Api::hsv>},
+    {"mes", native<Api::mes>},
+    {"rand", native<Api::rand>},
+    {"rand1", native<Api::rand1>},
+    {"rotation", native<Api::rotation>},
     {"setfont", native<notImplemented>},
-    {"debug_print", native<notImplemented>},
+    {"debug_print", native<Api::debugPrint>},
     {nullptr, nullptr},
 };
 
 const luaL_Reg objectFunctions[] = {
-    {"getpoint", native<notImplemented>},
-    {"mes", native<notImplemented>},
-    {"rand", native<notImplemented>},
-    {"rand1", native<notImplemented>},
-    {"interpolation", native<notImplemented>},
+    {"getpoint", native<Api::getpoint>},
+    {"mes", native<Api::mes>},
+    {"rand", native<Api::rand>},
+    {"rand1", native<Api::rand1>},
+    {"interpolation", native<Api::interpolation>},
     {"effect", native<notImplemented>},
     {"draw", native<notImplemented>},
     {"load", native<notImplemented>},
@@ -79,7 +81,7 @@ const luaL_Reg objectFunctions[] = {
     {"computeshader", native<notImplemented>},
     {"setoption", native<notImplemented>},
     {"getoption", native<notImplemented>},
-    {"getvalue", native<notImplemented>},
+    {"getvalue", native<Api::getvalue>},
     {"setanchor", native<notImplemented>},
     {"getaudio", native<notImplemented>},
     {"copybuffer", native<notImplemented>},
@@ -90,9 +92,9 @@ const luaL_Reg objectFunctions[] = {
     {"pixeloption", native<notImplemented>},
     {"getpixeldata", native<notImplemented>},
     {"putpixeldata", native<notImplemented>},
-    {"getinfo", native<notImplemented>},
+    {"getinfo", native<Api::getinfo>},
     {"module", native<notImplemented>},
-    {"filter", native<notImplemented>},
+    {"filter", native<Api::filter>},
     {nullptr, nullptr},
 };
 
@@ -234,6 +236,27 @@ Effect::ScriptEffect& ScriptPluginInstance::getEffect() const
 {
     if (!effect) throw System::makeMessageException("Plugin::ScriptPluginInstance::getEffect", "not effect script.");
     return *effect;
+}
+
+const Effect::ScriptMovement& ScriptPluginInstance::getMovement() const
+{
+    if (!movement)
+        throw System::makeMessageException("Plugin::ScriptPluginInstance::getMovement", "not movement script.");
+    return *movement;
+}
+
+const Effect::EffectItemNumber& ScriptPluginInstance::getEffectItem() const
+{
+    if (!item)
+        throw System::makeMessageException("Plugin::ScriptPluginInstance::getEffectItem", "not movement script.");
+    return *item;
+}
+
+const Render::SectionTime& ScriptPluginInstance::getTargetSection() const
+{
+    if (!sectionTime)
+        throw System::makeMessageException("Plugin::ScriptPluginInstance::getTargetSection", "not movement script.");
+    return *sectionTime;
 }
 
 Effect::EffectItemNumber* ScriptPluginInstance::findNumberItem(const std::string& name) const
@@ -761,6 +784,7 @@ void LuaInstance::executeEffect(const std::string& script)
             failed = compile;
             return;
         }
+        startCounter = Platform::Os::performanceCounter();
         if (m.lua_pcall(L, 0, 0, 0) != 0) {
             failed = call;
             return;
@@ -787,7 +811,9 @@ double LuaInstance::executeMovement(const std::string& script)
     lua_State* L = state_;
     engine_.lua_settop(L, 0);
     setSearchPaths();
-    if (engine_.luaL_loadstring(L, script.c_str()) != 0 || !protectedCall(1, "Plugin::LuaInstance::executeMovement")) {
+    const bool compiled = engine_.luaL_loadstring(L, script.c_str()) == 0;
+    startCounter = Platform::Os::performanceCounter();
+    if (!compiled || !protectedCall(1, "Plugin::LuaInstance::executeMovement")) {
         if (engine_.lua_type(L, -1) == LUA_TSTRING)
             System::Log::scriptW(scriptName.c_str(), L"%s",
                                  System::String::utf8ToWide(scriptErrorReport(engine_.tostring(L, -1), script)));

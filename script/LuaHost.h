@@ -86,6 +86,9 @@ public:
     std::unique_ptr<Media::ResourceBuffer> takeObjectBuffer() { return std::move(objectImage); }
     Render::ObjectContext& getRenderVideoTarget() const;
     Effect::ScriptEffect& getEffect() const;
+    const Effect::ScriptMovement& getMovement() const;
+    const Effect::EffectItemNumber& getEffectItem() const;
+    const Render::SectionTime& getTargetSection() const;
     // A script-side number name: "0" is "track0", "size" is "@local size".
     Effect::EffectItemNumber* findNumberItem(const std::string& name) const;
 
@@ -96,6 +99,8 @@ public:
     bool drawState = false;
     std::wstring scriptName;
     std::wstring folder;
+    // The performance counter just before the chunk was called.
+    int64_t startCounter = 0;
     Render::ObjectContext* renderTarget = nullptr;
     Effect::ScriptEffect* effect = nullptr;
     const Effect::ScriptMovement* movement = nullptr;

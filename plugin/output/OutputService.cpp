@@ -62,6 +62,7 @@ OutputService::~OutputService()
     if (caches_) caches_->stop();
     worker.stop();
     currentFile.reset();
+    saving = false;
     caches_.reset();
     plugins.clear();
 }
@@ -120,6 +121,7 @@ void OutputService::outputFile(int32_t index)
     std::shared_ptr<OutputFile> job = plugins[static_cast<size_t>(index)]->createOutputFile();
     if (!job) return;
     System::Log::infoW("Plugin::OutputService::outputFile", L"export file start : %s", job->fileName);
+    saving = true;
 
     worker.post(0, [job] {
         try {
@@ -237,6 +239,7 @@ void OutputService::outputFileEnd()
     else
         System::Log::info("Plugin::OutputService::outputFileEnd", "%s", closing);
     currentFile.reset();
+    saving = false;
 }
 
 }  // namespace Plugin

@@ -84,6 +84,9 @@ public:
     std::vector<std::shared_ptr<OutputPlugin>> plugins;
     Worker::WorkerThread worker{"OutputFileWorker"};
     std::shared_ptr<OutputFile> currentFile;
+    // Whether a job runs, for the render workers to read: raised before the
+    // job's first frame, lowered when it has been tidied up.
+    std::atomic<bool> saving{false};
     Hooks hooks;
 
 private:

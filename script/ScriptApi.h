@@ -1,0 +1,53 @@
+#pragma once
+// The native functions of the script API and the arithmetic behind them.
+// Every function reads the current run (runState()), never an argument, for
+// its context; the bodies are wrapped by the host's trampoline (native<>),
+// which turns a thrown std::exception into a Lua error with its text.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "script/LuaApi.h"
+
+namespace Plugin {
+
+// A file name a script gives, as a path: absolute names ("/" or "\" first, or
+// holding ":\") stay as given; others are taken from the folder.
+std::wstring resolveScriptPath(const std::wstring& folder, std::string_view name);
+// The same from the current run's folder.
+std::wstring resolveScriptPath(std::string_view name);
+
+namespace Api {
+
+// The deterministic random hash of a seed and a frame.
+uint64_t randomHash(int32_t seed, int32_t frame);
+// min + hash mod (max - min + 1), the bounds swapped when min > max; a range
+// of 2^64 values (the divisor wrapping to 0) gives min + hash.
+int64_t randomInteger(int64_t min, int64_t max, uint64_t hash);
+// (hash mod 2^32) / 2^32.
+double randomUnit(uint64_t hash);
+// The low 32 bits of a shifted left by n mod 32 as a signed value, or for a
+// negative n the sign-extended low 32 bits shifted right arithmetically by -n mod 64.
+int64_t shiftBits(int64_t a, int64_t n);
+
+// Values and queries.
+int getinfo(Lua::lua_State* L);
+int getvalue(Lua::lua_State* L);
+int getpoint(Lua::lua_State* L);
+int rand(Lua::lua_State* L);
+int rand1(Lua::lua_State* L);
+int interpolation(Lua::lua_State* L);
+int rotation(Lua::lua_State* L);
+int bitOr(Lua::lua_State* L);
+int bitAnd(Lua::lua_State* L);
+int bitXor(Lua::lua_State* L);
+int shift(Lua::lua_State* L);
+int rgb(Lua::lua_State* L);
+int hsv(Lua::lua_State* L);
+int mes(Lua::lua_State* L);
+int debugPrint(Lua::lua_State* L);
+int filter(Lua::lua_State* L);
+
+}  // namespace Api
+
+}  // namespace Plugin
