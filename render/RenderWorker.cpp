@@ -106,6 +106,7 @@ void RenderVideoWorker::renderFrame(RenderTaskType type, int32_t frame, const Fr
 {
     if (type == RenderTaskType::Playback && frame < playbackPosition.load()) return;
     const int64_t started = Platform::Os::performanceCounter();
+    frameStarted = started;
     struct FrameHolder {
         RenderVideoWorker& worker;
         std::unique_ptr<Media::RenderBuffer> frame;

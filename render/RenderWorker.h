@@ -180,6 +180,9 @@ public:
     int32_t* findSetting(const char* key);
 
     std::atomic<int32_t> playbackPosition{0};
+    // The performance counter when the frame being rendered began: the frame
+    // callback, on the worker, reads it to time the composition.
+    int64_t frameStarted = 0;
     std::array<float, 4> clippingMaskColour{};
     Anchor::AnchorList previewAnchors;
     Hooks hooks;

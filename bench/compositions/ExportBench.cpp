@@ -1,10 +1,16 @@
 // Exports the reference projects through the output service and the built-in
 // AVI writer, as the editor does, and reports per composition the frames per
-// second (frames / wall time), the CPU seconds and the peak resident memory.
+// second (frames / wall time) into a file and into /dev/null, the CPU seconds
+// and the peak resident memory; then the cost of a frame split into
+// composition, conversion, read-back and writing, the draws a frame takes, a
+// model of (draws x one full-frame pass + one read-back) measured in the same
+// run, and the allocations per frame after the first second.
 // Each written AVI is decoded with libavformat and held against pixels
 // computed from the composition; frame 150 is kept as a PNG to look at.
-//   composition_export FOLDER [--small] [--only N] [--out FILE]
+//   composition_export FOLDER [--small] [--only N] [--out FILE] [--truncated]
 // FOLDER holds the inputs and projects of composition_projects (same size).
+// --truncated also exports composition 4 with its movie cut at half its
+// length and says what the export did.
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -18,9 +24,23 @@
 #include <string>
 #include <vector>
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
+
+#include <atomic>
+#include <thread>
+
 extern "C" {
 #include <libavformat/avformat.h>
 }
+
+#include "bench/CountingAllocator.h"
+#include "media/ConstantBuffer.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "media/Shader.h"
+#include "platform/gpu/GpuLock.h"
+#include "platform/os/Clock.h"
 
 #include "app/ServiceOrder.h"
 #include "bench/compositions/CompositionInputs.h"
@@ -56,6 +76,7 @@ struct Rgb {
 // The decoded frames of an RGB24 AVI, top-down RGB.
 struct Decoded {
     int width = 0, height = 0, frames = 0;
+    int64_t audioFrames = 0;  // 16-bit stereo sample frames
     double fps = 0;
     std::vector<std::vector<uint8_t>> kept;  // the frames asked for
     std::string error;
@@ -83,8 +104,13 @@ Decoded decode(const std::string& path, const std::vector<int>& keep)
     if (d.fps == 0) d.fps = av_q2d(format->streams[v]->r_frame_rate);
     d.kept.resize(keep.size());
     const int stride = (d.width * 3 + 3) & ~3;
+    const int a = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    int audioAlign = 0;
+    if (a >= 0 && format->streams[a]->codecpar->codec_id == AV_CODEC_ID_PCM_S16LE)
+        audioAlign = 2 * format->streams[a]->codecpar->ch_layout.nb_channels;
     AVPacket* packet = av_packet_alloc();
     while (av_read_frame(format, packet) >= 0) {
+        if (a >= 0 && packet->stream_index == a && audioAlign > 0) d.audioFrames += packet->size / audioAlign;
         if (packet->stream_index == v) {
             for (size_t i = 0; i < keep.size(); ++i) {
                 if (keep[i] != d.frames) continue;
@@ -157,6 +183,115 @@ struct Probe {
     int block = 1;  // the mean of block x block pixels from (x, y)
 };
 
+// One full-frame pass through the media layer and one read-back of a frame at
+// the export's size, each the mean of runs that wait for the GPU: the terms
+// of the model a frame's cost is held against.
+struct PassCost {
+    double passMs = 0, readBackMs = 0;
+};
+
+PassCost measurePassCost(int width, int height)
+{
+    static const char* hlsl = R"(
+Texture2D src : register(t0);
+float4 main(float4 pos : SV_Position) : SV_Target { return src.Load(int3(pos.xy, 0)) * 0.5 + float4(0.1, 0.2, 0.3, 0.4); })";
+    auto& service = Media::Direct3DService::Get();
+    const auto w = static_cast<uint32_t>(width), h = static_cast<uint32_t>(height);
+    auto a = Media::ResourceBuffer::create(w, h, service.pixelFormat);
+    auto b = Media::ResourceBuffer::create(w, h, service.pixelFormat);
+    // Its contents do not matter to the transfer (not a target format here: never cleared).
+    auto rgba = Media::ResourceBuffer::create(w, h, 28);
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1.0f};
+    a->clear(grey);
+    Media::PixelShader shader;
+    shader.compile("bench", hlsl, "main");
+    std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
+    Platform::Gpu::GpuLock lock;
+    auto timed = [](int runs, auto&& work) {
+        work();  // warm
+        const auto t0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < runs; ++i) work();
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / runs;
+    };
+    bool flip = false;
+    PassCost cost;
+    cost.passMs = timed(20, [&] {
+        shader.draw(flip ? *a : *b, flip ? *b : *a, nullptr);
+        flip = !flip;
+        glFinish();
+    });
+    cost.readBackMs = timed(10, [&] { Media::CpuAccessBuffer::readBack(rgba->texture, rows.data(), w * 4); });
+    return cost;
+}
+
+// What one export did: whether it ran to its end, its times, and the
+// allocations per frame from the first second on.
+struct ExportRun {
+    bool saved = false;
+    double wall = 0, cpu = 0;
+    double allocationsPerFrame = -1;
+    int allocationFrom = 0;
+    double compositionMs = 0, conversionMs = 0, readBackMs = 0, writingMs = 0;
+    double drawsPerFrame = 0;
+    std::string error;
+};
+
+ExportRun exportOnce(Edit::EditService& edit, Render::RenderService& render, Plugin::AviFileSave& avi,
+                     const std::string& path, int frames)
+{
+    ExportRun run;
+    Plugin::OutputCaches caches(edit, render);
+    auto* context = Media::Direct3DService::Get().context;
+    const uint64_t draws0 = context->counters().draws + context->counters().dispatches;
+    const double cpu0 = cpuSeconds();
+    const auto wall0 = std::chrono::steady_clock::now();
+    {
+        Plugin::AviFileSaveFile job(avi, caches, System::String::utf8ToWide(path));
+        // Counts from the frame the writer reaches one second in (a third of
+        // a shorter export) until it asks for the last frame; the poller
+        // itself allocates nothing.
+        run.allocationFrom = std::min(30, frames / 3);
+        std::atomic<bool> done{false};
+        uint64_t count0 = 0, count1 = 0;
+        uint32_t frame0 = 0, frame1 = 0;
+        std::thread poller([&] {
+            bool first = false;
+            while (!done) {
+                const uint32_t f = job.progressFrame;
+                if (!first && f >= static_cast<uint32_t>(run.allocationFrom)) {
+                    count0 = Bench::allocationCount();
+                    frame0 = f;
+                    first = true;
+                }
+                if (first && f > frame1) {
+                    count1 = Bench::allocationCount();
+                    frame1 = f;
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        try {
+            run.saved = job.save();
+        } catch (const std::exception& e) {
+            run.error = e.what();
+        }
+        done = true;
+        poller.join();
+        if (frame1 > frame0) run.allocationsPerFrame = static_cast<double>(count1 - count0) / (frame1 - frame0);
+    }
+    run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    run.cpu = cpuSeconds() - cpu0;
+    caches.stop();
+    const double msPerTick = 1000.0 / static_cast<double>(Platform::Os::performanceFrequency()) / frames;
+    run.compositionMs = static_cast<double>(caches.costs.composition.load()) * msPerTick;
+    run.conversionMs = static_cast<double>(caches.costs.conversion.load()) * msPerTick;
+    run.readBackMs = static_cast<double>(caches.costs.readBack.load()) * msPerTick;
+    run.writingMs = static_cast<double>(caches.costs.writing.load()) * msPerTick;
+    run.drawsPerFrame =
+        static_cast<double>(context->counters().draws + context->counters().dispatches - draws0) / frames;
+    return run;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -201,7 +336,13 @@ int main(int argc, char** argv)
         const auto photo = BenchInputs::photoRgb(sizes);
         std::vector<std::vector<uint8_t>> sprites;
         for (int k = 1; k <= 4; ++k) sprites.push_back(BenchInputs::spriteRgba(sizes, k));
-        std::printf("%-11s %8s %8s %9s %10s  %s\n", "composition", "fps", "cpu_s", "wall_s", "peak_MB", "check");
+        std::printf("%-11s %8s %9s %8s %9s %10s  %s\n", "composition", "fps", "fps_null", "cpu_s", "wall_s",
+                    "peak_MB", "check");
+        struct Row {
+            std::string name;
+            ExportRun file, null;
+        };
+        std::vector<Row> runs;
         for (int c = 1; c <= BenchProjects::compositionCount; ++c) {
             if (only && c != only) continue;
             const std::string name = BenchProjects::compositionName(c);
@@ -210,20 +351,16 @@ int main(int argc, char** argv)
                 ++failures;
                 continue;
             }
-            Plugin::OutputCaches caches(edit, render);
-            const double cpu0 = cpuSeconds();
-            const auto wall0 = std::chrono::steady_clock::now();
-            bool saved = false;
-            {
-                Plugin::AviFileSaveFile job(*avi, caches, System::String::utf8ToWide(out));
-                saved = job.save();
-            }
-            const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
-            const double cpu = cpuSeconds() - cpu0;
-            caches.stop();
+            const ExportRun run = exportOnce(edit, render, *avi, out, sizes.frames);
+            const ExportRun null = exportOnce(edit, render, *avi, "/dev/null", sizes.frames);
+            const bool saved = run.saved;
+            runs.push_back({name, run, null});
             std::string check;
             if (!saved) {
-                check = "FAILED: the export reported failure";
+                check = "FAILED: the export reported failure" + (run.error.empty() ? "" : ": " + run.error);
+            } else if (!null.saved) {
+                check = "FAILED: the export into /dev/null reported failure" +
+                        (null.error.empty() ? "" : ": " + null.error);
             } else {
                 const int mid = sizes.frames / 2, last = sizes.frames - 1;
                 const auto d = decode(out, {0, mid, last});
@@ -271,6 +408,11 @@ int main(int argc, char** argv)
                          std::fabs(d.fps - 30) > 1e-6)
                     check = "FAILED: " + std::to_string(d.frames) + " frames " + std::to_string(d.width) + "x" +
                             std::to_string(d.height) + " at " + std::to_string(d.fps) + " fps";
+                // C1-C3 have no sound (the writer still gives them a silent track).
+                const int64_t audioWant = sizes.sampleFrames();
+                if (check.empty() && c == 4 && d.audioFrames != audioWant)
+                    check = "FAILED: " + std::to_string(d.audioFrames) + " audio frames, want " +
+                            std::to_string(audioWant);
                 for (const auto& p : probes) {
                     if (!check.empty()) break;
                     const auto& rgb = d.kept[p.frame == 0 ? 0 : p.frame == mid ? 1 : 2];
@@ -308,9 +450,27 @@ int main(int argc, char** argv)
                 }
             }
             if (check.rfind("FAILED", 0) == 0) ++failures;
-            std::printf("%-11s %8.2f %8.2f %9.2f %10.1f  %s\n", name.c_str(), sizes.frames / wall, cpu, wall,
-                        peakKilobytes() / 1024.0, check.c_str());
+            std::printf("%-11s %8.2f %9.2f %8.2f %9.2f %10.1f  %s\n", name.c_str(), sizes.frames / run.wall,
+                        sizes.frames / null.wall, run.cpu, run.wall, peakKilobytes() / 1024.0, check.c_str());
             std::fflush(stdout);
+        }
+        if (!runs.empty()) {
+            // A frame's cost by stage (the stages overlap across frames, so
+            // their sum exceeds the wall time per frame on more than one
+            // core), against draws x one full-frame pass + one read-back.
+            const PassCost pass = measurePassCost(sizes.width, sizes.height);
+            std::printf("\n%-11s %10s %10s %10s %10s %8s %9s %10s %13s\n", "composition", "compose_ms", "convert_ms",
+                        "readback_ms", "write_ms", "draws", "model_ms", "ratio", "allocs/frame");
+            for (const auto& r : runs) {
+                const double model = r.file.drawsPerFrame * pass.passMs + pass.readBackMs;
+                const double measured = r.file.compositionMs + r.file.readBackMs;
+                std::printf("%-11s %10.2f %10.2f %10.2f %10.2f %8.1f %9.2f %9.2fx %13.1f\n", r.name.c_str(),
+                            r.file.compositionMs, r.file.conversionMs, r.file.readBackMs, r.file.writingMs,
+                            r.file.drawsPerFrame, model, model > 0 ? measured / model : 0.0,
+                            r.file.allocationsPerFrame);
+            }
+            std::printf("(one %dx%d pass %.2f ms, one read-back %.2f ms; allocations counted from frame %d)\n",
+                        sizes.width, sizes.height, pass.passMs, pass.readBackMs, runs.front().file.allocationFrom);
         }
         if (auto* r = System::getInstance<Render::RenderService>()) r->stopWorkers();
         services.releaseAll();

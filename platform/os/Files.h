@@ -52,6 +52,10 @@ struct DirectoryEntry {
 
 bool fileExists(const std::string& path);
 bool isDirectory(const std::string& path);
+// What a path names, links followed: a device (such as /dev/null) is written
+// in place, never replaced by a rename.
+enum class PathKind { Missing, Regular, Directory, Device, Other };
+PathKind pathKind(const std::string& path);
 // Creates the folder and every missing parent. Returns 0, 183 when it already
 // existed, or the Win32 error of the failure.
 uint32_t createDirectories(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "media/PixelFormat.h"
+#include "platform/os/Clock.h"
 #include "plugin/ScratchBuffers.h"
 #include "plugin/output/AviWriter.h"
 
@@ -106,22 +107,30 @@ bool AviFileSaveFile::save()
             if (image->width == static_cast<uint32_t>(width) && image->height == static_cast<uint32_t>(height) &&
                 image->format == videoFormat) {
                 std::lock_guard lock(scratch.conversionMutex);
+                const int64_t before = Platform::Os::performanceCounter();
                 scratch.conversionHeader = format.video;
                 scratch.conversion.allocMemory((imageSize + 31) / 32 * 32);
                 scratch.conversion.setSize(imageSize);
                 image->convertTo(scratch.conversionHeader, scratch.conversion.data());
+                const int64_t converted = Platform::Os::performanceCounter();
+                caches.costs.conversion += converted - before;
                 writer.writeVideo(scratch.conversion.data(), imageSize);
+                caches.costs.writing += Platform::Os::performanceCounter() - converted;
             } else {
                 System::Log::warn("Plugin::AviFileSaveFile::save", "frame %d has %ux%u in format %d; not written",
                                   startFrame + i, image->width, image->height, image->format);
             }
         }
         if (auto block = getAudioFrame(startFrame + i, waveFormat)) {
+            const int64_t before = Platform::Os::performanceCounter();
             if (block->samples > 0)
                 writer.writeAudio(block->data.data(), static_cast<uint32_t>(block->samples) * block->blockAlign,
                                   static_cast<uint32_t>(block->samples));
+            caches.costs.writing += Platform::Os::performanceCounter() - before;
         }
+        const int64_t before = Platform::Os::performanceCounter();
         writer.endFrame();
+        caches.costs.writing += Platform::Os::performanceCounter() - before;
     }
     writer.finish();
     return true;

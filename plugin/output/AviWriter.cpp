@@ -41,7 +41,19 @@ AviWriter::AviWriter(const std::wstring& path, const Format& format) : target_(p
     static std::atomic<unsigned> counter{0};
     blockAlign_ = format.bitsPerSample / 8u * format.channels;
     target_ = System::FileName::expanded(path);
-    temporary_ = target_ + L".tmp" + std::to_wstring(::getpid()) + L"_" + std::to_wstring(counter++);
+    // A finished file replaces its target only when whole; a device such as
+    // /dev/null cannot be replaced (a rename would put a plain file in its
+    // place) and is written directly, and a folder, pipe or socket, which
+    // cannot take the header written back at the end, is refused before any
+    // frame is rendered.
+    const auto kind = Platform::Os::pathKind(Platform::Os::resolveLinks(System::FileName::toNative(target_)));
+    if (kind == Platform::Os::PathKind::Directory || kind == Platform::Os::PathKind::Other) {
+        throw System::makeFormattedNoteException("Plugin::AviWriter::AviWriter", "failed to open file.", L"%s",
+                                                 target_.c_str());
+    }
+    inPlace_ = kind == Platform::Os::PathKind::Device;
+    temporary_ = inPlace_ ? target_
+                          : target_ + L".tmp" + std::to_wstring(::getpid()) + L"_" + std::to_wstring(counter++);
     file_.open(temporary_, 1);
     entries_.reserve(format.reserveEntries);
 
@@ -112,7 +124,7 @@ AviWriter::~AviWriter()
 {
     if (committed_) return;
     file_.close();
-    Platform::Os::deleteFile(System::FileName::toNative(temporary_));
+    if (!inPlace_) Platform::Os::deleteFile(System::FileName::toNative(temporary_));
 }
 
 void AviWriter::write(const void* data, uint32_t size)
@@ -324,6 +336,10 @@ void AviWriter::finish()
 void AviWriter::commit()
 {
     file_.close();
+    if (inPlace_) {
+        committed_ = true;
+        return;
+    }
     const std::string from = System::FileName::toNative(temporary_);
     // Through a link the file it names is replaced, and the link stays.
     const std::string to = Platform::Os::resolveLinks(System::FileName::toNative(target_));

@@ -86,6 +86,8 @@ private:
     std::wstring temporary_;
     System::File file_;
     bool committed_ = false;
+    // The target is a device written in place (no temporary file to rename).
+    bool inPlace_ = false;
     Format format_;
     uint32_t blockAlign_ = 4;
     uint64_t position_ = 0;

@@ -7,6 +7,7 @@
 #include "edit/EditService.h"
 #include "edit/Scene.h"
 #include "media/resource/RenderBuffer.h"
+#include "platform/os/Clock.h"
 #include "render/RenderService.h"
 
 namespace Plugin {
@@ -35,8 +36,10 @@ void OutputCaches::loadVideo(void* context, int32_t frame, int32_t parameter)
     const bool straight = (parameter & 0x10000) != 0;
     auto& worker = self->render.video;
     worker.requestRenderingFrame(Render::RenderTaskType::Other, frame,
-                                 [self, format, straight](int32_t f, Media::RenderBuffer& target, Anchor::AnchorList&) {
+                                 [self, &worker, format, straight](int32_t f, Media::RenderBuffer& target, Anchor::AnchorList&) {
                                      if (!target.texture) return;
+                                     const int64_t rendered = Platform::Os::performanceCounter();
+                                     self->costs.composition += rendered - worker.frameStarted;
                                      std::shared_ptr<PooledImage> image = self->images.take();
                                      {
                                          std::lock_guard lock(image->readMutex);
@@ -45,6 +48,7 @@ void OutputCaches::loadVideo(void* context, int32_t frame, int32_t parameter)
                                          image->allocate(image->read.width, image->read.height, 0);
                                          image->reading = true;
                                      }
+                                     self->costs.conversion += Platform::Os::performanceCounter() - rendered;
                                      self->video.store(f, std::move(image));
                                  });
     worker.requestThread.flush();
@@ -81,6 +85,7 @@ OutputFile::OutputFile(OutputCaches& caches, std::wstring fileName, bool notifyC
     }
     caches.video.clear();
     caches.audio.clear();
+    caches.costs.reset();
     caches.video.setCapacity(videoBufferSize);
     caches.audio.setCapacity(audioBufferSize);
 
@@ -107,7 +112,11 @@ std::shared_ptr<Media::ImageBuffer> OutputFile::getVideoFrame(int32_t frame, int
     const int32_t parameter = OutputCaches::videoParameter(format, straightAlpha);
     for (int32_t k = c; k <= end; ++k) caches.video.preLoad(k, parameter);
     std::shared_ptr<Media::ImageBuffer> image = caches.video.get(c, parameter);
-    if (image) static_cast<PooledImage&>(*image).finishRead();
+    if (image) {
+        const int64_t before = Platform::Os::performanceCounter();
+        static_cast<PooledImage&>(*image).finishRead();
+        caches.costs.readBack += Platform::Os::performanceCounter() - before;
+    }
     return image;
 }
 

@@ -61,6 +61,24 @@ struct PooledImage : Media::ImageBuffer {
     bool reading = false;
 };
 
+// Where an export's time goes, summed over its frames in performance-counter
+// ticks: the render of the frame, the format conversions (the GPU pass into
+// the requested format and the writer's own), waiting for the pixels to come
+// back, and the writer's file writes.
+struct ExportCosts {
+    std::atomic<int64_t> composition{0};
+    std::atomic<int64_t> conversion{0};
+    std::atomic<int64_t> readBack{0};
+    std::atomic<int64_t> writing{0};
+    void reset()
+    {
+        composition = 0;
+        conversion = 0;
+        readBack = 0;
+        writing = 0;
+    }
+};
+
 // The two caches of the output service and what their loads need.
 class OutputCaches {
 public:
@@ -76,6 +94,7 @@ public:
     OutputFrameCache<Media::RawAudioBuffer> audio;
     ValuePool<PooledImage> images;
     ValuePool<Media::RawAudioBuffer> blocks;
+    ExportCosts costs;
 
     static int32_t videoParameter(int32_t format, bool straightAlpha) { return format | (straightAlpha ? 0x10000 : 0); }
 

@@ -4,6 +4,9 @@
 // hundredth segment and the previous file kept when a write fails.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <stdexcept>
 
@@ -267,6 +270,31 @@ TEST(AviWriter, AFailedExportKeepsThePreviousFileAndLeavesNothingElse)
 
     // A folder that does not exist: the open fails before anything is written.
     EXPECT_THROW(AviWriter(dir.wfile(L"missing/x.avi"), f), System::Exception);
+}
+
+TEST(AviWriter, ADeviceIsWrittenInPlaceAndAPipeOrFolderIsRefusedAtOnce)
+{
+    TestSupport::TempDir dir;
+    const auto f = formatOf(Media::PixelFormat::B8G8R8X8_UNORM, 1, 30, 1);
+    // Through a link as well: the device stays a device, nothing is left beside the link.
+    ASSERT_EQ(::symlink("/dev/null", dir.file("null.avi").c_str()), 0);
+    {
+        AviWriter writer(dir.wfile(L"null.avi"), f);
+        writeFrames(writer, f, 3);
+        writer.finish();
+    }
+    EXPECT_EQ(Platform::Os::pathKind("/dev/null"), Platform::Os::PathKind::Device);
+    EXPECT_EQ(Platform::Os::listDirectory(dir.path()).size(), 1u);
+
+    ASSERT_EQ(::mkfifo(dir.file("pipe.avi").c_str(), 0600), 0);
+    ASSERT_EQ(Platform::Os::createDirectories(dir.file("folder.avi")), 0u);
+    for (const wchar_t* name : {L"pipe.avi", L"folder.avi"}) {
+        SCOPED_TRACE(System::String::wideToUtf8(name));
+        TestSupport::LogCapture log;
+        EXPECT_THROW(AviWriter(dir.wfile(name), f), System::Exception);
+        EXPECT_EQ(log.count("ERROR"), 1u);
+    }
+    EXPECT_EQ(Platform::Os::listDirectory(dir.path()).size(), 3u);
 }
 
 TEST(AviWriter, VideoTypesNameTheirFormatsWithTheirCase)
