@@ -336,8 +336,8 @@ int main(int argc, char** argv)
         const auto photo = BenchInputs::photoRgb(sizes);
         std::vector<std::vector<uint8_t>> sprites;
         for (int k = 1; k <= 4; ++k) sprites.push_back(BenchInputs::spriteRgba(sizes, k));
-        std::printf("%-11s %8s %9s %8s %9s %10s  %s\n", "composition", "fps", "fps_null", "cpu_s", "wall_s",
-                    "peak_MB", "check");
+        std::printf("%-11s %8s %9s %8s %9s %10s  %s\n", "composition", "fps", "fps_null", "cpu_s", "wall_s", "peak_MB",
+                    "check");
         struct Row {
             std::string name;
             ExportRun file, null;
@@ -411,8 +411,8 @@ int main(int argc, char** argv)
                 // C1-C3 have no sound (the writer still gives them a silent track).
                 const int64_t audioWant = sizes.sampleFrames();
                 if (check.empty() && c == 4 && d.audioFrames != audioWant)
-                    check = "FAILED: " + std::to_string(d.audioFrames) + " audio frames, want " +
-                            std::to_string(audioWant);
+                    check =
+                        "FAILED: " + std::to_string(d.audioFrames) + " audio frames, want " + std::to_string(audioWant);
                 for (const auto& p : probes) {
                     if (!check.empty()) break;
                     const auto& rgb = d.kept[p.frame == 0 ? 0 : p.frame == mid ? 1 : 2];

@@ -52,8 +52,8 @@ AviWriter::AviWriter(const std::wstring& path, const Format& format) : target_(p
                                                  target_.c_str());
     }
     inPlace_ = kind == Platform::Os::PathKind::Device;
-    temporary_ = inPlace_ ? target_
-                          : target_ + L".tmp" + std::to_wstring(::getpid()) + L"_" + std::to_wstring(counter++);
+    temporary_ =
+        inPlace_ ? target_ : target_ + L".tmp" + std::to_wstring(::getpid()) + L"_" + std::to_wstring(counter++);
     file_.open(temporary_, 1);
     entries_.reserve(format.reserveEntries);
 

@@ -9,6 +9,8 @@
 #include "core/StringConvert.h"
 #include "edit/Project.h"
 #include "edit/ProjectFile.h"
+#include "edit/StartupProject.h"
+#include "platform/ui/MessageQueue.h"
 #include "tests/edit/ServiceFixture.h"
 
 namespace {
@@ -122,6 +124,26 @@ TEST_F(CompositionProjectsTest, MovieIsHalvedInTheMiddleWithBothSounds)
     EXPECT_EQ(itemText(scene, 1, L"映像再生", L"X"), "0.00");
     EXPECT_EQ(itemText(scene, 2, L"音声ファイル", L"ファイル"), dir.file("music.wav"));
     EXPECT_EQ(itemText(scene, 3, L"音声ファイル", L"ファイル"), dir.file("tone.wav"));
+}
+
+TEST_F(CompositionProjectsTest, EachOpensFromTheCommandLineWithNoWarning)
+{
+    ASSERT_TRUE(Platform::Ui::attachUiThread());
+    for (int composition = 1; composition <= BenchProjects::compositionCount; ++composition) {
+        SCOPED_TRACE(composition);
+        Edit::EditService builder(&events, undo.get());
+        BenchProjects::build(builder, composition, dir.path(), sizes);
+        const auto path = dir.wfile(System::String::utf8ToWide(BenchProjects::compositionName(composition)) + L".tvp2");
+        Edit::ProjectFile::save(builder.getProject(), path);
+        Edit::EditService opened(&events, undo.get());
+        TestSupport::LogCapture log;
+        opened.applicationBegin(Edit::parseArguments({L"toriva", path}));
+        EXPECT_EQ(log.count("WARN"), 0u);
+        EXPECT_EQ(log.count("ERROR"), 0u);
+        ASSERT_NE(opened.getCurrentScene(), nullptr);
+        EXPECT_EQ(opened.getCurrentScene()->width, sizes.width);
+        EXPECT_GE(opened.getCurrentScene()->layerCount(), 2);
+    }
 }
 
 }  // namespace
