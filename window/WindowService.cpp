@@ -9,6 +9,7 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 #include "resources/Resources.h"
+#include "window/Menu.h"
 #include "window/WindowInput.h"
 
 namespace Window {
@@ -46,12 +47,14 @@ WindowService::WindowService(WindowMouseService* mouse)
     area_ = {0, 0, client.width, client.height};
     previousCommandWindow_ = Event::commandWindow();
     Event::setCommandWindow(manager_);
+    PopupMenu::owner = manager_;
     showWindow(manager_, zoom == 1 ? SwMaximize : SwShow);
 }
 
 WindowService::~WindowService()
 {
     destroying_ = true;
+    if (PopupMenu::owner == manager_) PopupMenu::owner = 0;
     if (Event::commandWindow() == manager_) Event::setCommandWindow(previousCommandWindow_);
     // After a fatal error or for a restart the window stays as it is.
     if (!System::recoverySaved && !System::restartRequested && isWindow(manager_)) destroyWindow(manager_);

@@ -12,6 +12,7 @@
 #include "platform/os/Error.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/WindowGtk.h"
 
 namespace Platform::Ui {
 
@@ -51,6 +52,9 @@ struct WindowData {
     uint32_t presents = 0;
     GtkWidget* window = nullptr;
     GtkWidget* area = nullptr;
+    GtkWidget* box = nullptr;  // the bar above the area, once there is one
+    GtkWidget* menuBar = nullptr;
+    GdkEvent* lastInput = nullptr;  // a copy
     uint32_t tracking = 0;
     // Made once and re-armed: a move only moves the due time, so pointer
     // moves neither allocate nor wake the loop.
@@ -455,13 +459,21 @@ gboolean gtkMotion(GtkWidget*, GdkEventMotion* e, gpointer data)
     return TRUE;
 }
 
+void rememberInput(WindowData& d, const GdkEvent* e)
+{
+    if (d.lastInput) gdk_event_free(d.lastInput);
+    d.lastInput = gdk_event_copy(e);
+}
+
 gboolean gtkButton(GtkWidget*, GdkEventButton* e, gpointer data)
 {
     // Double clicks are told apart by the input dispatch itself.
     if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;
-    if (WindowData* d = find(hwndOf(data)))
+    if (WindowData* d = find(hwndOf(data))) {
+        rememberInput(*d, reinterpret_cast<const GdkEvent*>(e));
         onButton(*d, static_cast<int>(e->button), e->type == GDK_BUTTON_PRESS, static_cast<int>(std::floor(e->x)),
                  static_cast<int>(std::floor(e->y)), modifiersOfState(e->state));
+    }
     return TRUE;
 }
 
@@ -497,6 +509,7 @@ gboolean gtkKey(GtkWidget*, GdkEventKey* e, gpointer data)
     WindowData* d = find(hwndOf(data));
     if (!d) return TRUE;
     const bool press = e->type == GDK_KEY_PRESS;
+    rememberInput(*d, reinterpret_cast<const GdkEvent*>(e));
     guint unshifted = e->keyval;
     GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
     gdk_keymap_translate_keyboard_state(keymap, e->hardware_keycode,
@@ -680,6 +693,7 @@ void destroying(Hwnd hwnd)
         g_source_unref(d->hoverSource);
     }
     if (d->surface) cairo_surface_destroy(d->surface);
+    if (d->lastInput) gdk_event_free(d->lastInput);
     if (d->window) {
         gtk_widget_destroy(d->window);
         g_object_unref(d->window);
@@ -703,6 +717,52 @@ WindowData* findOrFail(Hwnd hwnd)
 }
 
 }  // namespace
+
+namespace Gtk {
+
+bool hasWidgets(Hwnd hwnd)
+{
+    const WindowData* d = find(hwnd);
+    return d && d->window;
+}
+
+void setMenuBarWidget(Hwnd hwnd, GtkWidget* bar)
+{
+    WindowData* d = find(hwnd);
+    if (!d || !d->window) return;
+    if (d->menuBar) {
+        gtk_widget_destroy(d->menuBar);
+        d->menuBar = nullptr;
+    }
+    if (!bar) return;
+    if (!d->box) {
+        // The area moves into a box under the bar; the client stays the area.
+        g_object_ref(d->area);
+        gtk_container_remove(GTK_CONTAINER(d->window), d->area);
+        d->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_box_pack_end(GTK_BOX(d->box), d->area, TRUE, TRUE, 0);
+        g_object_unref(d->area);
+        gtk_container_add(GTK_CONTAINER(d->window), d->box);
+        if (d->visible) gtk_widget_show(d->box);
+    }
+    d->menuBar = bar;
+    gtk_box_pack_start(GTK_BOX(d->box), bar, FALSE, FALSE, 0);
+    if (d->visible) gtk_widget_show_all(d->box);
+}
+
+GdkWindow* areaWindow(Hwnd hwnd)
+{
+    const WindowData* d = find(hwnd);
+    return d && d->area ? gtk_widget_get_window(d->area) : nullptr;
+}
+
+GdkEvent* lastInputEvent(Hwnd hwnd)
+{
+    const WindowData* d = find(hwnd);
+    return d ? d->lastInput : nullptr;
+}
+
+}  // namespace Gtk
 
 Hwnd createWindow(const std::wstring& title, const WindowRect& rect, WindowProc proc)
 {

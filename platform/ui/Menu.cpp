@@ -1,0 +1,559 @@
+#include "platform/ui/Menu.h"
+
+#include <gtk/gtk.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "platform/os/Error.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowGtk.h"
+
+namespace Platform::Ui {
+
+namespace {
+
+constexpr uint32_t invalidMenuHandle = 1401;
+constexpr uint32_t menuItemNotFound = 1456;
+
+struct Item {
+    uint32_t flags = 0;  // MfGrayed, MfDisabled, MfChecked, MfPopup, MfSeparator
+    uint32_t id = 0;
+    Hmenu sub = 0;
+    uint32_t type = 0;  // MftRadioCheck
+    std::wstring text;
+};
+
+struct MenuData {
+    bool bar = false;
+    std::vector<Item> items;
+    Hwnd window = 0;              // a bar: the window it is set on
+    GtkWidget* widget = nullptr;  // a bar: its GtkMenuBar
+};
+
+struct MenuState {
+    std::map<Hmenu, std::unique_ptr<MenuData>> menus;
+    std::map<Hwnd, Hmenu> bars;
+    Hmenu next = 0x10000;
+    std::function<uint32_t(Hmenu)> answer;
+    int tracking = 0;
+    // The popup being tracked: the chosen id and whether it has closed.
+    uint32_t chosen = 0;
+    bool closed = false;
+};
+
+MenuState& state()
+{
+    static MenuState s;
+    return s;
+}
+
+MenuData* find(Hmenu menu)
+{
+    auto& m = state().menus;
+    const auto it = m.find(menu);
+    if (it == m.end()) {
+        Os::setLastError(invalidMenuHandle);
+        return nullptr;
+    }
+    return it->second.get();
+}
+
+Hmenu make(bool bar)
+{
+    MenuState& s = state();
+    const Hmenu h = s.next++;
+    auto data = std::make_unique<MenuData>();
+    data->bar = bar;
+    s.menus[h] = std::move(data);
+    return h;
+}
+
+struct Found {
+    MenuData* menu = nullptr;
+    size_t index = 0;
+};
+
+Found findCommand(MenuData& m, uint32_t id)
+{
+    for (size_t i = 0; i < m.items.size(); ++i) {
+        Item& item = m.items[i];
+        if (!(item.flags & MfPopup) && !(item.flags & MfSeparator) && item.id == id) return {&m, i};
+        if (item.flags & MfPopup) {
+            if (MenuData* sub = find(item.sub)) {
+                const Found f = findCommand(*sub, id);
+                if (f.menu) return f;
+            }
+        }
+    }
+    return {};
+}
+
+Found findItem(Hmenu menu, uint32_t item, uint32_t flags)
+{
+    MenuData* m = find(menu);
+    if (!m) return {};
+    Found f;
+    if (flags & MfByPosition) {
+        if (item < m->items.size()) f = {m, item};
+    } else {
+        f = findCommand(*m, item);
+    }
+    if (!f.menu) Os::setLastError(menuItemNotFound);
+    return f;
+}
+
+void destroyTree(Hmenu menu)
+{
+    MenuState& s = state();
+    const auto it = s.menus.find(menu);
+    if (it == s.menus.end()) return;
+    std::unique_ptr<MenuData> data = std::move(it->second);
+    s.menus.erase(it);
+    for (const Item& item : data->items)
+        if (item.flags & MfPopup) destroyTree(item.sub);
+    if (data->window) {
+        s.bars.erase(data->window);
+        Gtk::setMenuBarWidget(data->window, nullptr);
+    }
+}
+
+// --- GTK ---------------------------------------------------------------------
+
+std::string utf8(const std::wstring& s)
+{
+    std::string out;
+    for (wchar_t c : s) {
+        char buf[8];
+        const int n = g_unichar_to_utf8(static_cast<gunichar>(c), buf);
+        out.append(buf, n);
+    }
+    return out;
+}
+
+// "&" marks the mnemonic and "&&" is an ampersand; GTK marks with "_".
+std::string mnemonicText(const std::wstring& text)
+{
+    std::wstring out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const wchar_t c = text[i];
+        if (c == L'&') {
+            if (i + 1 < text.size() && text[i + 1] == L'&') {
+                out += L'&';
+                ++i;
+            } else {
+                out += L'_';
+            }
+        } else if (c == L'_') {
+            out += L"__";
+        } else {
+            out += c;
+        }
+    }
+    return utf8(out);
+}
+
+constexpr const char* idKey = "toriva-menu-id";
+constexpr const char* ownerKey = "toriva-menu-owner";
+
+void itemActivated(GtkMenuItem* widget, gpointer)
+{
+    const uint32_t id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(widget), idKey));
+    const Hwnd owner = reinterpret_cast<Hwnd>(g_object_get_data(G_OBJECT(widget), ownerKey));
+    if (owner)
+        postMessage(owner, WmCommand, id & 0xFFFF, 0);
+    else
+        state().chosen = id;
+}
+
+GtkWidget* buildMenu(const MenuData& m, Hwnd owner);
+
+void setLabels(GtkWidget* item, const std::wstring& text)
+{
+    const size_t tab = text.find(L'\t');
+    GtkWidget* box = gtk_bin_get_child(GTK_BIN(item));
+    if (box && GTK_IS_BOX(box)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(box));
+        if (children && children->next) {
+            gtk_label_set_text_with_mnemonic(GTK_LABEL(children->data), mnemonicText(text.substr(0, tab)).c_str());
+            gtk_label_set_text(GTK_LABEL(children->next->data),
+                               tab == std::wstring::npos ? "" : utf8(text.substr(tab + 1)).c_str());
+        }
+        g_list_free(children);
+        return;
+    }
+    box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 24);
+    GtkWidget* label = gtk_label_new_with_mnemonic(mnemonicText(text.substr(0, tab)).c_str());
+    gtk_label_set_mnemonic_widget(GTK_LABEL(label), item);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    GtkWidget* key = gtk_label_new(tab == std::wstring::npos ? "" : utf8(text.substr(tab + 1)).c_str());
+    gtk_widget_set_sensitive(key, FALSE);  // drawn dim, as key labels are
+    gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
+    gtk_box_pack_end(GTK_BOX(box), key, FALSE, FALSE, 0);
+    gtk_container_add(GTK_CONTAINER(item), box);
+}
+
+GtkWidget* buildItem(const Item& item, Hwnd owner, bool onBar)
+{
+    GtkWidget* w;
+    if (item.flags & MfSeparator) return gtk_separator_menu_item_new();
+    // Only a checked item is a check item: GTK themes draw an empty box for
+    // an unchecked one, which Windows menus do not.
+    if ((item.flags & MfPopup) || onBar || !(item.flags & MfChecked)) {
+        w = gtk_menu_item_new();
+    } else {
+        w = gtk_check_menu_item_new();
+        gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(w), (item.type & MftRadioCheck) != 0);
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), (item.flags & MfChecked) != 0);
+    }
+    if (onBar) {
+        gtk_menu_item_set_use_underline(GTK_MENU_ITEM(w), TRUE);
+        gtk_menu_item_set_label(GTK_MENU_ITEM(w), mnemonicText(item.text).c_str());
+    } else {
+        setLabels(w, item.text);
+    }
+    gtk_widget_set_sensitive(w, !(item.flags & (MfGrayed | MfDisabled)));
+    if (item.flags & MfPopup) {
+        if (const MenuData* sub = find(item.sub)) gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), buildMenu(*sub, owner));
+    } else {
+        g_object_set_data(G_OBJECT(w), idKey, GUINT_TO_POINTER(item.id));
+        g_object_set_data(G_OBJECT(w), ownerKey, reinterpret_cast<gpointer>(owner));
+        g_signal_connect(w, "activate", G_CALLBACK(itemActivated), nullptr);
+    }
+    return w;
+}
+
+void fillShell(GtkWidget* shell, const MenuData& m, Hwnd owner)
+{
+    for (const Item& item : m.items) {
+        GtkWidget* w = buildItem(item, owner, false);
+        gtk_menu_shell_append(GTK_MENU_SHELL(shell), w);
+    }
+    gtk_widget_show_all(shell);
+}
+
+GtkWidget* buildMenu(const MenuData& m, Hwnd owner)
+{
+    GtkWidget* menu = gtk_menu_new();
+    fillShell(menu, m, owner);
+    return menu;
+}
+
+void clearShell(GtkWidget* shell)
+{
+    GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+    for (GList* c = children; c; c = c->next) gtk_widget_destroy(GTK_WIDGET(c->data));
+    g_list_free(children);
+}
+
+// A bar menu about to open: the window refreshes the model, then the GTK
+// menu follows it.
+void barItemSelected(GtkMenuItem* widget, gpointer data)
+{
+    const Hwnd hwnd = reinterpret_cast<Hwnd>(data);
+    MenuState& s = state();
+    const auto bar = s.bars.find(hwnd);
+    if (bar == s.bars.end()) return;
+    const Hmenu sub = reinterpret_cast<Hmenu>(g_object_get_data(G_OBJECT(widget), idKey));
+    const MenuData* barData = find(bar->second);
+    int position = 0;
+    if (barData)
+        for (size_t i = 0; i < barData->items.size(); ++i)
+            if (barData->items[i].sub == sub) position = static_cast<int>(i);
+    sendMessage(hwnd, WmInitMenuPopup, sub, position);
+    GtkWidget* menu = gtk_menu_item_get_submenu(widget);
+    const MenuData* m = find(sub);
+    if (!menu || !m) return;
+    clearShell(menu);
+    fillShell(menu, *m, hwnd);
+}
+
+void buildBar(MenuData& m)
+{
+    if (!m.widget) return;
+    clearShell(m.widget);
+    for (const Item& item : m.items) {
+        GtkWidget* w = buildItem(item, m.window, true);
+        if (item.flags & MfPopup) {
+            g_object_set_data(G_OBJECT(w), idKey, reinterpret_cast<gpointer>(item.sub));
+            g_signal_connect(w, "select", G_CALLBACK(barItemSelected), reinterpret_cast<gpointer>(m.window));
+        }
+        gtk_menu_shell_append(GTK_MENU_SHELL(m.widget), w);
+    }
+    gtk_widget_show_all(m.widget);
+}
+
+gboolean popupIdle(gpointer)
+{
+    state().closed = true;
+    return G_SOURCE_REMOVE;
+}
+
+// GTK deactivates a menu before the chosen item's activate: the loop ends
+// only once both have run.
+void popupDeactivated(GtkMenuShell*, gpointer)
+{
+    g_idle_add(popupIdle, nullptr);
+}
+
+}  // namespace
+
+Hmenu createMenu()
+{
+    return make(true);
+}
+
+Hmenu createPopupMenu()
+{
+    return make(false);
+}
+
+bool destroyMenu(Hmenu menu)
+{
+    if (!find(menu)) return false;
+    destroyTree(menu);
+    return true;
+}
+
+bool isMenu(Hmenu menu)
+{
+    return state().menus.count(menu) != 0;
+}
+
+bool insertMenu(Hmenu menu, uint32_t position, uint32_t flags, uintptr_t item, const std::wstring& text)
+{
+    MenuData* m = find(menu);
+    if (!m) return false;
+    Item made;
+    made.flags = flags & (MfGrayed | MfDisabled | MfChecked | MfPopup | MfSeparator);
+    if (flags & MfPopup) {
+        if (!find(static_cast<Hmenu>(item)) || static_cast<Hmenu>(item) == menu) return false;
+        made.sub = static_cast<Hmenu>(item);
+    } else {
+        made.id = static_cast<uint32_t>(item);
+    }
+    if (!(flags & MfSeparator)) made.text = text;
+    MenuData* into = m;
+    size_t at = m->items.size();
+    if (flags & MfByPosition) {
+        if (position < m->items.size()) at = position;
+    } else {
+        const Found f = findCommand(*m, position);
+        if (f.menu) {
+            into = f.menu;
+            at = f.index;
+        }
+    }
+    into->items.insert(into->items.begin() + static_cast<ptrdiff_t>(at), std::move(made));
+    return true;
+}
+
+bool appendMenu(Hmenu menu, uint32_t flags, uintptr_t item, const std::wstring& text)
+{
+    return insertMenu(menu, 0xFFFFFFFFu, flags | MfByPosition, item, text);
+}
+
+bool deleteMenu(Hmenu menu, uint32_t position, uint32_t flags)
+{
+    const Found f = findItem(menu, position, flags);
+    if (!f.menu) return false;
+    const Item item = f.menu->items[f.index];
+    f.menu->items.erase(f.menu->items.begin() + static_cast<ptrdiff_t>(f.index));
+    if (item.flags & MfPopup) destroyTree(item.sub);
+    return true;
+}
+
+int getMenuItemCount(Hmenu menu)
+{
+    const MenuData* m = find(menu);
+    return m ? static_cast<int>(m->items.size()) : -1;
+}
+
+Hmenu getSubMenu(Hmenu menu, int position)
+{
+    const MenuData* m = find(menu);
+    if (!m || position < 0 || static_cast<size_t>(position) >= m->items.size()) return 0;
+    const Item& item = m->items[static_cast<size_t>(position)];
+    return (item.flags & MfPopup) ? item.sub : 0;
+}
+
+uint32_t getMenuItemId(Hmenu menu, int position)
+{
+    const MenuData* m = find(menu);
+    if (!m || position < 0 || static_cast<size_t>(position) >= m->items.size()) return 0xFFFFFFFFu;
+    const Item& item = m->items[static_cast<size_t>(position)];
+    return (item.flags & MfPopup) ? 0xFFFFFFFFu : item.id;
+}
+
+int checkMenuItem(Hmenu menu, uint32_t item, uint32_t flags)
+{
+    const Found f = findItem(menu, item, flags);
+    if (!f.menu) return -1;
+    uint32_t& state = f.menu->items[f.index].flags;
+    const int previous = static_cast<int>(state & MfChecked);
+    state = (state & ~MfChecked) | (flags & MfChecked);
+    return previous;
+}
+
+int enableMenuItem(Hmenu menu, uint32_t item, uint32_t flags)
+{
+    const Found f = findItem(menu, item, flags);
+    if (!f.menu) return -1;
+    uint32_t& state = f.menu->items[f.index].flags;
+    const int previous = static_cast<int>(state & (MfGrayed | MfDisabled));
+    state = (state & ~(MfGrayed | MfDisabled)) | (flags & (MfGrayed | MfDisabled));
+    if (f.menu->bar && f.menu->widget) buildBar(*f.menu);
+    return previous;
+}
+
+uint32_t getMenuState(Hmenu menu, uint32_t item, uint32_t flags)
+{
+    const Found f = findItem(menu, item, flags);
+    if (!f.menu) return 0xFFFFFFFFu;
+    const Item& i = f.menu->items[f.index];
+    return i.flags | (i.type & MftRadioCheck);
+}
+
+std::wstring getMenuString(Hmenu menu, uint32_t item, uint32_t flags)
+{
+    const Found f = findItem(menu, item, flags);
+    return f.menu ? f.menu->items[f.index].text : std::wstring();
+}
+
+bool setMenuItemText(Hmenu menu, uint32_t item, bool byPosition, const std::wstring& text)
+{
+    const Found f = findItem(menu, item, byPosition ? MfByPosition : MfByCommand);
+    if (!f.menu) return false;
+    f.menu->items[f.index].text = text;
+    if (f.menu->bar && f.menu->widget) buildBar(*f.menu);
+    return true;
+}
+
+bool setMenuItemType(Hmenu menu, uint32_t item, bool byPosition, uint32_t type)
+{
+    const Found f = findItem(menu, item, byPosition ? MfByPosition : MfByCommand);
+    if (!f.menu) return false;
+    f.menu->items[f.index].type = type & MftRadioCheck;
+    return true;
+}
+
+bool setMenu(Hwnd hwnd, Hmenu menu)
+{
+    if (!isTopLevelWindow(hwnd)) {
+        Os::setLastError(1400);
+        return false;
+    }
+    MenuState& s = state();
+    if (menu) {
+        MenuData* m = find(menu);
+        if (!m) return false;
+        if (m->window && m->window != hwnd) {
+            s.bars.erase(m->window);
+            Gtk::setMenuBarWidget(m->window, nullptr);
+            m->widget = nullptr;
+        }
+    }
+    if (const auto old = s.bars.find(hwnd); old != s.bars.end()) {
+        if (MenuData* m = find(old->second)) {
+            m->window = 0;
+            m->widget = nullptr;
+        }
+        s.bars.erase(old);
+        Gtk::setMenuBarWidget(hwnd, nullptr);
+    }
+    if (!menu) return true;
+    MenuData* m = find(menu);
+    m->window = hwnd;
+    s.bars[hwnd] = menu;
+    if (Gtk::hasWidgets(hwnd)) {
+        m->widget = gtk_menu_bar_new();
+        Gtk::setMenuBarWidget(hwnd, m->widget);
+        buildBar(*m);
+    }
+    return true;
+}
+
+Hmenu getMenu(Hwnd hwnd)
+{
+    const auto& bars = state().bars;
+    const auto it = bars.find(hwnd);
+    return it == bars.end() ? 0 : it->second;
+}
+
+bool drawMenuBar(Hwnd hwnd)
+{
+    const Hmenu bar = getMenu(hwnd);
+    MenuData* m = bar ? find(bar) : nullptr;
+    if (!m) {
+        Os::setLastError(invalidMenuHandle);
+        return false;
+    }
+    buildBar(*m);
+    return true;
+}
+
+uint32_t trackPopupMenu(Hmenu menu, uint32_t flags, int x, int y, Hwnd owner)
+{
+    MenuData* m = find(menu);
+    if (!m) return 0;
+    MenuState& s = state();
+    struct Depth {
+        int& d;
+        explicit Depth(int& depth) : d(depth) { ++d; }
+        ~Depth() { --d; }
+    } depth(s.tracking);
+    uint32_t chosen = 0;
+    if (s.answer || !Gtk::hasWidgets(owner)) {
+        chosen = s.answer ? s.answer(menu) : 0;
+    } else {
+        GtkWidget* popup = buildMenu(*m, 0);
+        g_object_ref_sink(popup);
+        g_signal_connect(popup, "deactivate", G_CALLBACK(popupDeactivated), nullptr);
+        const uint32_t savedChosen = s.chosen;
+        const bool savedClosed = s.closed;
+        s.chosen = 0;
+        s.closed = false;
+        const ScreenPoint client = screenToClient(owner, {x, y});
+        const GdkRectangle at{client.x, client.y, 1, 1};
+        gtk_menu_popup_at_rect(GTK_MENU(popup), Gtk::areaWindow(owner), &at, GDK_GRAVITY_NORTH_WEST,
+                               GDK_GRAVITY_NORTH_WEST, Gtk::lastInputEvent(owner));
+        // A menu that could not take the pointer never shows and never closes.
+        if (!gtk_widget_get_visible(popup)) s.closed = true;
+        while (!s.closed) g_main_context_iteration(nullptr, TRUE);
+        chosen = s.chosen;
+        s.chosen = savedChosen;
+        s.closed = savedClosed;
+        gtk_widget_destroy(popup);
+        g_object_unref(popup);
+    }
+    return (flags & TpmReturnCmd) ? chosen : (chosen != 0);
+}
+
+bool popupMenuShowing()
+{
+    return state().tracking > 0;
+}
+
+namespace Headless {
+
+void setPopupMenuAnswer(std::function<uint32_t(Hmenu)> answer)
+{
+    state().answer = std::move(answer);
+}
+
+bool openMenuBarItem(Hwnd hwnd, int position)
+{
+    const Hmenu bar = getMenu(hwnd);
+    const Hmenu sub = getSubMenu(bar, position);
+    if (!sub) return false;
+    sendMessage(hwnd, WmInitMenuPopup, sub, position);
+    const uint32_t id = state().answer ? state().answer(sub) : 0;
+    if (id) postMessage(hwnd, WmCommand, id & 0xFFFF, 0);
+    return true;
+}
+
+}  // namespace Headless
+
+}  // namespace Platform::Ui

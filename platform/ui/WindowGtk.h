@@ -1,0 +1,21 @@
+#pragma once
+// What the other GTK parts of the layer (menus, popups, the input method)
+// need of a window's widgets. Internal to platform/ui.
+#include "platform/ui/MessageQueue.h"
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _GdkWindow GdkWindow;
+typedef union _GdkEvent GdkEvent;
+
+namespace Platform::Ui::Gtk {
+
+// False headless and for windows without a screen presence.
+bool hasWidgets(Hwnd hwnd);
+// Packs the bar above the drawing area (null removes the present one).
+void setMenuBarWidget(Hwnd hwnd, GtkWidget* bar);
+GdkWindow* areaWindow(Hwnd hwnd);
+// The last button or key event the window took (null before any), for
+// popups that GTK wants started by an event.
+GdkEvent* lastInputEvent(Hwnd hwnd);
+
+}  // namespace Platform::Ui::Gtk

@@ -1,0 +1,133 @@
+// GTK menus under an X server, driven with XTest through xdotool: the bar
+// asks its window to refresh before a menu shows and posts the chosen
+// command; a popup returns its choice from a loop in which messages flow.
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Menu.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageLoop.h"
+#include "platform/ui/Window.h"
+
+using namespace Platform::Ui;
+
+namespace {
+
+class MenuX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!hasDisplay()) GTEST_SKIP() << "needs an X display";
+        pixels.assign(static_cast<size_t>(320) * 200, 0x00FFFFFF);
+        hwnd = createWindow(L"menus", {40, 60, 320, 200}, [this](Hwnd, uint32_t m, WParam w, LParam l) -> LResult {
+            seen.push_back({m, w});
+            if (onMessage) onMessage(m, w, l);
+            return 0;
+        });
+        setWindowImage(hwnd, {reinterpret_cast<const uint8_t*>(pixels.data()), 320 * 4u, 320, 200});
+    }
+    void TearDown() override
+    {
+        if (hwnd && isWindow(hwnd)) destroyWindow(hwnd);
+    }
+    static void run(const std::string& command) { ASSERT_EQ(std::system(command.c_str()), 0) << command; }
+    bool pumpUntil(const std::function<bool()>& done, uint32_t limit = 3000)
+    {
+        const uint32_t start = messageTime();
+        while (messageTime() - start < limit) {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            Msg msg;
+            while (peekMessage(msg, true)) dispatchMessage(msg);
+            if (done()) return true;
+            g_usleep(2000);
+        }
+        return false;
+    }
+    bool saw(uint32_t message, WParam wParam) const
+    {
+        for (const auto& s : seen)
+            if (s.first == message && s.second == wParam) return true;
+        return false;
+    }
+    std::vector<uint32_t> pixels;
+    Hwnd hwnd = 0;
+    std::vector<std::pair<uint32_t, WParam>> seen;
+    std::function<void(uint32_t, WParam, LParam)> onMessage;
+};
+
+}  // namespace
+
+TEST_F(MenuX11, BarMenuRefreshesBeforeItShowsAndPostsTheChosenCommand)
+{
+    const Hmenu bar = createMenu();
+    const Hmenu file = createPopupMenu();
+    appendMenu(file, MfString, 7, L"&Open\tCtrl+O");
+    appendMenu(file, MfString, 8, L"&Greyed");
+    appendMenu(bar, MfPopup, file, L"&File");
+    ASSERT_TRUE(setMenu(hwnd, bar));
+    onMessage = [&](uint32_t m, WParam w, LParam) {
+        // The refresh greys the first item: the menu must show it greyed.
+        if (m == WmInitMenuPopup && w == file) enableMenuItem(bar, 7, MfGrayed);
+    };
+    showWindow(hwnd, SwShow);
+    ASSERT_TRUE(pumpUntil([&] { return saw(WmPaint, 0) && getClientRect(hwnd).height > 0; }));
+    const ScreenPoint area = clientToScreen(hwnd, {0, 0});
+    ASSERT_GT(area.y, 60 + 5);  // the bar lies above the drawing area
+    run("xdotool mousemove " + std::to_string(area.x + 15) + " " + std::to_string(area.y - 8) + " click 1");
+    ASSERT_TRUE(pumpUntil([&] { return saw(WmInitMenuPopup, file); }));
+    pumpUntil([] { return false; }, 300);  // let the menu draw
+    run("import -window root /tmp/menu-bar-open.png");
+    // The first selectable item is now the second: Down Return chooses it.
+    run("xdotool key Down Return");
+    ASSERT_TRUE(pumpUntil([&] { return saw(WmCommand, 8); }));
+    EXPECT_FALSE(saw(WmCommand, 7));
+    EXPECT_EQ(getClientRect(hwnd).width, 320);
+    setMenu(hwnd, 0);
+    destroyMenu(bar);
+}
+
+TEST_F(MenuX11, PopupReturnsTheChoiceWhileMessagesKeepFlowing)
+{
+    showWindow(hwnd, SwShow);
+    ASSERT_TRUE(pumpUntil([&] { return saw(WmPaint, 0); }));
+    const ScreenPoint area = clientToScreen(hwnd, {0, 0});
+    run("xdotool mousemove " + std::to_string(area.x + 100) + " " + std::to_string(area.y + 50) + " click 3");
+    ASSERT_TRUE(pumpUntil([&] { return saw(WmRButtonUp, 0); }));
+    const Hmenu popup = createPopupMenu();
+    const Hmenu sub = createPopupMenu();
+    appendMenu(popup, MfString, 40000, L"一つ目");
+    appendMenu(popup, MfString, 40001, L"二つ目\tCtrl+2");
+    appendMenu(sub, MfString, 40002, L"下");
+    appendMenu(popup, MfPopup, sub, L"サブ");
+    struct Case {
+        const char* keys;
+        uint32_t expected;
+    } cases[] = {{"Down Down Return", 40001}, {"Escape", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        uint32_t chosen = 0xFFFF;
+        bool flowed = false;
+        onMessage = [&](uint32_t m, WParam, LParam) {
+            if (m == WmUser + 1) {
+                chosen = trackPopupMenu(popup, TpmReturnCmd | TpmRightButton, area.x + 100, area.y + 50, hwnd);
+                postQuitMessage(0);
+            }
+            if (m == WmUser + 5) flowed = popupMenuShowing();
+        };
+        // Keys arrive while the menu is open, and so does a message.
+        run(std::string("(sleep 0.5; import -window root /tmp/menu-popup.png; xdotool key ") + c.keys + ") &");
+        postMessage(hwnd, WmUser + 1, 0, 0);
+        postMessage(hwnd, WmUser + 5, 0, 0);
+        EXPECT_EQ(runMessageLoop(), 0);
+        EXPECT_EQ(chosen, c.expected);
+        EXPECT_TRUE(flowed);
+        EXPECT_FALSE(popupMenuShowing());
+    }
+    destroyMenu(popup);
+}

@@ -1,0 +1,93 @@
+#pragma once
+// Menus of the program: a tree of native menus whose items carry command ids
+// from 40000; the tree's root keeps the map from id to command. A popup menu
+// is a root shown at the cursor that runs the chosen command itself, after
+// it has closed.
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "edit/EditCommand.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Window.h"
+
+namespace Window {
+
+class RootMenu;
+
+// An item of a menu: the menu that holds it and its command id.
+struct MenuItem {
+    Platform::Ui::Hmenu menu = 0;
+    int id = 0;
+    RootMenu* root = nullptr;
+    std::wstring caption;  // of the menu it belongs to, untranslated
+
+    // Its check mark becomes a bullet.
+    MenuItem& setRadioCheck();
+    MenuItem& check(bool checked);
+    MenuItem& enable(bool enabled);
+    // Asked whenever a menu of the bar opens (the window's menu bar only; an
+    // id already present keeps its first handler).
+    MenuItem& setEnableHandler(std::function<bool()> handler);
+    MenuItem& setCheckHandler(std::function<bool()> handler);
+};
+
+class BaseMenu {
+public:
+    // A submenu appended to the parent with its caption (translated).
+    BaseMenu(BaseMenu& parent, const std::wstring& caption);
+    virtual ~BaseMenu() = default;
+
+    MenuItem insertItem(const std::wstring& text, std::function<void()> command);
+    // Each entry an item, greyed ones included; an empty command does nothing.
+    void insertEntries(const Edit::EditCommand::MenuEntryList& entries);
+    // The id a new command gets: 40000 plus the commands the root holds.
+    int registerCommand(std::function<void()> command);
+    void insertSeparator();
+    // The position of the item whose submenu is the given one; -1 when none.
+    int getSubMenuPosition(const BaseMenu& submenu) const;
+
+    RootMenu* root;
+    Platform::Ui::Hmenu menu = 0;
+    std::wstring caption;
+
+protected:
+    BaseMenu(RootMenu* root, Platform::Ui::Hmenu menu) : root(root), menu(menu) {}
+};
+
+class RootMenu : public BaseMenu {
+public:
+    std::unordered_map<int, std::function<void()>> commands;
+
+    // Runs the command of the id; false for an id it does not hold.
+    bool runCommand(int id);
+
+    // The bar's handlers (the window's menu manager keeps them).
+    virtual void addEnableHandler(int, std::function<bool()>) {}
+    virtual void addCheckHandler(int, std::function<bool()>) {}
+
+protected:
+    explicit RootMenu(Platform::Ui::Hmenu menu) : BaseMenu(this, menu) {}
+};
+
+class PopupMenu : public RootMenu {
+public:
+    PopupMenu();
+    ~PopupMenu() override;
+    PopupMenu(const PopupMenu&) = delete;
+    PopupMenu& operator=(const PopupMenu&) = delete;
+
+    // Shows the menu at the cursor and returns once it has closed and the
+    // chosen command (if any) has run, afterClose first. The command may
+    // delete whatever opened the menu.
+    void show(const std::function<void()>& afterClose = {});
+
+    // A popup is being tracked or its command runs.
+    static inline bool active = false;
+    // Where the current or last popup opened, in screen pixels.
+    static inline Platform::Ui::ScreenPoint point;
+    // The window popups belong to (the window service's main window).
+    static inline Platform::Ui::Hwnd owner = 0;
+};
+
+}  // namespace Window
