@@ -4,6 +4,9 @@
 #include "filters/BasicEffects.h"
 #include "filters/BlurFilters.h"
 #include "filters/BokashiFilter.h"
+#include "filters/ClipFilters.h"
+#include "filters/ColorFilters.h"
+#include "filters/KeyFilters.h"
 #include "media/ResourceBuffer.h"
 #include "media/resource/TransitionList.h"
 
@@ -33,6 +36,19 @@ Effect::BuiltinConstructorTable builtinConstructors()
     add<Effect::BasicAngle>(table);
     add<Effect::BasicExpand>(table);
     add<Effect::BasicInvert>(table);
+    add<Effect::ClipFilter>(table);
+    add<Effect::LineClipFilter>(table);
+    add<Effect::AngleClipFilter>(table);
+    add<Effect::MaskFilter>(table);
+    add<Effect::ChromaKeyFilter>(table);
+    add<Effect::ColorKeyFilter>(table);
+    add<Effect::LuminanceKeyFilter>(table);
+    add<Effect::EdgeFilter>(table);
+    add<Effect::ColorFilter>(table);
+    add<Effect::ColorChangeFilter>(table);
+    add<Effect::ExpandedColorFilter>(table);
+    add<Effect::GradationFilter>(table);
+    add<Effect::MonochromeFilter>(table);
     return table;
 }
 
@@ -44,6 +60,14 @@ void installHooks()
         if (!service) return image;
         return service->getDefaultEffect<Effect::BokashiFilter>()->blur(std::move(image), radius, aspect, mode);
     };
+    // The wipes' straight edges and clock hand: width 0 is the half plane.
+    hooks.lineClip = [](Media::ResourceBuffer& image, float angle, float bandWidth, float x, float y, int32_t blur) {
+        Filters::defaultEffect<Effect::LineClipFilter>().clip(image, angle, roundPixels(bandWidth), x, y, blur);
+    };
+    hooks.fanClip = [](Media::ResourceBuffer& image, float start, float sweep, float x, float y, int32_t blur,
+                       bool centred) {
+        Filters::defaultEffect<Effect::AngleClipFilter>().clip(image, start, sweep, x, y, blur, centred);
+    };
     Resource::TransitionList::setHooks(std::move(hooks));
 }
 
@@ -51,6 +75,8 @@ void withdrawHooks()
 {
     Resource::TransitionHooks hooks = Resource::TransitionList::hooks();
     hooks.blur = nullptr;
+    hooks.lineClip = nullptr;
+    hooks.fanClip = nullptr;
     Resource::TransitionList::setHooks(std::move(hooks));
 }
 

@@ -9,8 +9,9 @@ namespace Filters {
 // Each real filter class by its qualified name.
 Effect::BuiltinConstructorTable builtinConstructors();
 
-// Gives the transition list the blur of the registered "ぼかし"; the other
-// hooks are kept. Call once the effect service runs; withdrawHooks takes it back.
+// Gives the transition list the blur of the registered "ぼかし" and the
+// line and fan clips of "斜めクリッピング" and "扇クリッピング"; the picture
+// loader is kept. Call once the effect service runs; withdrawHooks takes it back.
 void installHooks();
 void withdrawHooks();
 

@@ -9,6 +9,8 @@
 #include "core/StringConvert.h"
 #include "effect/BuiltinEffects.h"
 #include "effect/EffectItemCheck.h"
+#include "effect/EffectItemColor.h"
+#include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemSelect.h"
 #include "media/ConstantBuffer.h"
@@ -57,6 +59,16 @@ Effect::EffectItemSelect& select(Effect::BuiltinEffect& effect, std::wstring_vie
     return item<Effect::EffectItemSelect>(effect, name);
 }
 
+Effect::EffectItemColor& color(Effect::BuiltinEffect& effect, std::wstring_view name)
+{
+    return item<Effect::EffectItemColor>(effect, name);
+}
+
+Effect::EffectItemMaskSelect& maskSelect(Effect::BuiltinEffect& effect, std::wstring_view name)
+{
+    return item<Effect::EffectItemMaskSelect>(effect, name);
+}
+
 int32_t roundPixels(double value)
 {
     const double r = std::round(value);
@@ -70,6 +82,16 @@ std::unique_ptr<Media::ResourceBuffer> newImage(uint32_t width, uint32_t height)
 {
     Media::Direct3DService& d3d = Media::Direct3DService::Get();
     auto image = Media::ResourceBuffer::create(width, height, d3d.pixelFormat);
+    if (image->width && image->height) image->createTexture2D(nullptr, false);
+    return image;
+}
+
+std::unique_ptr<Media::ResourceBuffer> newMaskImage(uint32_t width, uint32_t height)
+{
+    Media::Direct3DService& d3d = Media::Direct3DService::Get();
+    auto image = Media::ResourceBuffer::create(0, 0, d3d.maskFormat);
+    image->width = std::min(width, Media::ResourceBuffer::maxSide);
+    image->height = std::min(height, Media::ResourceBuffer::maxSide);
     if (image->width && image->height) image->createTexture2D(nullptr, false);
     return image;
 }

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string_view>
 
+#include "core/Failure.h"
+#include "effect/EffectService.h"
 #include "platform/gpu/Device.h"
 
 namespace Media {
@@ -18,6 +20,8 @@ class BuiltinEffect;
 class EffectItemNumber;
 class EffectItemCheck;
 class EffectItemSelect;
+class EffectItemColor;
+class EffectItemMaskSelect;
 }  // namespace Effect
 
 namespace Filters {
@@ -27,6 +31,8 @@ namespace Filters {
 Effect::EffectItemNumber& number(Effect::BuiltinEffect& effect, std::wstring_view name);
 Effect::EffectItemCheck& check(Effect::BuiltinEffect& effect, std::wstring_view name);
 Effect::EffectItemSelect& select(Effect::BuiltinEffect& effect, std::wstring_view name);
+Effect::EffectItemColor& color(Effect::BuiltinEffect& effect, std::wstring_view name);
+Effect::EffectItemMaskSelect& maskSelect(Effect::BuiltinEffect& effect, std::wstring_view name);
 
 // Nearest integer, halves away from zero, saturated to 32 bits.
 int32_t roundPixels(double value);
@@ -34,6 +40,21 @@ int32_t roundPixels(double value);
 // A new image in the service pixel format whose every pixel the next pass
 // writes: a pooled texture is not cleared first. Sides are cut to 16384.
 std::unique_ptr<Media::ResourceBuffer> newImage(uint32_t width, uint32_t height);
+
+// The same in the Direct3D service's mask format.
+std::unique_ptr<Media::ResourceBuffer> newMaskImage(uint32_t width, uint32_t height);
+
+// The registered prototype of a built-in filter class whose work another
+// effect reuses; throws "default effect not found" without one.
+template <class T>
+T& defaultEffect()
+{
+    Effect::EffectService* service = Effect::EffectService::instance();
+    if (!service)
+        throw System::makeNoteException("Effect::EffectService::getDefaultEffect", "default effect not found",
+                                        T::typeName);
+    return *service->getDefaultEffect<T>();
+}
 
 // A constant buffer of the size; throws the device's failure.
 void createConstantBuffer(std::shared_ptr<Platform::Gpu::Buffer>& holder, uint32_t size);

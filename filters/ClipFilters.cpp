@@ -1,0 +1,329 @@
+#include "filters/ClipFilters.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemMaskSelect.h"
+#include "effect/EffectItemNumber.h"
+#include "filters/BokashiFilter.h"
+#include "media/ResourceBuffer.h"
+#include "media/resource/ResourceService.h"
+#include "platform/gpu/GpuLock.h"
+#include "render/ObjectContext.h"
+#include "shaders/ClipKeyColorShaders.h"
+
+namespace Effect {
+
+using Media::ResourceBuffer;
+using Platform::Gpu::GpuLock;
+
+namespace {
+
+constexpr float degree = 0.017453292f;
+// The shared blends that multiply the target by the shader's alpha, or by
+// one minus it.
+constexpr int multiplyByMask = 8;
+constexpr int multiplyByInverseMask = 9;
+constexpr int clipSampler = 0;
+
+const std::shared_ptr<Platform::Gpu::BlendState>& blendState(int index)
+{
+    return Resource::ResourceService::Get().blendStates.get(index);
+}
+
+float floatOf(const EffectItemNumber& item, const Effect::ValueContext& values)
+{
+    return static_cast<float>(item.getValue(values));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+ClipFilter::ClipFilter()
+    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+      top_(Filters::number(*this, L"上")),
+      bottom_(Filters::number(*this, L"下")),
+      left_(Filters::number(*this, L"左")),
+      right_(Filters::number(*this, L"右")),
+      keepCentre_(Filters::check(*this, L"中心の位置を変更"))
+{
+}
+
+std::unique_ptr<ResourceBuffer> ClipFilter::filterVideo(Render::ObjectContext& ctx,
+                                                        std::unique_ptr<ResourceBuffer> image)
+{
+    const auto values = ctx.valueContext();
+    const int64_t t = Filters::roundPixels(top_.getValue(values));
+    const int64_t b = Filters::roundPixels(bottom_.getValue(values));
+    const int64_t l = Filters::roundPixels(left_.getValue(values));
+    const int64_t r = Filters::roundPixels(right_.getValue(values));
+    if (t == 0 && b == 0 && l == 0 && r == 0) return image;
+    const int64_t w = int64_t{image->width} - r - l, h = int64_t{image->height} - b - t;
+    GpuLock lock;
+    if (w <= 0 || h <= 0) return nullptr;
+    auto output = Filters::newImage(static_cast<uint32_t>(w), static_cast<uint32_t>(h));
+    output->copyRegion(*image, static_cast<uint32_t>(l), static_cast<uint32_t>(t), static_cast<uint32_t>(w),
+                       static_cast<uint32_t>(h));
+    image.reset();
+    if (!keepCentre_.value) {
+        ctx.view.cx -= static_cast<float>(l - r) * 0.5f;
+        ctx.view.cy -= static_cast<float>(t - b) * 0.5f;
+    }
+    return output;
+}
+
+// ---------------------------------------------------------------------------
+
+LineClipFilter::CommonResource::CommonResource()
+{
+    using namespace Shaders::Embedded;
+    GpuLock lock;
+    halfPlane.loadFromMemory(ClipHalfPlane.data, ClipHalfPlane.size);
+    band.loadFromMemory(ClipBand.data, ClipBand.size);
+    Filters::createConstantBuffer(constantBuffer, sizeof(constants));
+}
+
+LineClipFilter::CommonResource::~CommonResource()
+{
+    GpuLock lock;
+    constantBuffer.reset();
+}
+
+LineClipFilter::LineClipFilter()
+    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+      x_(Filters::number(*this, L"中心X")),
+      y_(Filters::number(*this, L"中心Y")),
+      angle_(Filters::number(*this, L"角度")),
+      blur_(Filters::number(*this, L"ぼかし")),
+      width_(Filters::number(*this, L"幅"))
+{
+}
+
+void LineClipFilter::createCommonResource()
+{
+    common_ = std::make_shared<CommonResource>();
+}
+
+void LineClipFilter::shareResource(EffectBase& other)
+{
+    common_ = static_cast<LineClipFilter&>(other).common_;
+}
+
+std::unique_ptr<ResourceBuffer> LineClipFilter::filterVideo(Render::ObjectContext& ctx,
+                                                            std::unique_ptr<ResourceBuffer> image)
+{
+    const auto values = ctx.valueContext();
+    clip(image, floatOf(angle_, values), Filters::roundPixels(width_.getValue(values)), floatOf(x_, values),
+         floatOf(y_, values), Filters::roundPixels(blur_.getValue(values)));
+    return image;
+}
+
+void LineClipFilter::clip(std::unique_ptr<ResourceBuffer>& image, float angle, int32_t width, float centreX,
+                          float centreY, int32_t blur)
+{
+    if (image) clip(*image, angle, width, centreX, centreY, blur);
+}
+
+void LineClipFilter::clip(ResourceBuffer& image, float angle, int32_t width, float centreX, float centreY, int32_t blur)
+{
+    if (!image.texture) return;
+    GpuLock lock;
+    if (!common_) createCommonResource();
+    CommonResource& r = *common_;
+    auto& c = r.constants;
+    c.offset[0] = -(static_cast<float>(image.width) * 0.5f + centreX);
+    c.offset[1] = -(static_cast<float>(image.height) * 0.5f + centreY);
+    const float a = angle * degree;
+    c.direction[0] = std::sin(a);
+    c.direction[1] = -std::cos(a);
+    c.length = static_cast<float>(std::max(blur, 0)) + 1.0f;
+    c.range = static_cast<float>(width) * 0.5f;
+    Direct3D.context->updateSubresource(r.constantBuffer, &c);
+    (width == 0 ? r.halfPlane : r.band).draw(image, r.constantBuffer, blendState(multiplyByMask));
+}
+
+// ---------------------------------------------------------------------------
+
+AngleClipFilter::CommonResource::CommonResource()
+{
+    using namespace Shaders::Embedded;
+    GpuLock lock;
+    narrow.loadFromMemory(ClipNarrowFan.data, ClipNarrowFan.size);
+    wide.loadFromMemory(ClipWideFan.data, ClipWideFan.size);
+    Filters::createConstantBuffer(constantBuffer, sizeof(constants));
+}
+
+AngleClipFilter::CommonResource::~CommonResource()
+{
+    GpuLock lock;
+    constantBuffer.reset();
+}
+
+AngleClipFilter::AngleClipFilter()
+    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+      x_(Filters::number(*this, L"中心X")),
+      y_(Filters::number(*this, L"中心Y")),
+      start_(Filters::number(*this, L"基準角")),
+      sweep_(Filters::number(*this, L"範囲角")),
+      blur_(Filters::number(*this, L"ぼかし")),
+      centred_(Filters::check(*this, L"基準角を中央にする"))
+{
+}
+
+void AngleClipFilter::createCommonResource()
+{
+    common_ = std::make_shared<CommonResource>();
+}
+
+void AngleClipFilter::shareResource(EffectBase& other)
+{
+    common_ = static_cast<AngleClipFilter&>(other).common_;
+}
+
+std::unique_ptr<ResourceBuffer> AngleClipFilter::filterVideo(Render::ObjectContext& ctx,
+                                                             std::unique_ptr<ResourceBuffer> image)
+{
+    const auto values = ctx.valueContext();
+    clip(image, floatOf(start_, values), floatOf(sweep_, values), floatOf(x_, values), floatOf(y_, values),
+         Filters::roundPixels(blur_.getValue(values)), centred_.value);
+    return image;
+}
+
+void AngleClipFilter::clip(std::unique_ptr<ResourceBuffer>& image, float start, float sweep, float centreX,
+                           float centreY, int32_t blur, bool centred)
+{
+    if (image) clip(*image, start, sweep, centreX, centreY, blur, centred);
+}
+
+void AngleClipFilter::clip(ResourceBuffer& image, float a, float s, float centreX, float centreY, int32_t blur,
+                           bool centred)
+{
+    if (!image.texture) return;
+    if (centred) {
+        if (s < 0) a += 180.0f;
+        a -= s * 0.5f;
+    }
+    // The same fan described from its other edge.
+    if (s < 0) {
+        a += s;
+        s = -s;
+    }
+    if (!(s > 0)) return;
+    GpuLock lock;
+    if (s >= 360.0f) {
+        static constexpr float transparent[4] = {0, 0, 0, 0};
+        image.clear(transparent);
+        return;
+    }
+    if (!common_) createCommonResource();
+    CommonResource& r = *common_;
+    auto& c = r.constants;
+    c.offset[0] = -(static_cast<float>(image.width) * 0.5f + centreX);
+    c.offset[1] = -(static_cast<float>(image.height) * 0.5f + centreY);
+    const auto direction = [](float(&d)[2], float angle) {
+        d[0] = -std::sin(angle * degree);
+        d[1] = std::cos(angle * degree);
+    };
+    direction(c.directionS, a);
+    direction(c.directionE, s + a + 180.0f);
+    direction(c.directionL, (s + 2.0f * a) * 0.5f - 90.0f);
+    c.range = (static_cast<float>(std::max(blur, 0)) + 1.0f) * 0.5f;
+    c.limit =
+        (std::max(0.0f, 90.0f - std::fabs(s - 180.0f)) / 45.0f + std::sin(s * 0.5f * degree) * 0.5f + 1.0f) * c.range;
+    Direct3D.context->updateSubresource(r.constantBuffer, &c);
+    (s < 180.0f ? r.narrow : r.wide).draw(image, r.constantBuffer, blendState(multiplyByMask));
+}
+
+// ---------------------------------------------------------------------------
+
+MaskFilter::CommonResource::CommonResource()
+{
+    GpuLock lock;
+    mask.loadFromMemory(Shaders::Embedded::ClipMask.data, Shaders::Embedded::ClipMask.size);
+    Filters::createConstantBuffer(constantBuffer, sizeof(constants));
+}
+
+MaskFilter::CommonResource::~CommonResource()
+{
+    GpuLock lock;
+    constantBuffer.reset();
+}
+
+MaskFilter::MaskFilter()
+    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+      x_(Filters::number(*this, L"X")),
+      y_(Filters::number(*this, L"Y")),
+      angle_(Filters::number(*this, L"回転")),
+      size_(Filters::number(*this, L"サイズ")),
+      aspect_(Filters::number(*this, L"縦横比")),
+      blur_(Filters::number(*this, L"ぼかし")),
+      mask_(Filters::maskSelect(*this, L"マスクの種類")),
+      invert_(Filters::check(*this, L"マスクの反転")),
+      fit_(Filters::check(*this, L"元のサイズに合わせる"))
+{
+}
+
+void MaskFilter::createCommonResource()
+{
+    common_ = std::make_shared<CommonResource>();
+}
+
+void MaskFilter::shareResource(EffectBase& other)
+{
+    common_ = static_cast<MaskFilter&>(other).common_;
+}
+
+void MaskFilter::preLoadVideo(Render::ObjectContext& ctx)
+{
+    mask_.preLoad(ctx);
+}
+
+std::unique_ptr<ResourceBuffer> MaskFilter::filterVideo(Render::ObjectContext& ctx,
+                                                        std::unique_ptr<ResourceBuffer> image)
+{
+    const auto values = ctx.valueContext();
+    const auto r = static_cast<float>(angle_.getValue(values) * 3.14159265358979323846 / 180.0);
+    const int32_t n = Filters::roundPixels(size_.getValue(values));
+    const double d = aspect_.getValue(values) * 0.01;
+    const bool fit = fit_.value, invert = invert_.value;
+    GpuLock lock;
+    if (n < 1 || (!fit && (d <= -1 || d >= 1))) {
+        // An empty mask.
+        static constexpr float transparent[4] = {0, 0, 0, 0};
+        if (!invert) image->clear(transparent);
+        return image;
+    }
+    std::unique_ptr<ResourceBuffer> mask;
+    mask_.getMaskImage(ctx, n, n, mask);
+    if (!mask || !mask->texture) return image;
+    const double v = static_cast<double>(n) / std::max(mask->width, mask->height);
+    const int32_t b = Filters::roundPixels(blur_.getValue(values));
+    if (b > 0) mask = Filters::defaultEffect<BokashiFilter>().blur(std::move(mask), b, 0.0f, BokashiFilter::modeGrow);
+    double mw, mh;
+    if (fit) {
+        mw = image->width;
+        mh = image->height;
+    } else {
+        mw = mask->width * v;
+        mh = mask->height * v;
+        if (d > 0) mw *= 1 - d;
+        if (d < 0) mh *= 1 + d;
+    }
+    if (!common_) createCommonResource();
+    CommonResource& res = *common_;
+    auto& c = res.constants;
+    c.offset[0] = static_cast<float>(-static_cast<double>(image->width) * 0.5 - x_.getValue(values));
+    c.offset[1] = static_cast<float>(-static_cast<double>(image->height) * 0.5 - y_.getValue(values));
+    c.inverseMaskSize[0] = static_cast<float>(1.0 / mw);
+    c.inverseMaskSize[1] = static_cast<float>(1.0 / mh);
+    c.angleS = std::sin(r);
+    c.angleC = std::cos(r);
+    Direct3D.context->updateSubresource(res.constantBuffer, &c);
+    Direct3D.setSamplerState(Resource::ResourceService::Get().samplerStates.get(clipSampler));
+    res.mask.draw(*image, *mask, res.constantBuffer, blendState(invert ? multiplyByInverseMask : multiplyByMask));
+    return image;
+}
+
+}  // namespace Effect

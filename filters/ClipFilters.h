@@ -1,0 +1,144 @@
+#pragma once
+// "クリッピング": cuts rows and columns off the four sides; "斜めクリッピング"
+// clears one side of a line or a band along it; "扇クリッピング" clears a
+// fan around a point; "マスク" multiplies the image by the brightness of a
+// figure, picture, scene or cached image. The line and fan clips are also
+// called by the wipes of the transition list on the registered prototypes.
+#include <cstdint>
+#include <memory>
+
+#include "effect/BuiltinEffects.h"
+#include "filters/FilterCommon.h"
+#include "media/Direct3DService.h"
+#include "media/Shader.h"
+
+namespace Effect {
+
+class EffectItemNumber;
+class EffectItemCheck;
+class EffectItemMaskSelect;
+
+class ClipFilter : public BuiltinEffect {
+public:
+    TORIVA_FILTER_CLASS(ClipFilter)
+    ClipFilter();
+    std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
+                                                       std::unique_ptr<Media::ResourceBuffer> image) override;
+
+private:
+    EffectItemNumber &top_, &bottom_, &left_, &right_;
+    EffectItemCheck& keepCentre_;
+};
+
+class LineClipFilter : public BuiltinEffect, public Media::Direct3DInstance {
+public:
+    TORIVA_FILTER_CLASS(LineClipFilter)
+    struct CommonResource {
+        CommonResource();
+        ~CommonResource();
+        Media::PixelShader halfPlane;
+        Media::PixelShader band;
+        struct Constants {
+            float offset[2] = {0, 0};
+            float direction[2] = {0, 0};
+            float length = 1;
+            float range = 0;
+            float pad[2] = {0, 0};
+        } constants;
+        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+    };
+
+    LineClipFilter();
+    void createCommonResource() override;
+    void shareResource(EffectBase& other) override;
+    std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
+                                                       std::unique_ptr<Media::ResourceBuffer> image) override;
+
+    // Clears, in place, the side of the line through the centre (pixels from
+    // the image centre) that the angle turns away from (angle 0 keeps the
+    // upper side); a width other than 0 keeps the band of that width (a
+    // negative width clears it). The edge fades over blur + 1 pixels.
+    void clip(std::unique_ptr<Media::ResourceBuffer>& image, float angle, int32_t width, float centreX, float centreY,
+              int32_t blur);
+    void clip(Media::ResourceBuffer& image, float angle, int32_t width, float centreX, float centreY, int32_t blur);
+    const std::shared_ptr<CommonResource>& getCommonResource() const { return common_; }
+
+private:
+    EffectItemNumber &x_, &y_, &angle_, &blur_, &width_;
+    std::shared_ptr<CommonResource> common_;
+};
+
+class AngleClipFilter : public BuiltinEffect, public Media::Direct3DInstance {
+public:
+    TORIVA_FILTER_CLASS(AngleClipFilter)
+    struct CommonResource {
+        CommonResource();
+        ~CommonResource();
+        Media::PixelShader narrow;
+        Media::PixelShader wide;
+        struct Constants {
+            float offset[2] = {0, 0};
+            float directionS[2] = {0, 0};
+            float directionE[2] = {0, 0};
+            float directionL[2] = {0, 0};
+            float range = 0;
+            float limit = 0;
+            float pad[2] = {0, 0};
+        } constants;
+        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+    };
+
+    AngleClipFilter();
+    void createCommonResource() override;
+    void shareResource(EffectBase& other) override;
+    std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
+                                                       std::unique_ptr<Media::ResourceBuffer> image) override;
+
+    // Clears, in place, the fan from start + 180 degrees sweeping clockwise
+    // on screen by sweep degrees around the centre (pixels from the image
+    // centre); centred puts the fan's middle on the start direction.
+    void clip(std::unique_ptr<Media::ResourceBuffer>& image, float start, float sweep, float centreX, float centreY,
+              int32_t blur, bool centred);
+    void clip(Media::ResourceBuffer& image, float start, float sweep, float centreX, float centreY, int32_t blur,
+              bool centred);
+    const std::shared_ptr<CommonResource>& getCommonResource() const { return common_; }
+
+private:
+    EffectItemNumber &x_, &y_, &start_, &sweep_, &blur_;
+    EffectItemCheck& centred_;
+    std::shared_ptr<CommonResource> common_;
+};
+
+class MaskFilter : public BuiltinEffect, public Media::Direct3DInstance {
+public:
+    TORIVA_FILTER_CLASS(MaskFilter)
+    struct CommonResource {
+        CommonResource();
+        ~CommonResource();
+        Media::PixelShader mask;
+        struct Constants {
+            float offset[2] = {0, 0};
+            float inverseMaskSize[2] = {0, 0};
+            float angleS = 0;
+            float angleC = 1;
+            float pad[2] = {0, 0};
+        } constants;
+        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+    };
+
+    MaskFilter();
+    void createCommonResource() override;
+    void shareResource(EffectBase& other) override;
+    void preLoadVideo(Render::ObjectContext& ctx) override;
+    std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
+                                                       std::unique_ptr<Media::ResourceBuffer> image) override;
+    const std::shared_ptr<CommonResource>& getCommonResource() const { return common_; }
+
+private:
+    EffectItemNumber &x_, &y_, &angle_, &size_, &aspect_, &blur_;
+    EffectItemMaskSelect& mask_;
+    EffectItemCheck &invert_, &fit_;
+    std::shared_ptr<CommonResource> common_;
+};
+
+}  // namespace Effect
