@@ -146,6 +146,10 @@ std::unique_ptr<EffectItem> makeItem(EffectBase& owner, const ItemSpec& entry,
             break;
     }
     item->notify = entry.notify;
+    if (auto* row = dynamic_cast<ButtonRowPlacement*>(item.get())) {
+        row->rowStart = entry.rowStart;
+        row->rowEnd = entry.rowEnd;
+    }
     return item;
 }
 
@@ -171,17 +175,24 @@ const BuiltinConstructorTable& builtinConstructors()
     return constructorTable();
 }
 
+std::vector<std::unique_ptr<EffectItem>> makeCatalogueItems(EffectBase& owner, const Catalogue::EffectSpec& entry)
+{
+    std::vector<std::unique_ptr<EffectItem>> owned;
+    owned.reserve(entry.items.size());
+    for (const ItemSpec& itemSpec : entry.items) owned.push_back(makeItem(owner, itemSpec, owned));
+    // A mask select reads the check declared right after it.
+    for (size_t i = 0; i + 1 < owned.size(); ++i)
+        if (auto* mask = dynamic_cast<EffectItemMaskSelect*>(owned[i].get()))
+            mask->fitSceneLength = dynamic_cast<EffectItemCheck*>(owned[i + 1].get());
+    return owned;
+}
+
 BuiltinEffect::BuiltinEffect(const Catalogue::EffectSpec& entry)
     : EffectBase(entry.name, entry.kind, entry.media), spec_(entry)
 {
     target = entry.target;
     category = entry.category;
-    ownedItems_.reserve(entry.items.size());
-    for (const ItemSpec& itemSpec : entry.items) ownedItems_.push_back(makeItem(*this, itemSpec, ownedItems_));
-    // A mask select reads the check declared right after it.
-    for (size_t i = 0; i + 1 < ownedItems_.size(); ++i)
-        if (auto* mask = dynamic_cast<EffectItemMaskSelect*>(ownedItems_[i].get()))
-            mask->fitSceneLength = dynamic_cast<EffectItemCheck*>(ownedItems_[i + 1].get());
+    ownedItems_ = makeCatalogueItems(*this, entry);
 }
 
 BuiltinEffect::~BuiltinEffect() = default;

@@ -100,6 +100,11 @@ namespace Effect {
     X(AudioMonoFilter)            \
     X(AudioVolume)
 
+// The items of a catalogue row, appended to the owner's item list in order.
+// Effects of another base (the text source is a script effect) build theirs
+// with this too.
+std::vector<std::unique_ptr<EffectItem>> makeCatalogueItems(EffectBase& owner, const Catalogue::EffectSpec& entry);
+
 class BuiltinEffect : public EffectBase {
 public:
     explicit BuiltinEffect(const Catalogue::EffectSpec& entry);

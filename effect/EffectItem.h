@@ -87,4 +87,10 @@ protected:
     }
 };
 
+// Where a button item sits in the settings-panel row it shares with its
+// neighbours: start and end as fractions of the row's width.
+struct ButtonRowPlacement {
+    float rowStart = 0, rowEnd = 0;
+};
+
 }  // namespace Effect

@@ -7,7 +7,7 @@
 
 namespace Effect {
 
-class EffectItemButton : public EffectItem {
+class EffectItemButton : public EffectItem, public ButtonRowPlacement {
 public:
     using Callback = std::function<void()>;
 

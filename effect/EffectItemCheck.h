@@ -22,7 +22,7 @@ protected:
     EffectItemCheck(const EffectItemCheck& other) = default;
 };
 
-class EffectItemCheckButton : public EffectItemCheck {
+class EffectItemCheckButton : public EffectItemCheck, public ButtonRowPlacement {
 public:
     EffectItemCheckButton(EffectBase& owner, std::wstring name, bool value);
 };

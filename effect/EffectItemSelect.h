@@ -70,7 +70,7 @@ protected:
     EffectItemSelect(const EffectItemSelect& other) = default;
 };
 
-class EffectItemSelectButton : public EffectItemSelect {
+class EffectItemSelectButton : public EffectItemSelect, public ButtonRowPlacement {
 public:
     EffectItemSelectButton(EffectBase& owner, std::wstring name, int32_t value, std::shared_ptr<const SharedList> list);
 };

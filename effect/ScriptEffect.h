@@ -47,6 +47,15 @@ public:
         (void)script;
         throw std::runtime_error("not implement.");
     }
+    // A run of a chunk for the text its mes calls print: the script blocks
+    // of the text source. May throw a standard exception.
+    virtual std::wstring runMessage(ScriptEffect& effect, Render::ObjectContext& ctx, const std::string& chunk)
+    {
+        (void)effect;
+        (void)ctx;
+        (void)chunk;
+        throw std::runtime_error("script engine not available.");
+    }
 };
 
 class ScriptEffect : public EffectBase {

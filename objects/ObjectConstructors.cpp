@@ -2,6 +2,7 @@
 
 #include "objects/Outputs.h"
 #include "objects/Sources.h"
+#include "objects/TextSource.h"
 
 namespace Objects {
 
@@ -20,6 +21,7 @@ Effect::BuiltinConstructorTable constructors()
     // In catalogue order.
     return {
         {Effect::ItemOnly::ImageLoad::typeName, make<Effect::ImageLoadEffect>},
+        {Effect::ItemOnly::TextInput::typeName, make<Effect::TextInputEffect>},
         {Effect::ItemOnly::FigureLoad::typeName, make<Effect::FigureLoadEffect>},
         {Effect::ItemOnly::VideoOutput::typeName, make<Effect::VideoOutputEffect>},
         {Effect::ItemOnly::AudioOutput::typeName, make<Effect::AudioOutputEffect>},

@@ -312,6 +312,14 @@ void ScriptPlugin::runText(Effect::ScriptEffect& effect, Render::ObjectContext& 
     image = run->takeObjectBuffer();
 }
 
+std::wstring ScriptPlugin::runMessage(Effect::ScriptEffect& effect, Render::ObjectContext& ctx,
+                                      const std::string& chunk)
+{
+    auto run = createEffectInstance(effect, &ctx);
+    run->executeEffect(chunk);
+    return std::move(run->message);
+}
+
 double ScriptPlugin::runMovement(const Effect::ScriptMovement& movement, const Effect::EffectItemNumber& number,
                                  const Render::SectionTime& time, const Effect::ValueContext& context)
 {

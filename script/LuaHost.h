@@ -133,6 +133,8 @@ public:
     void runControl(Effect::ScriptEffect& effect, Render::ObjectContext& ctx) override;
     void runText(Effect::ScriptEffect& effect, Render::ObjectContext& ctx,
                  std::unique_ptr<Media::ResourceBuffer>& image, const std::string& script) override;
+    std::wstring runMessage(Effect::ScriptEffect& effect, Render::ObjectContext& ctx,
+                            const std::string& chunk) override;
     double runMovement(const Effect::ScriptMovement& movement, const Effect::EffectItemNumber& number,
                        const Render::SectionTime& time, const Effect::ValueContext& context) override;
 
