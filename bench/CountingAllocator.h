@@ -6,5 +6,9 @@
 namespace Bench {
 
 uint64_t allocationCount();
+// From now on writes the call stacks of the next `limit` allocations (raw
+// backtrace_symbols_fd lines, each stack headed "=== size") to the file, to
+// find what a loop still allocates; a second call starts a new file.
+void traceAllocations(const char* path, int limit);
 
 }  // namespace Bench

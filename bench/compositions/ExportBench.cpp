@@ -9,6 +9,8 @@
 // computed from the composition; frame 150 is kept as a PNG to look at.
 //   composition_export FOLDER [--small] [--only N] [--out FILE] [--truncated]
 // FOLDER holds the inputs and projects of composition_projects (same size).
+// With TORIVA_ALLOCATION_TRACE=FILE the stacks of the allocations after the
+// first second go to FILE (see bench/CountingAllocator.h).
 // --truncated also exports composition 4 with its movie cut at half its
 // length and says what the export did.
 #include <sys/resource.h>
@@ -260,6 +262,7 @@ ExportRun exportOnce(Edit::EditService& edit, Render::RenderService& render, Plu
                 const uint32_t f = job.progressFrame;
                 if (!first && f >= static_cast<uint32_t>(run.allocationFrom)) {
                     count0 = Bench::allocationCount();
+                    if (const char* path = std::getenv("TORIVA_ALLOCATION_TRACE")) Bench::traceAllocations(path, 2000);
                     frame0 = f;
                     first = true;
                 }
@@ -297,16 +300,19 @@ ExportRun exportOnce(Edit::EditService& edit, Render::RenderService& render, Plu
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s FOLDER [--small] [--only N] [--out FILE]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s FOLDER [--small] [--only N] [--out FILE] [--truncated]\n", argv[0]);
         return 2;
     }
     const std::string folder = std::filesystem::absolute(argv[1]).string();
     auto sizes = BenchInputs::Sizes::full();
     int only = 0;
+    bool truncated = false;
     std::string out = folder + "/export.avi";
     for (int i = 2; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--small"))
             sizes = BenchInputs::Sizes::small();
+        else if (!std::strcmp(argv[i], "--truncated"))
+            truncated = true;
         else if (!std::strcmp(argv[i], "--only") && i + 1 < argc)
             only = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--out") && i + 1 < argc)
@@ -453,6 +459,50 @@ int main(int argc, char** argv)
             std::printf("%-11s %8.2f %9.2f %8.2f %9.2f %10.1f  %s\n", name.c_str(), sizes.frames / run.wall,
                         sizes.frames / null.wall, run.cpu, run.wall, peakKilobytes() / 1024.0, check.c_str());
             std::fflush(stdout);
+        }
+        if (truncated) {
+            // The movie cut at half its length under its own name; the whole
+            // file comes back afterwards.
+            const std::string movie = folder + "/movie.avi", whole = folder + "/movie.whole.avi";
+            std::filesystem::rename(movie, whole);
+            std::filesystem::copy_file(whole, movie);
+            std::filesystem::resize_file(movie, std::filesystem::file_size(whole) / 2);
+            std::string said;
+            if (!edit.loadProject(System::String::utf8ToWide(folder + "/movie.tvp2"), false, true)) {
+                said = "the project did not load";
+            } else {
+                const ExportRun run = exportOnce(edit, render, *avi, out, sizes.frames);
+                if (!run.saved) {
+                    said = "the export stopped and reported failure" + (run.error.empty() ? "" : ": " + run.error);
+                } else {
+                    // What the movie's rectangle shows on the last frame: the background, or a picture.
+                    const int last = sizes.frames - 1;
+                    const auto d = decode(out, {last});
+                    if (!d.error.empty() || d.frames != sizes.frames) {
+                        said = "the export reported done but wrote " + std::to_string(d.frames) + " frames " + d.error +
+                               " (FAILED)";
+                        ++failures;
+                    } else {
+                        double differs = 0;
+                        const int x0 = sizes.width / 4, y0 = sizes.height / 4;
+                        for (int y = y0; y < y0 + sizes.height / 2; ++y)
+                            for (int x = x0; x < x0 + sizes.width / 2; ++x) {
+                                const uint8_t* g = &d.kept[0][(static_cast<size_t>(y) * d.width + x) * 3];
+                                differs += std::abs(g[0] - 0x20) + std::abs(g[1] - 0x30) + std::abs(g[2] - 0x40) > 24;
+                            }
+                        const double share = differs / (sizes.width / 2.0 * (sizes.height / 2.0));
+                        char text[160];
+                        std::snprintf(text, sizeof text,
+                                      "the export reported done with all %d frames; on the last frame %.0f %% of the "
+                                      "movie's rectangle differs from the background",
+                                      d.frames, share * 100);
+                        said = text;
+                    }
+                }
+            }
+            std::filesystem::remove(movie);
+            std::filesystem::rename(whole, movie);
+            std::printf("\ntruncated movie (composition 4, cut at half its length): %s\n", said.c_str());
         }
         if (!runs.empty()) {
             // A frame's cost by stage (the stages overlap across frames, so
