@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <iterator>
 #include <vector>
 
 #include "platform/os/Error.h"
@@ -139,7 +140,14 @@ uint32_t waitForHandles(const WaitHandle* handles, size_t count, uint32_t timeou
     }
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    std::vector<pollfd> fds(count + 1);
+    // Waits run on every frame's hand-offs: no allocation for the usual few handles.
+    pollfd local[8];
+    std::vector<pollfd> many;
+    pollfd* fds = local;
+    if (count + 1 > std::size(local)) {
+        many.resize(count + 1);
+        fds = many.data();
+    }
     while (true) {
         for (size_t i = 0; i < count; ++i)
             if (takeSignal(handles[i])) return WaitObject0 + static_cast<uint32_t>(i);
@@ -152,7 +160,7 @@ uint32_t waitForHandles(const WaitHandle* handles, size_t count, uint32_t timeou
         for (size_t i = 0; i < count; ++i) fds[i] = {handles[i].fd, POLLIN, 0};
         const int service = tlsService.serve ? tlsService.fd : -1;
         fds[count] = {service, POLLIN, 0};
-        const int n = ::poll(fds.data(), static_cast<nfds_t>(count + 1), timeout);
+        const int n = ::poll(fds, static_cast<nfds_t>(count + 1), timeout);
         if (n < 0) {
             if (errno == EINTR) continue;
             setLastErrorFromErrno();
