@@ -261,6 +261,11 @@ void WindowMouseService::hideToolTip(bool whateverLimit)
     if (hooks.hideToolTip) hooks.hideToolTip(whateverLimit);
 }
 
+std::wstring WindowMouseService::getImeResultString(Hwnd hwnd)
+{
+    return immGetCompositionString(hwnd, GcsResultStr);
+}
+
 void WindowMouseService::setFocus(WindowMouse& target)
 {
     if (focused_ == &target && target.focused) return;
@@ -269,7 +274,11 @@ void WindowMouseService::setFocus(WindowMouse& target)
     target.focused = true;
     Platform::Ui::setFocus(target.window);
     if (!ime.attached) {
+        immAssociateContext(target.window, true);
         ime.attached = true;
+        ime.window = target.window;
+    } else if (!ime.window) {
+        // Attached from the start: the window's own default context.
         ime.window = target.window;
     }
 }
@@ -282,7 +291,10 @@ bool WindowMouseService::releaseFocus(WindowMouse* next)
         f->focused = false;
         f->killFocus(next);
     }
-    if (ime.attached) ime.attached = false;
+    if (ime.attached) {
+        if (ime.window) immAssociateContext(ime.window, false);
+        ime.attached = false;
+    }
     focused_ = nullptr;
     if (held_ && heldKey_ == 0x10000) {
         WindowMouse* h = held_;
@@ -552,7 +564,17 @@ bool WindowMouseService::dispatchMessage(Hwnd hwnd, uint32_t message, WParam wPa
             return syskeyHandled_;
         case WmImeStartComposition:
             if (focused_ && focused_->imeStart(ime)) return false;
-            if (ime.attached) ime.attached = false;
+            if (ime.attached) {
+                // Nothing takes the text: the keys compose nothing from now on.
+                immAssociateContext(ime.window ? ime.window : hwnd, false);
+                ime.attached = false;
+            }
+            return false;
+        case WmImeComposition:
+            if ((lParam & GcsResultStr) && focused_ && ime.attached) {
+                const std::wstring text = getImeResultString(focused_->window);
+                if (!text.empty()) focused_->textInput(text);
+            }
             return false;
         case WmMouseMove:
             deliverMove(hwnd, wParam, lParam);

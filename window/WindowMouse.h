@@ -127,6 +127,8 @@ public:
     void unregisterMouse(WindowMouse& target);
     void setFocus(WindowMouse& target);
     bool releaseFocus(WindowMouse* next);
+    // The input method's result string of the window.
+    static std::wstring getImeResultString(Platform::Ui::Hwnd hwnd);
     void beginDrag(int x, int y, CursorResource* cursor);
     void beginClick();
     void beginColorPick(WindowMouse& target);

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -55,6 +56,16 @@ struct WindowData {
     GtkWidget* box = nullptr;  // the bar above the area, once there is one
     GtkWidget* menuBar = nullptr;
     GdkEvent* lastInput = nullptr;  // a copy
+    // The input method's context and what it composed.
+    GtkIMContext* im = nullptr;
+    bool imAttached = true;
+    bool imComposing = false;
+    bool imFiltering = false;     // inside gtk_im_context_filter_keypress
+    bool imPreeditInKey = false;  // the filtered key touched a composition
+    bool imCommitInKey = false;
+    bool imEndInKey = false;
+    std::wstring imResult, imComposition, imKeyCommit;
+    WindowRect imWindow;
     uint32_t tracking = 0;
     // Made once and re-armed: a move only moves the due time, so pointer
     // moves neither allocate nor wake the loop.
@@ -426,6 +437,46 @@ void lostCapture(Hwnd hwnd, Hwnd next)
     if (d && !d->inside) onLeave(*d);
 }
 
+// --- input method --------------------------------------------------------------
+
+std::wstring wideOf(const char* text)
+{
+    std::wstring out;
+    for (const char* p = text; p && *p; p = g_utf8_next_char(p)) out += static_cast<wchar_t>(g_utf8_get_char(p));
+    return out;
+}
+
+void imeStarted(WindowData& d)
+{
+    if (d.imComposing) return;
+    d.imComposing = true;
+    postInput(d, WmImeStartComposition, 0, 0);
+}
+
+void imeEnded(WindowData& d)
+{
+    if (!d.imComposing) return;
+    d.imComposing = false;
+    d.imComposition.clear();
+    postInput(d, WmImeEndComposition, 0, 0);
+}
+
+void imeResult(WindowData& d, const std::wstring& text)
+{
+    // A result without a composition before it still comes bracketed, as
+    // Windows brackets every result.
+    const bool bracket = !d.imComposing;
+    if (bracket) imeStarted(d);
+    d.imResult = text;
+    postInput(d, WmImeComposition, 0, GcsResultStr);
+    if (bracket) imeEnded(d);
+}
+
+void imPreeditStart(GtkIMContext*, gpointer data);
+void imPreeditChanged(GtkIMContext* context, gpointer data);
+void imPreeditEnd(GtkIMContext*, gpointer data);
+void imCommit(GtkIMContext*, const char* text, gpointer data);
+
 // --- GTK backend -------------------------------------------------------------
 
 Hwnd hwndOf(gpointer data)
@@ -510,6 +561,20 @@ gboolean gtkKey(GtkWidget*, GdkEventKey* e, gpointer data)
     if (!d) return TRUE;
     const bool press = e->type == GDK_KEY_PRESS;
     rememberInput(*d, reinterpret_cast<const GdkEvent*>(e));
+    if (d->im && d->imAttached && d->enabled) {
+        const bool composingBefore = d->imComposing;
+        d->imFiltering = true;
+        d->imPreeditInKey = d->imCommitInKey = d->imEndInKey = false;
+        d->imKeyCommit.clear();
+        const bool taken = gtk_im_context_filter_keypress(d->im, e);
+        d->imFiltering = false;
+        // A plain key the input method only echoes stays a key with its
+        // character; anything it composed is its own.
+        const bool echoed = taken && d->imCommitInKey && !composingBefore && !d->imPreeditInKey;
+        if (d->imCommitInKey && !echoed) imeResult(*d, d->imKeyCommit);
+        if (d->imEndInKey) imeEnded(*d);
+        if (taken && !echoed) return TRUE;
+    }
     guint unshifted = e->keyval;
     GdkKeymap* keymap = gdk_keymap_get_for_display(gdk_display_get_default());
     gdk_keymap_translate_keyboard_state(keymap, e->hardware_keycode,
@@ -534,6 +599,12 @@ gboolean gtkFocus(GtkWidget*, GdkEventFocus* e, gpointer data)
     WindowData* d = find(hwndOf(data));
     if (!d) return FALSE;
     State& s = state();
+    if (d->im && d->imAttached) {
+        if (e->in)
+            gtk_im_context_focus_in(d->im);
+        else
+            gtk_im_context_focus_out(d->im);
+    }
     if (e->in) {
         s.focus = d->hwnd;
         postMessage(d->hwnd, WmSetFocus, 0, 0);
@@ -600,6 +671,59 @@ void gtkMap(GtkWidget*, gpointer data)
     if (WindowData* d = find(hwndOf(data))) postMessage(d->hwnd, WmPaint, 0, 0);
 }
 
+void imPreeditStart(GtkIMContext*, gpointer data)
+{
+    if (WindowData* d = find(hwndOf(data))) {
+        if (d->imFiltering) d->imPreeditInKey = true;
+        imeStarted(*d);
+    }
+}
+
+void imPreeditChanged(GtkIMContext* context, gpointer data)
+{
+    WindowData* d = find(hwndOf(data));
+    if (!d) return;
+    if (d->imFiltering) d->imPreeditInKey = true;
+    gchar* text = nullptr;
+    gtk_im_context_get_preedit_string(context, &text, nullptr, nullptr);
+    d->imComposition = wideOf(text);
+    g_free(text);
+    if (d->imComposition.empty() && !d->imComposing) return;
+    imeStarted(*d);
+    postInput(*d, WmImeComposition, 0, GcsCompStr);
+}
+
+void imPreeditEnd(GtkIMContext*, gpointer data)
+{
+    if (WindowData* d = find(hwndOf(data))) {
+        // A result may still follow within the same key: it ends after it.
+        if (d->imFiltering) {
+            d->imPreeditInKey = true;
+            d->imEndInKey = true;
+        } else {
+            imeEnded(*d);
+        }
+    }
+}
+
+void imCommit(GtkIMContext*, const char* text, gpointer data)
+{
+    WindowData* d = find(hwndOf(data));
+    if (!d) return;
+    if (d->imFiltering) {
+        d->imCommitInKey = true;
+        d->imKeyCommit += wideOf(text);
+        return;
+    }
+    imeResult(*d, wideOf(text));
+}
+
+void gtkRealize(GtkWidget* area, gpointer data)
+{
+    if (WindowData* d = find(hwndOf(data)))
+        if (d->im) gtk_im_context_set_client_window(d->im, gtk_widget_get_window(area));
+}
+
 void createGtk(WindowData& d)
 {
     const gpointer data = reinterpret_cast<gpointer>(d.hwnd);
@@ -631,6 +755,12 @@ void createGtk(WindowData& d)
     g_signal_connect(d.window, "window-state-event", G_CALLBACK(gtkWindowState), data);
     gtk_window_set_default_size(GTK_WINDOW(d.window), d.placement.restored.width, d.placement.restored.height);
     gtk_window_move(GTK_WINDOW(d.window), d.placement.restored.x, d.placement.restored.y);
+    d.im = gtk_im_multicontext_new();
+    g_signal_connect(d.im, "preedit-start", G_CALLBACK(imPreeditStart), data);
+    g_signal_connect(d.im, "preedit-changed", G_CALLBACK(imPreeditChanged), data);
+    g_signal_connect(d.im, "preedit-end", G_CALLBACK(imPreeditEnd), data);
+    g_signal_connect(d.im, "commit", G_CALLBACK(imCommit), data);
+    g_signal_connect(d.area, "realize", G_CALLBACK(gtkRealize), data);
 }
 
 std::string utf8(const std::wstring& s)
@@ -694,6 +824,10 @@ void destroying(Hwnd hwnd)
     }
     if (d->surface) cairo_surface_destroy(d->surface);
     if (d->lastInput) gdk_event_free(d->lastInput);
+    if (d->im) {
+        gtk_im_context_set_client_window(d->im, nullptr);
+        g_object_unref(d->im);
+    }
     if (d->window) {
         gtk_widget_destroy(d->window);
         g_object_unref(d->window);
@@ -1157,7 +1291,81 @@ uint32_t doubleClickTime()
     return static_cast<uint32_t>(ms);
 }
 
+bool immAssociateContext(Hwnd hwnd, bool attach)
+{
+    WindowData* d = findOrFail(hwnd);
+    if (!d) return false;
+    if (d->imAttached == attach) return true;
+    d->imAttached = attach;
+    if (d->im && state().focus == hwnd) {
+        if (attach) {
+            gtk_im_context_focus_in(d->im);
+        } else {
+            gtk_im_context_reset(d->im);
+            gtk_im_context_focus_out(d->im);
+        }
+    }
+    if (!attach) imeEnded(*d);
+    return true;
+}
+
+bool immContextAttached(Hwnd hwnd)
+{
+    const WindowData* d = find(hwnd);
+    return d && d->imAttached;
+}
+
+std::wstring immGetCompositionString(Hwnd hwnd, uint32_t which)
+{
+    const WindowData* d = find(hwnd);
+    if (!d || !d->imAttached) return {};
+    if (which == GcsResultStr) return d->imResult;
+    if (which == GcsCompStr) return d->imComposition;
+    return {};
+}
+
+bool immSetCompositionWindow(Hwnd hwnd, int x, int y, const WindowRect& area)
+{
+    WindowData* d = findOrFail(hwnd);
+    if (!d || !d->imAttached) return false;
+    d->imWindow = {x, y, area.width, area.height};
+    if (d->im) {
+        // GTK places the candidates under the rectangle: the caret's line.
+        const GdkRectangle caret{x, y, 1, std::max(1, area.y + area.height - y)};
+        gtk_im_context_set_cursor_location(d->im, &caret);
+    }
+    return true;
+}
+
 namespace Headless {
+
+void imeCompose(Hwnd hwnd, const std::wstring& composing)
+{
+    WindowData* d = find(hwnd);
+    if (!d || !d->imAttached) return;
+    imeStarted(*d);
+    d->imComposition = composing;
+    postInput(*d, WmImeComposition, 0, GcsCompStr);
+}
+
+void imeCommit(Hwnd hwnd, const std::wstring& result)
+{
+    WindowData* d = find(hwnd);
+    if (!d) return;
+    if (!d->imAttached) {
+        // Without the input method the text arrives typed.
+        for (wchar_t c : result) postInput(*d, WmChar, static_cast<WParam>(c), 1);
+        return;
+    }
+    imeResult(*d, result);
+    imeEnded(*d);
+}
+
+WindowRect imeCompositionWindow(Hwnd hwnd)
+{
+    const WindowData* d = find(hwnd);
+    return d ? d->imWindow : WindowRect{};
+}
 
 void pointerMove(Hwnd hwnd, int x, int y)
 {

@@ -34,6 +34,7 @@ enum : uint32_t {
     WmSysKeyUp = 0x0105,
     WmSysChar = 0x0106,
     WmImeStartComposition = 0x010D,
+    WmImeEndComposition = 0x010E,
     WmImeComposition = 0x010F,
     WmCommand = 0x0111,
     WmInitMenuPopup = 0x0117,
@@ -214,6 +215,24 @@ int16_t getKeyState(uint32_t virtualKey);
 
 uint32_t doubleClickTime();
 
+// The input method, in the shape of IMM32's: every window has its default
+// context, attached until detached. While attached, keys that compose go to
+// the input method, which sends WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION
+// (lParam: GcsCompStr while composing, GcsResultStr with the result) and
+// WM_IME_ENDCOMPOSITION; keys it takes produce no WM_KEYDOWN. A key the input
+// method passes on unchanged stays an ordinary key with its WM_CHAR.
+enum : uint32_t { GcsCompStr = 0x0008, GcsResultStr = 0x0800 };
+// ImmAssociateContextEx(IACE_DEFAULT) when true, ImmAssociateContext(null)
+// when false.
+bool immAssociateContext(Hwnd hwnd, bool attach);
+bool immContextAttached(Hwnd hwnd);
+// ImmGetCompositionStringW: the last result (GcsResultStr) or the text being
+// composed (GcsCompStr).
+std::wstring immGetCompositionString(Hwnd hwnd, uint32_t which);
+// ImmSetCompositionWindow with CFS_RECT | CFS_POINT in client pixels: where
+// the input method shows the text being composed.
+bool immSetCompositionWindow(Hwnd hwnd, int x, int y, const WindowRect& area);
+
 // The headless backend's input, translated as GTK's is. Coordinates are
 // client pixels; keyvals are GDK's; modifiers a bit set of ModifierKey.
 namespace Headless {
@@ -223,6 +242,10 @@ void scroll(Hwnd hwnd, int x, int y, double deltaY);
 void key(Hwnd hwnd, uint32_t keyval, bool press, uint32_t modifiers);
 void leave(Hwnd hwnd);
 void requestClose(Hwnd hwnd);
+// An input method composing the text and committing it, as GTK's does.
+void imeCompose(Hwnd hwnd, const std::wstring& composing);
+void imeCommit(Hwnd hwnd, const std::wstring& result);
+WindowRect imeCompositionWindow(Hwnd hwnd);
 void resize(Hwnd hwnd, int width, int height);
 Cursor appliedCursor(Hwnd hwnd);
 }  // namespace Headless

@@ -46,7 +46,19 @@ struct Target : WindowMouse {
     }
     void killFocus(WindowMouse*) override { log("killFocus"); }
     void contextMenu(int, int) override { log("contextMenu"); }
+    bool charInput(wchar_t c) override
+    {
+        log("char" + std::to_string(static_cast<int>(c)));
+        return true;
+    }
+    void textInput(const std::wstring& text) override { log("text" + std::to_string(text.size())); }
+    bool imeStart(Window::ImeState&) override
+    {
+        log("imeStart");
+        return takesIme;
+    }
     MouseRect area;
+    bool takesIme = false;
     std::string name;
     bool drags = false;
     WindowMouseService::CursorResource* dragCursor = &WindowMouseService::arrow;
@@ -304,5 +316,42 @@ TEST_F(MouseDispatch, EveryCursorRecordLoadsAndIsAppliedOnce)
         ASSERT_NO_THROW(service->cursor.updateWindowCursor()) << c->id;
         EXPECT_NE(c->handle, 0u) << c->id;
         EXPECT_EQ(Headless::appliedCursor(hwnd), c->handle);
+    }
+}
+
+TEST_F(MouseDispatch, ImeResultsReachOnlyAFocusedTargetThatTakesComposition)
+{
+    struct Case {
+        const char* name;
+        bool focus, takesIme;
+        std::vector<std::string> expected;
+        bool attachedAfter;
+    } cases[] = {
+        {"edit box", true, true, {"box.imeStart", "box.text3"}, true},
+        // A target that takes no composition detaches the input method; the
+        // committed text then arrives typed.
+        {"button", true, false, {"box.imeStart", "box.char26085", "box.char26412", "box.char35486"}, false},
+        {"nothing focused", false, false, {}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeService(1000);
+        Target& box = add({0, 0, 200, 100}, 100, "box");
+        box.takesIme = c.takesIme;
+        if (c.focus) {
+            // Losing the focus detaches the window's context, taking it attaches it again.
+            service->setFocus(box);
+            service->releaseFocus(nullptr);
+            EXPECT_FALSE(immContextAttached(hwnd));
+            service->setFocus(box);
+            EXPECT_TRUE(immContextAttached(hwnd));
+        }
+        calls.clear();
+        Headless::imeCompose(hwnd, L"にほんご");
+        drain();
+        Headless::imeCommit(hwnd, L"日本語");
+        drain();
+        EXPECT_EQ(calls, c.expected);
+        EXPECT_EQ(immContextAttached(hwnd), c.attachedAfter);
     }
 }

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/EventService.h"
 #include "core/SettingService.h"
@@ -36,6 +38,29 @@ struct SelfDeleting : Window::WindowMouse {
     Window::MouseRect area{10, 10, 100, 80};
     std::unique_ptr<SelfDeleting>& owner;
     int* downs = nullptr;
+};
+
+// A slider-like target that drags with the pointer hidden.
+struct HiddenDrag : Window::WindowMouse {
+    HiddenDrag(Window::WindowMouseService& s, Hwnd w) : WindowMouse(s, w, &area, 100) {}
+    void leftDown(int x, int y) override { service->beginDrag(x, y, &Window::WindowMouseService::hidden); }
+    void mouseDrag(int dx, int dy) override { drags.push_back({dx, dy}); }
+    Window::MouseRect area{10, 10, 100, 80};
+    std::vector<std::pair<int, int>> drags;
+};
+
+// An edit box: composition goes to it.
+struct EditBox : Window::WindowMouse {
+    EditBox(Window::WindowMouseService& s, Hwnd w) : WindowMouse(s, w, &area, 100) {}
+    bool imeStart(Window::ImeState&) override { return true; }
+    void textInput(const std::wstring& t) override { text += t; }
+    bool charInput(wchar_t c) override
+    {
+        chars += c;
+        return true;
+    }
+    Window::MouseRect area{10, 10, 100, 80};
+    std::wstring text, chars;
 };
 
 class WindowServiceX11 : public ::testing::Test {
@@ -117,4 +142,49 @@ TEST_F(WindowServiceX11, OpensWhereSavedAndSurvivesATargetDeletingItselfInLeftDo
     EXPECT_EQ(target, nullptr);
     EXPECT_EQ(mouse->getPressed(), nullptr);
     EXPECT_EQ(mouse->targetCount(), 1u);  // the service itself
+}
+
+TEST_F(WindowServiceX11, HiddenCursorDragKeepsThePointerAndAddsOnlyHorizontalMotion)
+{
+    const Hwnd hwnd = service->getManagerWindow();
+    ASSERT_TRUE(pumpUntil([&] { return getClientRect(hwnd).width == 320; }));
+    HiddenDrag target(*mouse, hwnd);
+    const ScreenPoint press = clientToScreen(hwnd, {30, 30});
+    ASSERT_EQ(
+        std::system(
+            ("xdotool mousemove " + std::to_string(press.x) + " " + std::to_string(press.y) + " mousedown 1").c_str()),
+        0);
+    ASSERT_TRUE(pumpUntil([&] { return mouse->isDrag(); }));
+    // Each step goes 10 right and 20 down; once the drag has started the
+    // pointer is put back where it was pressed.
+    for (int step = 1; step <= 3; ++step) {
+        ASSERT_EQ(std::system("xdotool mousemove_relative -- 10 20"), 0);
+        ASSERT_TRUE(pumpUntil([&] { return !target.drags.empty() && target.drags.back().first == 10 * step; })) << step;
+    }
+    pumpUntil([&] { return false; });
+    EXPECT_EQ(target.drags.front(), std::make_pair(10, 20));  // the move that starts the drag
+    for (size_t i = 1; i < target.drags.size(); ++i) EXPECT_EQ(target.drags[i].second, 0) << i;
+    EXPECT_EQ(target.drags.back().first, 30);
+    const ScreenPoint now = getCursorPos();
+    EXPECT_EQ(now.x, press.x);
+    EXPECT_EQ(now.y, press.y);
+    ASSERT_EQ(std::system("xdotool mouseup 1"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return !mouse->isDrag(); }));
+}
+
+TEST_F(WindowServiceX11, InputMethodCompositionReachesTheFocusedBoxAndPlainKeysStayKeys)
+{
+    const Hwnd hwnd = service->getManagerWindow();
+    ASSERT_TRUE(pumpUntil([&] { return getClientRect(hwnd).width == 320; }));
+    EditBox box(*mouse, hwnd);
+    const ScreenPoint p = clientToScreen(hwnd, {30, 30});
+    ASSERT_EQ(
+        std::system(("xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1").c_str()), 0);
+    ASSERT_TRUE(pumpUntil([&] { return getFocus() == hwnd; }));
+    mouse->setFocus(box);
+    // GTK's own input method composes a character from its code.
+    ASSERT_EQ(std::system("xdotool key a ctrl+shift+u 3 0 4 2 space b"), 0);
+    ASSERT_TRUE(pumpUntil([&] { return box.chars.size() >= 2; }));
+    EXPECT_EQ(box.text, L"\u3042");
+    EXPECT_EQ(box.chars, L"ab");
 }
