@@ -23,6 +23,9 @@ struct GroupVideoControlState : GroupControlState {
     // Written by the group's controlVideo for the layers below it.
     Matrix4 groupMatrix;
     Matrix4 viewMatrix;
+    // Zoom 100 with Z and the three rotations 0 at the frame: the anchors
+    // of the group's members then snap.
+    bool flat = false;
 };
 
 // One light of a camera as its shadow drawing needs it.
@@ -38,6 +41,8 @@ struct CameraControlState {
     Matrix4 viewProjection;
     float eye[3] = {0, 0, -1024};
     float target[3] = {0, 0, 0};
+    // The scene's focus object's position, written by its anchors at every collection.
+    float focusPosition[4] = {0, 0, 0, 1};
 };
 
 }  // namespace Render

@@ -220,7 +220,7 @@ void RenderVideoWorker::postClippingObject(ObjectContext& context, const ObjectR
     clip.object = object;
     clip.endLayer = 0;
     ObjectContext flat = context;
-    flat.clippingDisplay = visibleClippingObject != 0;
+    flat.clippingDisplay = true;
     postObjectTask(flat, object);
     context.showClippingAnchor = false;
 }
