@@ -81,50 +81,22 @@ SceneRate rateOf(const Edit::Scene* scene)
     return r;
 }
 
-// Where the current run stands: its layer, frame and object, from the
-// object context of an effect run or the values of a movement run.
-struct RunPosition {
-    int32_t layer = 0;
-    int32_t frame = 0;
-    int32_t frameOffset = 0;
-    int32_t individualIndex = 0;
-    double time = 0;
-    int32_t start = 0;
-    int32_t end = 0;
-    bool effectRun = false;
-};
-
-RunPosition positionOf(const ScriptPluginInstance& run)
+// The current object's progress for the two-colour forms, from the object
+// context of an effect run or the values of a movement run; the frame-to-time
+// conversions cancel.
+double objectProgress(const ScriptPluginInstance& run)
 {
-    RunPosition p;
+    double time = 0, start = 0, end = 0;
     if (run.item && run.valueContext) {
-        const Effect::ValueContext& v = *run.valueContext;
-        p.layer = v.layer;
-        p.frame = v.frame;
-        p.time = v.time;
-        p.individualIndex = v.individualIndex;
-        p.start = v.object.start;
-        p.end = v.object.end;
-        if (v.render) p.frameOffset = v.render->individualFrameOffset;
-    } else if (const Render::ObjectContext* ctx = run.objectContext) {
-        p.effectRun = true;
-        p.layer = ctx->layer;
-        p.frame = ctx->frame;
-        p.time = ctx->time;
-        p.frameOffset = ctx->individualFrameOffset;
-        p.individualIndex = ctx->individualIndex;
-        if (ctx->object) {
-            p.start = ctx->object->start;
-            p.end = ctx->object->end;
-        }
+        time = run.valueContext->time;
+        start = run.valueContext->object.start;
+        end = run.valueContext->object.end;
+    } else if (run.objectContext && run.objectContext->object) {
+        time = run.objectContext->time;
+        start = run.objectContext->object->start;
+        end = run.objectContext->object->end;
     }
-    return p;
-}
-
-// The object's progress for the two-colour forms: the frame conversions cancel.
-double objectProgress(const RunPosition& p)
-{
-    return (p.time - p.start) / (static_cast<double>(p.end) - p.start + 1);
+    return (time - start) / (end - start + 1);
 }
 
 int32_t clampByte(double value)
@@ -527,11 +499,40 @@ uint64_t randomHash(int32_t seed, int32_t frame)
     return y;
 }
 
+namespace {
+
+// hash mod d for d up to 2^32 by multiplications (Lemire's direct remainder):
+// scripts call rand with the same bounds over and over, so the reciprocal of
+// the last divisor is kept.
+uint64_t remainder(uint64_t hash, uint64_t d)
+{
+    using u128 = unsigned __int128;
+    thread_local uint64_t divisor = 0;
+    thread_local u128 reciprocal = 0;
+    if (d != divisor) {
+        divisor = d;
+        reciprocal = ~u128{0} / d + 1;
+    }
+    const u128 low = reciprocal * hash;
+    const u128 high = (low >> 64) * d + (((low & ~uint64_t{0}) * d) >> 64);
+    return static_cast<uint64_t>(high >> 64);
+}
+
+}  // namespace
+
 int64_t randomInteger(int64_t min, int64_t max, uint64_t hash)
 {
     if (min > max) std::swap(min, max);
     const uint64_t range = static_cast<uint64_t>(max) - static_cast<uint64_t>(min) + 1;
-    const uint64_t offset = range == 0 ? hash : hash % range;
+    uint64_t offset;
+    if (range == 0)
+        offset = hash;
+    else if (range == 1)
+        offset = 0;
+    else if (range <= (uint64_t{1} << 32))
+        offset = remainder(hash, range);
+    else
+        offset = hash % range;
     return static_cast<int64_t>(static_cast<uint64_t>(min) + offset);
 }
 
@@ -551,21 +552,25 @@ int64_t shiftBits(int64_t a, int64_t n)
 namespace {
 
 // The seed and frame of the current run with the optional arguments applied.
-uint64_t runHash(const LuaModule& m, lua_State* L, int seedIndex)
+uint64_t runHash(const LuaModule& m, const ScriptPluginInstance& run, lua_State* L, int seedIndex)
 {
-    const bool hasSeed = !absent(m, L, seedIndex);
+    const int top = m.lua_gettop(L);
+    const bool hasSeed = top >= seedIndex && m.lua_type(L, seedIndex) > LUA_TNIL;
     const lua_Integer seedArgument = hasSeed ? m.luaL_checkinteger(L, seedIndex) : 0;
-    const bool hasFrame = !absent(m, L, seedIndex + 1);
+    const bool hasFrame = top > seedIndex && m.lua_type(L, seedIndex + 1) > LUA_TNIL;
     const lua_Integer frameArgument = hasFrame ? m.luaL_checkinteger(L, seedIndex + 1) : 0;
 
-    const ScriptPluginInstance& run = instance();
-    const RunPosition p = positionOf(run);
-    uint32_t seed = static_cast<uint32_t>(p.layer) * 1913u;
-    if (run.item)
-        seed ^= static_cast<uint32_t>(run.item->getRandomSeed());
-    else if (p.effectRun)
-        seed ^= static_cast<uint32_t>(p.individualIndex) * 757u;
-    uint32_t frame = static_cast<uint32_t>(p.frame) - static_cast<uint32_t>(p.frameOffset);
+    uint32_t seed = 0;
+    uint32_t frame = 0;
+    if (run.item && run.valueContext) {
+        const Effect::ValueContext& v = *run.valueContext;
+        seed = (static_cast<uint32_t>(v.layer) * 1913u) ^ static_cast<uint32_t>(run.item->getRandomSeed());
+        frame = static_cast<uint32_t>(v.frame);
+        if (v.render) frame -= static_cast<uint32_t>(v.render->individualFrameOffset);
+    } else if (const Render::ObjectContext* ctx = run.objectContext) {
+        seed = (static_cast<uint32_t>(ctx->layer) * 1913u) ^ (static_cast<uint32_t>(ctx->individualIndex) * 757u);
+        frame = static_cast<uint32_t>(ctx->frame) - static_cast<uint32_t>(ctx->individualFrameOffset);
+    }
     if (hasSeed) {
         const auto v = static_cast<int32_t>(seedArgument);
         seed = v < 0 ? 0u - static_cast<uint32_t>(v) : seed + static_cast<uint32_t>(v);
@@ -680,18 +685,20 @@ int getpoint(lua_State* L)
 
 int rand(lua_State* L)
 {
-    const LuaModule& m = engine();
+    const ScriptRunState& state = runState();
+    const LuaModule& m = *state.engine;
     const lua_Integer min = m.luaL_checkinteger(L, 1);
     const lua_Integer max = m.luaL_checkinteger(L, 2);
-    const uint64_t hash = runHash(m, L, 3);
+    const uint64_t hash = runHash(m, *state.instance, L, 3);
     m.lua_pushinteger(L, static_cast<lua_Integer>(randomInteger(min, max, hash)));
     return 1;
 }
 
 int rand1(lua_State* L)
 {
-    const LuaModule& m = engine();
-    m.lua_pushnumber(L, randomUnit(runHash(m, L, 1)));
+    const ScriptRunState& state = runState();
+    const LuaModule& m = *state.engine;
+    m.lua_pushnumber(L, randomUnit(runHash(m, *state.instance, L, 1)));
     return 1;
 }
 
@@ -790,7 +797,7 @@ int rgb(lua_State* L)
         double first[3], second[3];
         for (int i = 0; i < 3; ++i) first[i] = m.luaL_checknumber(L, i + 1);
         for (int i = 0; i < 3; ++i) second[i] = m.luaL_checknumber(L, i + 4);
-        const double k = objectProgress(positionOf(instance()));
+        const double k = objectProgress(instance());
         for (int i = 0; i < 3; ++i) channel[i] = clampByte(std::round(first[i] * (1 - k) + second[i] * k));
     }
     m.lua_pushinteger(L, (channel[0] << 16) | (channel[1] << 8) | channel[2]);
@@ -820,7 +827,7 @@ int hsv(lua_State* L)
         double first[3], second[3];
         for (int i = 0; i < 3; ++i) first[i] = m.luaL_checknumber(L, i + 1);
         for (int i = 0; i < 3; ++i) second[i] = m.luaL_checknumber(L, i + 4);
-        const double k = objectProgress(positionOf(instance()));
+        const double k = objectProgress(instance());
         h = first[0] * (1 - k) + second[0] * k;
         s = first[1] * (1 - k) + second[1] * k;
         v = first[2] * (1 - k) + second[2] * k;

@@ -425,6 +425,16 @@ TEST(ScriptApiArithmetic, RandomHashAndRanges)
     EXPECT_EQ(Plugin::Api::randomInteger(INT64_MIN, INT64_MAX, 12345), INT64_MIN + 12345);
     EXPECT_EQ(Plugin::Api::randomInteger(-3, -3, ~0ULL), -3);
     EXPECT_LT(Plugin::Api::randomUnit(~0ULL), 1.0);
+    // Remainders by multiplication match the division for bounds up to 2^32 apart.
+    uint64_t hash = 1;
+    for (const int64_t range : {2LL, 3LL, 7LL, 100LL, 1000003LL, 4294967295LL, 4294967296LL, 4294967297LL}) {
+        for (int i = 0; i < 1000; ++i) {
+            hash = Plugin::Api::randomHash(i, static_cast<int32_t>(range));
+            const auto expected = static_cast<int64_t>(hash % static_cast<uint64_t>(range)) - 5;
+            ASSERT_EQ(Plugin::Api::randomInteger(-5, range - 6, hash), expected) << range << " " << hash;
+        }
+        ASSERT_EQ(Plugin::Api::randomInteger(0, range - 1, ~0ULL), static_cast<int64_t>(~0ULL % range)) << range;
+    }
     EXPECT_EQ(Plugin::Api::randomUnit(0x100000000ULL), 0.0);
     EXPECT_EQ(Plugin::Api::shiftBits(-1, INT64_MIN), -1);
     EXPECT_EQ(Plugin::Api::shiftBits(0x80000000LL, -31), -1);
