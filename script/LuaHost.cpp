@@ -82,7 +82,7 @@ const luaL_Reg objectFunctions[] = {
     {"setoption", native<notImplemented>},
     {"getoption", native<notImplemented>},
     {"getvalue", native<Api::getvalue>},
-    {"setanchor", native<notImplemented>},
+    {"setanchor", native<Api::setanchor>},
     {"getaudio", native<notImplemented>},
     {"copybuffer", native<notImplemented>},
     {"clearbuffer", native<notImplemented>},

@@ -48,6 +48,14 @@ int mes(Lua::lua_State* L);
 int debugPrint(Lua::lua_State* L);
 int filter(Lua::lua_State* L);
 
+// Anchors. A point anchor of obj.setanchor carries: index the point's
+// number, flags 0x800000 (two coordinates) or 0x1000000 (three), or-ed with
+// 1 or 2 for the first or second half under "inout"; matrix the object's
+// world x view matrix; data0 and data1 the point (x, y, z, 1); label the
+// parameter named by the script ("track" for the track items); tag the
+// number of values (coordinates x points).
+int setanchor(Lua::lua_State* L);
+
 }  // namespace Api
 
 }  // namespace Plugin

@@ -1,10 +1,9 @@
 #include "script/ScriptEffects.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <exception>
-#include <locale>
-#include <sstream>
 #include <stdexcept>
 #include <vector>
 
@@ -208,6 +207,26 @@ std::shared_ptr<EffectBase> ScriptEdit::create()
 
 namespace Script {
 
+void readTableNumbers(std::wstring_view text, size_t count, std::vector<double>& out)
+{
+    size_t position = 0;
+    while (position <= text.size() && out.size() < count) {
+        const size_t comma = std::min(text.find(L',', position), text.size());
+        size_t i = position;
+        while (i < comma && (text[i] == L' ' || text[i] == L'\t' || text[i] == L'\r' || text[i] == L'\n')) ++i;
+        if (i < comma && text[i] == L'+') ++i;
+        // The text is Lua source: numbers are ASCII and never in the locale's form.
+        char field[64];
+        size_t length = 0;
+        while (i < comma && length < sizeof field && text[i] > 0 && text[i] < 0x80)
+            field[length++] = static_cast<char>(text[i++]);
+        double v = 0;
+        if (std::from_chars(field, field + length, v).ec != std::errc()) return;
+        out.push_back(v);
+        position = comma + 1;
+    }
+}
+
 bool dragScriptAnchor(Effect::ScriptEffect& effect, const AnchorDrag& drag)
 {
     using Effect::EffectItem;
@@ -229,19 +248,7 @@ bool dragScriptAnchor(Effect::ScriptEffect& effect, const AnchorDrag& drag)
     auto& table = static_cast<Effect::EffectItemString&>(*item);
     const size_t count = static_cast<size_t>(std::max(drag.points, 0)) * dimensions;
     std::vector<double> values;
-    const std::string text = System::String::wideToUtf8(table.text);
-    size_t position = 0;
-    while (position <= text.size() && values.size() < count) {
-        const size_t comma = std::min(text.find(',', position), text.size());
-        const std::string field = text.substr(position, comma - position);
-        // Read with the classic locale: the text is Lua source.
-        std::istringstream in(field);
-        in.imbue(std::locale::classic());
-        double v = 0;
-        if (!(in >> v)) break;
-        values.push_back(v);
-        position = comma + 1;
-    }
+    readTableNumbers(table.text, count, values);
     values.resize(count, 0.0);
     const size_t first = static_cast<size_t>(drag.index) * dimensions;
     if (drag.index < 0 || first + dimensions > values.size()) return false;

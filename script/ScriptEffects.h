@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "effect/BuiltinEffects.h"
 #include "effect/EffectItemText.h"
@@ -86,6 +88,10 @@ struct AnchorDrag {
     int32_t midPointCount = 0;
 };
 bool dragScriptAnchor(Effect::ScriptEffect& effect, const AnchorDrag& drag);
+
+// Appends the numbers of a Lua-table parameter's text ("1,2.5,-3"), at most
+// count of them; reading stops at the first field that is not a number.
+void readTableNumbers(std::wstring_view text, size_t count, std::vector<double>& out);
 
 // The built-in classes whose work is a script run, by class name.
 Effect::BuiltinConstructorTable builtinConstructors();

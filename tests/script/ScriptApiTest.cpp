@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/IniFile.h"
+#include "core/SettingService.h"
 #include "core/Singleton.h"
 #include "edit/Layer.h"
 #include "edit/Object.h"
@@ -21,6 +22,8 @@
 #include "effect/ScriptEffect.h"
 #include "effect/ScriptMovement.h"
 #include "plugin/output/OutputService.h"
+#include "render/AnchorEvent.h"
+#include "render/AnchorList.h"
 #include "render/ObjectContext.h"
 #include "render/OutputView.h"
 #include "script/LuaHost.h"
@@ -415,7 +418,233 @@ TEST_P(ScriptApiTest, SavingFollowsTheOutputService)
     EXPECT_EQ(results("obj.getinfo('saving')"), "false");
 }
 
+// Anchors of a script effect placed on the focus object of a preview.
+class ScriptAnchorTest : public ScriptApiTest {
+protected:
+    void SetUp() override
+    {
+        ScriptApiTest::SetUp();
+        scene.focusObject = self;
+        ctx.anchors = &anchors;
+    }
+
+    // Runs the script as a filter of the script's object; the anchors it adds
+    // stay in the list.
+    std::shared_ptr<ScriptEffect> place(const std::string& script)
+    {
+        const auto effect = filter(script);
+        self->effects.push_back(effect);
+        return effect;
+    }
+    std::string run(const std::shared_ptr<ScriptEffect>& effect, const std::string& script)
+    {
+        anchors.clear();
+        return results(script, effect);
+    }
+
+    std::vector<const Anchor::AnchorItem*> ofType(int32_t type) const
+    {
+        std::vector<const Anchor::AnchorItem*> found;
+        for (const auto& item : anchors.items())
+            if (item.type == type) found.push_back(&item);
+        return found;
+    }
+    std::vector<const Anchor::AnchorItem*> paths() const { return ofType(Anchor::AnchorItem::typeColorPath); }
+    std::vector<const Anchor::AnchorItem*> points() const { return ofType(Anchor::AnchorItem::typePoint); }
+    Anchor::Point at(const Anchor::AnchorItem* item, size_t i) const { return anchors.points(*item)[i]; }
+
+    Anchor::AnchorList anchors;
+};
+
+bool same(const Anchor::Point& a, const Anchor::Point& b)
+{
+    return std::fabs(a.x - b.x) < 1e-4f && std::fabs(a.y - b.y) < 1e-4f;
+}
+
+TEST_P(ScriptAnchorTest, ANamedTableItemGivesDraggablePointsAndIsWrittenBack)
+{
+    // The dialog's table is also the script's global "pos".
+    const auto effect = place("--dialog:pos,pos={10,20};\n");
+    EXPECT_EQ(run(effect, "(function() local n = obj.setanchor('pos', 3) return n, table.concat(pos, ';') end)()"),
+              "3,10;20;0;0;0;0");
+    const auto p = points();
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_TRUE(paths().empty());
+    for (size_t k = 0; k < p.size(); ++k) {
+        EXPECT_EQ(p[k]->index, static_cast<int32_t>(k));
+        EXPECT_EQ(p[k]->flags & 0x1800003, 0x800000);
+        EXPECT_EQ(p[k]->label, "pos");
+        EXPECT_EQ(p[k]->tag, 6);
+        EXPECT_EQ(p[k]->effect, effect);
+        EXPECT_EQ(p[k]->object, self);
+    }
+    EXPECT_EQ(p[0]->data0.x, 10);
+    EXPECT_EQ(p[0]->data0.y, 20);
+    EXPECT_EQ(p[2]->data1.x, 0);
+
+    // Three coordinates and two groups.
+    EXPECT_EQ(run(effect, "obj.setanchor('pos', 4, 'xyz', 'inout')"), "4");
+    const auto q = points();
+    ASSERT_EQ(q.size(), 4u);
+    const int32_t groups[] = {1, 1, 2, 2};
+    for (size_t k = 0; k < q.size(); ++k) EXPECT_EQ(q[k]->flags & 0x1800003, 0x1000000 | groups[k]) << k;
+    EXPECT_EQ(q[0]->data0.z, 0);
+    EXPECT_EQ(q[0]->tag, 12);
+
+    // A drag of the second point writes the moved point back into the item.
+    run(effect, "obj.setanchor('pos', 2)");
+    const auto r = points();
+    ASSERT_EQ(r.size(), 2u);
+    Anchor::AnchorEvent event = Anchor::AnchorEvent::fromItem(*r[1], nullptr, Anchor::AnchorEvent::codeDrag);
+    Platform::Math::Vector4 moved;
+    ASSERT_TRUE(event.getMovedPosition(moved, event.data0, event.matrix, 0, 0));
+    Script::AnchorDrag drag;
+    drag.target = event.label;
+    drag.dimensions = (event.flags & 0x1000000) ? 3 : 2;
+    drag.points = event.tag / drag.dimensions;
+    drag.index = event.index;
+    drag.delta[0] = moved.x / moved.w - event.data0.x + 5;
+    drag.delta[1] = moved.y / moved.w - event.data0.y - 2;
+    ASSERT_TRUE(Script::dragScriptAnchor(*effect, drag));
+    EXPECT_EQ(static_cast<EffectItemString*>(effect->findVariable("pos"))->text, L"10.00,20.00,5.00,-2.00");
+}
+
+TEST_P(ScriptAnchorTest, LinesJoinThePointsOfEachGroup)
+{
+    const auto effect = place("");
+    const char* const square = "{0, 0, 100, 0, 100, 100, 0, 100, 50, 50, 60, 60}";
+    struct Case {
+        const char* options;
+        int32_t num;
+        size_t segments;
+    } cases[] = {
+        {"'line'", 4, 3}, {"'loop'", 3, 3},          {"'star'", 3, 3},
+        {"'arm'", 3, 3},  {"'inout', 'loop'", 6, 6}, {"'line', 'nope', 'star'", 4, 4},
+        {"", 4, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string call = "obj.setanchor(" + std::string(square) + ", " + std::to_string(c.num) +
+                                 (*c.options ? ", " : "") + c.options + ")";
+        EXPECT_EQ(run(effect, call), std::to_string(c.num)) << call;
+        EXPECT_TRUE(points().empty()) << call;
+        EXPECT_EQ(paths().size(), c.segments) << call;
+    }
+
+    run(effect, std::string("obj.setanchor(") + square + ", 3, 'loop')");
+    auto s = paths();
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_TRUE(same(at(s[2], 1), at(s[0], 0)));
+    EXPECT_TRUE(same(at(s[0], 1), at(s[1], 0)));
+    for (const auto* segment : s) EXPECT_EQ(segment->color[0], 1.0f);
+
+    // The star and the arm end at the object's origin.
+    run(effect, std::string("obj.setanchor(") + square + ", 3, 'star')");
+    s = paths();
+    ASSERT_EQ(s.size(), 3u);
+    const Anchor::Point origin = at(s[0], 1);
+    for (const auto* segment : s) EXPECT_TRUE(same(at(segment, 1), origin));
+    EXPECT_FALSE(same(at(s[1], 0), origin));
+    run(effect, std::string("obj.setanchor(") + square + ", 3, 'arm', 'color', 0xFF8000)");
+    s = paths();
+    ASSERT_EQ(s.size(), 3u);
+    EXPECT_TRUE(same(at(s[0], 1), at(s[1], 0)));
+    EXPECT_TRUE(same(at(s[2], 1), origin));
+    EXPECT_FLOAT_EQ(s[0]->color[1], 128.0f / 255.0f);
+    EXPECT_EQ(s[0]->color[2], 0.0f);
+
+    // Under "inout" the two triangles take the style's in and out colours
+    // (of the service in the slot, here a second one over the same folders).
+    TestSupport::writeFile(dir.file("install/style.conf"),
+                           "[Layout]\nSettingItemHeight=20\nExplorerHeaderHeight=24\nListItemHeight=18\n"
+                           "[Color]\nAnchorIn=336699\nAnchorOut=FF0000\n");
+    System::acquireInstance<Setting::SettingService>(folders);
+    run(effect, std::string("obj.setanchor(") + square + ", 6, 'inout', 'loop')");
+    System::releaseInstance<Setting::SettingService>();
+    s = paths();
+    ASSERT_EQ(s.size(), 6u);
+    for (size_t i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(s[i]->color[2], 0x99 / 255.0f);
+    for (size_t i = 3; i < 6; ++i) EXPECT_FLOAT_EQ(s[i]->color[0], 1.0f);
+    for (size_t i = 3; i < 6; ++i) EXPECT_EQ(s[i]->color[2], 0.0f);
+    EXPECT_TRUE(same(at(s[5], 1), at(s[3], 0)));
+}
+
+TEST_P(ScriptAnchorTest, TrackItemsGiveOnePointPerKey)
+{
+    static LinearMove linear;
+    const auto effect = place("--track0:x,-100,100,0\n--track1:y,-100,100,0\n--track2:z,-100,100,0\n");
+    const int32_t values[3][3] = {{100, 200, 300}, {-100, -200, -300}, {5, 6, 7}};
+    for (int d = 0; d < 3; ++d) {
+        auto* n = static_cast<EffectItemNumber*>(effect->findVariable("track" + std::to_string(d)));
+        n->setMovement(linear);
+        n->values.assign(values[d], values[d] + 3);
+    }
+    // One mid point: three keys, whatever num the script gives.
+    EXPECT_EQ(run(effect, "obj.setanchor('track', 0, 'line')"), "3");
+    auto p = points();
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_EQ(paths().size(), 2u);
+    EXPECT_FLOAT_EQ(p[2]->data0.x, 30);
+    EXPECT_FLOAT_EQ(p[2]->data0.y, -30);
+    EXPECT_EQ(p[2]->label, "track");
+    EXPECT_EQ(run(effect, "obj.setanchor('track', 1, 'xyz')"), "3");
+    p = points();
+    ASSERT_EQ(p.size(), 3u);
+    EXPECT_FLOAT_EQ(p[1]->data0.z, 0.6f);
+
+    // A drag of key 1 moves track0 and track1 at that key.
+    Script::AnchorDrag drag;
+    drag.target = "track";
+    drag.index = drag.sectionKey = p[1]->index;
+    drag.midPointCount = self->midPointCount();
+    drag.delta[0] = 1;
+    drag.delta[1] = 2;
+    ASSERT_TRUE(Script::dragScriptAnchor(*effect, drag));
+    EXPECT_EQ(static_cast<EffectItemNumber*>(effect->findVariable("track0"))->values[1], 210);
+    EXPECT_EQ(static_cast<EffectItemNumber*>(effect->findVariable("track1"))->values[1], -180);
+
+    // Without anchors the count is the same.
+    ctx.anchors = nullptr;
+    EXPECT_EQ(run(effect, "obj.setanchor('track', 0)"), "3");
+}
+
+TEST_P(ScriptAnchorTest, NoAnchorsWhereTheyAreNotWanted)
+{
+    // A local table item, and a global table of the same name.
+    const auto effect = place("--param:pos={1,2,3}\n");
+    const std::string call = "(function() pos = {} return obj.setanchor('pos', 2, 'line'), #pos end)()";
+    EXPECT_EQ(run(effect, call), "2,4");
+    EXPECT_EQ(anchors.size(), 3u);
+    // An export has no anchor list; another object has the focus; a locked
+    // effect or layer.
+    const auto expectNone = [&](const char* why) {
+        EXPECT_EQ(run(effect, call), "2,0") << why;
+        EXPECT_TRUE(anchors.empty()) << why;
+    };
+    ctx.anchors = nullptr;
+    expectNone("export");
+    ctx.anchors = &anchors;
+    scene.focusObject = other;
+    expectNone("not focused");
+    scene.focusObject = self;
+    effect->lock = true;
+    expectNone("locked effect");
+    effect->lock = false;
+    scene.findLayer(0)->layer->lock = true;
+    expectNone("locked layer");
+    scene.findLayer(0)->layer->lock = false;
+
+    // A script effect that is not one of the object's gives no value.
+    EXPECT_EQ(results("obj.setanchor('pos', 2)"), "");
+    expectCases(
+        {
+            {"obj.setanchor('pos', 2, true)", "error: bad argument #3"},
+            {"obj.setanchor('pos', 70000)", "error: too many anchor points"},
+        },
+        effect);
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptApiTest, ::testing::Values("lua", "luaJIT"));
+INSTANTIATE_TEST_SUITE_P(Engines, ScriptAnchorTest, ::testing::Values("lua", "luaJIT"));
 
 TEST(ScriptApiArithmetic, RandomHashAndRanges)
 {
