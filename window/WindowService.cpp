@@ -10,6 +10,7 @@
 #include "platform/ui/Window.h"
 #include "resources/Resources.h"
 #include "window/Menu.h"
+#include "window/DropTarget.h"
 #include "window/WindowInput.h"
 
 namespace Window {
@@ -48,6 +49,8 @@ WindowService::WindowService(WindowMouseService* mouse)
     previousCommandWindow_ = Event::commandWindow();
     Event::setCommandWindow(manager_);
     PopupMenu::owner = manager_;
+    if (Event::EventService* e = events_.get())
+        e->setCommandHandler(Event::EventCommandType::RefreshWindows, [this](LParam) { updateWindowLayout(); });
     showWindow(manager_, zoom == 1 ? SwMaximize : SwShow);
 }
 
@@ -55,6 +58,7 @@ WindowService::~WindowService()
 {
     destroying_ = true;
     if (PopupMenu::owner == manager_) PopupMenu::owner = 0;
+    if (Event::EventService* e = events_.get()) e->setCommandHandler(Event::EventCommandType::RefreshWindows, {});
     if (Event::commandWindow() == manager_) Event::setCommandWindow(previousCommandWindow_);
     // After a fatal error or for a restart the window stays as it is.
     if (!System::recoverySaved && !System::restartRequested && isWindow(manager_)) destroyWindow(manager_);
@@ -97,7 +101,11 @@ LResult WindowService::classWindowProc(Hwnd hwnd, uint32_t message, WParam wPara
 LResult WindowService::defaultWindowProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
 {
     switch (message) {
+        case WmCreate:
+            DropTarget::Register(hwnd);
+            return 0;
         case WmDestroy:
+            DropTarget::Revoke(hwnd);
             if (hwnd == manager_ && !destroying_) postQuitMessage(0);
             return 0;
     }
@@ -116,7 +124,7 @@ LResult WindowService::windowProc(Hwnd hwnd, uint32_t message, WParam wParam, LP
             DrawSection section(*this, 0, 0, area.width, area.height);
             // The empty dock shows the background; the panels paint over it.
             target->fillRectangle({0, 0, static_cast<float>(area.width), static_cast<float>(area.height)}, *brush(0));
-            if (hooks.paint) hooks.paint();
+            paintDock();
             return 0;
         }
         case WmClose: {

@@ -11,9 +11,12 @@
 #include <vector>
 
 #include "platform/os/Error.h"
+#include "platform/ui/DragDrop.h"
+#include "platform/ui/Frame.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowGtk.h"
+#include "platform/ui/WindowInternal.h"
 
 namespace Platform::Ui {
 
@@ -79,6 +82,7 @@ struct WindowData {
     double wheelRest = 0;
     std::vector<bool> keysDown = std::vector<bool>(256, false);
     uint32_t buttons = 0;  // MK_ flags held
+    WindowStyle style;
 };
 
 struct CursorData {
@@ -210,6 +214,26 @@ void onButton(WindowData& d, int button, bool press, int x, int y, uint32_t modi
             break;
         default:
             return;
+    }
+    if (press && button == 1 && d.style.resizeBorder) {
+        // The border of a window without frame: the edge's hit code, as
+        // the system's non-client hit test gives it.
+        constexpr int border = 4;
+        const bool l = x < border, r = x >= d.clientWidth - border, t = y < border, b = y >= d.clientHeight - border;
+        int code = 0;
+        if (t)
+            code = l ? 13 : r ? 14 : 12;
+        else if (b)
+            code = l ? 16 : r ? 17 : 15;
+        else if (l)
+            code = 10;
+        else if (r)
+            code = 11;
+        if (code) {
+            const ScreenPoint s = clientToScreen(d.hwnd, {x, y});
+            postInput(d, WmNcLButtonDown, static_cast<WParam>(code), makeLParam(s.x, s.y));
+            return;
+        }
     }
     if (press)
         d.buttons |= flag;
@@ -736,6 +760,11 @@ void createGtk(WindowData& d)
                                       GDK_KEY_RELEASE_MASK | GDK_ENTER_NOTIFY_MASK | GDK_LEAVE_NOTIFY_MASK |
                                       GDK_FOCUS_CHANGE_MASK);
     gtk_container_add(GTK_CONTAINER(d.window), d.area);
+    if (!d.style.decorated) gtk_window_set_decorated(GTK_WINDOW(d.window), FALSE);
+    if (const WindowData* owner = find(d.style.owner); owner && owner->window) {
+        gtk_window_set_transient_for(GTK_WINDOW(d.window), GTK_WINDOW(owner->window));
+        gtk_window_set_skip_taskbar_hint(GTK_WINDOW(d.window), TRUE);
+    }
     g_signal_connect(d.area, "draw", G_CALLBACK(gtkDraw), data);
     g_signal_connect(d.area, "motion-notify-event", G_CALLBACK(gtkMotion), data);
     g_signal_connect(d.area, "button-press-event", G_CALLBACK(gtkButton), data);
@@ -816,6 +845,8 @@ void destroying(Hwnd hwnd)
     if (!d) return;
     State& s = state();
     sendMessage(hwnd, WmDestroy, 0, 0);
+    forgetDropTarget(hwnd);
+    forgetSystemMenu(hwnd);
     if (s.capture == hwnd) releaseCapture();
     if (s.focus == hwnd) s.focus = 0;
     if (d->hoverSource) {
@@ -900,6 +931,11 @@ GdkEvent* lastInputEvent(Hwnd hwnd)
 
 Hwnd createWindow(const std::wstring& title, const WindowRect& rect, WindowProc proc)
 {
+    return createWindow(title, rect, std::move(proc), WindowStyle{});
+}
+
+Hwnd createWindow(const std::wstring& title, const WindowRect& rect, WindowProc proc, const WindowStyle& style)
+{
     ensureHooks();
     const Hwnd hwnd = createMessageWindow(std::move(proc));
     if (!hwnd) return 0;
@@ -909,6 +945,7 @@ Hwnd createWindow(const std::wstring& title, const WindowRect& rect, WindowProc 
     d.title = title;
     d.placement.restored = rect;
     d.previousRestored = rect;
+    d.style = style;
     state().windows[hwnd] = std::move(data);
     if (useGtk()) {
         createGtk(d);
@@ -921,6 +958,56 @@ Hwnd createWindow(const std::wstring& title, const WindowRect& rect, WindowProc 
 bool isTopLevelWindow(Hwnd hwnd)
 {
     return find(hwnd) != nullptr;
+}
+
+WindowRect getWindowRect(Hwnd hwnd)
+{
+    const WindowData* d = find(hwnd);
+    if (!d) return {};
+    WindowRect r = d->placement.restored;
+    if (d->window) gtk_window_get_position(GTK_WINDOW(d->window), &r.x, &r.y);
+    if (d->sizeKnown) {
+        r.width = d->clientWidth;
+        r.height = d->clientHeight;
+    }
+    return r;
+}
+
+bool moveWindow(Hwnd hwnd, const WindowRect& rect)
+{
+    WindowData* d = findOrFail(hwnd);
+    if (!d) return false;
+    if (d->placement.maximized) return false;
+    if (d->window) {
+        gtk_window_move(GTK_WINDOW(d->window), rect.x, rect.y);
+        gtk_window_resize(GTK_WINDOW(d->window), std::max(rect.width, 1), std::max(rect.height, 1));
+        return true;
+    }
+    const bool moved = rect.x != d->placement.restored.x || rect.y != d->placement.restored.y;
+    d->placement.restored.x = rect.x;
+    d->placement.restored.y = rect.y;
+    if (!onSize(*d, rect.width, rect.height) && moved) postMessage(hwnd, WmWindowPosChanged, 0, 0);
+    return true;
+}
+
+bool isPrimaryButtonHeld()
+{
+    if (!useGtk()) {
+        for (const auto& [hwnd, d] : state().windows)
+            if (d->buttons & MkLButton) return true;
+        return false;
+    }
+    GdkDisplay* display = gdk_display_get_default();
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(display));
+    GdkModifierType mask{};
+    gdk_device_get_state(pointer, gdk_get_default_root_window(), nullptr, &mask);
+    return (mask & GDK_BUTTON1_MASK) != 0;
+}
+
+GtkWidget* gtkAreaOf(Hwnd hwnd)
+{
+    const WindowData* d = find(hwnd);
+    return d ? d->area : nullptr;
 }
 
 bool showWindow(Hwnd hwnd, int command)
@@ -1025,9 +1112,18 @@ uint32_t takePresentCount(Hwnd hwnd)
     return n;
 }
 
-LResult defWindowProc(Hwnd hwnd, uint32_t message, WParam, LParam lParam)
+LResult defWindowProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
 {
     switch (message) {
+        case WmSysCommand:
+            systemCommand(hwnd, static_cast<uint32_t>(wParam));
+            return 0;
+        case WmNcLButtonDown:
+            if (wParam >= 10 && wParam <= 17) {
+                static constexpr uint32_t sizeEdges[] = {1, 2, 3, 4, 5, 6, 7, 8};
+                systemCommand(hwnd, ScSize | sizeEdges[wParam - 10]);
+            }
+            return 0;
         case WmClose:
             destroyWindow(hwnd);
             return 0;

@@ -27,6 +27,7 @@ enum : uint32_t {
     WmWindowPosChanged = 0x0047,
     WmContextMenu = 0x007B,
     WmNcMouseMove = 0x00A0,
+    WmNcLButtonDown = 0x00A1,
     WmKeyDown = 0x0100,
     WmKeyUp = 0x0101,
     WmChar = 0x0102,
@@ -37,6 +38,7 @@ enum : uint32_t {
     WmImeEndComposition = 0x010E,
     WmImeComposition = 0x010F,
     WmCommand = 0x0111,
+    WmSysCommand = 0x0112,
     WmInitMenuPopup = 0x0117,
     WmMouseMove = 0x0200,
     WmLButtonDown = 0x0201,
@@ -149,6 +151,21 @@ struct WindowImage {
 // A top-level window at an outer position with a client size; hidden until
 // shown. WM_CREATE reaches the procedure before this returns. UI thread.
 Hwnd createWindow(const std::wstring& title, const WindowRect& rect, WindowProc proc);
+struct WindowStyle {
+    Hwnd owner = 0;         // kept above its owner, not in the task bar
+    bool decorated = true;  // false: no caption or frame of the window manager
+    // A press within 4 pixels of the edge comes as WM_NCLBUTTONDOWN with
+    // the edge's hit code (10 left ... 17 bottom right), which the default
+    // procedure turns into our own size loop.
+    bool resizeBorder = false;
+};
+Hwnd createWindow(const std::wstring& title, const WindowRect& rect, WindowProc proc, const WindowStyle& style);
+// The frame's screen position and client size.
+WindowRect getWindowRect(Hwnd hwnd);
+// Moves and sizes a window that is not maximised.
+bool moveWindow(Hwnd hwnd, const WindowRect& rect);
+// The primary button as held now (not as of the last message).
+bool isPrimaryButtonHeld();
 // createWindow's windows are also destroyed by destroyWindow (MessageQueue.h):
 // WM_DESTROY first, then the screen window goes.
 bool isTopLevelWindow(Hwnd hwnd);
@@ -172,7 +189,9 @@ void presentRect(Hwnd hwnd, const WindowRect& rect);
 uint32_t takePresentCount(Hwnd hwnd);
 
 // What unhandled messages do: WM_CLOSE destroys the window; WM_RBUTTONUP
-// sends WM_CONTEXTMENU with the screen point; the rest give 0.
+// sends WM_CONTEXTMENU with the screen point; WM_SYSCOMMAND and
+// WM_NCLBUTTONDOWN on an edge run the system commands (Frame.h); the rest
+// give 0.
 LResult defWindowProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam);
 
 // A disabled window takes no input.

@@ -1,0 +1,175 @@
+#include "platform/ui/Frame.h"
+
+#include <glib.h>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/ui/MessageBox.h"
+
+namespace Platform::Ui {
+
+namespace {
+
+constexpr int minimumFrame = 256;
+
+std::map<Hwnd, std::vector<SystemMenuItem>>& menus()
+{
+    static std::map<Hwnd, std::vector<SystemMenuItem>> m;
+    return m;
+}
+
+std::function<void()>& loopStep()
+{
+    static std::function<void()> step;
+    return step;
+}
+
+std::vector<SystemMenuItem>& menuOf(Hwnd hwnd)
+{
+    auto& m = menus();
+    auto it = m.find(hwnd);
+    if (it == m.end())
+        it = m.emplace(hwnd, std::vector<SystemMenuItem>{{ScRestore, L"元のサイズに戻す(&R)"},
+                                                         {ScMove, L"移動(&M)"},
+                                                         {ScSize, L"サイズ変更(&S)"},
+                                                         {ScMaximize, L"最大化(&X)"},
+                                                         {0, L""},
+                                                         {ScClose, L"閉じる(&C)\tAlt+F4"}})
+                 .first;
+    return it->second;
+}
+
+// The WMSZ edges as bits of left, top, right, bottom.
+uint32_t edgesOf(uint32_t wmsz)
+{
+    static constexpr uint32_t table[] = {12, 1, 4, 2, 3, 6, 8, 9, 12};
+    return wmsz < 9 ? table[wmsz] : 12;
+}
+
+// The frame's own messages keep it drawn while the loop runs.
+void serveFrame(Hwnd hwnd)
+{
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    serveSentMessages();
+    Msg msg;
+    while (peekMessage(msg, hwnd, WmSize, WmPaint, true) ||
+           peekMessage(msg, hwnd, WmWindowPosChanged, WmWindowPosChanged, true)) {
+        if (msg.message == WmQuit) {
+            postQuitMessage(static_cast<int>(msg.wParam));
+            return;
+        }
+        dispatchMessage(msg);
+    }
+}
+
+}  // namespace
+
+bool runMoveSizeLoop(Hwnd hwnd, uint32_t edges)
+{
+    if (!isTopLevelWindow(hwnd) || getWindowPlacement(hwnd).maximized) return false;
+    const WindowRect start = getWindowRect(hwnd);
+    const ScreenPoint from = getCursorPos();
+    WindowRect last = start;
+    bool changed = false;
+    setCapture(hwnd);
+    for (;;) {
+        if (!hasDisplay()) {
+            if (!loopStep()) break;
+            loopStep()();
+        }
+        if (!isWindow(hwnd) || !isPrimaryButtonHeld()) break;
+        const ScreenPoint now = getCursorPos();
+        const int dx = now.x - from.x, dy = now.y - from.y;
+        WindowRect r = start;
+        if (edges == 0) {
+            r.x += dx;
+            r.y += dy;
+        } else {
+            if (edges & 1) {
+                r.width = std::max(start.width - dx, minimumFrame);
+                r.x = start.x + start.width - r.width;
+            }
+            if (edges & 4) r.width = std::max(start.width + dx, minimumFrame);
+            if (edges & 2) {
+                r.height = std::max(start.height - dy, minimumFrame);
+                r.y = start.y + start.height - r.height;
+            }
+            if (edges & 8) r.height = std::max(start.height + dy, minimumFrame);
+        }
+        if (r.x != last.x || r.y != last.y || r.width != last.width || r.height != last.height) {
+            moveWindow(hwnd, r);
+            last = r;
+            changed = true;
+        }
+        serveFrame(hwnd);
+        if (hasDisplay()) g_usleep(4000);
+    }
+    if (getCapture() == hwnd) releaseCapture();
+    return changed;
+}
+
+void systemCommand(Hwnd hwnd, uint32_t command)
+{
+    switch (command & 0xFFF0) {
+        case ScMove:
+            runMoveSizeLoop(hwnd, 0);
+            break;
+        case ScSize:
+            runMoveSizeLoop(hwnd, edgesOf(command & 0xF));
+            break;
+        case ScMaximize:
+            showWindow(hwnd, SwMaximize);
+            break;
+        case ScRestore:
+            showWindow(hwnd, SwRestore);
+            break;
+        case ScMinimize:
+            showWindow(hwnd, SwShowMinimized);
+            break;
+        case ScClose:
+            sendMessage(hwnd, WmClose, 0, 0);
+            break;
+    }
+}
+
+const std::vector<SystemMenuItem>& getSystemMenu(Hwnd hwnd)
+{
+    std::vector<SystemMenuItem>& m = menuOf(hwnd);
+    const bool maximized = getWindowPlacement(hwnd).maximized;
+    for (SystemMenuItem& item : m) {
+        if (item.id == ScRestore) item.grayed = !maximized;
+        if (item.id == ScMove || item.id == ScSize || item.id == ScMaximize) item.grayed = maximized;
+    }
+    return m;
+}
+
+bool insertSystemMenuItem(Hwnd hwnd, size_t position, uint32_t id, const std::wstring& text)
+{
+    if (!isTopLevelWindow(hwnd)) return false;
+    std::vector<SystemMenuItem>& m = menuOf(hwnd);
+    m.insert(m.begin() + static_cast<std::ptrdiff_t>(std::min(position, m.size())), SystemMenuItem{id, text, false});
+    return true;
+}
+
+bool insertSystemMenuSeparator(Hwnd hwnd, size_t position)
+{
+    return insertSystemMenuItem(hwnd, position, 0, L"");
+}
+
+void forgetSystemMenu(Hwnd hwnd)
+{
+    menus().erase(hwnd);
+}
+
+namespace Headless {
+
+void setMoveSizeLoopStep(std::function<void()> step)
+{
+    loopStep() = std::move(step);
+}
+
+}  // namespace Headless
+
+}  // namespace Platform::Ui

@@ -1,0 +1,55 @@
+#pragma once
+// What the system does for a window's frame, in the shape of Win32's: the
+// system commands (move, size, maximise, restore, close) and the window's
+// system menu. Moving and sizing run our own nested loop that follows the
+// pointer until the button is released, as the Windows modal loop does, so
+// that the caller sees the new rectangle when the command returns (GTK's
+// own move and resize drags return at once, and a window without frame has
+// none to offer).
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/Window.h"
+
+namespace Platform::Ui {
+
+enum : uint32_t {
+    ScSize = 0xF000,
+    ScMove = 0xF010,
+    ScMinimize = 0xF020,
+    ScMaximize = 0xF030,
+    ScClose = 0xF060,
+    ScRestore = 0xF120,
+};
+
+// WM_SYSCOMMAND: SC_MOVE (also 61458, the caption drag), SC_SIZE with the
+// WMSZ edge in the low bits (0: the bottom right corner), SC_MAXIMIZE,
+// SC_RESTORE, SC_MINIMIZE, SC_CLOSE (sends WM_CLOSE). Others do nothing.
+void systemCommand(Hwnd hwnd, uint32_t command);
+
+// Edges the loop moves: bits of left 1, top 2, right 4, bottom 8; 0 moves
+// the whole window. Runs while the primary button is held; true when the
+// rectangle changed. A frame keeps at least 256 x 256.
+bool runMoveSizeLoop(Hwnd hwnd, uint32_t edges);
+
+struct SystemMenuItem {
+    uint32_t id = 0;  // 0: a separator
+    std::wstring text;
+    bool grayed = false;
+};
+// The window's system menu, made on first use: restore, move, size,
+// maximise, a separator and close, greyed as the window's state allows.
+const std::vector<SystemMenuItem>& getSystemMenu(Hwnd hwnd);
+bool insertSystemMenuItem(Hwnd hwnd, size_t position, uint32_t id, const std::wstring& text);
+bool insertSystemMenuSeparator(Hwnd hwnd, size_t position);
+void forgetSystemMenu(Hwnd hwnd);
+
+namespace Headless {
+// Called on every pass of the move and size loop, for a test to move the
+// pointer and let the button go; empty: the loop ends at once.
+void setMoveSizeLoopStep(std::function<void()> step);
+}  // namespace Headless
+
+}  // namespace Platform::Ui
