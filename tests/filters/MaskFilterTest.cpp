@@ -208,3 +208,14 @@ TEST_F(Masks, TheMaskMovesTurnsSqueezesAndBlurs)
     EXPECT_GT(soft.at(33, 7)[3], 0.05f);
     EXPECT_LT(soft.at(33, 7)[3], 0.6f);
 }
+
+TEST_F(Masks, ASecondFrameMakesNoTexture)
+{
+    const Picture src = white(30, 20);
+    set(*mask, L"ぼかし", 2);
+    auto image = mask->filterVideo(context, upload(src));
+    image = upload(src);
+    const uint64_t before = direct3D->device->createdTextures();
+    image = mask->filterVideo(context, std::move(image));
+    EXPECT_EQ(direct3D->device->createdTextures(), before);
+}
