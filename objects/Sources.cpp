@@ -19,6 +19,7 @@
 #include "effect/EffectItemFile.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/MovementDirectory.h"
+#include "filters/ColorFilters.h"
 #include "media/ResourceBuffer.h"
 #include "media/resource/FigureList.h"
 #include "media/resource/SvgDocument.h"
@@ -211,7 +212,7 @@ std::unique_ptr<Media::ResourceBuffer> FigureLoadEffect::inputVideo(Render::Obje
     if (a < 0) h = s * (a + 100.0f) * 0.01f;
     if (!(w >= 1.0f) || !(h >= 1.0f)) return nullptr;
     const auto W = static_cast<uint32_t>(std::ceil(w)), H = static_cast<uint32_t>(std::ceil(h));
-    const std::array<float, 4> colour = colour_->getColorF();
+    const std::array<float, 4> colour = Filters::getColorF(*colour_, ctx);
     Platform::Gpu::GpuLock lock;
     if (figure_->index == -1) return Media::SvgDocument::createImage(figure_->path, W, H, colour.data(), 0);
     if (!figureList || figure_->index < 0 || figure_->index >= figureList->count()) return nullptr;

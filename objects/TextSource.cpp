@@ -23,6 +23,7 @@
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemText.h"
 #include "effect/MovementDirectory.h"
+#include "filters/ColorFilters.h"
 #include "media/ResourceBuffer.h"
 #include "media/TextDraw.h"
 #include "platform/gpu/GpuLock.h"
@@ -43,9 +44,10 @@ Item* itemOf(const TextInputEffect& effect, const wchar_t* name)
     return item;
 }
 
-Media::ColorF colourOf(const EffectItemColor& item)
+// Through the extended colours while rendering.
+Media::ColorF colourOf(const EffectItemColor& item, const Render::ObjectContext* ctx)
 {
-    const std::array<float, 4> c = item.getColorF();
+    const std::array<float, 4> c = ctx ? Filters::getColorF(item, *ctx) : item.getColorF();
     return {c[0], c[1], c[2], c[3]};
 }
 
@@ -147,9 +149,9 @@ std::unique_ptr<TextInputEffect::Drawing> TextInputEffect::makeDrawing(const std
     const auto number = [&](const EffectItemNumber* item) { return ctx ? item->getValue(values) : item->valueAt(0); };
     const Media::TextDecoration& decoration = Media::textDecoration(decoration_->value);
     const Media::TextAlignment& alignment = Media::textAlignment(alignment_->value);
-    const Media::ColorF colour = colourOf(*colour_);
+    const Media::ColorF colour = colourOf(*colour_, ctx);
     // The plain decoration has no edge of its own: its outline colour is the text's.
-    const Media::ColorF shadow = decoration_->value == 0 ? colour : colourOf(*shadowColour_);
+    const Media::ColorF shadow = decoration_->value == 0 ? colour : colourOf(*shadowColour_, ctx);
     drawing->draw = std::make_unique<Media::TextDraw>(
         drawing->text.c_str(), fontFamily(), static_cast<float>(number(size_)), decoration.edgeRatio,
         decoration.shadowAmount, decoration.roundJoins, bold_->value, italic_->value, alignment.vertical,
