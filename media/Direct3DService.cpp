@@ -1,5 +1,7 @@
 #include "media/Direct3DService.h"
 
+#include "media/VertexBuffer.h"
+
 #include "core/Failure.h"
 #include "core/Log.h"
 #include "core/SettingService.h"
@@ -184,6 +186,22 @@ void Direct3DService::setRenderTarget(ResourceBuffer& target)
     context->omSetRenderTargets(1, &target.renderTargetView);
     context->rsSetViewport(
         {0.0f, 0.0f, static_cast<float>(target.width), static_cast<float>(target.height), 0.0f, 1.0f});
+}
+
+void Direct3DService::drawVertexBuffer(const VertexBufferCommon& buffer)
+{
+    context->iaSetPrimitiveTopology(static_cast<Platform::Gpu::Topology>(buffer.topology));
+    context->iaSetVertexBuffer(0, buffer.buffer, buffer.stride, 0);
+    context->draw(buffer.vertexCount, 0);
+}
+
+void Direct3DService::drawTriangle(const XYZ_COL (&vertices)[3])
+{
+    Platform::Gpu::GpuLock lock;
+    VertexBufferCommon triangle;
+    VertexBufferCommon::create(triangle, vertices, 3, sizeof(XYZ_COL));
+    triangle.topology = static_cast<int32_t>(Platform::Gpu::Topology::triangleStrip);
+    drawVertexBuffer(triangle);
 }
 
 void Direct3DService::setComputeUnorderedAccessView(uint32_t slot, ResourceBuffer& image)

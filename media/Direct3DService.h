@@ -20,6 +20,8 @@ class PixelShader;
 class ComputeShader;
 class ResourceBuffer;
 class FullFrameDraw;
+class VertexBufferCommon;
+struct XYZ_COL;
 
 class Direct3DService {
 public:
@@ -62,6 +64,12 @@ public:
     // viewport over the whole image.
     void setRenderTarget(ResourceBuffer& target);
     void setComputeUnorderedAccessView(uint32_t slot, ResourceBuffer& image);
+
+    // The buffer's topology, the buffer in slot 0 and its vertices from 0;
+    // shaders and states are the caller's.
+    void drawVertexBuffer(const VertexBufferCommon& buffer);
+    // Three vertices through a temporary strip buffer, drawn the same way.
+    void drawTriangle(const XYZ_COL (&vertices)[3]);
 
     std::shared_ptr<Platform::Gpu::Device> device;
     Platform::Gpu::DeviceContext* context = nullptr;

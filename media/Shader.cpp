@@ -1,6 +1,7 @@
 #include "media/Shader.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "core/Failure.h"
 #include "media/ResourceBuffer.h"
@@ -55,6 +56,83 @@ void VertexShader::loadFromMemory(const void* code, size_t size, const InputElem
     if (failed(hr))
         throw System::makeHResultException("Direct3D.device->CreateInputLayout", "Media::VertexShader::loadFromMemory",
                                            hr);
+}
+
+void VertexShader::loadFromMemory(const void* code, size_t size)
+{
+    GpuLock lock;
+    Direct3D.forgetShader(this);
+    shader.reset();
+    layout.reset();
+    const HRESULT hr = Direct3D.device->createVertexShader(code, size, shader);
+    if (failed(hr))
+        throw System::makeHResultException("Direct3D.device->CreateVertexShader", "Media::VertexShader::loadFromMemory",
+                                           hr);
+    createInputLayout(code, size);
+}
+
+int32_t VertexShader::inputFormat(uint8_t mask, ComponentType type, const std::string& semanticName)
+{
+    static constexpr int32_t table[4][3] = {
+        {Format::R32_UINT, Format::R32_SINT, Format::R32_FLOAT},
+        {Format::R32G32_UINT, Format::R32G32_SINT, Format::R32G32_FLOAT},
+        {Format::R32G32B32_UINT, Format::R32G32B32_SINT, Format::R32G32B32_FLOAT},
+        {Format::R32G32B32A32_UINT, Format::R32G32B32A32_SINT, Format::R32G32B32A32_FLOAT},
+    };
+    int column;
+    switch (type) {
+        case ComponentType::uint32:
+            column = 0;
+            break;
+        case ComponentType::sint32:
+            column = 1;
+            break;
+        case ComponentType::float32:
+            column = 2;
+            break;
+        default:
+            return Format::unknown;
+    }
+    int row;
+    if (mask == 1)
+        row = 0;
+    else if (mask == 2 || mask == 3)
+        row = 1;
+    else if (mask >= 4 && mask <= 7)
+        row = 2;
+    else if (mask >= 8 && mask <= 15) {
+        const bool threeOnly = semanticName.rfind("POSITION", 0) == 0 || semanticName.rfind("NORMAL", 0) == 0;
+        row = threeOnly ? 2 : 3;
+    } else
+        return Format::unknown;
+    return table[row][column];
+}
+
+void VertexShader::createInputLayout(const void* code, size_t size)
+{
+    const ShaderCode reflection = ShaderCompile::getShaderReflection(code, size);
+    std::vector<std::string> names;
+    std::vector<InputElementDesc> elements;
+    names.reserve(reflection.inputs.size());
+    uint32_t offset = 0;
+    for (const auto& in : reflection.inputs) {
+        if (in.systemValue) continue;
+        std::string name = in.semanticName;
+        for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const int32_t format = inputFormat(in.mask, in.componentType, name);
+        names.push_back(std::move(name));
+        elements.push_back({nullptr, in.semanticIndex, format, 0, offset});
+        offset += Platform::Gpu::bytesPerPixel(format);
+    }
+    for (size_t i = 0; i < elements.size(); ++i) elements[i].semanticName = names[i].c_str();
+    GpuLock lock;
+    Direct3D.forgetShader(this);
+    layout.reset();
+    const HRESULT hr =
+        Direct3D.device->createInputLayout(elements.data(), static_cast<uint32_t>(elements.size()), code, size, layout);
+    if (failed(hr))
+        throw System::makeHResultException("Direct3D.device->CreateInputLayout",
+                                           "Media::VertexShader::createInputLayout", hr);
 }
 
 // ---------------------------------------------------------------------------

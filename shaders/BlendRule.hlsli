@@ -16,7 +16,8 @@ float3 fromYCbCr(float y, float cb, float cr)
     return float3(y + 1.402 * cr, y - 0.344 * cb - 0.714 * cr, y + 1.772 * cb);
 }
 
-float4 compose(float4 s, float4 d)
+// k is the alpha the result is faded by.
+float4 composeFaded(float4 s, float4 d, float k)
 {
     if (s.a < 0.001) {
         discard;
@@ -42,12 +43,17 @@ float4 compose(float4 s, float4 d)
     rgb = blend == 10 ? clamp(ds + s.rgb - s.a, 0.0, s.a) : rgb;
     rgb = blend == 11 ? clamp(ds + 2.0 * s.rgb - s.a, 0.0, s.a) : rgb;
     rgb = blend == 12 ? abs(ds - s.rgb) : rgb;
-    float4 result = float4(rgb, s.a) * alpha;
+    float4 result = float4(rgb, s.a) * k;
 
     // 20 to 23: c scaled from its own alpha to a.
-    float sa = s.a * alpha;
-    float4 c = blend == 23 ? d : s * alpha + d * (blend == 21 ? 1.0 - sa : 1.0);
+    float sa = s.a * k;
+    float4 c = blend == 23 ? d : s * k + d * (blend == 21 ? 1.0 - sa : 1.0);
     float a = blend == 22 ? max(d.a, sa) : blend == 23 ? max(d.a - sa, 0.0) : min(sa + d.a, 1.0);
     float4 finished = c * (c.a != 0.0 ? a / c.a : 0.0);
     return (blend >= 20 && blend <= 23) ? finished : result;
+}
+
+float4 compose(float4 s, float4 d)
+{
+    return composeFaded(s, d, alpha);
 }

@@ -9,7 +9,11 @@ extern const Blob YuvToRgb, RgbToYuv, Copy, FillColor, FillWhite, CopyOffset, Co
     ColorByAlpha, MultiplyAlpha, MultiplyAlphaOffset, SampleCopy, Premultiply, Unpremultiply, Opaque,
     LegalPremultiplied, Saturate, ShrinkHorizontal, ShrinkVertical, Resample, BrightPass, Exponential, Logarithm,
     TransitionMask, BlendCompose, BlendComposeOffset, QuadPosition, QuadPositionTexcoord, PixelWrite, PixelCopy,
-    PixelCopyFrom, YuvToRgbPacked, RgbToYuvPacked, ObjectVertex, ObjectPixel;
+    PixelCopyFrom, YuvToRgbPacked, RgbToYuvPacked, ObjectVertex, ObjectPixel, Object3DVertexTextured,
+    Object3DVertexTexturedNormal, Object3DVertexColoured, Object3DVertexColouredNormal, Object3DVertexLighting,
+    Object3DVertexShadowTextured, Object3DVertexShadowColoured, Object3DPixelTextured, Object3DPixelTexturedDepth,
+    Object3DPixelTexturedNormal, Object3DPixelColoured, Object3DPixelColouredDepth, Object3DPixelColouredNormal,
+    Object3DPixelShadowTextured, Object3DPixelShadowColoured, Object3DPixelLighting, Object3DPixelResolve;
 }  // namespace Embedded
 
 namespace {
@@ -45,6 +49,19 @@ const Blob* const fullFrame[fullFramePixelCount] = {
     &BlendComposeOffset,
 };
 
+const Blob* const pixels3D[pixel3DCount] = {
+    &Object3DPixelTextured,       &Object3DPixelTexturedDepth,  &Object3DPixelTexturedNormal,
+    &Object3DPixelLighting,       &Object3DPixelResolve,        &Object3DPixelColoured,
+    &Object3DPixelColouredDepth,  &Object3DPixelColouredNormal, &Object3DPixelShadowTextured,
+    &Object3DPixelShadowColoured,
+};
+
+const Blob* const vertices3D[vertex3DCount] = {
+    &Object3DVertexTextured, &Object3DVertexTextured,       &Object3DVertexTexturedNormal,
+    &Object3DVertexColoured, &Object3DVertexColoured,       &Object3DVertexColouredNormal,
+    &Object3DVertexLighting, &Object3DVertexShadowTextured, &Object3DVertexShadowColoured,
+};
+
 const Blob* const computeShaders[computeCount] = {&PixelWrite, &PixelCopy, &PixelCopyFrom};
 
 }  // namespace
@@ -53,6 +70,18 @@ const Blob& fullFramePixel(int index)
 {
     if (index < 0 || index >= fullFramePixelCount) throw std::out_of_range("invalid vector subscript");
     return *fullFrame[index];
+}
+
+const Blob& pixel3D(int index)
+{
+    if (index < 0 || index >= pixel3DCount) throw std::out_of_range("invalid vector subscript");
+    return *pixels3D[index];
+}
+
+const Blob& vertex3D(int index)
+{
+    if (index < 0 || index >= vertex3DCount) throw std::out_of_range("invalid vector subscript");
+    return *vertices3D[index];
 }
 
 const Blob& yuy2ToRgb()

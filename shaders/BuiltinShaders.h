@@ -27,6 +27,16 @@ const Blob& quadPositionTexcoord();
 // transformed by the constants, and its pixel program.
 const Blob& objectVertex();
 const Blob& objectPixel();
+// The 3D set by its index in the list: 10 pixel shaders (0 textured, 1 with
+// depth and transparency, 2 with normals too, 3 lighting, 4 transparency
+// resolve, 5 to 7 the coloured 0 to 2, 8 and 9 the textured and coloured
+// shadow casters) and 9 vertex shaders (0 and 1 textured, 2 textured with
+// normals, 3 and 4 coloured, 5 coloured with normals, 6 the lighting quad,
+// 7 and 8 the textured and coloured shadow casters).
+constexpr int pixel3DCount = 10;
+constexpr int vertex3DCount = 9;
+const Blob& pixel3D(int index);
+const Blob& vertex3D(int index);
 // The single-pixel compute shaders by index.
 const Blob& compute(int index);
 

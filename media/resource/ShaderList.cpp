@@ -2,6 +2,7 @@
 
 #include "core/Failure.h"
 #include "media/ConstantBuffer.h"
+#include "media/resource/VertexList.h"
 #include "platform/gpu/GpuLock.h"
 
 namespace Resource {
@@ -16,6 +17,27 @@ ShaderList::ShaderList()
     }
     yuy2ToRgb.loadFromMemory(Shaders::yuy2ToRgb().data, Shaders::yuy2ToRgb().size);
     rgbToYuy2.loadFromMemory(Shaders::rgbToYuy2().data, Shaders::rgbToYuy2().size);
+    // The 3D set pair by pair: vertex shader, then pixel shader.
+    Media::ConstantBufferCommon::create(constants3D, nullptr, sizeof(Object3DConstants));
+    Media::ConstantBufferCommon::create(lightProjection3D, nullptr, 64);
+    const auto loadVertex = [this](int i) {
+        vertexShaders3D[i].loadFromMemory(Shaders::vertex3D(i).data, Shaders::vertex3D(i).size);
+    };
+    const auto loadPixel = [this](int i) {
+        pixelShaders3D[i].loadFromMemory(Shaders::pixel3D(i).data, Shaders::pixel3D(i).size);
+    };
+    for (const auto& [v, p] : {std::pair{0, 0}, {1, 1}, {2, 2}, {3, 5}, {4, 6}, {5, 7}}) {
+        loadVertex(v);
+        loadPixel(p);
+    }
+    loadPixel(8);
+    loadVertex(7);
+    loadPixel(9);
+    loadVertex(8);
+    loadPixel(3);
+    loadVertex(6);
+    loadPixel(4);
+    centeredQuad = std::make_unique<Media::VertexListQuadPosUvCommon>();
     for (int i = 0; i < computeShaderCount; ++i) {
         const auto& code = Shaders::compute(i);
         computeShaders[i].loadFromMemory(code.data, code.size);
@@ -38,6 +60,8 @@ ShaderList::~ShaderList()
 {
     Platform::Gpu::GpuLock lock;
     constantBuffer.reset();
+    constants3D.reset();
+    lightProjection3D.reset();
     objectQuad.reset();
     objectConstants.reset();
 }

@@ -6,9 +6,14 @@
 #include <memory>
 
 #include "media/Shader.h"
+#include "media/VertexBuffer.h"
 #include "media/VertexShader.h"
 #include "platform/gpu/Device.h"
 #include "shaders/BuiltinShaders.h"
+
+namespace Media {
+class VertexListQuadPosUvCommon;
+}
 
 namespace Resource {
 
@@ -21,6 +26,36 @@ struct ObjectConstants {
     int32_t blend;
 };
 static_assert(sizeof(ObjectConstants) == 80);
+
+// The constants of the 3D set's objects (slot 0 of both stages). Matrices
+// hold their columns one after the other: the shaders take each output
+// component as the dot product with one group of four floats.
+struct Object3DConstants {
+    float projection[16];
+    float alpha;
+    int32_t blend;
+    float pad0[2];
+    float normalWorld[16];
+    float shine;
+    float pad1[3];
+};
+static_assert(sizeof(Object3DConstants) == 160);
+
+// The lighting pass's constants (slot 0).
+struct LightingConstants {
+    float projection[8][16];  // per light, columns first as above
+    struct Source {
+        int32_t type;  // 1 directional, 2 with a shadow map, any other none
+        float pos[3];  // the light's direction
+        float col[4];
+        float range;
+        float depth;
+        float spare[2];
+    } source[8];
+    int32_t lightNum;
+    float ambient[3];
+};
+static_assert(sizeof(LightingConstants) == 912);
 
 class ShaderList {
 public:
@@ -59,7 +94,17 @@ public:
     // that neither direction expands or packs the rows on the CPU.
     Media::PixelShader yuy2ToRgb;
     Media::PixelShader rgbToYuy2;
-    // The 3D object shaders join here with 3D drawing.
+    // The 3D set: its pixel and vertex shaders by their place in the list
+    // (Shaders::pixel3D, vertex3D), the shared single-quad strips of 28- and
+    // 40-byte vertices (CPU arrays, GPU buffers made on first draw), the
+    // 160-byte object constants (Object3DConstants) and the 64-byte light
+    // projection.
+    Media::PixelShader pixelShaders3D[Shaders::pixel3DCount];
+    Media::VertexShader vertexShaders3D[Shaders::vertex3DCount];
+    Media::VertexBufferCommon quadBuffer3D{4, Platform::Gpu::Topology::triangleStrip, 28};
+    Media::VertexBufferCommon quadNormalBuffer3D{4, Platform::Gpu::Topology::triangleStrip, 40};
+    std::shared_ptr<Platform::Gpu::Buffer> constants3D;
+    std::shared_ptr<Platform::Gpu::Buffer> lightProjection3D;
     Media::ComputeShader computeShaders[computeShaderCount];
     // The flat object program of the output stage, the unit quad it scales
     // (corners at +-0.5, y down, texture coordinates from the top left) and
@@ -68,6 +113,9 @@ public:
     Media::PixelShader objectPixel;
     std::shared_ptr<Platform::Gpu::Buffer> objectQuad;
     std::shared_ptr<Platform::Gpu::Buffer> objectConstants;
+
+    // The quad object images are drawn on (VertexListQuadPosUvCommon::getCenteredQuad).
+    std::unique_ptr<Media::VertexListQuadPosUvCommon> centeredQuad;
 
     // Uploads constantValues into constantBuffer.
     void updateConstantBuffer();

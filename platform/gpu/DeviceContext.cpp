@@ -495,8 +495,13 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
                     if (e.semanticName != name || e.semanticIndex != in.semanticIndex) continue;
                     const FormatInfo* f = findFormat(e.format);
                     glEnableVertexArrayAttrib(impl.vertexArray, in.location);
-                    glVertexArrayAttribFormat(impl.vertexArray, in.location, static_cast<GLint>(f->components),
-                                              GL_FLOAT, GL_FALSE, e.offset);
+                    // Integer formats reach integer inputs unconverted.
+                    if (f->type == GL_FLOAT)
+                        glVertexArrayAttribFormat(impl.vertexArray, in.location, static_cast<GLint>(f->components),
+                                                  GL_FLOAT, GL_FALSE, e.offset);
+                    else
+                        glVertexArrayAttribIFormat(impl.vertexArray, in.location, static_cast<GLint>(f->components),
+                                                   f->type, e.offset);
                     glVertexArrayAttribBinding(impl.vertexArray, in.location, e.inputSlot);
                     s.enabledAttributes |= 1u << in.location;
                     break;

@@ -22,13 +22,21 @@ constexpr bool failed(HRESULT hr)
 namespace Format {
 constexpr int32_t unknown = 0;
 constexpr int32_t R32G32B32A32_FLOAT = 2;
+constexpr int32_t R32G32B32A32_UINT = 3;
+constexpr int32_t R32G32B32A32_SINT = 4;
 constexpr int32_t R32G32B32_FLOAT = 6;
+constexpr int32_t R32G32B32_UINT = 7;
+constexpr int32_t R32G32B32_SINT = 8;
 constexpr int32_t R16G16B16A16_FLOAT = 10;
 constexpr int32_t R16G16B16A16_UNORM = 11;
 constexpr int32_t R16G16B16A16_SNORM = 13;
 constexpr int32_t R32G32_FLOAT = 16;
+constexpr int32_t R32G32_UINT = 17;
+constexpr int32_t R32G32_SINT = 18;
 constexpr int32_t R8G8B8A8_UNORM = 28;
 constexpr int32_t R32_FLOAT = 41;
+constexpr int32_t R32_UINT = 42;
+constexpr int32_t R32_SINT = 43;
 constexpr int32_t A8_UNORM = 65;
 constexpr int32_t G8R8_G8B8_UNORM = 69;
 constexpr int32_t B8G8R8A8_UNORM = 87;
