@@ -198,7 +198,7 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
              auto& render = System::acquireInstance<Render::RenderService>();
              auto* caches = System::getInstance<Cache::CacheService>();
              auto* edit = System::getInstance<Edit::EditService>();
-             if (caches && edit) caches->attach(render.video, *edit);
+             if (caches && edit) caches->attach(render.video, *edit, &render.audio);
              render.player.hooks.setPlayingCursor = [](bool playing) {
                  auto* mouse = System::getInstance<Window::WindowMouseService>();
                  if (!mouse) return;

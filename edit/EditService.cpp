@@ -105,8 +105,10 @@ void EditService::beginReadSection(ReadSection& section)
 {
     section.event = events_.get();
     // The current scene is only replaced under the exclusive lock, so it is
-    // read once the shared lock is held.
-    lock_.lockShared();
+    // read once the shared lock is held. A render joins the renders in
+    // progress while one of them waits for another's work (scene audio),
+    // rather than queue behind an edit that waits for that render.
+    lock_.lockSharedJoining();
     section.heldLock = &lock_;
     section.scene = currentScene_;
 }

@@ -3,7 +3,8 @@
 // an edit scope: it stops playback, holds the project lock exclusively, and
 // at its end settles the layers, commits the undo step, releases the lock,
 // refreshes the panels its flags name and fires the matching event lists.
-// Renders read inside a read scope, which holds the same lock shared.
+// Renders read inside a read scope, which holds the same lock shared (and
+// joins the renders in progress while one of them waits for scene audio).
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -150,20 +150,48 @@ void CacheService::removeHooks()
     Effect::EffectItemMaskSelect::setMaskHooks({});
 }
 
-void CacheService::attach(Render::RenderVideoWorker& video, Edit::EditService& edit)
+void CacheService::attach(Render::RenderVideoWorker& video, Edit::EditService& edit,
+                          Render::RenderAudioWorker* audioWorker)
 {
     detach();
     video.hooks.rollFrameUsage = [this] { vram.rollFrameUsage(); };
     edit.hooks.dropSceneMedia = [this] { dropSceneMedia(); };
+    // Asked from pre-load slots on the workers' request threads, under the
+    // render's project lock, which keeps the scene in the project.
+    image.requestSceneImage = [&video, &edit](int32_t sceneId, int32_t frame, ImageCache::SceneImageDone done) {
+        const std::shared_ptr<Edit::Scene> scene = edit.getProject().findScene(sceneId);
+        if (!scene) {
+            done(nullptr);
+            return;
+        }
+        video.requestSceneImage(*scene, frame, std::move(done));
+    };
+    if (audioWorker) {
+        audio.createSceneAudioBlock = [audioWorker, &edit](int32_t sceneId, int32_t block,
+                                                           AudioCache::SceneAudioDone done) {
+            const std::shared_ptr<Edit::Scene> scene = edit.getProject().findScene(sceneId);
+            if (!scene) {
+                done(nullptr);
+                return;
+            }
+            audioWorker->createSceneAudioBlock(*scene, block, std::move(done));
+        };
+    }
     video_ = &video;
+    audio_ = audioWorker;
     edit_ = &edit;
 }
 
 void CacheService::detach()
 {
-    if (video_) video_->hooks.rollFrameUsage = nullptr;
+    if (video_) {
+        video_->hooks.rollFrameUsage = nullptr;
+        image.requestSceneImage = nullptr;
+    }
+    if (audio_) audio.createSceneAudioBlock = nullptr;
     if (edit_) edit_->hooks.dropSceneMedia = nullptr;
     video_ = nullptr;
+    audio_ = nullptr;
     edit_ = nullptr;
 }
 

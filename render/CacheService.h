@@ -17,7 +17,8 @@ class Scene;
 }  // namespace Edit
 namespace Render {
 class RenderVideoWorker;
-}
+class RenderAudioWorker;
+}  // namespace Render
 
 namespace Cache {
 
@@ -39,9 +40,10 @@ public:
     static CacheService& Get();
     static CacheService* find();
 
-    // The frame roll of the video worker and the scene switch of the edit
-    // service; detach before either goes away.
-    void attach(Render::RenderVideoWorker& video, Edit::EditService& edit);
+    // The frame roll of the video worker, the scene switch of the edit
+    // service, and the scene frames and blocks the workers render for the
+    // caches (the project's scenes by id); detach before any goes away.
+    void attach(Render::RenderVideoWorker& video, Edit::EditService& edit, Render::RenderAudioWorker* audio = nullptr);
     void detach();
 
     // After the UI loop, before the application-end event: renders still
@@ -61,6 +63,7 @@ private:
     void removeHooks();
 
     Render::RenderVideoWorker* video_ = nullptr;
+    Render::RenderAudioWorker* audio_ = nullptr;
     Edit::EditService* edit_ = nullptr;
 };
 

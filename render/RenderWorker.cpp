@@ -1,6 +1,7 @@
 #include "render/RenderWorker.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "core/Log.h"
@@ -10,6 +11,7 @@
 #include "edit/UpdateSection.h"
 #include "effect/EffectBase.h"
 #include "media/Direct3DService.h"
+#include "media/ImageBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "platform/gpu/GpuLock.h"
 #include "platform/math/Matrix.h"
@@ -73,10 +75,15 @@ std::unique_ptr<Media::ResourceBuffer> RenderVideoWorker::takeLastObjectImage()
 
 std::unique_ptr<Media::RenderBuffer> RenderVideoWorker::takeFrame()
 {
-    if (framePool_.empty()) return std::make_unique<Media::RenderBuffer>(direct3d->pixelFormat);
-    auto frame = std::move(framePool_.back());
-    framePool_.pop_back();
-    return frame;
+    {
+        std::lock_guard lock(framePoolMutex_);
+        if (!framePool_.empty()) {
+            auto frame = std::move(framePool_.back());
+            framePool_.pop_back();
+            return frame;
+        }
+    }
+    return std::make_unique<Media::RenderBuffer>(direct3d->pixelFormat);
 }
 
 void RenderVideoWorker::giveBackFrame(std::unique_ptr<Media::RenderBuffer> frame)
@@ -85,8 +92,9 @@ void RenderVideoWorker::giveBackFrame(std::unique_ptr<Media::RenderBuffer> frame
     const bool sideBuffers = !frame->lights.empty() || !frame->shadows.empty() || frame->depthBuffer ||
                              frame->transparentBuffer || frame->transparentDepthBuffer || frame->normalBuffer ||
                              frame->normalTransparentBuffer;
-    if (!sideBuffers && framePool_.size() < framePoolSize) {
-        framePool_.push_back(std::move(frame));
+    if (!sideBuffers) {
+        std::lock_guard lock(framePoolMutex_);
+        if (framePool_.size() < framePoolSize) framePool_.push_back(std::move(frame));
         return;
     }
     Gpu::GpuLock lock;
@@ -99,7 +107,43 @@ void RenderVideoWorker::giveBackFrame(std::unique_ptr<Media::RenderBuffer> frame
     frame->transparentDepthBuffer.reset();
     frame->normalBuffer.reset();
     frame->normalTransparentBuffer.reset();
+    std::lock_guard poolLock(framePoolMutex_);
     if (framePool_.size() < framePoolSize) framePool_.push_back(std::move(frame));
+}
+
+std::shared_ptr<RenderVideoWorker::RenderingBuffer> RenderVideoWorker::renderSceneFrame(Edit::Scene& scene,
+                                                                                        int32_t frame,
+                                                                                        int32_t playOffset,
+                                                                                        int32_t lastLayer)
+{
+    auto result = std::make_shared<RenderingBuffer>(direct3d->pixelFormat);
+    auto cache = std::make_shared<ResourceCache>(temporaryImageCacheSize);
+    {
+        RenderSection section(*this, scene, frame, *result, *cache, nullptr, playOffset, lastLayer, true);
+    }
+    // Both outlive every task of the nested walk.
+    objectThread.post([result, cache] {});
+    return result;
+}
+
+void RenderVideoWorker::requestSceneImage(Edit::Scene& scene, int32_t frame, SceneImageCallback callback)
+{
+    struct Held {
+        RenderVideoWorker& worker;
+        std::unique_ptr<Media::RenderBuffer> target;
+        ResourceCache cache;
+        Held(RenderVideoWorker& w) : worker(w), target(w.takeFrame()), cache(w.temporaryImageCacheSize) {}
+        ~Held() { worker.giveBackFrame(std::move(target)); }
+    };
+    auto held = std::make_shared<Held>(*this);
+    {
+        RenderSection section(*this, scene, frame, *held->target, held->cache, nullptr, 0, RenderSection::allLayers,
+                              false);
+    }
+    objectThread.post([held, callback = std::move(callback)] {
+        std::shared_ptr<Media::ImageBuffer> image = held->target->copyToImageBuffer();
+        callback(std::move(image));
+    });
 }
 
 void RenderVideoWorker::renderFrame(RenderTaskType type, int32_t frame, const FrameCallback& callback)
@@ -262,6 +306,90 @@ void RenderAudioWorker::renderAudio(int32_t frame, const AudioCallback& callback
         }
     }
     callback(frame, buffer);
+}
+
+std::shared_ptr<RenderAudioWorker::RenderingBuffer> RenderAudioWorker::requestSceneAudio(Edit::Scene& scene,
+                                                                                         int32_t frame)
+{
+    auto result = std::make_shared<RenderingBuffer>();
+    // Until the samples are there, renders join the hold of the one waiting
+    // for them: an audio request queued before this task must not wait for
+    // the lock behind an edit that waits for that render. The event is set
+    // however the task ends, unrun when the worker stops included.
+    struct Pending {
+        Sync::ReadWriteLock& lock;
+        std::shared_ptr<RenderingBuffer> result;
+        ~Pending()
+        {
+            result->event.set();
+            lock.endJoin();
+        }
+    };
+    Sync::ReadWriteLock& lock = editService->getLock();
+    lock.beginJoin();
+    // Made in place: a temporary would set the event and end the join at once.
+    const std::shared_ptr<Pending> pending(new Pending{lock, result});
+    requestThread.post(static_cast<int32_t>(RenderTaskType::Other), [this, &scene, frame, pending] {
+        RenderingBuffer& out = *pending->result;
+        {
+            // Inside the hold of the render that asked; if that one has gone,
+            // a hold of its own keeps edits out meanwhile.
+            Edit::ReadSection read(*editService);
+            renderingScenes.clear();
+            try {
+                RenderSection section(*this, scene, frame, out.buffer);
+                objectThread.flush();
+            } catch (...) {
+                objectThread.flush();
+                throw;
+            }
+        }
+        out.event.set();
+    });
+    return result;
+}
+
+void RenderAudioWorker::createSceneAudioBlock(Edit::Scene& scene, int32_t block, SceneAudioCallback callback)
+{
+    const int64_t R = std::max(scene.audioRate, 0);
+    const int64_t r = scene.videoRate, c = scene.videoScale;
+    auto result = std::make_shared<Media::AudioBlockBuffer>();
+    result->allocate(static_cast<int>(R), 2);
+    result->clear();
+    auto scratch = std::make_shared<Media::AudioBuffer>();
+    const auto nearest = [](double x) { return static_cast<int64_t>(std::llround(x)); };
+    if (R > 0 && r > 0 && c > 0 && block >= 0) {
+        int64_t f = static_cast<int64_t>(block) * R * r / (c * R);
+        int64_t written = 0;
+        while (f <= scene.lastFrame) {
+            {
+                RenderSection section(*this, scene, static_cast<int32_t>(f), *scratch);
+            }
+            const int64_t start = nearest(static_cast<double>(R) * static_cast<double>(f) * c / r);
+            const int64_t n = nearest(static_cast<double>(R) * static_cast<double>(f + 1) * c / r) - start;
+            const int64_t off = static_cast<int64_t>(block) * R + written - start;
+            if (static_cast<uint64_t>(off) > static_cast<uint64_t>(n)) {
+                System::Log::error("Render::RenderAudioWorker::createSceneAudioBlock",
+                                   "invalid rendering sample position.");
+                break;
+            }
+            objectThread.post([result, written, scratch, off, n] {
+                if (scratch->samples != n) {
+                    System::Log::error("Render::RenderAudioWorker::createSceneAudioBlock::copy",
+                                       "invalid rendering sample num.");
+                    return;
+                }
+                const int64_t count = std::min<int64_t>(n - off, result->samples - written);
+                for (int ch = 0; ch < 2; ++ch)
+                    std::copy_n(scratch->getChannel(ch) + off, std::max<int64_t>(count, 0),
+                                result->getChannel(ch) + written);
+            });
+            written += n - off;
+            ++f;
+            if (written >= R) break;
+        }
+    }
+    objectThread.post([result, callback = std::move(callback)] { callback(result); });
 }
 
 void RenderAudioWorker::postFirstTask(AudioObjectContext& context)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <unordered_set>
 #include <vector>
 
@@ -30,7 +31,8 @@ class Scene;
 }  // namespace Edit
 namespace Media {
 class Direct3DService;
-}
+class ImageBuffer;
+}  // namespace Media
 
 namespace Render {
 
@@ -143,6 +145,18 @@ public:
     void requestRenderingFrame(RenderTaskType type, int32_t frame, FrameCallback callback);
     std::unique_ptr<Media::ResourceBuffer> takeLastObjectImage();
 
+    // Scene renders inside a running walk, on the request thread (pre-load
+    // slots). The nested walk posts its tasks at once, so its result is
+    // complete before any task the caller posts afterwards.
+    // A frame of the scene up to the last layer, movies advanced by the play
+    // offset (the scene change's before-frame).
+    std::shared_ptr<RenderingBuffer> renderSceneFrame(Edit::Scene& scene, int32_t frame, int32_t playOffset,
+                                                      int32_t lastLayer);
+    using SceneImageCallback = std::function<void(std::shared_ptr<Media::ImageBuffer>)>;
+    // The whole frame read back into a CPU image, handed to the callback on
+    // the object thread (the image cache's scene frames).
+    void requestSceneImage(Edit::Scene& scene, int32_t frame, SceneImageCallback callback);
+
     // The walk's posting operations (request thread).
     void postFirstTask(Media::RenderBuffer& target, uint32_t width, uint32_t height);
     void postLastTask();
@@ -155,8 +169,9 @@ public:
     void postClippingObject(ObjectContext& context, const ObjectRef& object, RenderSection::Clip& clip);
     void finishClipping(ObjectContext& context, RenderSection::Clip& clip);
 
-    // A frame target from the warm pool (the request thread's own); given
-    // back with its lights and side buffers dropped.
+    // A frame target from the warm pool; given back with its lights and side
+    // buffers dropped, from the request thread or (nested scene frames) the
+    // object thread.
     std::unique_ptr<Media::RenderBuffer> takeFrame();
     void giveBackFrame(std::unique_ptr<Media::RenderBuffer> frame);
 
@@ -192,6 +207,7 @@ private:
     void renderFrame(RenderTaskType type, int32_t frame, const FrameCallback& callback);
 
     std::unique_ptr<System::Config::SectionBinding> binding_;
+    std::mutex framePoolMutex_;
     std::vector<std::unique_ptr<Media::RenderBuffer>> framePool_;
     Anchor::AnchorList noAnchors_;
 };
@@ -212,6 +228,18 @@ public:
     // Returns at once; the callback runs later on the request thread with the
     // frame and two planar channels of exactly that frame's samples.
     void requestRenderingAudio(RenderTaskType type, int32_t frame, AudioCallback callback);
+
+    // A frame of a scene's sound rendered in a task of its own on the request
+    // thread, behind the requests queued before it (key Other: no preview
+    // removes it). Returns at once; the buffer is complete when its event is
+    // set. Callable from any thread of a render, which keeps the scene alive
+    // until then; neither of this worker's threads may wait for it.
+    std::shared_ptr<RenderingBuffer> requestSceneAudio(Edit::Scene& scene, int32_t frame);
+    using SceneAudioCallback = std::function<void(std::shared_ptr<Media::AudioBlockBuffer>)>;
+    // One second of the scene (block n: samples n x rate to (n + 1) x rate -
+    // 1, two channels, silent past the scene's end), assembled frame by frame
+    // on the request thread and handed to the callback on the object thread.
+    void createSceneAudioBlock(Edit::Scene& scene, int32_t block, SceneAudioCallback callback);
 
     void postFirstTask(AudioObjectContext& context);
     void postObjectTask(AudioObjectContext& context, const ObjectRef& object);

@@ -1,58 +1,86 @@
 #include "platform/os/ReadWriteLock.h"
 
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
 namespace Platform::Os {
 
-ReadWriteLock::ReadWriteLock()
+// Taking the lock again on the thread that holds it exclusively would hang
+// the slim lock of Windows: that is reported, not waited on.
+void ReadWriteLock::refuseOwnWriter(const char* call) const
 {
-    pthread_rwlockattr_t attr;
-    pthread_rwlockattr_init(&attr);
-    // The default kind prefers readers; this kind queues new readers behind a waiting writer.
-    pthread_rwlockattr_setkind_np(&attr, PTHREAD_RWLOCK_PREFER_WRITER_NONRECURSIVE_NP);
-    if (pthread_rwlock_init(&lock_, &attr) != 0) std::abort();
-    pthread_rwlockattr_destroy(&attr);
+    if (writer_ && writerThread_ == std::this_thread::get_id())
+        throw std::runtime_error(std::string(call) + "() failed: the lock is already held by this thread.");
 }
-
-ReadWriteLock::~ReadWriteLock()
-{
-    pthread_rwlock_destroy(&lock_);
-}
-
-// The calls fail only on misuse: a thread taking again the lock it holds
-// (which would hang the slim lock of Windows). That is reported, not waited on.
-namespace {
-void refuse(const char* call)
-{
-    throw std::runtime_error(std::string(call) + "() failed: the lock is already held by this thread.");
-}
-}  // namespace
 
 void ReadWriteLock::lock()
 {
-    if (pthread_rwlock_wrlock(&lock_) != 0) refuse("AcquireSRWLockExclusive");
+    std::unique_lock l(mutex_);
+    refuseOwnWriter("AcquireSRWLockExclusive");
+    ++writersWaiting_;
+    changed_.wait(l, [this] { return !writer_ && readers_ == 0; });
+    --writersWaiting_;
+    writer_ = true;
+    writerThread_ = std::this_thread::get_id();
 }
 
 void ReadWriteLock::unlock()
 {
-    pthread_rwlock_unlock(&lock_);
+    {
+        std::lock_guard l(mutex_);
+        writer_ = false;
+        writerThread_ = {};
+    }
+    changed_.notify_all();
 }
 
 void ReadWriteLock::lockShared()
 {
-    if (pthread_rwlock_rdlock(&lock_) != 0) refuse("AcquireSRWLockShared");
+    std::unique_lock l(mutex_);
+    refuseOwnWriter("AcquireSRWLockShared");
+    changed_.wait(l, [this] { return !writer_ && writersWaiting_ == 0; });
+    ++readers_;
 }
 
 bool ReadWriteLock::tryLockShared()
 {
-    return pthread_rwlock_tryrdlock(&lock_) == 0;
+    std::lock_guard l(mutex_);
+    if (writer_ || writersWaiting_ != 0) return false;
+    ++readers_;
+    return true;
 }
 
 void ReadWriteLock::unlockShared()
 {
-    pthread_rwlock_unlock(&lock_);
+    bool last;
+    {
+        std::lock_guard l(mutex_);
+        last = --readers_ == 0;
+    }
+    if (last) changed_.notify_all();
+}
+
+void ReadWriteLock::lockSharedJoining()
+{
+    std::unique_lock l(mutex_);
+    refuseOwnWriter("AcquireSRWLockShared");
+    changed_.wait(l, [this] { return !writer_ && (writersWaiting_ == 0 || (joins_ > 0 && readers_ > 0)); });
+    ++readers_;
+}
+
+void ReadWriteLock::beginJoin()
+{
+    {
+        std::lock_guard l(mutex_);
+        ++joins_;
+    }
+    changed_.notify_all();
+}
+
+void ReadWriteLock::endJoin()
+{
+    std::lock_guard l(mutex_);
+    --joins_;
 }
 
 }  // namespace Platform::Os

@@ -144,3 +144,42 @@ TEST(ReadWriteLock, TakingTheLockAgainOnTheHoldingThreadIsRefused)
     lock.lockShared();
     lock.unlockShared();
 }
+
+TEST(ReadWriteLock, AJoiningReaderJoinsTheReadersOnlyWhileAJoinIsAskedForAndTheWriterWaitsForIt)
+{
+    Sync::ReadWriteLock lock;
+    lock.lockShared();  // a render in progress
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        lock.lock();
+        written = true;
+        lock.unlock();
+    });
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (lock.tryLockShared()) {
+        lock.unlockShared();
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the writer never queued";
+        std::this_thread::sleep_for(1ms);
+    }
+    std::atomic<bool> joined{false};
+    std::thread joiner([&] {
+        lock.lockSharedJoining();
+        joined = true;
+        std::this_thread::sleep_for(20ms);
+        EXPECT_FALSE(written) << "the writer went in while a reader held the lock";
+        lock.unlockShared();
+    });
+    // Without a join asked for it queues behind the writer like any reader.
+    std::this_thread::sleep_for(20ms);
+    EXPECT_FALSE(joined);
+    lock.beginJoin();  // wakes it: it joins the reader in progress
+    while (!joined) {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the joiner never joined";
+        std::this_thread::sleep_for(1ms);
+    }
+    lock.endJoin();
+    lock.unlockShared();
+    joiner.join();
+    writer.join();
+    EXPECT_TRUE(written);
+}

@@ -246,6 +246,7 @@ TEST_F(MediaCacheTest, SceneFramesAreRenderedOnlyOnAPreLoadsRequestAndASceneSwit
     EXPECT_FALSE(caches->image.getVideoFrame(L"*2", 0, 1.0));
     EXPECT_EQ(caches->image.cache.pendingCount(), 0u);
     // Without a scene render to ask, a pre-load lets its reservation go.
+    caches->image.requestSceneImage = nullptr;
     caches->image.preLoadVideoFrame(L"*2", 0, 1.0);
     EXPECT_EQ(caches->image.cache.pendingCount(), 0u);
 
