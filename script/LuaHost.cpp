@@ -84,14 +84,14 @@ const luaL_Reg objectFunctions[] = {
     {"getvalue", native<Api::getvalue>},
     {"setanchor", native<Api::setanchor>},
     {"getaudio", native<notImplemented>},
-    {"copybuffer", native<notImplemented>},
-    {"clearbuffer", native<notImplemented>},
-    {"getpixel", native<notImplemented>},
-    {"putpixel", native<notImplemented>},
-    {"copypixel", native<notImplemented>},
-    {"pixeloption", native<notImplemented>},
-    {"getpixeldata", native<notImplemented>},
-    {"putpixeldata", native<notImplemented>},
+    {"copybuffer", native<Api::copybuffer>},
+    {"clearbuffer", native<Api::clearbuffer>},
+    {"getpixel", native<Api::getpixel>},
+    {"putpixel", native<Api::putpixel>},
+    {"copypixel", native<Api::copypixel>},
+    {"pixeloption", native<Api::pixeloption>},
+    {"getpixeldata", native<Api::getpixeldata>},
+    {"putpixeldata", native<Api::putpixeldata>},
     {"getinfo", native<Api::getinfo>},
     {"module", native<notImplemented>},
     {"filter", native<Api::filter>},
@@ -698,7 +698,7 @@ namespace {
 // The host's own access to a state runs as a protected native function, so
 // that a raise (a metamethod of obj, memory) lands in lua_pcall and nothing
 // of ours is skipped.
-enum class Access { prepare, readBack };
+enum class Access { prepare, readBack, refresh };
 thread_local Access pendingAccess;
 
 int accessBody(lua_State*)
@@ -707,8 +707,11 @@ int accessBody(lua_State*)
     if (pendingAccess == Access::prepare) {
         if (run->effect) run->setScriptVariables();
         run->setObjectValues();
+    } else if (pendingAccess == Access::readBack) {
+        run->getObjectValues();
     } else {
         run->getObjectValues();
+        run->setObjectValues();
     }
     return 0;
 }
@@ -719,6 +722,19 @@ int hostAccess(lua_State* L)
 }
 
 }  // namespace
+
+void LuaInstance::refreshObjectValues()
+{
+    // Called from a native function of this run: the state is running, so
+    // the access runs as a protected call on top of the script's frame.
+    lua_State* L = state_;
+    pendingAccess = Access::refresh;
+    engine_.lua_getfield(L, LUA_REGISTRYINDEX, hostAccessKey);
+    if (engine_.lua_pcall(L, 0, 0, 0) == 0) return;
+    std::string text = engine_.lua_type(L, -1) == LUA_TSTRING ? engine_.tostring(L, -1) : "obj values not readable";
+    engine_.pop(L, 1);
+    throw std::runtime_error(text);
+}
 
 template <class F>
 void LuaInstance::runGuardedSteps(const char* place, F&& steps)

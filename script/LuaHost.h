@@ -83,6 +83,9 @@ public:
     virtual double executeMovement(const std::string& script);
 
     void setObjectBuffer(std::unique_ptr<Media::ResourceBuffer> image) { objectImage = std::move(image); }
+    // After the object image changed size: the obj values are read back
+    // into the context and set again ("w" and "h" show the new size).
+    virtual void refreshObjectValues() {}
     std::unique_ptr<Media::ResourceBuffer> takeObjectBuffer() { return std::move(objectImage); }
     Render::ObjectContext& getRenderVideoTarget() const;
     Effect::ScriptEffect& getEffect() const;
@@ -109,6 +112,22 @@ public:
     const Effect::ValueContext* valueContext = nullptr;
     // The obj values of a video effect are read back after the run.
     bool videoValues = false;
+
+    // The pixel functions' state, reset with every run: the pixel type (0
+    // "col", 1 "rgb", 2 "yc"), whether reads and writes go to the frame
+    // buffer instead of the object image, the pixel blend, and the CPU copy
+    // (straight BGRA words) of the buffer last read.
+    struct PixelState {
+        int32_t type = 0;
+        bool getFrame = false;
+        bool putFrame = false;
+        int32_t blend = -1;
+        const void* cachedSource = nullptr;
+        uint32_t cachedWidth = 0;
+        uint32_t cachedHeight = 0;
+        std::vector<uint32_t> cached;
+        void drop() { cachedSource = nullptr; }
+    } pixels;
 };
 
 // The engine interface the effect framework and the service see.
@@ -204,6 +223,7 @@ public:
 
     void executeEffect(const std::string& script) override;
     double executeMovement(const std::string& script) override;
+    void refreshObjectValues() override;
 
     void setScriptVariables();
     void setObjectValues();

@@ -48,6 +48,16 @@ int mes(Lua::lua_State* L);
 int debugPrint(Lua::lua_State* L);
 int filter(Lua::lua_State* L);
 
+// Buffers and pixels.
+int copybuffer(Lua::lua_State* L);
+int clearbuffer(Lua::lua_State* L);
+int pixeloption(Lua::lua_State* L);
+int getpixel(Lua::lua_State* L);
+int putpixel(Lua::lua_State* L);
+int copypixel(Lua::lua_State* L);
+int getpixeldata(Lua::lua_State* L);
+int putpixeldata(Lua::lua_State* L);
+
 // Anchors. A point anchor of obj.setanchor carries: index the point's
 // number, flags 0x800000 (two coordinates) or 0x1000000 (three), or-ed with
 // 1 or 2 for the first or second half under "inout"; matrix the object's

@@ -30,6 +30,7 @@
 #include "script/ScriptApi.h"
 #include "script/ScriptEffects.h"
 #include "tests/effect/RegistryFixture.h"
+#include "tests/script/ScriptResults.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -63,24 +64,9 @@ public:
     std::shared_ptr<EffectBase> create() override { return nullptr; }
 };
 
-// Gathers the results of an expression as text, "a|b" for two results (as
-// in Lua, only the last call of a list gives all its results).
-const char* const joinResults =
-    "local function join(...) local t = {} for i = 1, select('#', ...) do t[i] = tostring((select(i, ...))) end "
-    "return table.concat(t, '|') end\n";
-
-// Lua 5.1 writes numbers in the C locale's form, which the tests make a
-// comma locale: "0,5|1" reads as "0.5,1".
-std::string listText(std::string text)
-{
-    for (char& c : text) c = c == ',' ? '.' : c == '|' ? ',' : c;
-    return text;
-}
-
-struct Case {
-    const char* expression;
-    const char* expected;  // "error: text" for a failing call
-};
+using ScriptTest::Case;
+using ScriptTest::joinResults;
+using ScriptTest::listText;
 
 class ScriptApiTest : public RegistryTest::RegistryFixture, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -146,18 +132,7 @@ protected:
         return effect;
     }
 
-    // A global of the engine's first state as text.
-    std::string text(const char* name)
-    {
-        auto& lua = static_cast<Plugin::LuaBase&>(*engine);
-        auto run = lua.createPlainInstance();
-        Lua::lua_State* L = run->getState();
-        lua.getglobal(L, name);
-        const char* value = lua.tostring(L, -1);
-        std::string result = value ? value : "nil";
-        lua.pop(L, 1);
-        return result;
-    }
+    std::string text(const char* name) { return ScriptTest::globalText(*engine, name); }
 
     // The results of an expression in an effect run, or "error: " and the
     // warning that the failed run logged.
@@ -176,14 +151,7 @@ protected:
 
     void expectCases(const std::vector<Case>& cases, const std::shared_ptr<ScriptEffect>& effect = nullptr)
     {
-        for (const Case& c : cases) {
-            const std::string got = results(c.expression, effect);
-            const std::string expected = c.expected;
-            if (expected.starts_with("error: "))
-                EXPECT_NE(got.find(expected.substr(7)), std::string::npos) << c.expression << " gave " << got;
-            else
-                EXPECT_EQ(got, expected) << c.expression;
-        }
+        for (const Case& c : cases) ScriptTest::expectResult(results(c.expression, effect), c);
     }
 
     size_t loggedCount(const std::string& type, const std::string& place, const std::string& text) const
@@ -382,14 +350,7 @@ TEST_P(ScriptApiTest, PointsOfTheMovedItem)
         {"obj.getvalue(0)", "error: not effect script."},
         {"obj.rand(1, 100) == obj.rand(1, 100)", "true"},
     };
-    for (const Case& c : cases) {
-        const std::string got = point(x, c.expression);
-        const std::string expected = c.expected;
-        if (expected.starts_with("error: "))
-            EXPECT_NE(got.find(expected.substr(7)), std::string::npos) << c.expression << " gave " << got;
-        else
-            EXPECT_EQ(got, expected) << c.expression;
-    }
+    for (const Case& c : cases) ScriptTest::expectResult(point(x, c.expression), c);
     EXPECT_EQ(point(y, "obj.getpoint('link')"), "1,3");
     EXPECT_EQ(point(alone, "obj.getpoint('link')"), "0,1");
     group.grouped = false;
