@@ -26,6 +26,7 @@
 #include "render/RenderService.h"
 #include "script/LuaHost.h"
 #include "script/ScriptEffects.h"
+#include "window/ShortcutService.h"
 #include "window/WindowInput.h"
 #include "window/WindowMouse.h"
 #include "window/WindowService.h"
@@ -103,6 +104,9 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
              System::acquireInstance<Event::EventService>().createCommandWindow();
          },
          releaseOf<Event::EventService>()},
+        // The user's keys; a malformed keyboard.ini stops start-up here.
+        {"Window::ShortcutService", [] { System::acquireInstance<Window::ShortcutService>(); },
+         releaseOf<Window::ShortcutService>()},
         {"Window::WindowMouseService",
          [] {
              auto* settings = System::getInstance<Setting::SettingService>();

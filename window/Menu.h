@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "edit/EditCommand.h"
 #include "platform/ui/Menu.h"
@@ -14,6 +15,23 @@
 namespace Window {
 
 class RootMenu;
+class WindowMenu;
+
+// Items filled from a provider each time a bar menu opens, under ids
+// reserved when the list was made.
+struct MenuItemList {
+    Platform::Ui::Hmenu menu = 0;
+    int firstId = 0;
+    int count = 0;
+    std::function<std::vector<std::wstring>()> provider;
+    bool shortcutsRegistered = false;
+
+    // Numbered: "&1 entry" and on; at most count entries show.
+    void updateItemList(bool numbered);
+    // Fills the list once, unnumbered, for good, with one shortcut per entry
+    // named by the menu's caption.
+    void registerShortcut(WindowMenu& owner);
+};
 
 // An item of a menu: the menu that holds it and its command id.
 struct MenuItem {
@@ -30,6 +48,10 @@ struct MenuItem {
     // id already present keeps its first handler).
     MenuItem& setEnableHandler(std::function<bool()> handler);
     MenuItem& setCheckHandler(std::function<bool()> handler);
+    // A keyboard shortcut for the item, named by getShortcutName.
+    MenuItem& setShortcut(int defaultCode);
+    // The menu's caption (translated), ":" and the item's text.
+    std::wstring getShortcutName() const;
 };
 
 class BaseMenu {
@@ -44,6 +66,10 @@ public:
     // The id a new command gets: 40000 plus the commands the root holds.
     int registerCommand(std::function<void()> command);
     void insertSeparator();
+    // count consecutive commands, the i-th calling command(i); the items
+    // come from the provider whenever the bar's menus open (bar menus only).
+    MenuItemList* insertItemList(int count, const std::function<void(int)>& command,
+                                 std::function<std::vector<std::wstring>()> provider);
     // The position of the item whose submenu is the given one; -1 when none.
     int getSubMenuPosition(const BaseMenu& submenu) const;
 
@@ -65,6 +91,11 @@ public:
     // The bar's handlers (the window's menu manager keeps them).
     virtual void addEnableHandler(int, std::function<bool()>) {}
     virtual void addCheckHandler(int, std::function<bool()>) {}
+    virtual MenuItemList* addItemList(Platform::Ui::Hmenu, int, const std::function<void(int)>&,
+                                      std::function<std::vector<std::wstring>()>)
+    {
+        return nullptr;
+    }
 
 protected:
     explicit RootMenu(Platform::Ui::Hmenu menu) : BaseMenu(this, menu) {}

@@ -8,6 +8,7 @@ namespace {
 
 bool enabled = true;
 InputHook hook;
+std::function<void(bool)> menuHook;
 
 }  // namespace
 
@@ -15,6 +16,12 @@ void setWindowInput(bool on, InputHook h)
 {
     enabled = on;
     hook = std::move(h);
+    if (menuHook) menuHook(on);
+}
+
+void setWindowInputMenuHook(std::function<void(bool)> h)
+{
+    menuHook = std::move(h);
 }
 
 bool windowInputEnabled()

@@ -10,7 +10,10 @@ namespace Window {
 
 using InputHook = std::function<bool(Platform::Ui::Hwnd&, uint32_t&, Platform::Ui::WParam&, Platform::Ui::LParam&)>;
 
+// Closing the lock also greys the menu bar (through the hook the window
+// service installs).
 void setWindowInput(bool enabled, InputHook hook);
+void setWindowInputMenuHook(std::function<void(bool enabled)> hook);
 bool windowInputEnabled();
 // True when the lock consumes or drops the message.
 bool windowInputBlocks(Platform::Ui::Hwnd hwnd, uint32_t message, Platform::Ui::WParam wParam,

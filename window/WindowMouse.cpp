@@ -404,6 +404,25 @@ void WindowMouseService::releaseHeldKey()
     h->keyUp();
 }
 
+void WindowMouseService::cancelPress()
+{
+    WindowMouse* p = pressed_;
+    if (p && p->pressed) {
+        p->pressed = false;
+        if (drag_) {
+            drag_ = false;
+            p->cancelDrag();
+        } else {
+            // A click press hears of it too, or a repeat button would repeat
+            // until the next press.
+            p->pressCancel();
+        }
+    }
+    drag_ = false;
+    cursor.wanted = cursor.defaultCursor;
+    cursor.updateWindowCursor();
+}
+
 void WindowMouseService::checkKeyRelease()
 {
     if (!held_) return;

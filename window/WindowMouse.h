@@ -136,6 +136,9 @@ public:
     void leaveHover();
     void leaveDrag();
     void checkKeyRelease();
+    // A shortcut cancels the press in progress: a drag ends with cancelDrag,
+    // a click with pressCancel.
+    void cancelPress();
     // A target waits for the key's release (0x10000: until the focus moves).
     void holdKey(WindowMouse& target, uint32_t key);
     // Popup menus release a held key.

@@ -5,12 +5,16 @@
 #include "core/ProcessFlags.h"
 #include "core/SettingService.h"
 #include "core/Singleton.h"
+#include "core/TranslateService.h"
 #include "edit/EditService.h"
+#include "edit/UndoService.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 #include "resources/Resources.h"
 #include "window/Menu.h"
 #include "window/DropTarget.h"
+#include "window/ShortcutService.h"
 #include "window/WindowInput.h"
 
 namespace Window {
@@ -51,6 +55,24 @@ WindowService::WindowService(WindowMouseService* mouse)
     PopupMenu::owner = manager_;
     if (Event::EventService* e = events_.get())
         e->setCommandHandler(Event::EventCommandType::RefreshWindows, [this](LParam) { updateWindowLayout(); });
+    setWindowMenu(manager_);
+    setWindowInputMenuHook([this](bool enabled) { greyMenus(!enabled); });
+    Platform::Ui::setMessageBoxHooks(
+        {[this] { return manager_; },
+         []() -> std::shared_ptr<void> { return std::make_shared<DisableWindowSection>(); }});
+    if (auto* translate = Translate::translateService()) translate->setRebuildHandler([this] { rebuildMenus(); });
+    if (ShortcutService* shortcuts = ShortcutService::instance()) {
+        shortcuts->runMenuCommand = [this](int id) { runCommand(id); };
+        shortcuts->cancelPress = [this] { mouse_.cancelPress(); };
+        shortcuts->recording = [] {
+            const Undo::UndoService* undo = Undo::UndoService::instance();
+            return undo && undo->recording;
+        };
+        if (!mouse_.hooks.executeShortcut)
+            mouse_.hooks.executeShortcut = [shortcuts](Hwnd, uint32_t vk, uint32_t) {
+                return shortcuts->executeShortcut(vk);
+            };
+    }
     showWindow(manager_, zoom == 1 ? SwMaximize : SwShow);
 }
 
@@ -59,6 +81,13 @@ WindowService::~WindowService()
     destroying_ = true;
     if (PopupMenu::owner == manager_) PopupMenu::owner = 0;
     if (Event::EventService* e = events_.get()) e->setCommandHandler(Event::EventCommandType::RefreshWindows, {});
+    setWindowInputMenuHook({});
+    Platform::Ui::setMessageBoxHooks({});
+    if (auto* translate = Translate::translateService()) translate->setRebuildHandler({});
+    if (ShortcutService* shortcuts = ShortcutService::instance()) {
+        shortcuts->runMenuCommand = {};
+        shortcuts->cancelPress = {};
+    }
     if (Event::commandWindow() == manager_) Event::setCommandWindow(previousCommandWindow_);
     // After a fatal error or for a restart the window stays as it is.
     if (!System::recoverySaved && !System::restartRequested && isWindow(manager_)) destroyWindow(manager_);
@@ -149,6 +178,12 @@ LResult WindowService::windowProc(Hwnd hwnd, uint32_t message, WParam wParam, LP
             }
             return defaultWindowProc(hwnd, message, wParam, lParam);
         }
+        case WmCommand:
+            if (lParam == 0) runCommand(static_cast<int>(wParam & 0xFFFF));
+            return 0;
+        case WmInitMenuPopup:
+            refreshMenus();
+            return 0;
         case WmUser:
             if (Event::EventService* e = events_.get()) e->processEventCommandMessage(wParam, lParam);
             return 0;

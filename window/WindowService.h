@@ -13,6 +13,7 @@
 #include "core/EventService.h"
 #include "media/resource/RenderTargetWindow.h"
 #include "platform/os/Wait.h"
+#include "window/WindowMenuManager.h"
 #include "window/WindowMouse.h"
 
 namespace Window {
@@ -26,7 +27,10 @@ public:
                                              Platform::Ui::LParam lParam) = 0;
 };
 
-class WindowService : public WindowMouse, public WindowProcHook, public Media::RenderTargetWindow {
+class WindowService : public WindowMouse,
+                      public WindowProcHook,
+                      public Media::RenderTargetWindow,
+                      public WindowMenuManager {
 public:
     // What the panels, the menu bar and the footer give the main window once
     // they exist.

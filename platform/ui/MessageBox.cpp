@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/WindowGtk.h"
+
 namespace Platform::Ui {
 
 namespace {
 
 std::atomic<bool> headlessChosen{false};
+MessageBoxHooks boxHooks;
 
 std::string toUtf8(const std::wstring& text)
 {
@@ -90,6 +93,9 @@ int showGtk(const std::wstring& text, const std::wstring& caption, uint32_t type
         gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, messageTypeOf(type), GTK_BUTTONS_NONE, "%s", body.c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), toUtf8(caption).c_str());
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
+    if (boxHooks.owner)
+        if (GtkWidget* owner = Gtk::toplevel(boxHooks.owner()))
+            gtk_window_set_transient_for(GTK_WINDOW(dialog), GTK_WINDOW(owner));
     const auto buttons = buttonsOf(type);
     for (const auto& b : buttons) gtk_dialog_add_button(GTK_DIALOG(dialog), b.label, b.id);
     const int fallback = defaultButton(type);
@@ -127,8 +133,14 @@ void setHeadless(bool headless)
     headlessChosen = headless;
 }
 
+void setMessageBoxHooks(MessageBoxHooks hooks)
+{
+    boxHooks = std::move(hooks);
+}
+
 int messageBox(const std::wstring& text, const std::wstring& caption, uint32_t type)
 {
+    const std::shared_ptr<void> section = boxHooks.section ? boxHooks.section() : nullptr;
     if (hasDisplay()) return showGtk(text, caption, type);
     writeAll(toUtf8(caption) + "\n" + toUtf8(text) + "\n");
     return defaultButton(type);

@@ -5,6 +5,8 @@
 // backend chosen) the caption and text go to standard error and the default
 // button answers at once, so that nothing ever blocks without a screen.
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace Platform::Ui {
@@ -33,6 +35,14 @@ enum : int {
 
 // UI thread only. Returns when the box is closed.
 int messageBox(const std::wstring& text, const std::wstring& caption, uint32_t type);
+
+// The window layer's part in every box: the window the box belongs to (0:
+// none) and a scope held open while it shows (the modal section).
+struct MessageBoxHooks {
+    std::function<uintptr_t()> owner;
+    std::function<std::shared_ptr<void>()> section;
+};
+void setMessageBoxHooks(MessageBoxHooks hooks);
 
 // The button a box of this type answers with when nobody can press one.
 int defaultButton(uint32_t type);

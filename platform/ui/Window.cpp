@@ -885,6 +885,12 @@ WindowData* findOrFail(Hwnd hwnd)
 
 namespace Gtk {
 
+GtkWidget* toplevel(uintptr_t hwnd)
+{
+    const WindowData* d = find(hwnd);
+    return d ? d->window : nullptr;
+}
+
 bool hasWidgets(Hwnd hwnd)
 {
     const WindowData* d = find(hwnd);

@@ -9,6 +9,8 @@ typedef union _GdkEvent GdkEvent;
 
 namespace Platform::Ui::Gtk {
 
+// The window's GtkWindow; null headless.
+GtkWidget* toplevel(uintptr_t hwnd);
 // False headless and for windows without a screen presence.
 bool hasWidgets(Hwnd hwnd);
 // Packs the bar above the drawing area (null removes the present one).

@@ -38,6 +38,7 @@
 #include "render/RenderService.h"
 #include "script/LuaHost.h"
 #include "tests/support/TestSupport.h"
+#include "window/ShortcutService.h"
 #include "window/WindowMouse.h"
 #include "window/WindowService.h"
 
@@ -48,12 +49,12 @@ using TestSupport::writeFile;
 namespace {
 
 const std::vector<std::string> creationOrder = {
-    "Setting::SettingService", "MainThreadPriority",        "Log::LogService",        "Translate::TranslateService",
-    "Plugin::ModuleService",   "Media::ImageService",       "Media::Direct2DService", "Media::Direct3DService",
-    "Media::XAudio2Service",   "Resource::ResourceService", "Event::EventService",    "Window::WindowMouseService",
-    "Window::WindowService",   "Plugin::ScratchBuffers",    "Plugin::InputService",   "Plugin::OutputService",
-    "Plugin::ScriptService",   "Cache::CacheService",       "Effect::EffectService",  "Undo::UndoService",
-    "Edit::EditService",       "Render::RenderService",
+    "Setting::SettingService",    "MainThreadPriority",        "Log::LogService",        "Translate::TranslateService",
+    "Plugin::ModuleService",      "Media::ImageService",       "Media::Direct2DService", "Media::Direct3DService",
+    "Media::XAudio2Service",      "Resource::ResourceService", "Event::EventService",    "Window::ShortcutService",
+    "Window::WindowMouseService", "Window::WindowService",     "Plugin::ScratchBuffers", "Plugin::InputService",
+    "Plugin::OutputService",      "Plugin::ScriptService",     "Cache::CacheService",    "Effect::EffectService",
+    "Undo::UndoService",          "Edit::EditService",         "Render::RenderService",
 };
 
 template <class T>
@@ -74,6 +75,7 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Media::XAudio2Service", alive<Media::XAudio2Service>},
     {"Resource::ResourceService", [] { return Resource::ResourceService::instance() != nullptr; }},
     {"Event::EventService", alive<Event::EventService>},
+    {"Window::ShortcutService", alive<Window::ShortcutService>},
     {"Window::WindowMouseService", alive<Window::WindowMouseService>},
     {"Window::WindowService", alive<Window::WindowService>},
     {"Plugin::ScratchBuffers", alive<Plugin::ScratchBuffers>},

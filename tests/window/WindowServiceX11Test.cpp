@@ -118,14 +118,18 @@ TEST_F(WindowServiceX11, OpensWhereSavedAndSurvivesATargetDeletingItselfInLeftDo
 {
     const Hwnd hwnd = service->getManagerWindow();
     ASSERT_TRUE(pumpUntil([&] { return getClientRect(hwnd).width == 320; }));
+    // The frame is where it was saved; the menu bar lies between its top and
+    // the drawing area.
     const ScreenPoint origin = clientToScreen(hwnd, {0, 0});
     EXPECT_EQ(origin.x, 50);
-    EXPECT_EQ(origin.y, 70);
+    EXPECT_GT(origin.y, 70);
+    EXPECT_LT(origin.y, 70 + 40);
     // The first image shows the style file's background on the screen.
     pumpUntil([] { return false; });
     const std::string shot = std::string(g_get_tmp_dir()) + "/main-window.png";
-    ASSERT_EQ(std::system(("import -window root -crop 320x200+50+70 " + shot).c_str()), 0);
-    FILE* probe = popen("import -window root -crop 1x1+60+80 -depth 8 txt:- | tail -1", "r");
+    ASSERT_EQ(std::system(("import -window root -crop 320x240+50+70 " + shot).c_str()), 0);
+    const std::string at = std::to_string(origin.x + 10) + "+" + std::to_string(origin.y + 10);
+    FILE* probe = popen(("import -window root -crop 1x1+" + at + " -depth 8 txt:- | tail -1").c_str(), "r");
     char line[256] = {};
     ASSERT_NE(probe, nullptr);
     ASSERT_NE(std::fgets(line, sizeof line, probe), nullptr);
@@ -137,7 +141,11 @@ TEST_F(WindowServiceX11, OpensWhereSavedAndSurvivesATargetDeletingItselfInLeftDo
     std::unique_ptr<SelfDeleting> target;
     target = std::make_unique<SelfDeleting>(*mouse, hwnd, target);
     target->downs = &downs;
-    ASSERT_EQ(std::system("xdotool mousemove 80 100 mousedown 1 mousemove 150 160 mouseup 1"), 0);
+    const auto point = [&](int x, int y) { return std::to_string(origin.x + x) + " " + std::to_string(origin.y + y); };
+    ASSERT_EQ(
+        std::system(
+            ("xdotool mousemove " + point(30, 30) + " mousedown 1 mousemove " + point(100, 90) + " mouseup 1").c_str()),
+        0);
     ASSERT_TRUE(pumpUntil([&] { return downs == 1 && getCapture() == 0; }));
     EXPECT_EQ(target, nullptr);
     EXPECT_EQ(mouse->getPressed(), nullptr);
