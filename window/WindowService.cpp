@@ -12,9 +12,10 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
 #include "resources/Resources.h"
-#include "window/Menu.h"
 #include "window/DropTarget.h"
+#include "window/Menu.h"
 #include "window/ShortcutService.h"
+#include "window/WindowClient.h"
 #include "window/WindowInput.h"
 
 namespace Window {
@@ -56,6 +57,13 @@ WindowService::WindowService(WindowMouseService* mouse)
     if (Event::EventService* e = events_.get())
         e->setCommandHandler(Event::EventCommandType::RefreshWindows, [this](LParam) { updateWindowLayout(); });
     setWindowMenu(manager_);
+    // Panels' option menus show as popups.
+    if (!WindowClient::menuHandler())
+        WindowClient::menuHandler() = [](MenuEntryList& list, ScreenPoint) {
+            PopupMenu popup;
+            popup.insertEntries(list);
+            popup.show();
+        };
     setWindowInputMenuHook([this](bool enabled) { greyMenus(!enabled); });
     Platform::Ui::setMessageBoxHooks(
         {[this] { return manager_; },
