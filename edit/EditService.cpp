@@ -2,6 +2,7 @@
 
 #include "core/Singleton.h"
 #include "edit/EditCommand.h"
+#include "edit/ProjectConvert.h"
 #include "edit/Scene.h"
 #include "edit/SetEffectCommand.h"
 #include "edit/UndoService.h"
@@ -25,6 +26,8 @@ EditService::EditService(Event::EventService* events, Undo::UndoService* undo)
     EditCommand::installSetEffectCommand(*this);
     EditCommand::installCreateObjectCommand(*this);
     EditCommand::installAliasCommands(*this);
+    // Number items reading a legacy scene file convert its track texts.
+    Effect::Hooks::setTrackValueConverter(ProjectConvert::convertTrackValue);
     Effect::Hooks::setSceneLookup({[this](int32_t id, std::wstring& name) {
                                        const std::shared_ptr<Scene> scene = project_.findScene(id);
                                        if (scene) name = scene->name;
@@ -64,6 +67,7 @@ EditService::~EditService()
         EditCommand::removeSetEffectCommand();
         EditCommand::removeCreateObjectCommand();
         EditCommand::removeAliasCommands();
+        Effect::Hooks::setTrackValueConverter({});
         Effect::Hooks::setSceneLookup({});
     }
 }

@@ -111,6 +111,9 @@ public:
     // A new scene of a dropped file's format holding the file; false when the
     // file is not supported or no scene was made.
     bool createSceneFromFile(const std::wstring& path);
+    // A legacy scene file as a new current scene; false, with the error box
+    // posted and the project as it was, when its scene section fails.
+    bool loadSceneFromKmoFile(const std::wstring& path);
     // The current scene takes a dropped movie's format.
     void updateSceneSetting(const std::wstring& path);
     // The scene dialog through its hook, its values checked against its

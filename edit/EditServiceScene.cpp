@@ -14,6 +14,7 @@
 #include "edit/EditCommand.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
+#include "edit/ProjectConvert.h"
 #include "edit/Scene.h"
 #include "edit/UpdateSection.h"
 #include "effect/EffectBase.h"
@@ -222,6 +223,28 @@ bool EditService::createSceneFromFile(const std::wstring& path)
         param.path = path;
         param.effect->command(param);
     });
+    return true;
+}
+
+bool EditService::loadSceneFromKmoFile(const std::wstring& path)
+{
+    UpdateSection section(*this);
+    const int32_t id = project_.getFreeSceneId();
+    const std::shared_ptr<Scene> scene = project_.getScene(id);
+    try {
+        ProjectConvert::loadSceneFromKmo(*scene, path);
+    } catch (const std::exception& e) {
+        System::Log::warnW("Edit::EditService::loadSceneFromKmoFile", L"scene not imported. file=%s\n%s", path,
+                           System::String::fromAnsi(e.what()));
+        project_.deleteScene(id);
+        postErrorBox(L"シーンの読み込みに失敗しました");
+        return false;
+    }
+    section.notifySceneChanged = true;
+    section.sceneId = id;
+    setCurrentScene(id);
+    section.scene = currentScene_;
+    System::Log::infoW("Edit::EditService::updateScene", L"set current scnene [%s](%d)", scene->name, id);
     return true;
 }
 

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "core/IniFile.h"
 #include "edit/LayerEntry.h"
 
 namespace Edit {
 
+class GroupNumbering;
 class Object;
+class Scene;
 
 class LayerObjectManager {
 public:
@@ -42,6 +45,12 @@ public:
     // on failure no object is left behind.
     std::shared_ptr<Object>& createObjectWithEffect(const std::wstring& effectName, int32_t layer, int32_t start,
                                                     int32_t end);
+    // An object of a legacy scene file with its effects: 1-based layer and
+    // frames, its group by number. On any error nothing of it stays in the
+    // scene. A layer at or past the limit is refused like a negative one.
+    static std::shared_ptr<Object> loadObjectKmoFile(Scene& scene, const System::IniFile& file,
+                                                     const System::IniFile::SectionRef& section,
+                                                     GroupNumbering& numbering, int32_t slotLimit = layerLimit);
     void moveObjectToLayer(const std::shared_ptr<Object>& object, int32_t layer);
     // Takes the object out of the scene: its layer becomes -1 and its entry
     // drops it at the next update.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/IniFile.h"
 #include "edit/EffectManager.h"
 #include "edit/ItemValueMap.h"
 
@@ -62,6 +63,14 @@ public:
     // The values at key k of the reference object's key layout; with other,
     // keyed by other's items at the same places.
     ItemValueMap captureKeyValues(const Object& reference, int32_t k, const Object* other) const;
+
+    // The effects of a legacy object section S from its sections S.0, S.1, ...
+    void loadEffectKmoFile(const System::IniFile& file, const System::IniFile::SectionRef& section);
+    // Makes this object, which starts just after previous ends on the same
+    // layer, previous's last section: previous then ends where this one does,
+    // keeps its own old end's values at the new key point and takes this
+    // object's end values at its end. False (nothing changed) otherwise.
+    bool join(Object& previous);
 
     std::shared_ptr<Group> group;
     uint64_t serial;

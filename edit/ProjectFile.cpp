@@ -35,7 +35,7 @@ namespace {
 constexpr const char* objectPlace = "Edit::LayerObjectManager::loadObjectIniFile";
 // A control's "every layer below" reaches this many layers; a higher index
 // only comes from a damaged file, and its empty slots would exhaust memory.
-constexpr int32_t layerCountLimit = 1000000;
+constexpr int32_t layerCountLimit = LayerObjectManager::layerLimit;
 // Far more scenes than a project can hold, far from the ends of the range.
 constexpr int32_t displayOrderLimit = 1000000000;
 // The camera values the file holds, and their defaults.

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/IniFile.h"
 #include "edit/CameraView.h"
 #include "edit/FrameZoom.h"
 #include "edit/LayerObjectManager.h"
@@ -46,6 +47,9 @@ public:
     // A duplicate of the other scene's format, display state and objects;
     // name, id, undo history and display order stay, the selection is empty.
     void copyFrom(const Scene& source);
+    // The "kelmat" section of a legacy scene file: the name (the scene's
+    // default name when empty), size, rate and audio rate.
+    void loadKmoSection(const System::IniFile::SectionRef& section, const std::wstring& name);
 
     void addSelection(const std::shared_ptr<Object>& object);
     // False when the object was already selected; otherwise selects it with
