@@ -6,6 +6,7 @@
 #include "edit/EditService.h"
 #include "edit/UndoService.h"
 #include "effect/BuiltinEffects.h"
+#include "effect/EffectHooks.h"
 #include "effect/EffectService.h"
 #include "effect/ScriptEffect.h"
 #include "filters/BuiltinFilters.h"
@@ -14,6 +15,7 @@
 #include "media/ImageService.h"
 #include "media/XAudio2Service.h"
 #include "media/resource/ResourceService.h"
+#include "media/resource/YUVformat.h"
 #include "objects/ObjectConstructors.h"
 #include "platform/ui/MessageQueue.h"
 #include "plugin/ExternalInputPlugin.h"
@@ -178,12 +180,17 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
              builtins.merge(Filters::builtinConstructors());
              builtins.merge(Script::builtinConstructors());
              Effect::setBuiltinConstructors(std::move(builtins));
+             // The YUV item reads and writes colour spaces by these names.
+             std::vector<std::wstring> yuvNames;
+             for (const auto& entry : Media::YUVformat::yuvToRgb().entries) yuvNames.push_back(entry.name);
+             Effect::Hooks::setYuvSettingNames(std::move(yuvNames));
              System::acquireInstance<Effect::EffectService>(settings ? &settings->effectConfig : nullptr);
              Filters::installHooks();
          },
          [] {
              Filters::withdrawHooks();
              releaseOf<Effect::EffectService>()();
+             Effect::Hooks::setYuvSettingNames({});
          }},
         {"Undo::UndoService", [] { System::acquireInstance<Undo::UndoService>(); }, releaseOf<Undo::UndoService>()},
         {"Edit::EditService",

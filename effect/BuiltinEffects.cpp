@@ -1,5 +1,6 @@
 #include "effect/BuiltinEffects.h"
 
+#include <algorithm>
 #include <array>
 
 #include "effect/BuiltinCatalogue.h"
@@ -78,6 +79,15 @@ std::unique_ptr<EffectItem> makeItem(EffectBase& owner, const ItemSpec& entry,
             if (entry.playRange) {
                 // The play range: two values, both 0 (the whole media from its start).
                 if (MovementBase* range = MovementDirectory::movieRange()) number->setMovement(*range);
+                number->movementMenuHook = [](std::vector<MovementDefine*>& list) {
+                    EffectService* service = EffectService::instance();
+                    if (!service) return;
+                    try {
+                        MovementDefine* range = &service->findMovement(L"再生範囲");
+                        if (std::find(list.begin(), list.end(), range) == list.end()) list.push_back(range);
+                    } catch (const std::exception&) {
+                    }
+                };
             }
             item = std::move(number);
             break;

@@ -63,6 +63,7 @@ public:
         EffectItem* item = nullptr;            // code 1
         std::wstring path;                     // code 2
         std::shared_ptr<Edit::Object> source;  // code 3: the object the piece was split from
+        int32_t frame = 0;                     // codes 4 and 5: the start or end frame before the drag
         int32_t track = 0;                     // code 6
     };
 

@@ -3,6 +3,7 @@
 // count its movement keeps), stored as integers in step units, and the
 // movement that carries the value from key point to key point.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "effect/EffectItem.h"
@@ -11,6 +12,7 @@
 namespace Effect {
 
 class MovementBase;
+class MovementDefine;
 class EffectItemNumberGroup;
 
 class EffectItemNumber : public EffectItem {
@@ -89,6 +91,9 @@ public:
     EffectItemNumberGroup* group = nullptr;
     bool shown = true;
     const wchar_t* label = nullptr;
+    // Extends the movements the menu offers for this item (play positions add
+    // the play range, which is listed nowhere else).
+    std::function<void(std::vector<MovementDefine*>& list)> movementMenuHook;
 
 protected:
     EffectItemNumber(const EffectItemNumber& other) = default;

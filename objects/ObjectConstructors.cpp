@@ -1,5 +1,6 @@
 #include "objects/ObjectConstructors.h"
 
+#include "objects/MovieSources.h"
 #include "objects/Outputs.h"
 #include "objects/Sources.h"
 #include "objects/TextSource.h"
@@ -20,7 +21,9 @@ Effect::BuiltinConstructorTable constructors()
 {
     // In catalogue order.
     return {
+        {Effect::ItemOnly::MovieLoad::typeName, make<Effect::MovieLoadEffect>},
         {Effect::ItemOnly::ImageLoad::typeName, make<Effect::ImageLoadEffect>},
+        {Effect::ItemOnly::AudioLoad::typeName, make<Effect::AudioLoadEffect>},
         {Effect::ItemOnly::TextInput::typeName, make<Effect::TextInputEffect>},
         {Effect::ItemOnly::FigureLoad::typeName, make<Effect::FigureLoadEffect>},
         {Effect::ItemOnly::VideoOutput::typeName, make<Effect::VideoOutputEffect>},

@@ -227,6 +227,7 @@ void InputService::updateExtTypeList()
     audio_ = std::move(audio);
     image_ = std::move(image);
     lock.unlock();
+    generation_.fetch_add(1, std::memory_order_acq_rel);
     if (hooked == this) {
         Effect::RegistryHooks::setFileFilter(Effect::Catalogue::FileFilter::Video, videoFilter());
         Effect::RegistryHooks::setFileFilter(Effect::Catalogue::FileFilter::Audio, audioFilter());
@@ -293,6 +294,7 @@ std::shared_ptr<InputFile> InputService::getVideoOrAudioFile(const std::wstring&
 void InputService::closeAllFiles()
 {
     cache_.clear();
+    generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 std::wstring InputService::makeMultiTrackFileName(const std::wstring& path, uint32_t track)

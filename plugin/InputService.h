@@ -5,6 +5,7 @@
 // least-recently-used cache so that the media caches reading a file frame by
 // frame do not reopen it. It publishes the extension lists and file-dialog
 // filters of video, audio and still images.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -107,7 +108,12 @@ public:
     // are kept in the cache.
     std::shared_ptr<InputFile> getInputFile(const std::wstring& name, int32_t kind);
     std::shared_ptr<InputFile> getVideoOrAudioFile(const std::wstring& name);
+    // Also raises the generation: what was read of the files may be stale.
     void closeAllFiles();
+
+    // Rises whenever the readers' order or extensions change or the open
+    // files are dropped; never 0, so a holder of 0 always reads again.
+    int32_t generation() const { return generation_.load(std::memory_order_acquire); }
 
     static std::wstring makeMultiTrackFileName(const std::wstring& path, uint32_t track);
 
@@ -146,6 +152,7 @@ private:
     std::unique_ptr<System::Config::SectionBinding> binding_;
 
     FileHandleCache cache_{20};
+    std::atomic<int32_t> generation_{1};
 
     // Guards the reader list, the extension lists and the filters: rebuilt
     // on the UI thread while cache workers may be opening files.
