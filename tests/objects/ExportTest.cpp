@@ -19,13 +19,19 @@ extern "C" {
 #include "effect/EffectItemFile.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemSelect.h"
+#include "effect/EffectItemText.h"
 #include "effect/MovementDirectory.h"
+#include "media/ConstantBuffer.h"
 #include "media/Direct2DService.h"
+#include "media/TextDraw.h"
 #include "objects/Outputs.h"
 #include "objects/Sources.h"
+#include "objects/TextSource.h"
 #include "plugin/InputService.h"
 #include "plugin/output/AviFileSave.h"
 #include "render/CacheService.h"
+#include "tests/media/resource/Half.h"
+#include "tests/objects/TextFonts.h"
 #include "tests/plugin/output/OutputFixture.h"
 #include "tests/support/TestImages.h"
 
@@ -97,12 +103,9 @@ Decoded decode(const std::string& path)
     return out;
 }
 
-// The 2D service before the GPU service, which draws figures through it.
-struct Drawing {
-    Media::Direct2DService direct2D;
-};
-
-class FirstExport : public Drawing, public OutputTest::OutputFixture {
+// The 2D service (with the test fonts) before the GPU service, which draws
+// figures and text through it.
+class FirstExport : public TextTest::Fonts, public OutputTest::OutputFixture {
 protected:
     FirstExport()
     {
@@ -123,7 +126,7 @@ protected:
     std::unique_ptr<Cache::CacheService> caches;
 };
 
-TEST_F(FirstExport, BackgroundFigureAndAMovingImageOnAddExportFrameByFrame)
+TEST_F(FirstExport, BackgroundFigureAMovingImageOnAddAndATextExportFrameByFrame)
 {
     scene().width = 32;
     scene().height = 16;
@@ -157,6 +160,41 @@ TEST_F(FirstExport, BackgroundFigureAndAMovingImageOnAddExportFrameByFrame)
         .value = 1;
     place(1, 0, 29, {image, output});
 
+    // A text above, its top left moving one pixel a frame from (-4, 2), in and out of the frame's edges.
+    auto text = std::make_shared<Effect::TextInputEffect>();
+    auto& font = *dynamic_cast<Effect::EffectItemFontSelect*>(text->findItem(L"フォント"));
+    font.value = font.list->getValue(L"Toriva Colr Test");
+    dynamic_cast<Effect::EffectItemText&>(*text->findItem(L"テキスト")).text = L"B";
+    dynamic_cast<Effect::EffectItemNumber&>(*text->findItem(L"サイズ")).setValue(10, 0);
+    text->findItem(L"文字色")->fromString("ffc828");
+    auto textOutput = std::make_shared<Effect::VideoOutputEffect>();
+    auto& textX = item<Effect::EffectItemNumber>(*textOutput, L"X");
+    textX.setMovement(*Effect::MovementDirectory::linearSpeed());
+    textX.resizeValues(2);
+    textX.setValue(-20, 0);
+    textX.setValue(9, 1);
+    item<Effect::EffectItemNumber>(*textOutput, L"Y").setValue(-6, 0);
+    place(2, 0, 29, {text, textOutput});
+    // The text drawer's own picture of it, premultiplied.
+    auto drawing = text->makeDrawing(L"B", nullptr);
+    drawing->draw->drawText(nullptr);
+    const int textWidth = drawing->draw->pictureWidth(), textHeight = drawing->draw->pictureHeight();
+    std::vector<uint16_t> textPixels(static_cast<size_t>(textWidth) * textHeight * 4);
+    {
+        std::unique_ptr<Media::ResourceBuffer> picture;
+        {
+            Platform::Gpu::GpuLock lock;
+            picture = std::make_unique<Media::ResourceBuffer>(textWidth, textHeight);
+        }
+        drawing->draw->drawToBuffer(*picture);
+        Platform::Gpu::GpuLock lock;
+        Media::CpuAccessBuffer::readBack(picture->texture, textPixels.data(), static_cast<uint32_t>(textWidth) * 8);
+    }
+    const auto textAt = [&](int u, int v, int c) {
+        if (u < 0 || v < 0 || u >= textWidth || v >= textHeight) return 0.0f;
+        return Half::toFloat(textPixels[(static_cast<size_t>(v) * textWidth + u) * 4 + c]);
+    };
+
     avi().videoType = L"RGB24bit";
     exportTo(0, dir.wfile(L"first.avi"));
     ASSERT_TRUE(errors.empty()) << errors.front();
@@ -170,7 +208,7 @@ TEST_F(FirstExport, BackgroundFigureAndAMovingImageOnAddExportFrameByFrame)
     for (size_t f = 0; f < d.frames.size(); ++f) {
         // The picture's left edge: frame centre 16, minus half its width, plus X.
         const int left = 16 - 2 + (-10 + static_cast<int>(f));
-        int wrong = 0;
+        int wrong = 0, inked = 0;
         for (int yy = 0; yy < 16; ++yy)
             for (int xx = 0; xx < 32; ++xx) {
                 const uint8_t* got = &d.frames[f][(static_cast<size_t>(yy) * 32 + xx) * 3];
@@ -178,9 +216,19 @@ TEST_F(FirstExport, BackgroundFigureAndAMovingImageOnAddExportFrameByFrame)
                 const int u = xx - left, v = yy - 7;
                 if (u >= 0 && u < 4 && v >= 0 && v < 2)
                     for (int c = 0; c < 3; ++c) expected[c] += p.pixel(u, v)[c];
+                // The text over both, premultiplied.
+                const int tu = xx - (-4 + static_cast<int>(f)), tv = yy - 2;
+                const float ta = textAt(tu, tv, 3);
+                inked += ta > 0.5f;
+                for (int c = 0; c < 3; ++c) {
+                    const float below = static_cast<float>(std::min(expected[c], 255));
+                    expected[c] = static_cast<int>(std::lround(textAt(tu, tv, c) * 255 + below * (1 - ta)));
+                }
                 for (int c = 0; c < 3; ++c) wrong += std::abs(got[c] - expected[c]) > 1;
             }
         EXPECT_EQ(wrong, 0) << "frame " << f;
+        // At least five columns of the test font's 8 x 8 square are in the frame at every step.
+        EXPECT_GE(inked, 5 * 8) << "frame " << f;
     }
 }
 

@@ -29,7 +29,7 @@
 #include "objects/Outputs.h"
 #include "objects/TextSource.h"
 #include "script/LuaHost.h"
-#include "tests/platform/text/TestFonts.h"
+#include "tests/objects/TextFonts.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/support/TestSupport.h"
 
@@ -91,35 +91,7 @@ public:
     std::vector<Effect::ScriptEffect*> effects;
 };
 
-// The fonts before the GPU: with the settings in place the 2D service
-// registers the test fonts, which fix the font list.
-struct Fonts {
-    Fonts()
-    {
-        (void)TestFonts::configured;
-        std::filesystem::create_directories(dir.file("data"));
-        std::filesystem::create_directories(dir.file("install"));
-        TestSupport::writeFile(dir.file("install/style.conf"),
-                               "[Layout]\nSettingItemHeight=20\nExplorerHeaderHeight=24\nListItemHeight=18\n"
-                               "[Font]\nDefaultFamily=Noto Sans CJK JP\n");
-        folders.data = dir.wfile(L"data");
-        folders.install = dir.wfile(L"install");
-        folders.measure = [] { return Platform::Os::SystemMetrics(); };
-        settings = std::make_unique<Setting::SettingService>(folders);
-        direct2D = std::make_unique<Media::Direct2DService>();
-    }
-    ~Fonts()
-    {
-        direct2D.reset();
-        settings.reset();
-    }
-    TestSupport::TempDir dir;
-    Setting::SettingFolders folders;
-    std::unique_ptr<Setting::SettingService> settings;
-    std::unique_ptr<Media::Direct2DService> direct2D;
-};
-
-class TextSource : public Fonts, public RenderTest::RenderFixture {
+class TextSource : public TextTest::Fonts, public RenderTest::RenderFixture {
 protected:
     TextSource()
     {
