@@ -32,6 +32,7 @@ void trace(std::size_t size)
     busy.clear(std::memory_order_release);
     tracing = false;
 }
+thread_local uint64_t threadAllocations = 0;
 }  // namespace
 
 namespace Bench {
@@ -49,12 +50,18 @@ void traceAllocations(const char* path, int limit)
     traceLeft = limit;
 }
 
+uint64_t threadAllocationCount()
+{
+    return threadAllocations;
+}
+
 }  // namespace Bench
 
 void* operator new(std::size_t size)
 {
     allocations.fetch_add(1, std::memory_order_relaxed);
     if (traceLeft.load(std::memory_order_relaxed) > 0 && !tracing && traceLeft.fetch_sub(1) > 0) trace(size);
+    ++threadAllocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }

@@ -10,5 +10,8 @@ uint64_t allocationCount();
 // backtrace_symbols_fd lines, each stack headed "=== size") to the file, to
 // find what a loop still allocates; a second call starts a new file.
 void traceAllocations(const char* path, int limit);
+// The allocations of the calling thread alone, to tell one stage's from the
+// rest of a request's.
+uint64_t threadAllocationCount();
 
 }  // namespace Bench

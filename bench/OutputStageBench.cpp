@@ -5,9 +5,12 @@
 // program and one read-back from one thread under one lock: target 1.2x,
 // also with two sprites on 加算 (each with its frame copy). Allocations
 // after the first frame (target 0). And mixAudio against a plain loop of the
-// same multiply-adds (target 1).
+// same multiply-adds (target 1). The allocations are counted apart for the
+// output stage (the outputs' drawing and placement) and for the rest of the
+// request (the render core's walk, tasks and callback).
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -69,6 +72,47 @@ void setNumber(Effect::BuiltinEffect& effect, const wchar_t* name, double value)
 {
     dynamic_cast<Effect::EffectItemNumber&>(*effect.findItem(name)).setValue(value, 0);
 }
+
+// The real output with its calls' allocations counted apart, on whichever
+// worker thread makes them.
+class CountedOutput : public Effect::EffectBase {
+public:
+    explicit CountedOutput(std::shared_ptr<Effect::VideoOutputEffect> inner)
+        : EffectBase(inner->name, inner->kind, inner->media), inner(std::move(inner))
+    {
+    }
+    void outputVideo(Render::ObjectContext& ctx, Media::ResourceBuffer& image) override
+    {
+        Counted counted;
+        inner->outputVideo(ctx, image);
+    }
+    void getOutputView(Render::ObjectContext& ctx, Render::OutputView& view) override
+    {
+        Counted counted;
+        inner->getOutputView(ctx, view);
+    }
+    void collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height) override
+    {
+        Counted counted;
+        inner->collectAnchor(ctx, width, height);
+    }
+    std::shared_ptr<EffectBase> create() override { return nullptr; }
+
+    static inline std::atomic<uint64_t> allocations{0};
+    const std::shared_ptr<Effect::VideoOutputEffect> inner;
+
+private:
+    // The outermost call counts: drawing asks for the placement again.
+    struct Counted {
+        Counted() : start(depth++ == 0 ? Bench::threadAllocationCount() : 0) {}
+        ~Counted()
+        {
+            if (--depth == 0) allocations.fetch_add(Bench::threadAllocationCount() - start, std::memory_order_relaxed);
+        }
+        static inline thread_local int depth = 0;
+        const uint64_t start;
+    };
+};
 
 std::wstring defaultsFile(const char* name)
 {
@@ -157,7 +201,8 @@ struct Environment {
             setNumber(*output, L"Y", s.y);
             setNumber(*output, L"透明度", (1.0 - s.alpha) * 100.0);
             if (added && l >= 4) dynamic_cast<Effect::EffectItemSelect&>(*output->findItem(L"合成モード")).value = 1;
-            place(l, 0, 299, {source, output});
+            kept.push_back(output);
+            place(l, 0, 299, {source, std::make_shared<CountedOutput>(output)});
         }
         scene().updateLayers();
     }
@@ -289,11 +334,13 @@ void BM_C1ThroughTheOutputStage(benchmark::State& state)
     env.workerFrame(150, true);
     direct.frameTime(env, added);
     double workers = 0, reference = 0, frames = 0;
-    uint64_t allocated = 0;
+    uint64_t allocated = 0, output = 0;
     for (auto _ : state) {
         const uint64_t before = Bench::allocationCount();
+        const uint64_t outputBefore = CountedOutput::allocations.load();
         workers += env.workerFrame(150, true);
         allocated += Bench::allocationCount() - before;
+        output += CountedOutput::allocations.load() - outputBefore;
         reference += direct.frameTime(env, added);
         ++frames;
     }
@@ -302,6 +349,9 @@ void BM_C1ThroughTheOutputStage(benchmark::State& state)
     state.counters["ratio"] = workers / reference;
     state.counters["target"] = 1.2;
     state.counters["allocations_per_frame"] = static_cast<double>(allocated) / frames;
+    state.counters["output_stage_allocations_per_frame"] = static_cast<double>(output) / frames;
+    state.counters["output_stage_target"] = 0;
+    state.counters["request_path_allocations_per_frame"] = static_cast<double>(allocated - output) / frames;
 }
 BENCHMARK(BM_C1ThroughTheOutputStage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 

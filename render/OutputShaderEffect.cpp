@@ -74,6 +74,29 @@ struct OutputShaderEffect::Pass {
     Media::ResourceBuffer* target = nullptr;
 };
 
+const std::shared_ptr<Gpu::ShaderResourceView>& OutputShaderEffect::viewFor(Media::ResourceBuffer& image)
+{
+    if (image.shaderResourceView) return image.shaderResourceView;
+    // Anything the device would refuse a view gets its own, which fails as it should.
+    if (!image.texture || !(image.texture->desc().bindFlags & Gpu::Bind::shaderResource)) {
+        image.createShaderResourceView();
+        return image.shaderResourceView;
+    }
+    if (!imageView_) Media::Direct3DService::Get().device->createShaderResourceView(image.texture, imageView_);
+    if (!imageView_) {
+        image.createShaderResourceView();
+        return image.shaderResourceView;
+    }
+    imageView_->texture = image.texture;
+    return imageView_;
+}
+
+void OutputShaderEffect::releaseView()
+{
+    // The texture goes back to its pool with its image.
+    if (imageView_) imageView_->texture.reset();
+}
+
 void OutputShaderEffect::drawPass(const Pass& pass)
 {
     Media::ResourceBuffer& image = *pass.image;
@@ -128,8 +151,7 @@ void OutputShaderEffect::drawPass(const Pass& pass)
     d3d.setVertexShader(list.objectVertex);
     d3d.setPixelShader(list.objectPixel);
 
-    if (!image.shaderResourceView) image.createShaderResourceView();
-    context.psSetShaderResource(0, image.shaderResourceView);
+    context.psSetShaderResource(0, viewFor(image));
     if (under) context.psSetShaderResource(1, under->shaderResourceView);
     context.omSetRenderTargets(1, &targetView);
     context.rsSetViewport({0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f});
@@ -139,6 +161,7 @@ void OutputShaderEffect::drawPass(const Pass& pass)
     context.psSetShaderResource(0, nullptr);
     context.psSetShaderResource(1, nullptr);
     context.omSetRenderTargets(0, nullptr);
+    releaseView();
 }
 
 void OutputShaderEffect::drawObject(Render::ObjectContext& ctx, Media::RenderBuffer& frame,
@@ -230,8 +253,9 @@ void OutputShaderEffect::drawDirect(Render::ObjectContext& ctx, Media::RenderBuf
             int32_t unused;
         } constants{view.alpha, {ox, oy}, 0};
         context.updateSubresource(list.constantBuffer, &constants);
-        Media::FrameDraw::draw(list.pixelShaders[10], frame, image, list.constantBuffer, blendStates->get(blendOver),
-                               &area);
+        context.psSetConstantBuffer(0, list.constantBuffer);
+        Media::FrameDraw::draw(list.pixelShaders[10], frame, viewFor(image), blendStates->get(blendOver), &area);
+        releaseView();
         return;
     }
     const struct {
@@ -242,8 +266,10 @@ void OutputShaderEffect::drawDirect(Render::ObjectContext& ctx, Media::RenderBuf
     Media::ResourceBuffer& under = frame.copyAreaToPool(area);
     context.updateSubresource(list.constantBuffer, &constants);
     context.psSetConstantBuffer(0, list.constantBuffer);
-    Media::FrameDraw::draw(list.pixelShaders[Resource::ShaderList::blendComposeOffset], frame, image, under,
-                           blendStates->get(blend >= 20 ? blendReplace : blendOver), &area);
+    if (!under.shaderResourceView) under.createShaderResourceView();
+    Media::FrameDraw::draw(list.pixelShaders[Resource::ShaderList::blendComposeOffset], frame, viewFor(image),
+                           under.shaderResourceView, blendStates->get(blend >= 20 ? blendReplace : blendOver), &area);
+    releaseView();
 }
 
 }  // namespace Effect

@@ -6,6 +6,7 @@
 // The 3D paths (depth, normals, shadows, lighting) come with 3D drawing;
 // here an object under a camera is drawn flat through the camera's matrix.
 #include <cstdint>
+#include <memory>
 
 #include "media/resource/ResourceMixins.h"
 #include "platform/math/Matrix.h"
@@ -16,7 +17,8 @@ class ResourceBuffer;
 }  // namespace Media
 namespace Platform::Gpu {
 class SamplerState;
-}
+class ShaderResourceView;
+}  // namespace Platform::Gpu
 
 namespace Render {
 class ObjectContext;
@@ -52,6 +54,13 @@ public:
 private:
     struct Pass;
     void drawPass(const Pass& pass);
+    // The image's view for one draw: its own when it has one, else the view
+    // this effect keeps, pointed at the image's texture until the draw ends,
+    // so that the new image a source hands over every frame costs no view.
+    const std::shared_ptr<Platform::Gpu::ShaderResourceView>& viewFor(Media::ResourceBuffer& image);
+    void releaseView();
+
+    std::shared_ptr<Platform::Gpu::ShaderResourceView> imageView_;
 };
 
 }  // namespace Effect

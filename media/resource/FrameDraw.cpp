@@ -88,6 +88,12 @@ void draw(PixelShader& shader, RenderBuffer& target, const View& source, const P
     pass(shader, targetOf(target), source, nullptr, nullptr, blend, nullptr, area);
 }
 
+void draw(PixelShader& shader, RenderBuffer& target, const View& source0, const View& source1,
+          const PixelShader::BlendState& blend, const Area* area)
+{
+    pass(shader, targetOf(target), source0, source1, nullptr, blend, nullptr, area);
+}
+
 void draw(PixelShader& shader, ResourceBuffer& target, RenderBuffer& source, const Area* area)
 {
     pass(shader, targetOf(target), source.createShaderResourceView(), nullptr, nullptr, nullptr, nullptr, area);

@@ -31,6 +31,8 @@ void draw(PixelShader& shader, RenderBuffer& target, ResourceBuffer& source0, Re
           const PixelShader::BlendState& blend, const Area* area = nullptr);
 void draw(PixelShader& shader, RenderBuffer& target, const View& source, const PixelShader::BlendState& blend,
           const Area* area = nullptr);
+void draw(PixelShader& shader, RenderBuffer& target, const View& source0, const View& source1,
+          const PixelShader::BlendState& blend, const Area* area = nullptr);
 // A frame as the source of a pass into a GPU image, with the default blend state.
 void draw(PixelShader& shader, ResourceBuffer& target, RenderBuffer& source, const Area* area = nullptr);
 
