@@ -3,13 +3,20 @@
 #include <algorithm>
 #include <cmath>
 
+#include "edit/Layer.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
+#include "effect/MovementDirectory.h"
 #include "filters/BokashiFilter.h"
 #include "media/ResourceBuffer.h"
 #include "media/resource/ResourceService.h"
 #include "platform/gpu/GpuLock.h"
+#include "render/AnchorEvent.h"
+#include "render/AnchorList.h"
 #include "render/ObjectContext.h"
 #include "shaders/ClipKeyColorShaders.h"
 
@@ -35,6 +42,11 @@ const std::shared_ptr<Platform::Gpu::BlendState>& blendState(int index)
 float floatOf(const EffectItemNumber& item, const Effect::ValueContext& values)
 {
     return static_cast<float>(item.getValue(values));
+}
+
+EffectItemNumberGroup* anchorGroupOf(BuiltinEffect& effect)
+{
+    return dynamic_cast<EffectItemNumberGroup*>(effect.findItem(L"Group"));
 }
 
 }  // namespace
@@ -74,6 +86,65 @@ std::unique_ptr<ResourceBuffer> ClipFilter::filterVideo(Render::ObjectContext& c
     return output;
 }
 
+void ClipFilter::collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height)
+{
+    if (!ctx.anchors || !ctx.scene || !ctx.object || hide) return;
+    if (ctx.scene->focusObject != ctx.object) return;
+    if (ctx.scene->getLayer(ctx.layer).layer->lock) return;
+    const auto& effects = ctx.object->effects;
+    const auto self = std::find_if(effects.begin(), effects.end(),
+                                   [this](const std::shared_ptr<EffectBase>& e) { return e.get() == this; });
+    if (self == effects.end()) return;
+    const Edit::Object& object = *ctx.object;
+    // The last key at the object's last frame, the key on which the frame
+    // lies, else every editable key.
+    int32_t key = EffectItemNumber::wholeObjectKey;
+    if (ctx.frame == object.end) {
+        key = object.midPointCount() + 1;
+    } else {
+        for (int32_t k = 0; k <= object.midPointCount(); ++k)
+            if (object.keyFrame(k) == ctx.frame) key = k;
+    }
+    const Render::OutputView view = ctx.getOutputView();
+    const Platform::Math::Matrix4 m = view.getWorldMatrix() * view.getViewMatrix();
+    const auto values = ctx.valueContext();
+    const MovementBase* fixed = MovementDirectory::noMovePointer();
+    const float w = static_cast<float>(width) * 0.5f, h = static_cast<float>(height) * 0.5f;
+    const struct {
+        EffectItemNumber& item;
+        float x, y;
+        int32_t flag;
+    } handles[] = {{left_, -w, 0, handleLeft},
+                   {top_, 0, -h, handleTop},
+                   {right_, w, 0, handleRight},
+                   {bottom_, 0, h, handleBottom}};
+    for (const auto& handle : handles) {
+        if (handle.item.movement != fixed && !handle.item.isKeyEditable(values)) continue;
+        Anchor::AnchorItem& item =
+            ctx.anchors->addSmallPoint(ctx.object, *self, key, {handle.x, handle.y, 0}, m, handle.flag);
+        item.matrix = m;
+        item.data0 = item.data1 = {handle.x, handle.y, 0, 1};
+    }
+}
+
+bool ClipFilter::anchorEvent(Anchor::AnchorEvent& event)
+{
+    if (event.code != Anchor::AnchorEvent::codeDrag) return false;
+    Platform::Math::Vector4 moved;
+    if (!event.getMovedPosition(moved, event.data0, event.matrix, static_cast<float>(event.lastX),
+                                static_cast<float>(event.lastY)))
+        return true;
+    const double dx = moved.x - event.data1.x, dy = moved.y - event.data1.y;
+    const int32_t mids = event.object ? event.object->midPointCount() : 0;
+    bool changed = false;
+    if (event.flags & handleLeft) changed |= left_.addValueBySection(event.index, mids, dx);
+    if (event.flags & handleRight) changed |= right_.addValueBySection(event.index, mids, -dx);
+    if (event.flags & handleTop) changed |= top_.addValueBySection(event.index, mids, dy);
+    if (event.flags & handleBottom) changed |= bottom_.addValueBySection(event.index, mids, -dy);
+    if (changed) event.data1 = {moved.x, moved.y, event.data1.z, moved.w};
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 
 LineClipFilter::CommonResource::CommonResource()
@@ -93,12 +164,24 @@ LineClipFilter::CommonResource::~CommonResource()
 
 LineClipFilter::LineClipFilter()
     : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+      MoveXYAnchorEffect(static_cast<EffectBase&>(*this)),
       x_(Filters::number(*this, L"中心X")),
       y_(Filters::number(*this, L"中心Y")),
       angle_(Filters::number(*this, L"角度")),
       blur_(Filters::number(*this, L"ぼかし")),
       width_(Filters::number(*this, L"幅"))
 {
+    anchorGroup = anchorGroupOf(*this);
+}
+
+void LineClipFilter::collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height)
+{
+    MoveXYAnchorEffect::collectAnchor(ctx, width, height);
+}
+
+bool LineClipFilter::anchorEvent(Anchor::AnchorEvent& event)
+{
+    return MoveXYAnchorEffect::anchorEvent(event);
 }
 
 void LineClipFilter::createCommonResource()
@@ -163,6 +246,7 @@ AngleClipFilter::CommonResource::~CommonResource()
 
 AngleClipFilter::AngleClipFilter()
     : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+      MoveXYAnchorEffect(static_cast<EffectBase&>(*this)),
       x_(Filters::number(*this, L"中心X")),
       y_(Filters::number(*this, L"中心Y")),
       start_(Filters::number(*this, L"基準角")),
@@ -170,6 +254,17 @@ AngleClipFilter::AngleClipFilter()
       blur_(Filters::number(*this, L"ぼかし")),
       centred_(Filters::check(*this, L"基準角を中央にする"))
 {
+    anchorGroup = anchorGroupOf(*this);
+}
+
+void AngleClipFilter::collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height)
+{
+    MoveXYAnchorEffect::collectAnchor(ctx, width, height);
+}
+
+bool AngleClipFilter::anchorEvent(Anchor::AnchorEvent& event)
+{
+    return MoveXYAnchorEffect::anchorEvent(event);
 }
 
 void AngleClipFilter::createCommonResource()
@@ -253,6 +348,7 @@ MaskFilter::CommonResource::~CommonResource()
 
 MaskFilter::MaskFilter()
     : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+      MoveXYAnchorEffect(static_cast<EffectBase&>(*this)),
       x_(Filters::number(*this, L"X")),
       y_(Filters::number(*this, L"Y")),
       angle_(Filters::number(*this, L"回転")),
@@ -263,6 +359,17 @@ MaskFilter::MaskFilter()
       invert_(Filters::check(*this, L"マスクの反転")),
       fit_(Filters::check(*this, L"元のサイズに合わせる"))
 {
+    anchorGroup = anchorGroupOf(*this);
+}
+
+void MaskFilter::collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height)
+{
+    MoveXYAnchorEffect::collectAnchor(ctx, width, height);
+}
+
+bool MaskFilter::anchorEvent(Anchor::AnchorEvent& event)
+{
+    return MoveXYAnchorEffect::anchorEvent(event);
 }
 
 void MaskFilter::createCommonResource()

@@ -11,6 +11,7 @@
 #include "filters/FilterCommon.h"
 #include "media/Direct3DService.h"
 #include "media/Shader.h"
+#include "render/AnchorEffect.h"
 
 namespace Effect {
 
@@ -21,16 +22,24 @@ class EffectItemMaskSelect;
 class ClipFilter : public BuiltinEffect {
 public:
     TORIVA_FILTER_CLASS(ClipFilter)
+    // The handles' flags, one per side.
+    enum Handle : int32_t { handleLeft = 0x20, handleRight = 0x40, handleTop = 0x80, handleBottom = 0x100 };
+
     ClipFilter();
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
+    // A handle in the middle of each side of the final image, for the sides
+    // whose number may change at the frame (focus object only).
+    void collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height) override;
+    // Drags move the side under the handle with it.
+    bool anchorEvent(Anchor::AnchorEvent& event) override;
 
 private:
     EffectItemNumber &top_, &bottom_, &left_, &right_;
     EffectItemCheck& keepCentre_;
 };
 
-class LineClipFilter : public BuiltinEffect, public Media::Direct3DInstance {
+class LineClipFilter : public BuiltinEffect, public MoveXYAnchorEffect, public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(LineClipFilter)
     struct CommonResource {
@@ -53,6 +62,9 @@ public:
     void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
+    // The centre point of the anchor base.
+    void collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height) override;
+    bool anchorEvent(Anchor::AnchorEvent& event) override;
 
     // Clears, in place, the side of the line through the centre (pixels from
     // the image centre) that the angle turns away from (angle 0 keeps the
@@ -68,7 +80,7 @@ private:
     std::shared_ptr<CommonResource> common_;
 };
 
-class AngleClipFilter : public BuiltinEffect, public Media::Direct3DInstance {
+class AngleClipFilter : public BuiltinEffect, public MoveXYAnchorEffect, public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(AngleClipFilter)
     struct CommonResource {
@@ -93,6 +105,9 @@ public:
     void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
+    // The centre point of the anchor base.
+    void collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height) override;
+    bool anchorEvent(Anchor::AnchorEvent& event) override;
 
     // Clears, in place, the fan from start + 180 degrees sweeping clockwise
     // on screen by sweep degrees around the centre (pixels from the image
@@ -109,7 +124,7 @@ private:
     std::shared_ptr<CommonResource> common_;
 };
 
-class MaskFilter : public BuiltinEffect, public Media::Direct3DInstance {
+class MaskFilter : public BuiltinEffect, public MoveXYAnchorEffect, public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(MaskFilter)
     struct CommonResource {
@@ -132,6 +147,9 @@ public:
     void preLoadVideo(Render::ObjectContext& ctx) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
+    // The centre point of the anchor base.
+    void collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height) override;
+    bool anchorEvent(Anchor::AnchorEvent& event) override;
     const std::shared_ptr<CommonResource>& getCommonResource() const { return common_; }
 
 private:

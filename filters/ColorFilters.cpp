@@ -7,6 +7,7 @@
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemSelect.h"
 #include "filters/KeyFilters.h"
 #include "media/ResourceBuffer.h"
@@ -249,6 +250,7 @@ GradationFilter::CommonResource::~CommonResource()
 
 GradationFilter::GradationFilter()
     : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+      MoveXYAnchorEffect(static_cast<EffectBase&>(*this)),
       strength_(Filters::number(*this, L"強さ")),
       x_(Filters::number(*this, L"中心X")),
       y_(Filters::number(*this, L"中心Y")),
@@ -259,6 +261,17 @@ GradationFilter::GradationFilter()
       start_(Filters::color(*this, L"開始色")),
       end_(Filters::color(*this, L"終了色"))
 {
+    anchorGroup = dynamic_cast<EffectItemNumberGroup*>(findItem(L"Group"));
+}
+
+void GradationFilter::collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height)
+{
+    MoveXYAnchorEffect::collectAnchor(ctx, width, height);
+}
+
+bool GradationFilter::anchorEvent(Anchor::AnchorEvent& event)
+{
+    return MoveXYAnchorEffect::anchorEvent(event);
 }
 
 void GradationFilter::createCommonResource()

@@ -13,6 +13,7 @@
 #include "filters/FilterCommon.h"
 #include "media/Direct3DService.h"
 #include "media/Shader.h"
+#include "render/AnchorEffect.h"
 
 namespace Effect {
 
@@ -102,7 +103,7 @@ private:
     EffectItemNumber &red_, &green_, &blue_;
 };
 
-class GradationFilter : public BuiltinEffect, public Media::Direct3DInstance {
+class GradationFilter : public BuiltinEffect, public MoveXYAnchorEffect, public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(GradationFilter)
     struct CommonResource {
@@ -126,6 +127,9 @@ public:
     void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
+    // The centre point of the anchor base.
+    void collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height) override;
+    bool anchorEvent(Anchor::AnchorEvent& event) override;
     const std::shared_ptr<CommonResource>& getCommonResource() const { return common_; }
 
 private:
