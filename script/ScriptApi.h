@@ -57,6 +57,8 @@ int putpixel(Lua::lua_State* L);
 int copypixel(Lua::lua_State* L);
 int getpixeldata(Lua::lua_State* L);
 int putpixeldata(Lua::lua_State* L);
+int pixelshader(Lua::lua_State* L);
+int computeshader(Lua::lua_State* L);
 
 // Anchors. A point anchor of obj.setanchor carries: index the point's
 // number, flags 0x800000 (two coordinates) or 0x1000000 (three), or-ed with

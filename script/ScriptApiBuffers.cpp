@@ -19,12 +19,14 @@
 #include "media/resource/RenderBuffer.h"
 #include "media/resource/ResourceConvert.h"
 #include "media/resource/ResourceService.h"
+#include "media/resource/ShaderBufferInstance.h"
 #include "platform/gpu/GpuLock.h"
 #include "render/CacheService.h"
 #include "render/ObjectContext.h"
 #include "render/ResourceCache.h"
 #include "script/LuaHost.h"
 #include "script/ScriptApi.h"
+#include "script/ScriptShaders.h"
 
 namespace Plugin {
 
@@ -228,6 +230,92 @@ std::string_view checkText(const LuaModule& m, lua_State* L, int index)
     size_t length = 0;
     const char* text = m.luaL_checklstring(L, index, &length);
     return {text, length};
+}
+
+// The buffer names of a shader argument: a name or a table of names in
+// traversal order. The texts stay Lua's while the arguments are on the stack.
+void collectNames(const LuaModule& m, lua_State* L, int index, std::vector<std::string_view>& names)
+{
+    names.clear();
+    const int type = m.lua_type(L, index);
+    if (type == LUA_TSTRING) {
+        names.push_back(checkText(m, L, index));
+    } else if (type == LUA_TTABLE) {
+        m.lua_pushnil(L);
+        while (m.lua_next(L, index) != 0) {
+            if (m.lua_type(L, -1) == LUA_TSTRING) {
+                size_t length = 0;
+                const char* text = m.lua_tolstring(L, -1, &length);
+                names.emplace_back(text, length);
+            }
+            m.pop(L, 1);
+        }
+    }
+}
+
+// A constants table as floats padded to whole groups of four.
+void collectConstants(const LuaModule& m, lua_State* L, int index, std::vector<float>& constants)
+{
+    constants.clear();
+    if (m.lua_type(L, index) != LUA_TTABLE) return;
+    const size_t count = m.lua_objlen(L, index);
+    // A constant buffer holds at most 4096 groups.
+    if (count > 4096 * 4) throw std::runtime_error("too many shader constants");
+    for (size_t i = 1; i <= count; ++i) {
+        m.lua_rawgeti(L, index, static_cast<int>(i));
+        constants.push_back(static_cast<float>(m.lua_tonumber(L, -1)));
+        m.pop(L, 1);
+    }
+    while (constants.size() % 4 != 0) constants.push_back(0.0f);
+}
+
+std::unique_ptr<Media::ShaderBufferInstance> wrap(const Buffer& b)
+{
+    if (b.image) return std::make_unique<Media::ShaderResourceBuffer>(*b.image);
+    return std::make_unique<Media::ShaderRenderBuffer>(*b.frame);
+}
+
+// An input of a pass: through a private copy when the pass also writes it.
+std::shared_ptr<Platform::Gpu::ShaderResourceView> inputView(
+    const Buffer& input, Media::ShaderBufferInstance& wrapper,
+    const std::vector<std::pair<Buffer, std::unique_ptr<Media::ShaderBufferInstance>>>& outputs)
+{
+    for (const auto& [buffer, output] : outputs)
+        if (buffer.identity() == input.identity()) return output->getCopyView();
+    return wrapper.getShaderResourceView();
+}
+
+int blendEntryOf(std::string_view name)
+{
+    if (name == "copy") return 4;
+    if (name == "draw") return 0;
+    if (name == "mask") return 8;
+    if (name == "add") return 12;
+    return -1;
+}
+
+int samplerEntryOf(std::string_view name)
+{
+    if (name == "clip") return 0;
+    if (name == "clamp") return 1;
+    if (name == "loop") return 2;
+    if (name == "mirror") return 3;
+    if (name == "dot") return 5;
+    return -1;
+}
+
+using Bound = std::vector<std::pair<Buffer, std::unique_ptr<Media::ShaderBufferInstance>>>;
+
+void bindInputs(ScriptPluginInstance& run, const std::vector<std::string_view>& names, const Bound& outputs,
+                Bound& inputs, std::vector<std::shared_ptr<Platform::Gpu::ShaderResourceView>>& views)
+{
+    for (std::string_view name : names) {
+        Buffer b = resolveForReading(run, name);
+        if (!b) continue;
+        auto wrapper = wrap(b);
+        views.push_back(inputView(b, *wrapper, outputs));
+        inputs.emplace_back(std::move(b), std::move(wrapper));
+    }
 }
 
 }  // namespace
@@ -600,6 +688,106 @@ int putpixeldata(lua_State* L)
             run.pixels.drop();
             run.refreshObjectValues();
         }
+    }
+    return 0;
+}
+
+int pixelshader(lua_State* L)
+{
+    const ScriptRunState& state = runState();
+    const LuaModule& m = *state.engine;
+    ScriptPluginInstance& run = *state.instance;
+    const std::string_view name = checkText(m, L, 1);
+    thread_local std::vector<std::string_view> outputNames, inputNames;
+    thread_local std::vector<float> constants;
+    collectNames(m, L, 2, outputNames);
+    collectNames(m, L, 3, inputNames);
+    collectConstants(m, L, 4, constants);
+    const bool blended = m.lua_type(L, 5) > LUA_TNIL;
+    const std::string_view blendName = blended ? checkText(m, L, 5) : std::string_view();
+    const bool sampled = m.lua_type(L, 6) > LUA_TNIL;
+    const std::string_view samplerName = sampled ? checkText(m, L, 6) : std::string_view();
+    {
+        Media::PixelShader* shader = Script::findPixelShader(run.getEffect(), name);
+        if (!shader) throw std::runtime_error("invalid shader name");
+        Buffer out;
+        if (outputNames.size() == 1) out = resolveForReading(run, outputNames.front());
+        if (!out) throw std::runtime_error("invalid shader output parameter");
+        const int blendEntry = blended ? blendEntryOf(blendName) : -1;
+        if (blended && blendEntry < 0) throw std::runtime_error("invalid shader blend mode");
+        const int samplerEntry = sampled ? samplerEntryOf(samplerName) : -1;
+        if (sampled && samplerEntry < 0) throw std::runtime_error("invalid shader sampler type");
+        if (out.identity() == run.pixels.cachedSource) run.pixels.drop();
+
+        GpuLock lock;
+        auto& d3d = Media::Direct3DService::Get();
+        Resource::ResourceService& r = resources();
+        Bound outputs;
+        outputs.emplace_back(out, wrap(out));
+        Bound inputs;
+        std::vector<std::shared_ptr<Platform::Gpu::ShaderResourceView>> views;
+        bindInputs(run, inputNames, outputs, inputs, views);
+        if (!constants.empty())
+            d3d.context->psSetConstantBuffer(
+                0, r.convertPool.constants(constants.data(), static_cast<uint32_t>(constants.size() * sizeof(float))));
+        if (sampled) d3d.setSamplerState(r.samplerStates.get(samplerEntry));
+        const std::shared_ptr<Platform::Gpu::BlendState> none;
+        const std::shared_ptr<Platform::Gpu::BlendState>& blend = blended ? r.blendStates.get(blendEntry) : none;
+        outputs.front().second->bindRenderTarget();
+        for (size_t i = 0; i < views.size(); ++i) d3d.context->psSetShaderResource(static_cast<uint32_t>(i), views[i]);
+        shader->drawFunction(shader, blend, nullptr);
+        for (size_t i = 0; i < views.size(); ++i) d3d.context->psSetShaderResource(static_cast<uint32_t>(i), nullptr);
+        d3d.context->omSetRenderTargets(0, nullptr);
+    }
+    return 0;
+}
+
+int computeshader(lua_State* L)
+{
+    const ScriptRunState& state = runState();
+    const LuaModule& m = *state.engine;
+    ScriptPluginInstance& run = *state.instance;
+    const std::string_view name = checkText(m, L, 1);
+    thread_local std::vector<std::string_view> outputNames, inputNames;
+    thread_local std::vector<float> constants;
+    collectNames(m, L, 2, outputNames);
+    collectNames(m, L, 3, inputNames);
+    collectConstants(m, L, 4, constants);
+    // Group counts past the device's limit (or negative) would hang the GPU.
+    uint32_t groups[3] = {1, 1, 1};
+    for (int i = 0; i < 3; ++i)
+        if (m.lua_type(L, 5 + i) > LUA_TNIL)
+            groups[i] = static_cast<uint32_t>(std::clamp<lua_Integer>(m.luaL_checkinteger(L, 5 + i), 0, 65535));
+    {
+        Media::ComputeShader* shader = Script::findComputeShader(run.getEffect(), name);
+        if (!shader) throw std::runtime_error("invalid shader name");
+        Bound outputs;
+        for (std::string_view output : outputNames) {
+            Buffer b = resolveForReading(run, output);
+            if (!b) continue;
+            if (b.identity() == run.pixels.cachedSource) run.pixels.drop();
+            auto wrapper = wrap(b);
+            outputs.emplace_back(std::move(b), std::move(wrapper));
+        }
+        if (outputs.empty()) throw std::runtime_error("invalid shader output parameter");
+
+        GpuLock lock;
+        auto& d3d = Media::Direct3DService::Get();
+        Resource::ResourceService& r = resources();
+        Bound inputs;
+        std::vector<std::shared_ptr<Platform::Gpu::ShaderResourceView>> views;
+        bindInputs(run, inputNames, outputs, inputs, views);
+        if (!constants.empty())
+            d3d.context->csSetConstantBuffer(
+                0, r.convertPool.constants(constants.data(), static_cast<uint32_t>(constants.size() * sizeof(float))));
+        for (size_t i = 0; i < outputs.size(); ++i)
+            d3d.context->csSetUnorderedAccessView(static_cast<uint32_t>(i),
+                                                  outputs[i].second->getUnorderedAccessView());
+        for (size_t i = 0; i < views.size(); ++i) d3d.context->csSetShaderResource(static_cast<uint32_t>(i), views[i]);
+        shader->dispatch(groups[0], groups[1], groups[2]);
+        for (size_t i = 0; i < views.size(); ++i) d3d.context->csSetShaderResource(static_cast<uint32_t>(i), nullptr);
+        for (size_t i = 0; i < outputs.size(); ++i)
+            d3d.context->csSetUnorderedAccessView(static_cast<uint32_t>(i), nullptr);
     }
     return 0;
 }

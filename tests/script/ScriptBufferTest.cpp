@@ -7,11 +7,14 @@
 #include <vector>
 
 #include "effect/ScriptEffect.h"
+#include "media/PixelFormat.h"
 #include "media/resource/RenderBuffer.h"
+#include "media/resource/ShaderBufferInstance.h"
 #include "platform/gpu/GpuLock.h"
 #include "render/ResourceCache.h"
 #include "script/LuaHost.h"
 #include "script/ScriptEffects.h"
+#include "script/ScriptShaders.h"
 #include "tests/filters/FilterFixture.h"
 #include "tests/script/ScriptResults.h"
 
@@ -76,8 +79,8 @@ protected:
     // image the run hands back is kept in output.
     std::string results(const std::string& expression, bool withImage = true)
     {
-        effect->setScriptText({L"Probe", "--script:" + std::string(GetParam()) + "\n" + ScriptTest::joinResults +
-                                             "out = join(" + expression + ")\n"});
+        effect->setScriptText({L"Probe", "--script:" + std::string(GetParam()) + "\n" + blocks +
+                                             ScriptTest::joinResults + "out = join(" + expression + ")\n"});
         TestSupport::LogCapture log;
         output = effect->filterVideo(context, withImage ? upload(picture()) : nullptr);
         logged = log.lines;
@@ -103,6 +106,8 @@ protected:
     std::unique_ptr<Render::ResourceCache> cache;
     std::unique_ptr<Media::ResourceBuffer> output;
     std::vector<TestSupport::LogCapture::Line> logged;
+    // Text put before every expression's script (shader blocks).
+    std::string blocks;
 };
 
 void expectPixel(const Picture& p, uint32_t x, uint32_t y, const Px& want, const std::string& what)
@@ -246,6 +251,84 @@ TEST_P(ScriptBufferTest, PixelDataOutAndBack)
     ASSERT_NE(output, nullptr);
     EXPECT_EQ(output->width, 4u);
     expectPixel(download(*output), 3, 2, {{0.4f, 0.4f, 0.4f, 1}}, "the frame's picture");
+}
+
+TEST_P(ScriptBufferTest, ShadersFromTheScriptsBlocks)
+{
+    TestSupport::writeFile(dir.file("common.hlsli"), "#define VALUE float4(0.25, 0.5, 0.75, 1)\n");
+    effect->setScript({L"Probe", "--script:" + std::string(GetParam()) + "\n"}, dir.wfile(L""), L"", nullptr, nullptr);
+    blocks =
+        "--[[pixelshader@fill:\n"
+        "cbuffer values : register(b0) { float4 colour; float4 more; };\n"
+        "float4 fill(float4 pos : SV_Position) : SV_Target { return colour + more; }\n"
+        "]]\n"
+        "--[[pixelshader@invert:\n"
+        "Texture2D src : register(t0);\n"
+        "float4 invert(float4 pos : SV_Position) : SV_Target\n"
+        "{ float4 c = src.Load(int3(pos.xy, 0)); return float4(1 - c.r, c.g, c.b, 1); }\n"
+        "]]\n"
+        "--[[computeshader@grid:\n"
+        "#include \"common.hlsli\"\n"
+        "RWTexture2D<float4> dst : register(u0);\n"
+        "[numthreads(1, 1, 1)] void grid(uint3 id : SV_DispatchThreadID) { dst[id.xy] = VALUE; }\n"
+        "]]\n";
+    // Five constants are bound as eight floats, the last three 0.
+    EXPECT_EQ(results("obj.pixelshader('fill', 'object', nil, {0.1, 0.2, 0.3, 0.4, 0.5})"), "");
+    expectPixel(download(*output), 2, 1, {{0.6f, 0.2f, 0.3f, 0.4f}}, "constants");
+    // The output read as an input shows the content from before the pass.
+    results("obj.pixelshader('invert', 'object', {'object', 'nothing'})");
+    Picture p = download(*output);
+    expectPixel(p, 0, 1, {{0.4f, 0, 0, 1}}, "inverted red");
+    expectPixel(p, 2, 0, {{1, 0, 1, 1}}, "inverted blue");
+    // One group by default; the groups given cover the image.
+    results("obj.computeshader('grid', 'object')");
+    p = download(*output);
+    expectPixel(p, 0, 0, {{0.25f, 0.5f, 0.75f, 1}}, "first group");
+    expectPixel(p, 1, 0, picture().at(1, 0), "untouched");
+    results("obj.computeshader('grid', {'tempbuffer', 'object'}, nil, nil, 3, 2)");
+    p = download(*output);
+    for (uint32_t y = 0; y < 2; ++y)
+        for (uint32_t x = 0; x < 3; ++x) expectPixel(p, x, y, {{0.25f, 0.5f, 0.75f, 1}}, "all groups");
+    expectCases({
+        {"obj.pixelshader('fill', {'object', 'framebuffer'})", "error: invalid shader output parameter"},
+        {"obj.pixelshader('fill', 'nothing')", "error: invalid shader output parameter"},
+        {"obj.pixelshader('grid', 'object')", "error: invalid shader name"},
+        {"obj.pixelshader('fill', 'object', nil, nil, 'blur')", "error: invalid shader blend mode"},
+        {"obj.pixelshader('fill', 'object', nil, nil, 'add', 'wrap')", "error: invalid shader sampler type"},
+        {"obj.computeshader('grid', 'nothing')", "error: invalid shader output parameter"},
+        {"obj.computeshader('fill', 'object')", "error: invalid shader name"},
+    });
+
+    // The format-less read-write view also writes a one-channel float image.
+    Media::ComputeShader* grid = Script::findComputeShader(*effect, "grid");
+    ASSERT_NE(grid, nullptr);
+    {
+        Platform::Gpu::GpuLock lock;
+        auto single = Media::ResourceBuffer::create(2, 1, Media::PixelFormat::R32_FLOAT);
+        Media::ShaderResourceBuffer wrapper(*single);
+        direct3D->context->csSetUnorderedAccessView(0, wrapper.getUnorderedAccessView());
+        grid->dispatch(2, 1, 1);
+        direct3D->context->csSetUnorderedAccessView(0, nullptr);
+        float values[2] = {0, 0};
+        Media::CpuAccessBuffer::readBack(single->texture, values, sizeof values);
+        EXPECT_EQ(values[0], 0.25f);
+        EXPECT_EQ(values[1], 0.25f);
+    }
+
+    // A block that does not compile ends the walk: later blocks are missing.
+    blocks =
+        "--[[pixelshader@broken:\nfloat4 broken(float4 pos : SV_Position) : SV_Target { return nope; }\n]]\n" + blocks;
+    results("obj.pixelshader('fill', 'object')");
+    bool warned = false, failed = false;
+    for (const auto& line : logged) {
+        if (line.type != "WARN") continue;
+        warned = warned || (line.place == "Effect::ScriptEffect::CommonResource::createShaderList" &&
+                            line.text.starts_with("script shader load faild [Probe]\n") &&
+                            line.text.find("nope") != std::string::npos);
+        failed = failed || line.text.find("invalid shader name") != std::string::npos;
+    }
+    EXPECT_TRUE(failed);
+    EXPECT_TRUE(warned);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptBufferTest, ::testing::Values("lua", "luaJIT"));
