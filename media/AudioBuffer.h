@@ -5,6 +5,7 @@
 // loops may work 8 floats at a time up to the rounded size.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/AlignedBuffer.h"
 
@@ -60,6 +61,14 @@ public:
     // Interleaves into the target's format (16-bit PCM stereo, float stereo or
     // float mono); throws for any other.
     void convertTo(RawAudioBuffer& target) const;
+
+    // The level spectrum in min(count, 1024) values of 0 to 32767, the peak
+    // over every 2048-sample window of both channels, smoothed and
+    // resampled (media/Spectrum.cpp).
+    std::vector<float> getSpectrum(int count) const;
+    // The 1024 Fourier magnitudes (0 to 32767) of the last window of the
+    // channels' sum.
+    std::vector<float> getFourier() const;
 };
 
 // Blocks read from files and cached are the same buffers under their own name.
