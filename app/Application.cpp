@@ -19,6 +19,7 @@
 #include "plugin/ModuleService.h"
 #include "render/CacheService.h"
 #include "render/RenderService.h"
+#include "window/WindowService.h"
 
 namespace App {
 
@@ -78,6 +79,8 @@ int runApplication(const StartOptions& options)
 
         Event::EventService& events = *System::getInstance<Event::EventService>();
         events.applicationBegin.notify();
+        // Start-up is over: the footer's "Initializing..." goes.
+        if (auto* window = System::getInstance<Window::WindowService>()) window->footer->setProgress(L"", nullptr, 0);
 
         try {
             Platform::Ui::runMessageLoop();

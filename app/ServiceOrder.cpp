@@ -29,6 +29,7 @@
 #include "script/LuaHost.h"
 #include "script/ScriptEffects.h"
 #include "window/ShortcutService.h"
+#include "window/TrayIcon.h"
 #include "window/WindowInput.h"
 #include "window/WindowMouse.h"
 #include "window/WindowService.h"
@@ -138,6 +139,11 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
          [] {
              Plugin::OutputService::setPluginLoader(Plugin::registerExternalOutputPlugins);
              auto& output = System::acquireInstance<Plugin::OutputService>();
+             output.hooks.setProgress = [](const std::wstring& message, const std::wstring& detail, float fraction) {
+                 if (auto* window = System::getInstance<Window::WindowService>())
+                     window->footer->setProgress(message, detail.empty() ? nullptr : detail.c_str(), fraction);
+             };
+             output.hooks.notifyComplete = [] { Window::TrayIcon::notifyOutputComplete(); };
              // A file output locks the windows' input with its own hook.
              output.hooks.setUserInterfaceEnabled = [](bool enabled, const Plugin::OutputService::MessageHook& hook) {
                  Window::InputHook inputHook;
@@ -196,6 +202,10 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
         {"Edit::EditService",
          [] {
              auto& edit = System::acquireInstance<Edit::EditService>();
+             edit.fileHooks.setFooterText = [](const std::wstring& text) {
+                 if (auto* window = System::getInstance<Window::WindowService>())
+                     window->footer->setProgress(text, nullptr, 0);
+             };
              edit.panelHooks.mouseTracksPress = [] {
                  auto* mouse = System::getInstance<Window::WindowMouseService>();
                  return mouse && mouse->getPressed() != nullptr;

@@ -2,12 +2,15 @@
 
 #include <stdexcept>
 
+#include "core/Failure.h"
+#include "core/GlobalTables.h"
 #include "core/ProcessFlags.h"
 #include "core/SettingService.h"
 #include "core/Singleton.h"
 #include "core/TranslateService.h"
 #include "edit/EditService.h"
 #include "edit/UndoService.h"
+#include "media/resource/ResourceService.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
@@ -47,6 +50,17 @@ WindowService::WindowService(WindowMouseService* mouse)
     window = manager_;
     if (const Resources::Resource* icon = Resources::find(L"Icon107")) setWindowIcon(manager_, icon->data, icon->size);
     createRenderTarget(manager_);
+    footerFormat_.format.setGenerator([](std::shared_ptr<Platform::Text::TextFormat>* slot) {
+        if (auto* resources = Resource::ResourceService::instance()) {
+            *slot = resources->textFormats[7].get();
+            return;
+        }
+        auto* settings = System::getInstance<Setting::SettingService>();
+        if (!settings) throw System::makeMessageException("Window::WindowFooter", "no style file.");
+        *slot = Resource::TextFormat::createFromStyle(settings->styleConfig, "Footer");
+    });
+    footer = std::make_unique<WindowFooter>(*this, footerFormat_, &mouse_, settingsFile() ? Global::footerHeight : 24);
+    if (!hooks.paint) hooks.paint = [this] { footer->draw(); };
     mouse_.cursor.window = manager_;
     mouse_.cursor.defaultCursor = mouse_.cursor.wanted = &WindowMouseService::arrow;
     const WindowRect client = getClientRect(manager_);
@@ -82,6 +96,7 @@ WindowService::WindowService(WindowMouseService* mouse)
             };
     }
     showWindow(manager_, zoom == 1 ? SwMaximize : SwShow);
+    footer->setProgress(L"Initializing...", nullptr, 0);
 }
 
 WindowService::~WindowService()

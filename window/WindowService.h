@@ -5,6 +5,7 @@
 // client area. It keeps the main window's frame in section "Window".
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -12,7 +13,9 @@
 #include "core/Config.h"
 #include "core/EventService.h"
 #include "media/resource/RenderTargetWindow.h"
+#include "media/resource/TextFormatList.h"
 #include "platform/os/Wait.h"
+#include "window/WindowFooter.h"
 #include "window/WindowMenuManager.h"
 #include "window/WindowMouse.h"
 
@@ -64,6 +67,8 @@ public:
                                      Platform::Ui::LParam lParam) override;
 
     Hooks hooks;
+    // The status strip; it shows "Initializing..." until start-up clears it.
+    std::unique_ptr<WindowFooter> footer;
 
     // The panel registry, keyed by untranslated title; an entry outlives
     // its panel (client null) and keeps its order for a rebuilt one.
@@ -115,6 +120,7 @@ public:
     int32_t x = 0, y = 0, w = 1280, h = 720, zoom = 0;
 
 private:
+    Resource::TextFormat footerFormat_;
     void distribute();
     void moveSeparator(int displacement);
     void exchangePanels(bool backward);
