@@ -18,6 +18,7 @@
 #include "window/DropTarget.h"
 #include "window/Menu.h"
 #include "window/ShortcutService.h"
+#include "window/ToolTips.h"
 #include "window/WindowClient.h"
 #include "window/WindowInput.h"
 
@@ -83,6 +84,13 @@ WindowService::WindowService(WindowMouseService* mouse)
         {[this] { return manager_; },
          []() -> std::shared_ptr<void> { return std::make_shared<DisableWindowSection>(); }});
     if (auto* translate = Translate::translateService()) translate->setRebuildHandler([this] { rebuildMenus(); });
+    if (!mouse_.hooks.hideToolTip)
+        mouse_.hooks.hideToolTip = [](bool whateverLimit) {
+            if (whateverLimit)
+                ToolTips::dismiss();
+            else
+                ToolTips::hide();
+        };
     if (ShortcutService* shortcuts = ShortcutService::instance()) {
         shortcuts->runMenuCommand = [this](int id) { runCommand(id); };
         shortcuts->cancelPress = [this] { mouse_.cancelPress(); };

@@ -128,6 +128,7 @@ TEST_F(WindowFooterTest, ARightTextWiderThanTheStripLeavesTheLeftNoRoom)
 TEST(TrayIconTest, ANewNoticeReplacesTheOneStillShown)
 {
     setHeadless(true);
+    attachUiThread();
     std::vector<std::string> log;
     uintptr_t next = 1;
     Window::TrayIcon::show = [&](const std::wstring& title, const std::wstring& text, std::string&) {
