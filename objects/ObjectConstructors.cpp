@@ -1,5 +1,6 @@
 #include "objects/ObjectConstructors.h"
 
+#include "objects/BufferSources.h"
 #include "objects/MovieSources.h"
 #include "objects/Outputs.h"
 #include "objects/Sources.h"
@@ -26,6 +27,9 @@ Effect::BuiltinConstructorTable constructors()
         {Effect::ItemOnly::AudioLoad::typeName, make<Effect::AudioLoadEffect>},
         {Effect::ItemOnly::TextInput::typeName, make<Effect::TextInputEffect>},
         {Effect::ItemOnly::FigureLoad::typeName, make<Effect::FigureLoadEffect>},
+        {Effect::ItemOnly::FrameLoad::typeName, make<Effect::FrameLoadEffect>},
+        {Effect::ItemOnly::AudioBufferLoad::typeName, make<Effect::AudioBufferLoadEffect>},
+        {Effect::ItemOnly::BeforeObjectLoad::typeName, make<Effect::BeforeObjectLoadEffect>},
         {Effect::ItemOnly::VideoOutput::typeName, make<Effect::VideoOutputEffect>},
         {Effect::ItemOnly::AudioOutput::typeName, make<Effect::AudioOutputEffect>},
         {Effect::ItemOnly::MovieOutput::typeName, make<Effect::MovieOutputEffect>},
