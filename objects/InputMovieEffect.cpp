@@ -556,8 +556,13 @@ bool InputMovieEffect::showMediaInfo()
 {
     const std::wstring text = getMediaInfoText();
     if (text.empty()) return false;
-    if (toolTipHook()) toolTipHook()(text);
+    showToolTip(text);
     return true;
+}
+
+void InputMovieEffect::showToolTip(const std::wstring& text)
+{
+    if (toolTipHook()) toolTipHook()(text);
 }
 
 double InputMovieEffect::PositionConverter::toText(double seconds, bool bound) const

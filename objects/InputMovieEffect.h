@@ -118,6 +118,7 @@ public:
     using ToolTipHook = std::function<void(const std::wstring& text)>;
     // The window framework shows the tooltip under the mouse; without it nothing is shown.
     static void setToolTipHook(ToolTipHook hook);
+    static void showToolTip(const std::wstring& text);
 
     // The settings panel's position converters when positions are shown in
     // frames: seconds to the frame number shown (1 based) and back; the

@@ -3,6 +3,7 @@
 #include "objects/BufferSources.h"
 #include "objects/MovieSources.h"
 #include "objects/Outputs.h"
+#include "objects/SceneSource.h"
 #include "objects/Sources.h"
 #include "objects/TextSource.h"
 
@@ -27,6 +28,7 @@ Effect::BuiltinConstructorTable constructors()
         {Effect::ItemOnly::AudioLoad::typeName, make<Effect::AudioLoadEffect>},
         {Effect::ItemOnly::TextInput::typeName, make<Effect::TextInputEffect>},
         {Effect::ItemOnly::FigureLoad::typeName, make<Effect::FigureLoadEffect>},
+        {Effect::ItemOnly::SceneLoad::typeName, make<Effect::SceneLoadEffect>},
         {Effect::ItemOnly::FrameLoad::typeName, make<Effect::FrameLoadEffect>},
         {Effect::ItemOnly::AudioBufferLoad::typeName, make<Effect::AudioBufferLoadEffect>},
         {Effect::ItemOnly::BeforeObjectLoad::typeName, make<Effect::BeforeObjectLoadEffect>},
