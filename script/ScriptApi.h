@@ -48,7 +48,8 @@ int mes(Lua::lua_State* L);
 int debugPrint(Lua::lua_State* L);
 int filter(Lua::lua_State* L);
 
-// Buffers and pixels.
+// Buffers and pixels. GPU read-backs of the pixel reads so far, for benchmarks.
+uint64_t pixelReadBacks();
 int copybuffer(Lua::lua_State* L);
 int clearbuffer(Lua::lua_State* L);
 int pixeloption(Lua::lua_State* L);

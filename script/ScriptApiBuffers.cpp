@@ -6,6 +6,7 @@
 // work (with its lock, which must never be skipped by a Lua raise) happens
 // in a scope of its own before the results are pushed.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -147,6 +148,8 @@ void drawCopy(const Buffer& target, const Buffer& source)
         Media::FrameDraw::draw(copy, *target.frame, *source.image, nullptr, nullptr);
 }
 
+std::atomic<uint64_t> readBackCount{0};
+
 // The buffer as straight BGRA words in the run's read-back cache.
 const std::vector<uint32_t>& readBack(ScriptPluginInstance::PixelState& pixels, const Buffer& b)
 {
@@ -155,6 +158,7 @@ const std::vector<uint32_t>& readBack(ScriptPluginInstance::PixelState& pixels, 
         return pixels.cached;
     pixels.drop();
     pixels.cached.resize(static_cast<size_t>(w) * h);
+    readBackCount.fetch_add(1, std::memory_order_relaxed);
     {
         GpuLock lock;
         Media::RenderBuffer& converted = resources().convertPool.target(Media::PixelFormat::B8G8R8A8_UNORM, w, h);
@@ -321,6 +325,11 @@ void bindInputs(ScriptPluginInstance& run, const std::vector<std::string_view>& 
 }  // namespace
 
 namespace Api {
+
+uint64_t pixelReadBacks()
+{
+    return readBackCount.load(std::memory_order_relaxed);
+}
 
 int copybuffer(lua_State* L)
 {
