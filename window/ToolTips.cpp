@@ -95,6 +95,16 @@ void ToolTips::dismiss()
     if (s.shown) stop(s);
 }
 
+void ToolTips::destroy()
+{
+    State& s = state();
+    dismiss();
+    s.timer.reset();
+    if (s.tip) destroyTipWindow(s.tip);
+    s.tip = 0;
+    s.text.clear();
+}
+
 void ToolTips::showAtCursor(const std::wstring& text, int timeOut)
 {
     ScreenPoint p = getCursorPos();

@@ -18,6 +18,8 @@ public:
     static void hide();
     // Whatever its time-out.
     static void dismiss();
+    // The window and the timer go (the window service's end).
+    static void destroy();
     static void showAtCursor(const std::wstring& text, int timeOut);
     // Under the window, for three seconds: an invalid entry's message.
     static void showBelowWindow(Platform::Ui::Hwnd window, const std::wstring& caption, const std::wstring& text);

@@ -71,6 +71,12 @@ void TrayIcon::remove()
     if (s.timer) s.timer->clear();
 }
 
+void TrayIcon::destroy()
+{
+    remove();
+    state().timer.reset();
+}
+
 bool TrayIcon::shown()
 {
     return state().shown;

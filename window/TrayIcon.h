@@ -13,6 +13,8 @@ public:
     static void notifyOutputComplete();
     static void remove();
     static bool shown();
+    // The timer goes too (the window service's end).
+    static void destroy();
 
     // Where notices go; the desktop's by default. Gives the notice's handle,
     // 0 with the reason in error.

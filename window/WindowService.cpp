@@ -16,9 +16,11 @@
 #include "platform/ui/Window.h"
 #include "resources/Resources.h"
 #include "window/DropTarget.h"
+#include "window/ListBox.h"
 #include "window/Menu.h"
 #include "window/ShortcutService.h"
 #include "window/ToolTips.h"
+#include "window/TrayIcon.h"
 #include "window/WindowClient.h"
 #include "window/WindowInput.h"
 
@@ -113,6 +115,9 @@ WindowService::~WindowService()
     if (PopupMenu::owner == manager_) PopupMenu::owner = 0;
     if (Event::EventService* e = events_.get()) e->setCommandHandler(Event::EventCommandType::RefreshWindows, {});
     setWindowInputMenuHook({});
+    ListBox::destroy();
+    ToolTips::destroy();
+    TrayIcon::destroy();
     Platform::Ui::setMessageBoxHooks({});
     if (auto* translate = Translate::translateService()) translate->setRebuildHandler({});
     if (ShortcutService* shortcuts = ShortcutService::instance()) {
@@ -154,6 +159,15 @@ LResult WindowService::classWindowProc(Hwnd hwnd, uint32_t message, WParam wPara
 {
     if (!hook) return defaultWindowProc(hwnd, message, wParam, lParam);
     if (windowInputBlocks(hwnd, message, wParam, lParam)) return 0;
+    // An open list box closes at a click in any window of the program.
+    if (ListBox::isOpen()) {
+        if (message == WmLButtonDown) {
+            ListBox::hide();
+            return defaultWindowProc(hwnd, message, wParam, lParam);
+        }
+        if (message == WmRButtonDown || message == WmContextMenu)
+            return defaultWindowProc(hwnd, message, wParam, lParam);
+    }
     if (mouse_.dispatchMessage(hwnd, message, wParam, lParam)) return 0;
     return hook->windowProc(hwnd, message, wParam, lParam);
 }

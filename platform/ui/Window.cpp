@@ -751,7 +751,7 @@ void gtkRealize(GtkWidget* area, gpointer data)
 void createGtk(WindowData& d)
 {
     const gpointer data = reinterpret_cast<gpointer>(d.hwnd);
-    d.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    d.window = gtk_window_new(d.style.popup ? GTK_WINDOW_POPUP : GTK_WINDOW_TOPLEVEL);
     g_object_ref_sink(d.window);
     d.area = gtk_drawing_area_new();
     gtk_widget_set_can_focus(d.area, TRUE);
@@ -1184,7 +1184,9 @@ Hwnd getFocus()
     return state().focus;
 }
 
-Hwnd setCapture(Hwnd hwnd)
+namespace {
+
+Hwnd capture(Hwnd hwnd, GdkSeatCapabilities what)
 {
     State& s = state();
     const Hwnd previous = s.capture;
@@ -1194,10 +1196,21 @@ Hwnd setCapture(Hwnd hwnd)
     if (previous) lostCapture(previous, hwnd);
     if (d->area && gtk_widget_get_window(d->area)) {
         GdkSeat* seat = gdk_display_get_default_seat(gdk_display_get_default());
-        gdk_seat_grab(seat, gtk_widget_get_window(d->area), GDK_SEAT_CAPABILITY_ALL_POINTING, FALSE, nullptr, nullptr,
-                      nullptr, nullptr);
+        gdk_seat_grab(seat, gtk_widget_get_window(d->area), what, FALSE, nullptr, nullptr, nullptr, nullptr);
     }
     return previous;
+}
+
+}  // namespace
+
+Hwnd setCapture(Hwnd hwnd)
+{
+    return capture(hwnd, GDK_SEAT_CAPABILITY_ALL_POINTING);
+}
+
+Hwnd grabInput(Hwnd hwnd)
+{
+    return capture(hwnd, GDK_SEAT_CAPABILITY_ALL);
 }
 
 bool releaseCapture()

@@ -158,6 +158,9 @@ struct WindowStyle {
     // the edge's hit code (10 left ... 17 bottom right), which the default
     // procedure turns into our own size loop.
     bool resizeBorder = false;
+    // A popup over everything, placed where asked, taking no focus of its
+    // own: its input comes through grabInput.
+    bool popup = false;
 };
 Hwnd createWindow(const std::wstring& title, const WindowRect& rect, WindowProc proc, const WindowStyle& style);
 // The frame's screen position and client size.
@@ -206,6 +209,10 @@ Hwnd getFocus();
 Hwnd setCapture(Hwnd hwnd);
 bool releaseCapture();
 Hwnd getCapture();
+// The capture with the keyboard too: every pointer and key event of the
+// program goes to the window (clicks elsewhere with points outside it)
+// until releaseCapture.
+Hwnd grabInput(Hwnd hwnd);
 
 bool trackMouseEvent(Hwnd hwnd, uint32_t flags);
 

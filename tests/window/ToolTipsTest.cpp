@@ -20,7 +20,7 @@ protected:
         setHeadless(true);
         attachUiThread();
     }
-    void TearDown() override { ToolTips::dismiss(); }
+    void TearDown() override { ToolTips::destroy(); }
 };
 
 }  // namespace

@@ -153,4 +153,5 @@ TEST(TrayIconTest, ANewNoticeReplacesTheOneStillShown)
     EXPECT_FALSE(Window::TrayIcon::shown());
     Window::TrayIcon::show = {};
     Window::TrayIcon::close = {};
+    Window::TrayIcon::destroy();
 }

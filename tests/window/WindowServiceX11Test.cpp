@@ -18,6 +18,8 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestSupport.h"
+#include "window/ListBox.h"
+#include "window/ToolTips.h"
 #include "window/WindowService.h"
 
 using namespace Platform::Ui;
@@ -195,4 +197,28 @@ TEST_F(WindowServiceX11, InputMethodCompositionReachesTheFocusedBoxAndPlainKeysS
     ASSERT_TRUE(pumpUntil([&] { return box.chars.size() >= 2; }));
     EXPECT_EQ(box.text, L"\u3042");
     EXPECT_EQ(box.chars, L"ab");
+}
+
+TEST_F(WindowServiceX11, ListBoxAndToolTipShowOverTheWindowAndTakeAClick)
+{
+    const Hwnd hwnd = service->getManagerWindow();
+    ASSERT_TRUE(pumpUntil([&] { return getClientRect(hwnd).width == 320; }));
+    std::vector<int> ran;
+    Window::ListBox::initialize();
+    for (int i = 0; i < 5; ++i)
+        Window::ListBox::addItem(
+            L"項目 " + std::to_wstring(i + 1), [&ran, i] { ran.push_back(i); }, i == 1);
+    Window::ListBox::show(hwnd, 20, 20, 150, 22, this);
+    Window::ToolTips::show(clientToScreen(hwnd, {200, 40}), L"ヒントの一行目\n二行目", 0);
+    pumpUntil([] { return false; });
+    const std::string shot = std::string(g_get_tmp_dir()) + "/list-box.png";
+    ASSERT_EQ(std::system(("import -window root -crop 400x300+40+60 " + shot).c_str()), 0);
+    const Platform::Ui::WindowRect r = Window::ListBox::placement();
+    const int row = Window::ListBox::itemHeight();
+    const std::string at = std::to_string(r.x + 30) + " " + std::to_string(r.y + 2 + row * 3 + row / 2);
+    ASSERT_EQ(std::system(("xdotool mousemove " + at + " click 1").c_str()), 0);
+    ASSERT_TRUE(pumpUntil([&] { return !Window::ListBox::isOpen(); }));
+    EXPECT_EQ(ran, std::vector<int>{3});
+    EXPECT_TRUE(Window::ToolTips::shown());
+    Window::ToolTips::dismiss();
 }
