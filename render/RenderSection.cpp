@@ -117,7 +117,7 @@ void RenderWorkerBase::RenderSection::walkVideo(RenderVideoWorker& worker, Edit:
         EffectBase& first = *object->effects.front();
         switch (first.kind) {
             case EffectBase::kindControl: {
-                if (clip.object && clip.endLayer == 0) clip.endLayer = reachOf(*object);
+                if (clip.open() && clip.endLayer == 0) clip.endLayer = reachOf(*object);
                 if (EffectTest::isNamed(first, ControlName::group)) {
                     if (auto* state = dynamic_cast<GroupControlState*>(&first))
                         state->parentLayer = context.view.group ? context.view.group->layer : -1;
@@ -146,7 +146,7 @@ void RenderWorkerBase::RenderSection::walkVideo(RenderVideoWorker& worker, Edit:
                     worker.postClippingObject(context, object, clip);
                     break;
                 }
-                if (clip.object && clip.endLayer == 0) clip.endLayer = reachOf(*object);
+                if (clip.open() && clip.endLayer == 0) clip.endLayer = reachOf(*object);
                 if (context.view.camera) {
                     Deferred deferred{context, 1000000000.0};
                     deferred.context.setObject(object);

@@ -13,6 +13,8 @@
 #include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
 #include "media/ResourceBuffer.h"
+#include "media/resource/FrameDraw.h"
+#include "media/resource/ResourceService.h"
 #include "platform/gpu/GpuLock.h"
 #include "platform/math/Matrix.h"
 #include "platform/os/Clock.h"
@@ -234,11 +236,12 @@ void RenderVideoWorker::flushCamera(ObjectContext& context, std::vector<RenderSe
         (threeD ? depthSorted : flat).push_back(std::move(d));
     }
     deferred.clear();
-    // Nearer objects last; transparent ones after the opaque ones.
+    // By the depth of the transformed origin, largest (nearest) first; the
+    // transparent and blended ones after all the opaque ones.
     for (auto& d : depthSorted) {
         const OutputView view = d.context.getOutputView();
         const auto p = Platform::Math::transform({0, 0, 0, 1}, view.getWorldMatrix() * view.getViewMatrix());
-        if (p.z > 0 && p.w != 0) d.depth = p.z / p.w;
+        d.depth = p.z > 0 && p.w != 0 ? p.z / p.w : p.z;
         if (view.alpha < 1.0f || view.blend != 0) d.depth -= 10000.0;
     }
     std::stable_sort(
@@ -247,8 +250,8 @@ void RenderVideoWorker::flushCamera(ObjectContext& context, std::vector<RenderSe
     for (auto& d : depthSorted) postObjectTask(d.context, d.context.object);
     // The camera's closing call draws its 3D result into the frame.
     ObjectContext closing = context;
-    closing.setObject(camera);
-    objectThread.post([copy = std::move(closing)]() mutable { copy.renderControl(); });
+    postControlTask(closing, camera);
+    // Only the first camera range of a frame shows the camera's own anchor.
     context.view.camera.reset();
     context.showCameraAnchor = false;
     for (auto& d : flat) {
@@ -260,17 +263,57 @@ void RenderVideoWorker::flushCamera(ObjectContext& context, std::vector<RenderSe
 
 void RenderVideoWorker::postClippingObject(ObjectContext& context, const ObjectRef& object, RenderSection::Clip& clip)
 {
-    if (clip.object) finishClipping(context, clip);
-    clip.object = object;
-    clip.endLayer = 0;
-    ObjectContext flat = context;
-    flat.clippingDisplay = true;
-    postObjectTask(flat, object);
+    if (!clip.open()) {
+        clip.backdrop =
+            std::shared_ptr<Media::ResourceBuffer>(Media::ResourceBuffer::create(0, 0, direct3d->pixelFormat));
+        clip.coverage = std::make_shared<Media::RenderBuffer>(direct3d->maskFormat);
+        clip.endLayer = 0;
+        // The frame as it was when the clip opened, and an empty mask of its size.
+        objectThread.post([target = context.view.target, backdrop = clip.backdrop, coverage = clip.coverage] {
+            if (!target || !target->texture) return;
+            const uint32_t w = std::min(target->width, 16384u), h = std::min(target->height, 16384u);
+            if (!backdrop->texture || backdrop->width != w || backdrop->height != h) {
+                backdrop->release();
+                backdrop->width = w;
+                backdrop->height = h;
+                backdrop->createTexture2D(nullptr, false);
+            }
+            backdrop->Direct3D.context->copyResource(backdrop->texture, target->texture);
+            coverage->createTexture2D(target->width, target->height);
+            if (!coverage->renderTargetView) coverage->createRenderTargetView();
+            static const float none[4] = {0, 0, 0, 0};
+            coverage->Direct3D.context->clearRenderTargetView(coverage->renderTargetView, none);
+        });
+    }
+    // The clipping object lands in the mask, not in the frame.
+    ObjectContext masked = context;
+    masked.view.target = clip.coverage.get();
+    masked.clippingDisplay = true;
+    postObjectTask(masked, object);
     context.showClippingAnchor = false;
 }
 
-void RenderVideoWorker::finishClipping(ObjectContext&, RenderSection::Clip& clip)
+void RenderVideoWorker::finishClipping(ObjectContext& context, RenderSection::Clip& clip)
 {
+    if (!clip.open()) return;
+    objectThread.post([this, target = context.view.target, preview = context.anchors != nullptr,
+                       backdrop = std::move(clip.backdrop), coverage = std::move(clip.coverage)] {
+        if (!target || !target->texture || !backdrop->texture || !coverage->texture) return;
+        auto& resources = Resource::ResourceService::Get();
+        if (!backdrop->shaderResourceView) backdrop->createShaderResourceView();
+        const auto& mask = coverage->createShaderResourceView();
+        // Outside the clipping objects' coverage the frame goes back to what
+        // it was when the clip opened.
+        Media::FrameDraw::draw(resources.shaders.pixelShaders[7], *target, backdrop->shaderResourceView, mask, nullptr,
+                               resources.blendStates.get(5));
+        if (preview && visibleClippingObject != 0) {
+            auto& shaders = resources.shaders;
+            std::copy(clippingMaskColour.begin(), clippingMaskColour.end(), shaders.constantValues);
+            shaders.updateConstantBuffer();
+            Media::FrameDraw::draw(shaders.pixelShaders[8], *target, mask, nullptr, &shaders.constantBuffer,
+                                   resources.blendStates.get(0));
+        }
+    });
     clip = {};
 }
 

@@ -67,10 +67,14 @@ public:
     RenderSection(const RenderSection&) = delete;
     RenderSection& operator=(const RenderSection&) = delete;
 
-    // The clipping state (its pass comes with the clipping issue).
+    // An open clip: the mask the clipping objects draw into, the frame as it
+    // was when the clip opened, and the last layer of the clip's range (0
+    // until known).
     struct Clip {
-        ObjectRef object;
+        std::shared_ptr<Media::RenderBuffer> coverage;
+        std::shared_ptr<Media::ResourceBuffer> backdrop;
         int32_t endLayer = 0;
+        bool open() const { return coverage != nullptr; }
     };
     // An object gathered under a camera control, drawn when the camera's range ends.
     struct Deferred {
@@ -162,11 +166,15 @@ public:
     void postLastTask();
     void postObjectTask(ObjectContext& context, const ObjectRef& object);
     void postControlTask(ObjectContext& context, const ObjectRef& object);
-    // The camera and clipping passes' entry points; their 3D and mask passes
-    // come with the camera issue, until then the objects are drawn flat.
-    // Draws what the walk gathered under its camera and closes the camera.
+    // Draws what the walk gathered under its camera (3D objects nearest
+    // first, then the camera's closing call, then the flat ones) and closes
+    // the camera. Nothing without a camera.
     void flushCamera(ObjectContext& context, std::vector<RenderSection::Deferred>& deferred);
+    // Opens the clip when none is (the frame copied, the mask cleared) and
+    // draws the clipping object into its mask.
     void postClippingObject(ObjectContext& context, const ObjectRef& object, RenderSection::Clip& clip);
+    // Keeps what was drawn since the clip opened only inside the mask; tints
+    // the mask on preview frames. Nothing when no clip is open.
     void finishClipping(ObjectContext& context, RenderSection::Clip& clip);
 
     // A frame target from the warm pool; given back with its lights and side

@@ -76,6 +76,12 @@ void draw(PixelShader& shader, RenderBuffer& target, ResourceBuffer& source, con
     pass(shader, targetOf(target), viewOf(source), nullptr, nullptr, blend, blendFactor, area);
 }
 
+void draw(PixelShader& shader, RenderBuffer& target, const View& source0, const View& source1,
+          const PixelShader::ConstantBuffer* constants, const PixelShader::BlendState& blend)
+{
+    pass(shader, targetOf(target), source0, source1, constants, blend, nullptr, nullptr);
+}
+
 void draw(PixelShader& shader, RenderBuffer& target, ResourceBuffer& source0, ResourceBuffer& source1,
           const PixelShader::BlendState& blend, const Area* area)
 {

@@ -33,6 +33,9 @@ void draw(PixelShader& shader, RenderBuffer& target, const View& source, const P
           const Area* area = nullptr);
 void draw(PixelShader& shader, RenderBuffer& target, const View& source0, const View& source1,
           const PixelShader::BlendState& blend, const Area* area = nullptr);
+// Views into a frame, with the constants in slot 0 when given.
+void draw(PixelShader& shader, RenderBuffer& target, const View& source0, const View& source1,
+          const PixelShader::ConstantBuffer* constants, const PixelShader::BlendState& blend);
 // A frame as the source of a pass into a GPU image, with the default blend state.
 void draw(PixelShader& shader, ResourceBuffer& target, RenderBuffer& source, const Area* area = nullptr);
 

@@ -136,7 +136,7 @@ TEST_F(Scenes, SceneImagesAreReadBackOnTheObjectThreadAndASceneInsideItselfIsEmp
         Edit::Scene* scene;
         std::shared_ptr<Media::ImageBuffer> image;
         bool called = false;
-    } asked[2] = {{&b}, {&scene()}};
+    } asked[2] = {{&b, nullptr, false}, {&scene(), nullptr, false}};
     auto object = sprite(0, 0, 10, red, 4, 2);
     static_cast<ImageSource&>(*object->effects[0]).during = [&](Render::ObjectContext&) {
         // Earlier tasks than this one cannot see the images yet.
