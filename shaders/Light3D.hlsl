@@ -46,20 +46,13 @@ void psShadowColoured(ShadowColouredVertex v)
 // ---------------------------------------------------------------------------
 // Lighting: the frame is multiplied by what this pass writes.
 
-struct LightSource
-{
-    int type;     // 1 directional, 2 directional with a shadow map, others none
-    float3 pos;   // the light's direction
-    float4 col;
-    float range;
-    float depth;
-    float2 spare;
-};
-
+// Per light, three groups of four: (type, the direction), the colour, and
+// (range, depth, two spare), which this pass does not read. The type is an
+// int: 1 directional, 2 directional with a shadow map, others none.
 cbuffer lightingConstants : register(b0)
 {
-    float4 shadowProjection[32];  // four rows per light
-    LightSource source[8];
+    float4 shadowProjection[32];  // four groups per light
+    float4 source[24];
     int lightNum;
     float3 ambient;
 };
@@ -152,12 +145,12 @@ float4 psLighting(LightingVertex v) : SV_Target
     float4 L = float4(ambient, 0.0);
     int count = min(lightNum, 8);
     for (int i = 0; i < count; ++i) {
-        int type = source[i].type;
+        int type = asint(source[i * 3].x);
         if (type != 1 && type != 2) {
             continue;
         }
-        float3 Ld = source[i].pos;
-        float4 K = source[i].col;
+        float3 Ld = source[i * 3].yzw;
+        float4 K = source[i * 3 + 1];
         float3 H = normalize(V + Ld);
         float F = 0.04 + 0.96 * pow(1.0 - saturate(dot(H, Ld)), 5.0);
         float NL = saturate(dot(N, Ld));

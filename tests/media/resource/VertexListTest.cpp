@@ -114,7 +114,7 @@ protected:
         }
         d3d.setRasterizerState(FullFrameDraw::get().rasterizer);
         d3d.setBlendState(FullFrameDraw::get().opaque);
-        d3d.setSamplerState(resources->samplerStates.get(0));
+        d3d.setSamplerState(resources->samplerStates.get(1));  // clamped: uniform textures stay uniform
         if (texture) {
             if (!texture->shaderResourceView) texture->createShaderResourceView();
             d3d.context->psSetShaderResource(0, texture->shaderResourceView);
@@ -401,4 +401,306 @@ TEST_F(Vertices, InputLayoutsFollowTheReflectedMaskAndComponentType)
     }
     EXPECT_EQ(VertexShader::inputFormat(16, Gpu::ComponentType::float32, "X"), Gpu::Format::unknown);
     EXPECT_EQ(VertexShader::inputFormat(1, Gpu::ComponentType::unknown, "X"), Gpu::Format::unknown);
+}
+
+// ---------------------------------------------------------------------------
+// The 3D pixel shaders
+
+namespace {
+
+class Shaders3D : public Vertices {
+protected:
+    // A coloured quad over columns x0..x1 of every row, straight alpha as the
+    // records hold it.
+    void drawDepth(float x0, float x1, float z, const Px& colour)
+    {
+        if (!textured) {
+            drawList(*rect(x0, 0, x1, H, z, colour), Pass::depth);
+            return;
+        }
+        // The same through the textured pair: a premultiplied texture of the
+        // colour, vertex alpha 1.
+        {
+            Gpu::GpuLock lock;
+            texture = ResourceBuffer::create(2, 2, direct3D->pixelFormat);
+            const float c[4] = {colour[0] * colour[3], colour[1] * colour[3], colour[2] * colour[3], colour[3]};
+            texture->clear(c);
+        }
+        VertexListQuadPosUv list;
+        for (auto [x, y, u, v] :
+             {std::array{x0, 0.f, 0.f, 0.f}, {x1, 0, 1, 0}, {x1, float(H), 1, 1}, {x0, float(H), 0, 1}})
+            list.vertices.push_back({x, y, z, u, v, 1, 0});
+        drawList(list, Pass::depth);
+        Gpu::GpuLock lock;
+        texture.reset();
+    }
+    bool textured = false;
+    void resolve()
+    {
+        Gpu::GpuLock lock;
+        bind(true);
+        auto& ps = resources->shaders.pixelShaders3D[4];
+        direct3D->setPixelShader(ps);
+        ps.drawFunction(&ps, resources->blendStates.get(0), nullptr);
+        unbind();
+    }
+};
+
+}  // namespace
+
+TEST_F(Shaders3D, TheDepthTestPassesEmptyPixelsSoftensTheEdgeAtEqualDepthAndDiscardsWhatIsBehind)
+{
+    for (const bool withTexture : {false, true}) {
+        SCOPED_TRACE(withTexture ? "textured" : "coloured");
+        textured = withTexture;
+        frame->depthBuffer.reset();
+        frame->transparentBuffer.reset();
+        frame->transparentDepthBuffer.reset();
+        clearFrame(none);
+        drawDepth(0, W, 0.5f, red);
+        expectNear(framePixel(0, 0), red, 1e-3f, "an empty pixel passes at weight 1");
+        EXPECT_FLOAT_EQ(depthAt(0, 0), 0.5f);
+        struct Case {
+            float x0, z;
+            Px frame;
+            float depth;
+            const char* what;
+        };
+        const auto weight = [](float z, float d) { return ((z - d) * 51.2f + 0.5f * d * z) / (d * z); };
+        const float w499 = weight(0.499f, 0.5f);
+        ASSERT_GT(w499, 0.0f);
+        ASSERT_LT(w499, 1.0f);
+        const Case cases[] = {
+            {0, 0.5f, {0, 0.5f, 0, 0.5f}, 0.5f, "equal depth: weight 0.5, no buffer updated"},
+            {2, 0.499f, {0, w499, 0, w499}, 0.5f, "just behind: the soft edge"},
+            {4, 0.49f, red, 0.5f, "behind: discarded"},
+            {6, 0.6f, green, 0.6f, "in front: drawn and stored"},
+        };
+        for (const Case& c : cases) drawDepth(c.x0, c.x0 + 2, c.z, green);
+        for (const Case& c : cases) {
+            const int x = static_cast<int>(c.x0);
+            expectNear(framePixel(x, 3), c.frame, 2e-3f, c.what);
+            EXPECT_FLOAT_EQ(depthAt(x, 3), c.depth) << c.what;
+            expectNear(layerAt(x, 3), none, 1e-6f, c.what);
+        }
+    }
+}
+
+TEST_F(Shaders3D, TransparentSurfacesGoIntoOneLayerInFrontOrBehindAndReachTheFrameThroughTheResolve)
+{
+    textured = true;  // the coloured pair takes the same path after its colour
+    drawDepth(0, W, 0.5f, red);
+    const Px halfBlue{0, 0, 1, 0.5f}, halfGreen{0, 1, 0, 0.5f};
+    drawDepth(0, 6, 0.7f, halfBlue);   // the first contribution: the layer's front
+    drawDepth(0, 2, 0.6f, halfGreen);  // behind the layer, in front of the surface
+    drawDepth(2, 4, 0.8f, halfGreen);  // in front of the layer
+    drawDepth(4, 6, 0.8f, red);        // opaque in front of the layer: hides it
+    drawDepth(6, 8, 0.4f, halfBlue);   // behind the surface: discarded
+    expectNear(framePixel(0, 0), red, 1e-3f, "a transparent surface never writes the frame");
+    const Px behind{0, 0.25f, 0.5f, 0.75f}, front{0, 0.5f, 0.25f, 0.75f};
+    expectNear(layerAt(0, 0), behind, 2e-3f, "added under the layer");
+    EXPECT_FLOAT_EQ(layerDepthAt(0, 0), 0.7f);
+    expectNear(layerAt(2, 0), front, 2e-3f, "added over the layer");
+    EXPECT_FLOAT_EQ(layerDepthAt(2, 0), 0.8f);
+    expectNear(layerAt(4, 0), none, 1e-6f, "hidden by the opaque surface");
+    EXPECT_FLOAT_EQ(depthAt(4, 0), 0.8f);
+    expectNear(layerAt(6, 0), none, 1e-6f, "behind: nothing");
+    resolve();
+    // The layer over the opaque surface, premultiplied over.
+    const auto over = [](const Px& t, const Px& d) {
+        return Px{t[0] + d[0] * (1 - t[3]), t[1] + d[1] * (1 - t[3]), t[2] + d[2] * (1 - t[3]),
+                  t[3] + d[3] * (1 - t[3])};
+    };
+    expectNear(framePixel(0, 0), over(behind, red), 2e-3f, "resolved behind");
+    expectNear(framePixel(2, 0), over(front, red), 2e-3f, "resolved front");
+    expectNear(framePixel(4, 0), red, 1e-3f, "nothing to resolve");
+    expectNear(framePixel(6, 0), red, 1e-3f, "nothing to resolve behind the surface");
+}
+
+TEST_F(Shaders3D, TheNormalVariantStoresTheLayersNormalWhereItsContributionDominates)
+{
+    drawList(*rect(0, 0, W, H, 0.5f, red), Pass::normal);
+    VertexListQuadPosColorNorm glass;
+    const auto add = [&](float x0, float x1, float z, float nx, float a) {
+        for (auto [x, y] : {std::pair{x0, 0.0f}, {x1, 0.0f}, {x1, 8.0f}, {x0, 8.0f}})
+            glass.vertices.push_back({x, y, z, nx, 0, -1, 0, 0, 1, a});
+    };
+    add(0, 4, 0.7f, 0, 0.8f);  // in front and dominant
+    add(0, 4, 0.6f, 1, 0.2f);  // behind it and weak: keeps the first normal
+    add(4, 8, 0.7f, 0, 0.2f);  // in front but weak over an empty layer: still dominant
+    drawList(glass, Pass::normal);
+    expectNear(normalAt(1, 1, true), {0, 0, -1, 0.5f}, 1e-3f, "the dominant front");
+    expectNear(normalAt(5, 1, true), {0, 0, -1, 0.5f}, 1e-3f, "alone in the layer");
+    expectNear(normalAt(1, 1), {0, 0, -1, 0.5f}, 1e-3f, "the opaque surface's own");
+    // An opaque surface in front clears the layer's normal.
+    drawList(*rect(0, 0, 2, H, 0.9f, red), Pass::normal);
+    expectNear(normalAt(0, 1, true), {0, 0, 0, -1}, 1e-3f, "cleared");
+}
+
+TEST_F(Shaders3D, ShadowCastersKeepTheNearestOpaqueEnoughCaster)
+{
+    auto shadow = ResourceBuffer::create(W, H, Gpu::Format::R32G32_FLOAT);
+    const float far[4] = {1, 1, 1, 1};
+    {
+        Gpu::GpuLock lock;
+        shadow->clear(far);
+        shadow->createUnorderedAccessView();
+    }
+    float projection[16];
+    pixelProjection(projection);
+    const auto cast = [&](VertexList& list) {
+        Gpu::GpuLock lock;
+        auto& d3d = *direct3D;
+        d3d.context->updateSubresource(resources->shaders.constants3D, &constants);
+        d3d.context->updateSubresource(resources->shaders.lightProjection3D, projection);
+        d3d.context->vsSetConstantBuffer(0, resources->shaders.constants3D);
+        d3d.context->vsSetConstantBuffer(1, resources->shaders.lightProjection3D);
+        d3d.context->omSetRenderTargetsAndUnorderedAccessViews(0, nullptr, 0, 1, &shadow->unorderedAccessView);
+        d3d.context->rsSetViewport({0, 0, float(W), float(H), 0, 1});
+        d3d.setRasterizerState(FullFrameDraw::get().rasterizer);
+        list.setShaderShadow();
+        list.draw();
+        d3d.context->omSetRenderTargets(0, nullptr);
+    };
+    struct Case {
+        float x0, z, alpha;
+    };
+    // Over columns 0..3: 0.5, then a farther one; over 4..7: a caster too
+    // transparent, then a near one.
+    for (const Case c : {Case{0, 0.5f, 1}, Case{0, 0.7f, 1}, Case{4, 0.3f, 0.4f}, Case{4, 0.6f, 0.6f}}) {
+        auto list = rect(c.x0, 0, c.x0 + 4, H, c.z, {1, 1, 1, c.alpha});
+        cast(*list);
+    }
+    // A textured caster's alpha is the texture's times the vertex's.
+    {
+        Gpu::GpuLock lock;
+        texture = ResourceBuffer::create(2, 2, direct3D->pixelFormat);
+        const float half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+        texture->clear(half);
+        texture->createShaderResourceView();
+        direct3D->context->psSetShaderResource(0, texture->shaderResourceView);
+        direct3D->setSamplerState(resources->samplerStates.get(1));
+    }
+    VertexListQuadPosUv textured;
+    for (auto [x, y, u, v] : {std::array{0.f, 4.f, 0.f, 0.f}, {8, 4, 1, 0}, {8, 8, 1, 1}, {0, 8, 0, 1}})
+        textured.vertices.push_back({x, y, 0.2f, u, v, 1.5f, 0});
+    cast(textured);  // 0.5 x 1.5 = 0.75: casts at the bottom
+    Gpu::GpuLock lock;
+    const auto map = read<2>(shadow->texture);
+    const auto at = [&](int x, int y) { return map[static_cast<size_t>(y) * W + x]; };
+    EXPECT_FLOAT_EQ(at(1, 1)[0], 0.5f);
+    EXPECT_FLOAT_EQ(at(1, 1)[1], 0.25f);
+    EXPECT_FLOAT_EQ(at(5, 1)[0], 0.6f);
+    EXPECT_FLOAT_EQ(at(5, 1)[1], 0.36f);
+    EXPECT_FLOAT_EQ(at(1, 6)[0], 0.2f);
+    EXPECT_FLOAT_EQ(at(6, 6)[1], 0.04f);
+    direct3D->context->psSetShaderResource(0, nullptr);
+}
+
+namespace {
+
+// The lighting formula for one light, for the pixel's normal, shine and view.
+Px lightOf(const float (&n)[3], float shine, const float (&v)[3], const float (&ld)[3], const Px& k)
+{
+    const auto dot = [](const float* a, const float* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; };
+    const auto sat = [](float x) { return std::clamp(x, 0.0f, 1.0f); };
+    float h[3] = {v[0] + ld[0], v[1] + ld[1], v[2] + ld[2]};
+    const float hl = std::sqrt(dot(h, h));
+    for (float& c : h) c /= hl;
+    const float a = (1 - shine) * (1 - shine), a2 = a * a;
+    const float F = 0.04f + 0.96f * std::pow(1 - sat(dot(h, ld)), 5.0f);
+    const float NL = sat(dot(n, ld)), NH = sat(dot(n, h)), NV = sat(dot(n, v));
+    const float den = NH * NH * (a2 - 1) + 1;
+    const float D = a2 / (den * den);
+    const float Vis =
+        0.5f / (NL * std::sqrt(NV * NV * (1 - a2) + a2) + NV * std::sqrt(NL * NL * (1 - a2) + a2) + 0.00001f);
+    const float s = (D * Vis * F + (1 - F)) * NL;
+    return {k[0] * s, k[1] * s, k[2] * s, k[3] * s};
+}
+
+}  // namespace
+
+TEST_F(Shaders3D, TheLightingPassMultipliesTheFrameByAmbientAndEachDirectionalLightWithItsShadow)
+{
+    const float shine = 0.6f;
+    const float n[3] = {0, 0, -1}, view[3] = {0, 0, -1};
+    const float s = 1.0f / std::sqrt(2.0f);
+    const float ld[3] = {0, s, -s};
+    const Px colour{0.5f, 0.4f, 0.3f, 1};
+    auto shadow = ResourceBuffer::create(8, 8, Gpu::Format::R32G32_FLOAT);  // the 5 x 5 taps stay inside
+    std::shared_ptr<Gpu::Buffer> lighting;
+    {
+        Gpu::GpuLock lock;
+        const float surfaceNormal[4] = {n[0], n[1], n[2], shine};
+        frame->getNormalBuffer().clear(surfaceNormal);
+        const float moments[4] = {0.5f, 0.25f, 0, 0};
+        shadow->clear(moments);
+        shadow->createShaderResourceView();
+        ConstantBufferCommon::create(lighting, nullptr, sizeof(Resource::LightingConstants));
+    }
+    // The screen's quad with the view direction as its normal.
+    VertexListQuadPosUvNorm quad;
+    for (auto [x, y] : {std::pair{-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}, {-1.0f, -1.0f}})
+        quad.vertices.push_back({x, y, 0, view[0], view[1], view[2], 0, 0, 1, 0});
+
+    const auto light = [&](const Resource::LightingConstants& c, float depth) {
+        clearFrame({1, 1, 1, 1});
+        Gpu::GpuLock lock;
+        const float z[4] = {depth, 0, 0, 0};
+        frame->getDepthBuffer().clear(z);
+        bind(true);
+        direct3D->context->updateSubresource(lighting, &c);
+        direct3D->context->psSetConstantBuffer(0, lighting);
+        direct3D->context->psSetShaderResource(0, shadow->shaderResourceView);
+        direct3D->setSamplerState(resources->samplerStates.get(7));
+        direct3D->setBlendState(resources->blendStates.get(11));
+        direct3D->setVertexShader(resources->shaders.vertexShaders3D[6]);
+        direct3D->setPixelShader(resources->shaders.pixelShaders3D[3]);
+        quad.drawWithNormal();
+        direct3D->context->psSetShaderResource(0, nullptr);
+        unbind();
+        Px p = framePixel(3, 3);
+        p[3] = 1;
+        return p;
+    };
+    Resource::LightingConstants c{};
+    c.ambient[0] = 0.1f, c.ambient[1] = 0.2f, c.ambient[2] = 0.3f;
+    const Px ambient{0.1f, 0.2f, 0.3f, 1};
+    expectNear(light(c, 0.5f), ambient, 1e-3f, "no light");
+
+    const auto setLight = [&](int i, int32_t type) {
+        c.source[i].type = type;
+        std::copy(ld, ld + 3, c.source[i].pos);
+        std::copy(colour.begin(), colour.end(), c.source[i].col);
+        // The pixel's depth straight to the shadow map's centre.
+        float* p = c.projection[i];
+        std::fill(p, p + 16, 0.0f);
+        p[10] = 1, p[15] = 1;
+    };
+    setLight(0, 0);
+    setLight(1, 3);
+    c.lightNum = 2;
+    expectNear(light(c, 0.5f), ambient, 1e-3f, "types 0 and 3 light nothing");
+
+    setLight(0, 1);
+    c.lightNum = 1;
+    const Px one = lightOf(n, shine, view, ld, colour);
+    ASSERT_GT(one[0], 0.05f);
+    const Px lit{ambient[0] + one[0], ambient[1] + one[1], ambient[2] + one[2], 1};
+    expectNear(light(c, 0.5f), lit, 2e-3f, "one directional light");
+
+    setLight(0, 2);
+    expectNear(light(c, 0.4f), lit, 2e-3f, "shadowed light, nearer than the map's caster: lit");
+    // Behind the caster: Chebyshev's bound v / (v + e^2) with v = 0.0001, e = 0.1.
+    const float factor = 0.0001f / (0.0001f + 0.01f);
+    const Px dark{ambient[0] + one[0] * factor, ambient[1] + one[1] * factor, ambient[2] + one[2] * factor, 1};
+    expectNear(light(c, 0.6f), dark, 2e-3f, "shadowed light behind the caster");
+
+    // No surface: the pixel is left as it is.
+    {
+        Gpu::GpuLock lock;
+        const float noSurface[4] = {0, 0, 0, -1};
+        frame->getNormalBuffer().clear(noSurface);
+    }
+    expectNear(light(c, 0.5f), {1, 1, 1, 1}, 1e-3f, "no surface");
 }
