@@ -1,47 +1,6 @@
-// The shadow casters, the screen-space lighting pass with up to eight
-// directional lights and variance shadow maps, and the resolve of the
-// transparency layer into the frame.
-
-// ---------------------------------------------------------------------------
-// Shadow casters: the nearest caster's depth and its square.
-
-Texture2D<float4> texture0 : register(t0);
-SamplerState sampler0 : register(s0);
-RasterizerOrderedTexture2D<float2> shadowMap : register(u0);
-
-struct TexturedVertex
-{
-    float4 position : SV_Position;
-    float2 uv : TEXCOORD0;
-    float alpha : COLOR0;
-};
-
-struct ShadowColouredVertex
-{
-    float4 position : SV_Position;
-    float alpha : COLOR0;
-};
-
-void castShadow(float4 position, float a)
-{
-    int2 p = int2(position.xy);
-    float z = position.z;
-    if (!(shadowMap[p].x > z) || a < 0.5) {
-        discard;
-    }
-    shadowMap[p] = float2(z, z * z);
-}
-
-void psShadowTextured(TexturedVertex v)
-{
-    float a = texture0.Sample(sampler0, v.uv).a * v.alpha;
-    castShadow(v.position, a);
-}
-
-void psShadowColoured(ShadowColouredVertex v)
-{
-    castShadow(v.position, v.alpha);
-}
+// The screen-space lighting pass with up to eight directional lights and
+// variance shadow maps, and the resolve of the transparency layer into the
+// frame. Neither needs its side buffers in draw order: they read them only.
 
 // ---------------------------------------------------------------------------
 // Lighting: the frame is multiplied by what this pass writes.
@@ -144,7 +103,11 @@ float4 psLighting(LightingVertex v) : SV_Target
     float z = depthBuffer[p];
     float4 L = float4(ambient, 0.0);
     int count = min(lightNum, 8);
-    for (int i = 0; i < count; ++i) {
+    // Unrolled, so that each light reads its own shadow map and no other.
+    [unroll] for (int i = 0; i < 8; ++i) {
+        if (i >= count) {
+            break;
+        }
         int type = asint(source[i * 3].x);
         if (type != 1 && type != 2) {
             continue;

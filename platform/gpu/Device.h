@@ -186,6 +186,10 @@ public:
     // Rasterizer-ordered views: fragment-shader interlock, or llvmpipe, whose
     // tiles run fragments in primitive order.
     bool rasterizerOrderedViewsSupported() const { return rovSupported_; }
+    // llvmpipe: every pixel's fragments run in submission order on one
+    // thread, across draws too, so rasterizer-ordered draws one after another
+    // need no barrier between them.
+    bool orderedWithoutBarriers() const { return rovSupported_ && !interlock_; }
     // Direct3D's number for the level the device offers (0xb100).
     uint32_t featureLevel() const { return 0xb100; }
     const std::string& renderer() const { return renderer_; }

@@ -140,6 +140,9 @@ std::string alphaTargetVariant(const std::string& glsl, uint32_t alphaMask)
 }  // namespace
 
 struct DeviceContext::State {
+    // Image writes of rasterizer-ordered draws not yet made visible to
+    // anything but further rasterizer-ordered draws.
+    bool imageWritesPending = false;
     std::shared_ptr<VertexShader> vertexShader;
     std::shared_ptr<PixelShader> pixelShader;
     std::shared_ptr<ComputeShader> computeShader;
@@ -176,6 +179,9 @@ struct DeviceContext::State {
         std::shared_ptr<BlendState> blend;
         uint32_t blendTargets = 0, alphaTargets = 0;
         float blendColor[4] = {};
+        // What each image unit holds (texture serial, 0 none): rebinding an
+        // unchanged image costs the software rasteriser a pass over its scene.
+        uint64_t images[8] = {~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull, ~0ull};
     } applied;
 
     uint64_t attached[8] = {};  // texture serials: GL names come back after deletion
@@ -385,21 +391,39 @@ static void bindStageResources(Device& device, DeviceContext::State& s, const Sh
     }
 }
 
-static bool bindImages(const ShaderCode& code, const std::shared_ptr<UnorderedAccessView>* views)
+static bool bindImages(const ShaderCode& code, const std::shared_ptr<UnorderedAccessView>* views, uint64_t* bound)
 {
     bool any = false;
     for (const auto& u : code.unorderedAccess) {
         const UnorderedAccessView* view = u.slot < 8 ? views[u.slot].get() : nullptr;
+        any = true;
+        const uint64_t serial = view && view->texture ? view->texture->serial_ : 0;
+        if (u.slot < 8) {
+            if (bound[u.slot] == serial) continue;
+            bound[u.slot] = serial;
+        }
         if (view && view->texture) {
             const FormatInfo* f = findFormat(view->texture->desc_.format);
             glBindImageTexture(u.slot, view->texture->name_, 0, GL_FALSE, 0, GL_READ_WRITE, f->internal);
         } else {
             glBindImageTexture(u.slot, 0, 0, GL_FALSE, 0, GL_READ_WRITE, GL_RGBA8);
         }
-        any = true;
     }
     return any;
 }
+
+namespace {
+
+// Makes the pending image writes visible to whatever comes next.
+void settle(DeviceContext::State& s)
+{
+    GpuLock lock;
+    if (!s.imageWritesPending) return;
+    glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    s.imageWritesPending = false;
+}
+
+}  // namespace
 
 void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
 {
@@ -408,6 +432,8 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
     Device::Impl& impl = *device_.impl_;
     if (!s.vertexShader) return;
     ++counters_.draws;
+    const bool ordered = s.pixelShader && s.pixelShader->code_.rasterizerOrdered && device_.orderedWithoutBarriers();
+    if (!ordered) settle(s);
 
     // Render targets.
     uint32_t alphaTargets = 0;
@@ -586,15 +612,23 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
     bool images = false;
     if (s.pixelShader) {
         bindStageResources(device_, s, *s.pixelShader, ps);
-        images = bindImages(s.pixelShader->code_, s.pixelViews);
+        images = bindImages(s.pixelShader->code_, s.pixelViews, s.applied.images);
     }
     glDrawArrays(topologyMode(s.topology), static_cast<GLint>(startVertex), static_cast<GLsizei>(vertexCount));
-    // Direct3D orders unordered-access writes between draws.
-    if (images) glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    // Direct3D orders unordered-access writes between draws. Between
+    // rasterizer-ordered draws the device keeps that order itself; the
+    // barrier waits for whatever else comes next.
+    if (images) {
+        if (ordered)
+            s.imageWritesPending = true;
+        else
+            glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    }
 }
 
 void DeviceContext::dispatch(uint32_t x, uint32_t y, uint32_t z)
 {
+    settle(*state_);
     GpuLock lock;
     State& s = *state_;
     Device::Impl& impl = *device_.impl_;
@@ -620,13 +654,14 @@ void DeviceContext::dispatch(uint32_t x, uint32_t y, uint32_t z)
         s.applied.program = program;
     }
     bindStageResources(device_, s, *s.computeShader, cs);
-    bindImages(s.computeShader->code_, s.computeViews);
+    bindImages(s.computeShader->code_, s.computeViews, s.applied.images);
     glDispatchCompute(x, y, z);
     glMemoryBarrier(GL_ALL_BARRIER_BITS);
 }
 
 void DeviceContext::clearRenderTargetView(const std::shared_ptr<RenderTargetView>& view, const float color[4])
 {
+    settle(*state_);
     if (!view || !view->texture) return;
     GpuLock lock;
     const Texture2D& t = *view->texture;
@@ -645,6 +680,7 @@ void DeviceContext::clearRenderTargetView(const std::shared_ptr<RenderTargetView
 void DeviceContext::copySubresourceRegion(const std::shared_ptr<Texture2D>& destination, uint32_t x, uint32_t y,
                                           const std::shared_ptr<Texture2D>& source, const Box* box)
 {
+    settle(*state_);
     if (!destination || !source) return;
     const Texture2DDesc& d = destination->desc_;
     const Texture2DDesc& sd = source->desc_;
@@ -680,6 +716,7 @@ void DeviceContext::copySubresourceRegion(const std::shared_ptr<Texture2D>& dest
 void DeviceContext::copyResource(const std::shared_ptr<Texture2D>& destination,
                                  const std::shared_ptr<Texture2D>& source)
 {
+    settle(*state_);
     if (!destination || !source) return;
     if (destination->desc_.width != source->desc_.width || destination->desc_.height != source->desc_.height) return;
     copySubresourceRegion(destination, 0, 0, source, nullptr);
@@ -688,6 +725,7 @@ void DeviceContext::copyResource(const std::shared_ptr<Texture2D>& destination,
 void DeviceContext::updateSubresource(const std::shared_ptr<Texture2D>& texture, const Box* box, const void* data,
                                       uint32_t rowPitch)
 {
+    settle(*state_);
     if (!texture || !data) return;
     const Texture2DDesc& d = texture->desc_;
     Box b = box ? *box : Box{0, 0, 0, d.width, d.height, 1};
@@ -719,6 +757,7 @@ void DeviceContext::updateSubresource(const std::shared_ptr<Buffer>& buffer, con
 
 HRESULT DeviceContext::readTexture(const std::shared_ptr<Texture2D>& texture, void* rows, uint32_t rowPitch)
 {
+    settle(*state_);
     if (!texture || !rows) return E_INVALIDARG;
     GpuLock lock;
     PendingRead read;
@@ -728,6 +767,7 @@ HRESULT DeviceContext::readTexture(const std::shared_ptr<Texture2D>& texture, vo
 
 HRESULT DeviceContext::beginRead(const std::shared_ptr<Texture2D>& texture, PendingRead& read)
 {
+    settle(*state_);
     read.drop();
     if (!texture) return E_INVALIDARG;
     GpuLock lock;
@@ -830,6 +870,7 @@ HRESULT PendingRead::finish(void* rows, uint32_t rowPitch)
 
 HRESULT DeviceContext::map(const std::shared_ptr<Texture2D>& texture, MappedSubresource& mapped)
 {
+    settle(*state_);
     mapped = {};
     if (!texture || texture->desc_.usage != Usage::staging || !texture->desc_.cpuRead) return E_INVALIDARG;
     const uint32_t bytes = findFormat(texture->desc_.format)->cpuBytes;
@@ -849,6 +890,7 @@ void DeviceContext::forgetAppliedState()
 
 void DeviceContext::flush()
 {
+    settle(*state_);
     GpuLock lock;
     glFlush();
 }
