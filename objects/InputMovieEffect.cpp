@@ -127,6 +127,26 @@ std::wstring numberText(double value)
     return System::String::utf8ToWide(text);
 }
 
+bool changeInFocusedObject(EffectBase& effect, const std::function<void(Edit::UpdateSection& scope)>& change)
+{
+    Edit::EditService* edit = Edit::EditService::instance();
+    if (!edit || !edit->getCurrentScene()) return false;
+    const std::shared_ptr<Edit::Object> focused = edit->getCurrentScene()->focusObject;
+    if (!focused || focused->layer < 0) return false;
+    std::shared_ptr<EffectBase> self;
+    for (const auto& e : focused->effects)
+        if (e.get() == &effect) self = e;
+    if (!self) return false;
+    Edit::UpdateSection section(*edit);
+    section.openUndoStep();
+    if (Undo::UndoService* undo = edit->getUndoService()) undo->pushEffectUpdate(self);
+    change(section);
+    section.notifyObjectChanged = true;
+    section.targetObject = focused;
+    section.refreshTimeSetting = true;
+    return true;
+}
+
 }  // namespace MediaFiles
 
 // ---------------------------------------------------------------------------

@@ -14,7 +14,8 @@
 
 namespace Edit {
 class Scene;
-}
+class UpdateSection;
+}  // namespace Edit
 namespace Plugin {
 class InputFile;
 }
@@ -167,6 +168,11 @@ bool filterAccepts(const std::wstring* filter, const std::wstring& path);
 std::wstring timeText(double seconds);
 // "%f" without trailing zeros and point.
 std::wstring numberText(double value);
+// A menu's change of an effect of the current scene's focused object: one
+// edit scope with an undo step and an effect record, the content marked
+// changed and the time panel refreshed. False (nothing changed) once the
+// effect belongs to no focused object.
+bool changeInFocusedObject(EffectBase& effect, const std::function<void(Edit::UpdateSection& scope)>& change);
 }  // namespace MediaFiles
 
 }  // namespace Effect

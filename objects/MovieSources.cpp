@@ -217,27 +217,14 @@ bool MovieLoadEffect::chooseYuvRange(int32_t value)
 
 bool MovieLoadEffect::chooseYuv(bool colorSpace, int32_t value)
 {
-    Edit::EditService* edit = Edit::EditService::instance();
-    if (!edit || !edit->getCurrentScene()) return false;
-    const std::shared_ptr<Edit::Object> focused = edit->getCurrentScene()->focusObject;
-    if (!focused) return false;
-    std::shared_ptr<EffectBase> self;
-    for (const auto& e : focused->effects)
-        if (e.get() == this) self = e;
-    if (!self) return false;
     // The range menu is greyed for YC48, which has no range to choose.
     if (!colorSpace && updateMediaInfo().yc48) return false;
-    Edit::UpdateSection section(*edit);
-    section.openUndoStep();
-    if (Undo::UndoService* undo = edit->getUndoService()) undo->pushEffectUpdate(self);
-    if (colorSpace)
-        yuv_->setting = value;
-    else
-        yuv_->number = value;
-    section.notifyObjectChanged = true;
-    section.targetObject = focused;
-    section.refreshTimeSetting = true;
-    return true;
+    return MediaFiles::changeInFocusedObject(*this, [&](Edit::UpdateSection&) {
+        if (colorSpace)
+            yuv_->setting = value;
+        else
+            yuv_->number = value;
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "objects/SceneSource.h"
 #include "objects/Sources.h"
 #include "objects/TextSource.h"
+#include "objects/WaveImageInput.h"
 
 namespace Objects {
 
@@ -36,6 +37,7 @@ Effect::BuiltinConstructorTable constructors()
         {Effect::ItemOnly::AudioOutput::typeName, make<Effect::AudioOutputEffect>},
         {Effect::ItemOnly::MovieOutput::typeName, make<Effect::MovieOutputEffect>},
         {Effect::ItemOnly::SimpleOutput::typeName, make<Effect::SimpleOutputEffect>},
+        {Effect::ItemOnly::WaveImageInput::typeName, make<Effect::WaveImageInputEffect>},
     };
 }
 
