@@ -83,6 +83,14 @@ float shadowFactor(int i, float3 pixel)
     return v / (v + e * e);
 }
 
+// A zero vector stays zero rather than becoming NaN, which would spread
+// through the frame's multiplication.
+float3 safeNormalize(float3 v)
+{
+    float len = length(v);
+    return len > 0.0 ? v / len : float3(0.0, 0.0, 0.0);
+}
+
 struct LightingVertex
 {
     float4 position : SV_Position;
@@ -96,10 +104,10 @@ float4 psLighting(LightingVertex v) : SV_Target
     if (stored.w < 0.0) {
         discard;
     }
-    float3 N = normalize(stored.xyz);
+    float3 N = safeNormalize(stored.xyz);
     float a = (1.0 - stored.w) * (1.0 - stored.w);
     float a2 = a * a;
-    float3 V = normalize(v.view);
+    float3 V = safeNormalize(v.view);
     float z = depthBuffer[p];
     float4 L = float4(ambient, 0.0);
     int count = min(lightNum, 8);
@@ -114,7 +122,7 @@ float4 psLighting(LightingVertex v) : SV_Target
         }
         float3 Ld = source[i * 3].yzw;
         float4 K = source[i * 3 + 1];
-        float3 H = normalize(V + Ld);
+        float3 H = safeNormalize(V + Ld);
         float F = 0.04 + 0.96 * pow(1.0 - saturate(dot(H, Ld)), 5.0);
         float NL = saturate(dot(N, Ld));
         float NH = saturate(dot(N, H));

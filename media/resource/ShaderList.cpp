@@ -11,13 +11,8 @@ ShaderList::ShaderList()
 {
     Platform::Gpu::GpuLock lock;
     Media::ConstantBufferCommon::create(constantBuffer, nullptr, sizeof(constantValues));
-    for (int i = 0; i < pixelShaderCount; ++i) {
-        const auto& code = Shaders::fullFramePixel(i);
-        pixelShaders[i].loadFromMemory(code.data, code.size);
-    }
-    yuy2ToRgb.loadFromMemory(Shaders::yuy2ToRgb().data, Shaders::yuy2ToRgb().size);
-    rgbToYuy2.loadFromMemory(Shaders::rgbToYuy2().data, Shaders::rgbToYuy2().size);
-    // The 3D set pair by pair: vertex shader, then pixel shader.
+    // The 3D set pair by pair (vertex shader, then pixel shader), then the
+    // full-frame shaders.
     Media::ConstantBufferCommon::create(constants3D, nullptr, sizeof(Object3DConstants));
     Media::ConstantBufferCommon::create(lightProjection3D, nullptr, 64);
     const auto loadVertex = [this](int i) {
@@ -37,6 +32,12 @@ ShaderList::ShaderList()
     loadPixel(3);
     loadVertex(6);
     loadPixel(4);
+    for (int i = 0; i < pixelShaderCount; ++i) {
+        const auto& code = Shaders::fullFramePixel(i);
+        pixelShaders[i].loadFromMemory(code.data, code.size);
+    }
+    yuy2ToRgb.loadFromMemory(Shaders::yuy2ToRgb().data, Shaders::yuy2ToRgb().size);
+    rgbToYuy2.loadFromMemory(Shaders::rgbToYuy2().data, Shaders::rgbToYuy2().size);
     centeredQuad = std::make_unique<Media::VertexListQuadPosUvCommon>();
     for (int i = 0; i < computeShaderCount; ++i) {
         const auto& code = Shaders::compute(i);

@@ -696,6 +696,15 @@ TEST_F(Shaders3D, TheLightingPassMultipliesTheFrameByAmbientAndEachDirectionalLi
     const Px dark{ambient[0] + one[0] * factor, ambient[1] + one[1] * factor, ambient[2] + one[2] * factor, 1};
     expectNear(light(c, 0.6f), dark, 2e-3f, "shadowed light behind the caster");
 
+    // A surface whose normal cancelled out (a folded quad) takes the ambient
+    // light only, not NaN.
+    {
+        Gpu::GpuLock lock;
+        const float cancelled[4] = {0, 0, 0, shine};
+        frame->getNormalBuffer().clear(cancelled);
+    }
+    expectNear(light(c, 0.5f), ambient, 1e-3f, "zero normal");
+
     // No surface: the pixel is left as it is.
     {
         Gpu::GpuLock lock;
@@ -703,4 +712,36 @@ TEST_F(Shaders3D, TheLightingPassMultipliesTheFrameByAmbientAndEachDirectionalLi
         frame->getNormalBuffer().clear(noSurface);
     }
     expectNear(light(c, 0.5f), {1, 1, 1, 1}, 1e-3f, "no surface");
+}
+
+TEST_F(Shaders3D, ABlendModeComposesWithTheFrameCopyInSlotOne)
+{
+    // 加算 of a half-transparent red over opaque grey, as the blend-mode list gives it.
+    auto grey = ResourceBuffer::create(W, H, direct3D->pixelFormat);
+    {
+        Gpu::GpuLock lock;
+        const float g[4] = {0.5f, 0.5f, 0.5f, 1};
+        grey->clear(g);
+        grey->createShaderResourceView();
+    }
+    constants.blend = 1;
+    for (const Pass pass : {Pass::plain, Pass::depth}) {
+        clearFrame(none);
+        frame->depthBuffer.reset();
+        auto list = rect(0, 0, W, H, 0.5f, {1, 0, 0, 0.5f});
+        {
+            Gpu::GpuLock lock;
+            direct3D->context->psSetShaderResource(1, grey->shaderResourceView);
+        }
+        drawList(*list, pass);
+        {
+            Gpu::GpuLock lock;
+            direct3D->context->psSetShaderResource(1, nullptr);
+        }
+        // Half-transparent: the depth variant puts it into the layer instead.
+        if (pass == Pass::plain)
+            expectNear(framePixel(2, 2), {0.75f, 0.25f, 0.25f, 0.5f}, 2e-3f, "composed");
+        else
+            expectNear(layerAt(2, 2), {0.75f, 0.25f, 0.25f, 0.5f}, 2e-3f, "composed into the layer");
+    }
 }
