@@ -118,7 +118,9 @@ bool storeSurface(int2 p, float z, float4 c, bool withNormal, float4 normal)
         transparentBuffer[p] = T;
         return false;
     }
-    if (t < z) {
+    // An empty layer stays as it is: hiding it would change nothing one can
+    // see, and the software rasteriser pays for every store.
+    if (t < z && any(transparentBuffer[p] != float4(0.0, 0.0, 0.0, 0.0))) {
         transparentDepthBuffer[p] = z;
         transparentBuffer[p] = float4(0.0, 0.0, 0.0, 0.0);
         if (withNormal) {
