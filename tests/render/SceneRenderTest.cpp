@@ -302,14 +302,19 @@ TEST_F(Scenes, AnEditMeetingARenderThatWaitsForSceneAudioBehindAnAudioRequestDoe
     render->audio.requestRenderingAudio(RenderTaskType::Preview, 10,
                                         [&](int32_t, Media::AudioBuffer& b) { audioDone.set_value(b.samples); });
     std::this_thread::sleep_for(20ms);
-    // The scene audio goes behind that request; the video render waits for it.
+    // The scene audio goes behind that request; the video render waits for
+    // it; a preview request after it does not remove it.
     go.set();
+    std::promise<void> laterDone;
+    render->audio.requestRenderingAudio(RenderTaskType::Preview, 11,
+                                        [&](int32_t, Media::AudioBuffer&) { laterDone.set_value(); });
 
     auto videoFuture = videoDone.get_future();
     auto audioFuture = audioDone.get_future();
     ASSERT_EQ(audioFuture.wait_for(20s), std::future_status::ready) << "the audio request never ran";
     ASSERT_EQ(videoFuture.wait_for(20s), std::future_status::ready) << "the video render never finished";
     ASSERT_EQ(editDone.wait_for(20s), std::future_status::ready) << "the edit never ran";
+    EXPECT_EQ(laterDone.get_future().wait_for(20s), std::future_status::ready);
     EXPECT_EQ(audioFuture.get(), 1470);  // one frame at 44100 Hz and 30 fps
     EXPECT_EQ(waiter->samples, 1470);
     EXPECT_EQ(waiter->middle, 0.25f);

@@ -244,6 +244,18 @@ TEST_F(Vertices, QuadListsDrawWholeQuadsAsTrianglesAndASingleQuadOnTheSharedStri
     EXPECT_EQ(strip[7 * 2 + 1], 4.0f);
 }
 
+TEST_F(Vertices, ATriangleIsDrawnWithWhateverShadersAreBound)
+{
+    Gpu::GpuLock lock;
+    bind(false);
+    rect(0, 0, 1, 1, 0, red)->setShader();  // the coloured pair
+    const XYZ_COL triangle[3] = {{0, 0, 0.5f, 0, 1, 0, 1}, {8, 0, 0.5f, 0, 1, 0, 1}, {0, 8, 0.5f, 0, 1, 0, 1}};
+    direct3D->drawTriangle(triangle);
+    unbind();
+    expectNear(framePixel(1, 1), green, 1e-3f, "inside");
+    expectNear(framePixel(6, 6), none, 1e-3f, "beyond the hypotenuse");
+}
+
 TEST_F(Vertices, ListsTooShortForOneQuadOrTriangleFailWithTheBufferError)
 {
     VertexListQuadPosColor quads;
