@@ -17,7 +17,9 @@
 #include "media/resource/ResourceService.h"
 #include "media/resource/YUVformat.h"
 #include "objects/ObjectConstructors.h"
+#include "platform/os/SystemMetrics.h"
 #include "platform/ui/MessageQueue.h"
+#include "platform/ui/Window.h"
 #include "plugin/ExternalInputPlugin.h"
 #include "plugin/InputService.h"
 #include "plugin/ModuleService.h"
@@ -29,6 +31,7 @@
 #include "script/LuaHost.h"
 #include "script/ScriptEffects.h"
 #include "window/ShortcutService.h"
+#include "window/ToolTips.h"
 #include "window/TrayIcon.h"
 #include "window/WindowInput.h"
 #include "window/WindowMouse.h"
@@ -42,6 +45,16 @@ template <class T>
 std::function<void()> releaseOf()
 {
     return [] { System::releaseInstance<T>(); };
+}
+
+// Media information and script file paths as the hover tooltip at the
+// mouse, below the cursor.
+void showAtMouse(const std::wstring& text)
+{
+    static const int cursorHeight = Platform::Os::querySystemMetrics().cursorHeight;
+    Platform::Ui::ScreenPoint p = Platform::Ui::getCursorPos();
+    p.y += cursorHeight;
+    Window::ToolTips::show(p, text, -1);
 }
 
 }  // namespace
@@ -192,8 +205,12 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
              Effect::Hooks::setYuvSettingNames(std::move(yuvNames));
              System::acquireInstance<Effect::EffectService>(settings ? &settings->effectConfig : nullptr);
              Filters::installHooks();
+             Objects::setToolTipHook(showAtMouse);
+             Script::setFileTooltipHook(showAtMouse);
          },
          [] {
+             Script::setFileTooltipHook({});
+             Objects::setToolTipHook({});
              Filters::withdrawHooks();
              releaseOf<Effect::EffectService>()();
              Effect::Hooks::setYuvSettingNames({});

@@ -1,6 +1,7 @@
 #include "objects/ObjectConstructors.h"
 
 #include "objects/BufferSources.h"
+#include "objects/InputMovieEffect.h"
 #include "objects/MovieSources.h"
 #include "objects/Outputs.h"
 #include "objects/SceneSource.h"
@@ -39,6 +40,12 @@ Effect::BuiltinConstructorTable constructors()
         {Effect::ItemOnly::SimpleOutput::typeName, make<Effect::SimpleOutputEffect>},
         {Effect::ItemOnly::WaveImageInput::typeName, make<Effect::WaveImageInputEffect>},
     };
+}
+
+void setToolTipHook(std::function<void(const std::wstring& text)> hook)
+{
+    Effect::ImageLoadEffect::setToolTipHook(hook);
+    Effect::InputMovieEffect::setToolTipHook(std::move(hook));
 }
 
 }  // namespace Objects

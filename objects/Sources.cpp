@@ -24,6 +24,7 @@
 #include "media/resource/FigureList.h"
 #include "media/resource/SvgDocument.h"
 #include "platform/gpu/GpuLock.h"
+#include "plugin/InputPlugin.h"
 #include "plugin/InputService.h"
 #include "render/CacheService.h"
 #include "render/ObjectContext.h"
@@ -55,6 +56,12 @@ const std::wregex& numberedName()
     return expression;
 }
 
+ImageLoadEffect::ToolTipHook& toolTipHook()
+{
+    static ImageLoadEffect::ToolTipHook hook;
+    return hook;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -64,6 +71,27 @@ ImageLoadEffect::ImageLoadEffect()
       number_(itemOf<EffectItemNumber>(*this, L"表示番号")),
       numbered_(itemOf<EffectItemCheck>(*this, L"連番ファイル"))
 {
+    updateItemState();
+}
+
+void ImageLoadEffect::setToolTipHook(ToolTipHook hook)
+{
+    toolTipHook() = std::move(hook);
+}
+
+void ImageLoadEffect::updateItemState()
+{
+    number_->shown = numbered_->value;
+}
+
+std::wstring ImageLoadEffect::getMediaInfoText()
+{
+    if (file_->path.empty()) return {};
+    auto* input = System::getInstance<Plugin::InputService>();
+    const std::shared_ptr<Plugin::InputFile> file = input ? input->getInputFile(file_->path, 1) : nullptr;
+    if (!file) return file_->path;
+    return file_->path + L"\nImage: " + std::to_wstring(file->width) + L" x " + std::to_wstring(file->height) +
+           L" \nPlugin: " + (file->owner ? file->owner->name : std::wstring());
 }
 
 void ImageLoadEffect::scanSequence()
@@ -147,6 +175,12 @@ std::wstring ImageLoadEffect::getDisplayName()
 
 bool ImageLoadEffect::command(NotifyParam& param)
 {
+    if (param.code == 100) {
+        const std::wstring text = getMediaInfoText();
+        if (text.empty()) return false;
+        if (toolTipHook()) toolTipHook()(text);
+        return true;
+    }
     if (param.code == 1 || param.code == 2) scanned_.store(false, std::memory_order_release);
     if (param.code == 2) {
         file_->path = System::FileName::expanded(param.path);

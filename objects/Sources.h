@@ -4,6 +4,7 @@
 // of the figure list, or a dropped SVG file, in a size and colour).
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,10 +29,18 @@ public:
     std::wstring getDisplayName() override;
     bool command(NotifyParam& param) override;
     bool isDropFileSupported(const std::wstring& path) override;
+    // "表示番号" is offered only for a numbered sequence.
+    void updateItemState() override;
     std::shared_ptr<EffectBase> create() override;
 
     // The file shown for the context: the path itself, or the numbered file.
     std::wstring fileFor(const Render::ObjectContextBase& ctx);
+    // The media information (command 100): the path, the image's size and
+    // its reader; the path alone when it does not open.
+    std::wstring getMediaInfoText();
+    using ToolTipHook = std::function<void(const std::wstring& text)>;
+    // The window framework shows the tooltip under the mouse; without it nothing is shown.
+    static void setToolTipHook(ToolTipHook hook);
 
 private:
     // Lists the folder once after a change; workers may arrive together.

@@ -36,8 +36,15 @@ void queryDesktop(SystemMetrics& m)
         if (drag > 0) m.dragWidth = m.dragHeight = drag;
         const int xftDpi = intSetting(settings, "gtk-xft-dpi", -1);
         if (xftDpi > 0) m.systemDpi = (xftDpi + 512) / 1024;
+        const int cursor = intSetting(settings, "gtk-cursor-theme-size", 0);
+        if (cursor > 0) m.cursorHeight = cursor;
     }
     if (GdkDisplay* display = gdk_display_get_default()) {
+        // A theme that names no size leaves the display's own.
+        if (!settings || intSetting(settings, "gtk-cursor-theme-size", 0) <= 0) {
+            const guint size = gdk_display_get_default_cursor_size(display);
+            if (size > 0) m.cursorHeight = static_cast<int>(size);
+        }
         GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
         if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
         if (monitor) {

@@ -18,6 +18,8 @@ struct SystemMetrics {
     bool memoryKnown = false;
     uint64_t installedMemoryKb = 0;
     int systemDpi = 96;
+    // The mouse cursor's height: tooltips at the mouse go below it.
+    int cursorHeight = 32;
 };
 
 // Initialises GTK when a display is named in the environment and GTK is not

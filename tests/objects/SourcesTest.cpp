@@ -7,6 +7,7 @@
 #include "core/Singleton.h"
 #include "core/StringConvert.h"
 #include "edit/EditBox.h"
+#include "edit/UpdateSection.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemComboFile.h"
 #include "effect/EffectItemFile.h"
@@ -180,6 +181,47 @@ TEST_F(Sources, AnImageFileIsDrawnAndAnUnopenableOneIsClearedWithTheMessage)
     EXPECT_EQ(boxes, std::vector<std::wstring>{L"このファイルには対応していません"});
     EXPECT_TRUE(source->isDropFileSupported(L"x/photo.PNG"));
     EXPECT_FALSE(source->isDropFileSupported(L"x/song.wav"));
+}
+
+TEST_F(Sources, MediaInformationAndTheNumberShownOnlyForASequence)
+{
+    std::vector<std::wstring> tips;
+    Effect::ImageLoadEffect::setToolTipHook([&](const std::wstring& text) { tips.push_back(text); });
+    Fixtures::Picture p;
+    p.width = 4;
+    p.height = 2;
+    p.rgba.assign(4 * 2 * 4, 255);
+    const std::wstring path = put("info.png", Fixtures::png(p, Fixtures::PngForm::Rgba8));
+    const std::wstring broken = put("info-broken.png", "not a picture");
+    auto source = std::make_shared<Effect::ImageLoadEffect>();
+    auto& file = item<Effect::EffectItemFile>(*source, L"ファイル");
+    Effect::EffectBase::NotifyParam info;
+    info.code = 100;
+    // Nothing to show without a file; the path alone for one that does not open.
+    EXPECT_FALSE(source->command(info));
+    file.path = broken;
+    EXPECT_TRUE(source->command(info));
+    file.path = path;
+    EXPECT_TRUE(source->command(info));
+    EXPECT_EQ(tips, (std::vector<std::wstring>{broken, path + L"\nImage: 4 x 2 \nPlugin: WIC image file reader"}));
+    Effect::ImageLoadEffect::setToolTipHook({});
+
+    auto& number = item<Effect::EffectItemNumber>(*source, L"表示番号");
+    auto& numberedCheck = item<Effect::EffectItemCheck>(*source, L"連番ファイル");
+    EXPECT_FALSE(number.shown);
+    numberedCheck.value = true;
+    source->updateItemState();
+    EXPECT_TRUE(number.shown);
+    Edit::UpdateSection scope;
+    Effect::EffectBase::NotifyParam changed;
+    changed.code = 1;
+    changed.scope = &scope;
+    changed.item = &numberedCheck;
+    EXPECT_TRUE(source->command(changed));
+    EXPECT_TRUE(scope.rebuildSettingPanel);
+    numberedCheck.value = false;
+    source->updateItemState();
+    EXPECT_FALSE(number.shown);
 }
 
 TEST_F(Sources, FiguresTakeTheirSizeAndAspectAndAFalseSvgIsReported)
