@@ -45,9 +45,13 @@ void ResourceBuffer::createTexture2D(const SubresourceData* initial, bool cleare
     // A warm texture of a freed image: given the rows, or cleared as a new
     // canvas is (formats that cannot be cleared as targets are made anew).
     if (initial || (desc.bindFlags & Bind::renderTarget)) {
-        if (auto warm = Direct3D.texturePool.take(desc)) {
+        TexturePool::Views views;
+        if (auto warm = Direct3D.texturePool.take(desc, &views)) {
             GpuLock lock;
             texture = std::move(warm);
+            shaderResourceView = std::move(views.shaderResource);
+            renderTargetView = std::move(views.renderTarget);
+            unorderedAccessView = std::move(views.unorderedAccess);
             if (initial) {
                 Direct3D.context->updateSubresource(texture, nullptr, initial->data, initial->rowPitch);
             } else if (cleared) {
@@ -113,11 +117,26 @@ void ResourceBuffer::createUnorderedAccessView()
 
 void ResourceBuffer::release()
 {
-    unorderedAccessView.reset();
-    renderTargetView.reset();
+    // Only into the pool of the service that made it, with every view its
+    // binding allows, so that the next image of its size makes none.
+    const bool pooled = texture && Direct3DService::find() == &Direct3D &&
+                        texture.use_count() == 1 + (shaderResourceView ? 1 : 0) + (renderTargetView ? 1 : 0) +
+                                                   (unorderedAccessView ? 1 : 0);
+    if (pooled) {
+        const uint32_t bind = texture->desc().bindFlags;
+        if (!shaderResourceView && (bind & Bind::shaderResource))
+            Direct3D.device->createShaderResourceView(texture, shaderResourceView);
+        if (!renderTargetView && (bind & Bind::renderTarget))
+            Direct3D.device->createRenderTargetView(texture, renderTargetView);
+        if (!unorderedAccessView && (bind & Bind::unorderedAccess))
+            Direct3D.device->createUnorderedAccessView(texture, unorderedAccessView);
+    }
+    TexturePool::Views views{std::move(shaderResourceView), std::move(renderTargetView),
+                             std::move(unorderedAccessView)};
     shaderResourceView.reset();
-    // Only into the pool of the service that made it.
-    if (texture && Direct3DService::find() == &Direct3D) Direct3D.texturePool.give(texture);
+    renderTargetView.reset();
+    unorderedAccessView.reset();
+    if (pooled) Direct3D.texturePool.give(texture, &views);
     texture.reset();
 }
 

@@ -14,22 +14,49 @@ uint64_t TexturePool::bytesOf(const Gpu::Texture2DDesc& desc)
     return uint64_t{desc.width} * desc.height * Gpu::bytesPerPixel(desc.format);
 }
 
-std::shared_ptr<Gpu::Texture2D> TexturePool::take(const Gpu::Texture2DDesc& desc)
+namespace {
+
+// Keeps a view only when the caller alone holds it and it shows the
+// texture; returns how many references to the texture the kept one holds.
+template <class View>
+long keepOwnView(std::shared_ptr<View>& view, const std::shared_ptr<Gpu::Texture2D>& texture)
 {
-    if (desc.usage != Gpu::Usage::defaultUsage || desc.cpuRead) return nullptr;
-    std::lock_guard l(mutex_);
-    const auto it = free_.find(keyOf(desc));
-    if (it == free_.end() || it->second.empty()) return nullptr;
-    std::shared_ptr<Gpu::Texture2D> texture = std::move(it->second.back());
-    it->second.pop_back();
-    bytes_ -= bytesOf(desc);
-    --count_;
-    return texture;
+    if (!view) return 0;
+    if (view.use_count() != 1 || view->texture != texture) {
+        view.reset();
+        return 0;
+    }
+    return 1;
 }
 
-void TexturePool::give(std::shared_ptr<Gpu::Texture2D>& texture)
+}  // namespace
+
+std::shared_ptr<Gpu::Texture2D> TexturePool::take(const Gpu::Texture2DDesc& desc, Views* views)
 {
-    if (!texture || texture.use_count() != 1) return;
+    if (desc.usage != Gpu::Usage::defaultUsage || desc.cpuRead) return nullptr;
+    Entry entry;
+    {
+        std::lock_guard l(mutex_);
+        const auto it = free_.find(keyOf(desc));
+        if (it == free_.end() || it->second.empty()) return nullptr;
+        entry = std::move(it->second.back());
+        it->second.pop_back();
+        bytes_ -= bytesOf(desc);
+        --count_;
+    }
+    if (views) *views = std::move(entry.views);
+    return std::move(entry.texture);
+}
+
+void TexturePool::give(std::shared_ptr<Gpu::Texture2D>& texture, Views* views)
+{
+    if (!texture) return;
+    Views kept;
+    if (views) kept = std::move(*views);
+    // Views held elsewhere are let go first: they still hold the texture.
+    const long own = keepOwnView(kept.shaderResource, texture) + keepOwnView(kept.renderTarget, texture) +
+                     keepOwnView(kept.unorderedAccess, texture);
+    if (texture.use_count() != 1 + own) return;
     const Gpu::Texture2DDesc& desc = texture->desc();
     if (desc.usage != Gpu::Usage::defaultUsage || desc.cpuRead) return;
     const uint64_t bytes = bytesOf(desc);
@@ -37,12 +64,12 @@ void TexturePool::give(std::shared_ptr<Gpu::Texture2D>& texture)
     if (bytes_ + bytes > budget_) return;
     bytes_ += bytes;
     ++count_;
-    free_[keyOf(desc)].push_back(std::move(texture));
+    free_[keyOf(desc)].push_back({std::move(texture), std::move(kept)});
 }
 
 void TexturePool::clear()
 {
-    std::map<Key, std::vector<std::shared_ptr<Gpu::Texture2D>>> dropped;
+    std::map<Key, std::vector<Entry>> dropped;
     {
         std::lock_guard l(mutex_);
         dropped.swap(free_);

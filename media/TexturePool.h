@@ -1,9 +1,9 @@
 #pragma once
 // Textures of freed GPU images, kept warm by size, format and binding for
-// the next image that asks for the same: a render makes and frees object
-// images every frame, and a fresh texture costs far more than the drawing
-// into it. Bounded in bytes; a texture that would pass the bound is simply
-// freed. Any thread; its own mutex.
+// the next image that asks for the same, with the views their image had
+// made of them: a render makes and frees object images every frame, and a
+// fresh texture costs far more than the drawing into it. Bounded in bytes; a texture that would pass the bound is
+// simply freed. Any thread; its own mutex.
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -21,10 +21,20 @@ public:
 
     explicit TexturePool(uint64_t budget = defaultBudget) : budget_(budget) {}
 
-    // A pooled texture of exactly that description, or null.
-    std::shared_ptr<Platform::Gpu::Texture2D> take(const Platform::Gpu::Texture2DDesc& desc);
-    // Keeps a texture nobody else holds (views included); others are left alone.
-    void give(std::shared_ptr<Platform::Gpu::Texture2D>& texture);
+    // The views an image made of its texture.
+    struct Views {
+        std::shared_ptr<Platform::Gpu::ShaderResourceView> shaderResource;
+        std::shared_ptr<Platform::Gpu::RenderTargetView> renderTarget;
+        std::shared_ptr<Platform::Gpu::UnorderedAccessView> unorderedAccess;
+    };
+
+    // A pooled texture of exactly that description, or null; its kept
+    // views go to views when given.
+    std::shared_ptr<Platform::Gpu::Texture2D> take(const Platform::Gpu::Texture2DDesc& desc, Views* views = nullptr);
+    // Keeps a texture nobody else holds, with those of the views that only
+    // the caller holds; a texture held elsewhere (through another view too)
+    // is left alone.
+    void give(std::shared_ptr<Platform::Gpu::Texture2D>& texture, Views* views = nullptr);
     void clear();
 
     uint64_t pooledBytes() const;
@@ -36,7 +46,11 @@ private:
     static uint64_t bytesOf(const Platform::Gpu::Texture2DDesc& desc);
 
     mutable std::mutex mutex_;
-    std::map<Key, std::vector<std::shared_ptr<Platform::Gpu::Texture2D>>> free_;
+    struct Entry {
+        std::shared_ptr<Platform::Gpu::Texture2D> texture;
+        Views views;
+    };
+    std::map<Key, std::vector<Entry>> free_;
     uint64_t budget_;
     uint64_t bytes_ = 0;
     size_t count_ = 0;

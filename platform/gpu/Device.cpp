@@ -579,6 +579,7 @@ HRESULT Device::createShaderResourceView(const std::shared_ptr<Texture2D>& textu
     if (!texture || !(texture->desc_.bindFlags & Bind::shaderResource)) return E_INVALIDARG;
     view = std::make_shared<ShaderResourceView>();
     view->texture = texture;
+    ++createdViews_;
     return S_OK;
 }
 
@@ -589,6 +590,7 @@ HRESULT Device::createRenderTargetView(const std::shared_ptr<Texture2D>& texture
     if (!texture || !(texture->desc_.bindFlags & Bind::renderTarget)) return E_INVALIDARG;
     view = std::make_shared<RenderTargetView>();
     view->texture = texture;
+    ++createdViews_;
     return S_OK;
 }
 
@@ -599,6 +601,7 @@ HRESULT Device::createUnorderedAccessView(const std::shared_ptr<Texture2D>& text
     if (!texture || !(texture->desc_.bindFlags & Bind::unorderedAccess)) return E_INVALIDARG;
     view = std::make_shared<UnorderedAccessView>();
     view->texture = texture;
+    ++createdViews_;
     return S_OK;
 }
 

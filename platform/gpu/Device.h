@@ -196,6 +196,8 @@ public:
     // GPU textures made so far (staging textures not counted), for tests and
     // benchmarks of what a warm frame allocates.
     uint64_t createdTextures() const { return createdTextures_; }
+    // Views of every kind made so far, for the same.
+    uint64_t createdViews() const { return createdViews_.load(std::memory_order_relaxed); }
     // The GL compiler's or linker's log of the last failure.
     const std::string& lastMessage() const { return lastMessage_; }
 
@@ -210,6 +212,7 @@ private:
     std::unique_ptr<DeviceContext> context_;
     bool rovSupported_ = false;
     uint64_t createdTextures_ = 0;
+    std::atomic<uint64_t> createdViews_{0};
     bool interlock_ = false;  // GL_ARB_fragment_shader_interlock
     std::string renderer_;
     std::string lastMessage_;

@@ -283,7 +283,7 @@ TEST_F(Colours, MonochromePullsTowardsTheColour)
     expectPictureNear(run(*mono, src), want, 3e-3f, "strength 60");
 }
 
-TEST_F(Colours, ASecondFrameThroughTheKeysClipsAndColoursMakesNoTexture)
+TEST_F(Colours, ASecondFrameThroughTheKeysClipsAndColoursMakesNoTextureOrView)
 {
     struct Setting {
         const wchar_t* effect;
@@ -313,15 +313,17 @@ TEST_F(Colours, ASecondFrameThroughTheKeysClipsAndColoursMakesNoTexture)
         auto image = e->filterVideo(context, upload(src));
         image.reset();
         image = upload(src);
-        const uint64_t before = direct3D->device->createdTextures();
+        const uint64_t before = direct3D->device->createdTextures(), views = direct3D->device->createdViews();
         image = e->filterVideo(context, std::move(image));
         EXPECT_EQ(direct3D->device->createdTextures(), before) << System::String::wideToUtf8(s.effect);
+        EXPECT_EQ(direct3D->device->createdViews(), views) << System::String::wideToUtf8(s.effect);
     }
     auto gradation = make(L"グラデーション");
     choose(*gradation, L"合成モード", 4);
     auto image = gradation->filterVideo(context, upload(src));
     image = upload(src);
-    const uint64_t before = direct3D->device->createdTextures();
+    const uint64_t before = direct3D->device->createdTextures(), views = direct3D->device->createdViews();
     image = gradation->filterVideo(context, std::move(image));
     EXPECT_EQ(direct3D->device->createdTextures(), before) << "blend mode";
+    EXPECT_EQ(direct3D->device->createdViews(), views) << "blend mode";
 }

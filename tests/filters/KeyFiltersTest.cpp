@@ -142,7 +142,7 @@ TEST_F(Keys, ChromaKeyRemovesHueAndSaturationNearTheKey)
     EXPECT_EQ(run(*chroma, src).at(8, 1)[3], 0.0f);
 }
 
-TEST_F(Keys, TheDifferenceMapServesOtherEffectsAndStaysBound)
+TEST_F(Keys, TheRegisteredPrototypeGivesTheDifferenceMap)
 {
     auto& chroma = *effects->getDefaultEffect<Effect::ChromaKeyFilter>();
     const Picture src = keyPicture();

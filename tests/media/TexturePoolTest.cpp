@@ -90,6 +90,35 @@ TEST_F(Pool, AnUploadTakesAWarmTextureWithItsRowsAndHeldTexturesStayOut)
     EXPECT_EQ(bytes[8], 10);
 }
 
+TEST_F(Pool, AWarmTextureComesWithEveryViewAndAViewHeldElsewhereKeepsItOut)
+{
+    Gpu::GpuLock lock;
+    service->pixelFormat = Gpu::Format::R16G16B16A16_FLOAT;
+    const Gpu::ShaderResourceView* view;
+    {
+        ResourceBuffer image(4, 2);
+        image.createShaderResourceView();
+        view = image.shaderResourceView.get();
+    }
+    // The next image of the size takes the texture with its views, the ones
+    // it never asked for made when it was freed.
+    const uint64_t views = service->device->createdViews();
+    ResourceBuffer again(4, 2);
+    EXPECT_EQ(again.shaderResourceView.get(), view);
+    EXPECT_NE(again.renderTargetView, nullptr);
+    EXPECT_NE(again.unorderedAccessView, nullptr);
+    const float grey[4] = {0.5f, 0.5f, 0.5f, 1};
+    again.clear(grey);
+    EXPECT_EQ(service->device->createdViews(), views);
+    EXPECT_EQ(again.renderTargetView->texture, again.texture);
+
+    // A view still bound elsewhere holds the texture: not pooled.
+    std::shared_ptr<Gpu::ShaderResourceView> held = again.shaderResourceView;
+    again.release();
+    EXPECT_EQ(service->texturePool.pooledCount(), 0u);
+    EXPECT_EQ(held->texture.use_count(), 1);
+}
+
 TEST(TexturePoolBudget, ATextureThatWouldPassTheBudgetIsFreed)
 {
     TexturePool pool(100);
