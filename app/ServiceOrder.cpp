@@ -24,6 +24,7 @@
 #include "plugin/InputService.h"
 #include "plugin/ModuleService.h"
 #include "plugin/ScratchBuffers.h"
+#include "plugin/ScriptModuleService.h"
 #include "plugin/output/ExternalOutputPlugin.h"
 #include "plugin/output/OutputService.h"
 #include "render/CacheService.h"
@@ -187,6 +188,8 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
              Effect::ScriptMovement::setEngineFinder({});
              System::releaseInstance<Plugin::ScriptService>();
          }},
+        {"Plugin::ScriptModuleService", [] { System::acquireInstance<Plugin::ScriptModuleService>(); },
+         releaseOf<Plugin::ScriptModuleService>()},
         {"Cache::CacheService", [] { System::acquireInstance<Cache::CacheService>(); },
          releaseOf<Cache::CacheService>()},
         {"Effect::EffectService",

@@ -93,7 +93,7 @@ const luaL_Reg objectFunctions[] = {
     {"getpixeldata", native<Api::getpixeldata>},
     {"putpixeldata", native<Api::putpixeldata>},
     {"getinfo", native<Api::getinfo>},
-    {"module", native<notImplemented>},
+    {"module", native<Api::module>},
     {"filter", native<Api::filter>},
     {nullptr, nullptr},
 };

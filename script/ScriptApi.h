@@ -61,6 +61,10 @@ int putpixeldata(Lua::lua_State* L);
 int pixelshader(Lua::lua_State* L);
 int computeshader(Lua::lua_State* L);
 
+// Script modules: a table of the module's functions, each calling it with
+// the call table of the plug-in interface.
+int module(Lua::lua_State* L);
+
 // Anchors. A point anchor of obj.setanchor carries: index the point's
 // number, flags 0x800000 (two coordinates) or 0x1000000 (three), or-ed with
 // 1 or 2 for the first or second half under "inout"; matrix the object's
