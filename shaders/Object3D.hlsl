@@ -118,9 +118,10 @@ bool storeSurface(int2 p, float z, float4 c, bool withNormal, float4 normal)
         transparentBuffer[p] = T;
         return false;
     }
-    // An empty layer stays as it is: hiding it would change nothing one can
+    // A layer nothing has touched yet (depth 0: every contribution leaves a
+    // depth above 0) stays as it is: hiding it would change nothing one can
     // see, and the software rasteriser pays for every store.
-    if (t < z && any(transparentBuffer[p] != float4(0.0, 0.0, 0.0, 0.0))) {
+    if (t < z && t > 0.0) {
         transparentDepthBuffer[p] = z;
         transparentBuffer[p] = float4(0.0, 0.0, 0.0, 0.0);
         if (withNormal) {
