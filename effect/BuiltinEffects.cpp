@@ -11,6 +11,7 @@
 #include "effect/EffectItemComboFile.h"
 #include "effect/EffectItemFile.h"
 #include "effect/EffectItemInteger.h"
+#include "effect/EffectItemLayerObject.h"
 #include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
@@ -72,9 +73,14 @@ std::unique_ptr<EffectItem> makeItem(EffectBase& owner, const ItemSpec& entry,
         case ItemKind::Number:
         case ItemKind::PlayPosition:
         case ItemKind::LayerObject: {
-            auto number = std::make_unique<EffectItemNumber>(
-                owner, entry.name, entry.value, entry.minimum, entry.maximum, entry.step,
-                entry.kind == ItemKind::PlayPosition ? EffectItem::typePlayPosition : EffectItem::typeNumber);
+            std::unique_ptr<EffectItemNumber> number;
+            if (entry.kind == ItemKind::LayerObject)
+                number = std::make_unique<EffectItemLayerObject>(owner, entry.name, entry.value, entry.minimum,
+                                                                 entry.maximum, entry.step);
+            else
+                number = std::make_unique<EffectItemNumber>(
+                    owner, entry.name, entry.value, entry.minimum, entry.maximum, entry.step,
+                    entry.kind == ItemKind::PlayPosition ? EffectItem::typePlayPosition : EffectItem::typeNumber);
             number->label = entry.zeroText;
             if (entry.playRange) {
                 // The play range: two values, both 0 (the whole media from its start).

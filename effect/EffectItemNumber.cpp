@@ -53,7 +53,27 @@ EffectItemNumber::EffectItemNumber(EffectBase& owner, std::wstring name, double 
     setMovement(MovementDirectory::noMove());
 }
 
+EffectItemNumber::EffectItemNumber(std::wstring name, double defaultValue, double minimum, double maximum, double step)
+    : EffectItem(typeNumber, std::move(name)),
+      defaultValue(saturate32(nearest(defaultValue / step))),
+      minimum(saturate32(nearest(minimum / step))),
+      maximum(saturate32(nearest(maximum / step))),
+      scale(std::max<int32_t>(1, saturate32(nearest(1.0 / step)))),
+      movement(nullptr)
+{
+    setMovement(MovementDirectory::noMove());
+}
+
 EffectItemNumber::~EffectItemNumber() = default;
+
+void EffectItemNumber::copyMovementSetup(const EffectItemNumber& source, EffectItemNumber& target)
+{
+    target.values.resize(source.values.size(), 0);
+    target.movement = source.movement;
+    target.curveParams = source.curveParams;
+    target.movementParams = source.movementParams;
+    target.flags = source.flags;
+}
 
 void EffectItemNumber::copyFrom(const EffectItem& other)
 {

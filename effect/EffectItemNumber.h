@@ -32,6 +32,8 @@ public:
     // (1, 0.1, 0.01, 0.001). Starts with the default movement and one value.
     EffectItemNumber(EffectBase& owner, std::wstring name, double defaultValue, double minimum, double maximum,
                      double step, uint8_t type = typeNumber);
+    // A number that belongs to no effect's item list (neither shown nor saved).
+    EffectItemNumber(std::wstring name, double defaultValue, double minimum, double maximum, double step);
     ~EffectItemNumber() override;
 
     void copyFrom(const EffectItem& other) override;
@@ -78,6 +80,10 @@ public:
     int32_t getRandomSeed() const;
 
     bool keepsValuePerKey() const;
+
+    // The target gets as many values as the source (new ones 0, the others
+    // kept) and moves like it: movement, curve and movement parameters, flags.
+    static void copyMovementSetup(const EffectItemNumber& source, EffectItemNumber& target);
 
     std::vector<int32_t> values;
     int32_t defaultValue;

@@ -13,6 +13,12 @@ EffectItemNumberGroup::EffectItemNumberGroup(EffectBase& owner, std::wstring nam
     for (EffectItemNumber* number : this->members) number->group = this;
 }
 
+EffectItemNumberGroup::EffectItemNumberGroup(std::wstring name, std::vector<EffectItemNumber*> members)
+    : EffectItem(typeNumberGroup, std::move(name)), members(std::move(members)), grouped(false)
+{
+    for (EffectItemNumber* number : this->members) number->group = this;
+}
+
 void EffectItemNumberGroup::copyFrom(const EffectItem& other)
 {
     grouped = same<EffectItemNumberGroup>(other, "Effect::EffectItemNumberGroup::copyFrom").grouped;

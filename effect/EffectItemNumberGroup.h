@@ -15,6 +15,8 @@ public:
     // Points each member's group reference back at this group.
     EffectItemNumberGroup(EffectBase& owner, std::wstring name, std::vector<EffectItemNumber*> members,
                           bool grouped = false);
+    // A group in no effect's item list.
+    EffectItemNumberGroup(std::wstring name, std::vector<EffectItemNumber*> members);
 
     void copyFrom(const EffectItem& other) override;
     bool isEqual(const EffectItem& other) const override;

@@ -143,8 +143,8 @@ TEST_F(NumberTest, Parsing)
 // number holds no parameters of its own must not come back as the parameters.
 TEST_F(NumberTest, CurveOfAMovementWithParametersSurvivesTheText)
 {
-    auto swing = std::make_shared<MovementBase>(L"揺れ(時間)", -1, -1, -1, 0, false, true, true,
-                                                std::vector<double>({2.0}));
+    auto swing =
+        std::make_shared<MovementBase>(L"揺れ(時間)", -1, -1, -1, 0, false, true, true, std::vector<double>({2.0}));
     movements.add(swing);
     movements.publish();
     EffectItemNumber n(effect, L"X", 0, -1000, 1000, 1);
@@ -399,3 +399,33 @@ TEST_F(NumberTest, ApplyMovementSettings)
 }
 
 }  // namespace
+
+TEST_F(NumberTest, CopyingAMovementSetupSizesTheValuesAndCopiesHowTheyMove)
+{
+    EffectItemNumber source(effect, L"L", 1, 0, 100, 1);
+    source.setMovement(movements.get(L"補間移動"));
+    source.resizeValues(4);
+    source.flags = EffectItemNumber::flagAcceleration | EffectItemNumber::flagIgnoreMidPoints;
+    source.curveParams = {0.1, 0.2};
+    source.movementParams = {3};
+    struct Case {
+        std::vector<int32_t> before, after;
+    } cases[] = {
+        {{5}, {5, 0, 0, 0}},
+        {{5, 6, 7, 8, 9}, {5, 6, 7, 8}},
+        {{1, 2, 3, 4}, {1, 2, 3, 4}},
+    };
+    for (const Case& c : cases) {
+        EffectItemNumber target(L"X", 0, -100, 100, 0.01);
+        target.values = c.before;
+        EffectItemNumber::copyMovementSetup(source, target);
+        EXPECT_EQ(target.values, c.after);
+        EXPECT_EQ(target.movement, source.movement);
+        EXPECT_EQ(target.flags, source.flags);
+        EXPECT_EQ(target.curveParams, source.curveParams);
+        EXPECT_EQ(target.movementParams, source.movementParams);
+        EXPECT_EQ(target.scale, 100);  // its own steps stay
+    }
+    // A number made without an effect is in no item list.
+    EXPECT_EQ(effect.items.size(), 1u);
+}

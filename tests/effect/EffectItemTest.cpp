@@ -2,12 +2,14 @@
 
 #include <functional>
 
+#include "effect/BuiltinEffects.h"
 #include "effect/EffectHooks.h"
 #include "effect/EffectItemButton.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemFile.h"
 #include "effect/EffectItemInteger.h"
+#include "effect/EffectItemLayerObject.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemText.h"
@@ -312,3 +314,28 @@ TEST(EffectItemNumberGroup, DisplayNameAndFlag)
 }
 
 }  // namespace
+
+TEST(EffectItemLayerObject, TheCamerasTargetLayerKeepsItsTextAndHidesItsWorkingNumbers)
+{
+    EffectTest::BuiltinMovements movements;
+    Effect::ItemOnly::CameraControl camera;
+    auto* target = dynamic_cast<Effect::EffectItemLayerObject*>(camera.findItem(L"目標レイヤー"));
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(target->type, EffectItem::typeNumber);
+    EXPECT_EQ(target->toString(), "0");
+    for (const EffectItem* item : camera.items) {
+        EXPECT_NE(item, &target->x);
+        EXPECT_NE(item, &target->positionGroup);
+    }
+    EXPECT_EQ(target->x.group, &target->positionGroup);
+    EXPECT_EQ(target->positionGroup.members.size(), 3u);
+    EXPECT_EQ(target->z.scale, 100);
+    // A clone has working numbers of its own.
+    target->fromString("3");
+    const auto clone = target->clone();
+    auto* copy = dynamic_cast<Effect::EffectItemLayerObject*>(clone.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->toString(), "3");
+    EXPECT_EQ(copy->y.group, &copy->positionGroup);
+    EXPECT_EQ(copy->positionGroup.members[0], &copy->x);
+}
