@@ -2,12 +2,16 @@
 
 #include <algorithm>
 
+#include "edit/Object.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
 #include "media/ResourceBuffer.h"
 #include "media/resource/ResourceService.h"
 #include "platform/gpu/GpuLock.h"
+#include "render/AnchorEvent.h"
 #include "render/ObjectContext.h"
+#include "render/OutputView.h"
 #include "shaders/FilterShaders.h"
 
 namespace Effect {
@@ -31,10 +35,103 @@ float valueOf(const EffectItemNumber& item, const Render::ObjectContext& ctx)
 
 BasicMove::BasicMove()
     : BuiltinEffect(row(typeName)),
+      MoveXYZAnchorEffect(static_cast<EffectBase&>(*this)),
       x_(Filters::number(*this, L"X")),
       y_(Filters::number(*this, L"Y")),
       z_(Filters::number(*this, L"Z"))
 {
+    anchorGroup = dynamic_cast<EffectItemNumberGroup*>(findItem(L"Group"));
+}
+
+void BasicMove::collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height)
+{
+    MoveXYZAnchorEffect::collectAnchor(ctx, width, height);
+}
+
+bool BasicMove::anchorEvent(Anchor::AnchorEvent& event)
+{
+    return MoveXYZAnchorEffect::anchorEvent(event);
+}
+
+void BasicMove::addAnchors(Render::ObjectContext& ctx, const EffectRef& self, int32_t, int32_t)
+{
+    // The handles stand where this filter puts the object: the view without
+    // its own move plus X, Y, Z of the time shown (the base restores the view).
+    ctx.view.x -= valueOf(x_, ctx);
+    ctx.view.y -= valueOf(y_, ctx);
+    ctx.view.z -= valueOf(z_, ctx);
+    setCurrentAnchor(ctx, self, Anchor::AnchorItem::indexWholeObject, 0);
+    if (!isFocusObject(ctx) || !anyKeyed()) return;
+    const int32_t count = ctx.sectionTime.count;
+    for (int32_t k = 0; k <= count; ++k) setSectionAnchor(ctx, self, k, Anchor::AnchorItem::flagKeyPoint);
+    addMotionPath(ctx, self);
+}
+
+Anchor::AnchorItem& BasicMove::addHandle(Render::ObjectContext& ctx, const EffectRef& self, int32_t index,
+                                         const float (&at)[3], int32_t flags)
+{
+    Render::OutputView view = ctx.getOutputView();
+    view.cx = view.cy = view.cz = 0;
+    view.x += at[0];
+    view.y += at[1];
+    view.z += at[2];
+    const Matrix4 m = view.getWorldMatrix() * view.getViewMatrix();
+    Anchor::AnchorItem& item = ctx.anchors->addLargePoint(ctx.object, self, index, {}, m, flags);
+    item.matrix = view.getWorldViewMatrix();
+    item.data0 = item.data1 = {view.x, view.y, view.z, 1};
+    return item;
+}
+
+void BasicMove::setCurrentAnchor(Render::ObjectContext& ctx, const EffectRef& self, int32_t index, int32_t flags)
+{
+    const float at[3] = {valueOf(x_, ctx), valueOf(y_, ctx), valueOf(z_, ctx)};
+    const bool focus = isFocusObject(ctx);
+    const bool keyed = anyKeyed();
+    if (!focus || keyed) flags |= Anchor::AnchorItem::flagHidden;
+    addHandle(ctx, self, index, at, flags);
+    if (!focus || !keyed) return;
+    Render::OutputView view = ctx.getOutputView();
+    view.cx = view.cy = view.cz = 0;
+    view.x += at[0];
+    view.y += at[1];
+    view.z += at[2];
+    addCenterCross(*ctx.anchors, self, {}, view.getWorldMatrix() * view.getViewMatrix());
+}
+
+void BasicMove::setSectionAnchor(Render::ObjectContext& ctx, const EffectRef& self, int32_t key, int32_t flags)
+{
+    const int32_t mids = ctx.object->midPointCount();
+    float at[3];
+    if (!keyAdmissible(key, mids) || !keyValues(key, mids, at)) return;
+    moveToKey(ctx, key);
+    addHandle(ctx, self, key, at, flags);
+}
+
+Vector4 BasicMove::getAnchorPosition(Render::ObjectContext& ctx, double time)
+{
+    moveTo(ctx, time);
+    Render::OutputView view = ctx.getOutputView();
+    view.cx = view.cy = view.cz = 0;
+    const ValueContext v = ctx.valueContext();
+    view.x += static_cast<float>(x_.getValueAtTime(v, time));
+    view.y += static_cast<float>(y_.getValueAtTime(v, time));
+    view.z += static_cast<float>(z_.getValueAtTime(v, time));
+    return Platform::Math::transform({0, 0, 0, 1}, view.getWorldMatrix() * view.getViewMatrix());
+}
+
+void BasicMove::dragAnchor(Anchor::AnchorEvent& event)
+{
+    Vector4 moved;
+    if (!event.getMovedPosition(moved, event.data0, event.matrix, static_cast<float>(event.lastX),
+                                static_cast<float>(event.lastY)))
+        return;
+    const Vector4 current = event.data1;
+    event.data1 = moved;
+    const int32_t mids = event.object ? event.object->midPointCount() : 0;
+    const float deltas[3] = {moved.x - current.x, moved.y - current.y, moved.z - current.z};
+    EffectItemNumber* numbers[3] = {&x_, &y_, &z_};
+    for (int i = 0; i < 3; ++i)
+        if (deltas[i] != 0) numbers[i]->addValueBySection(event.index, mids, deltas[i]);
 }
 
 std::unique_ptr<ResourceBuffer> BasicMove::filterVideo(Render::ObjectContext& ctx,

@@ -9,21 +9,35 @@
 #include "filters/FilterCommon.h"
 #include "media/Direct3DService.h"
 #include "media/Shader.h"
+#include "render/AnchorEffect.h"
 
 namespace Effect {
 
 class EffectItemNumber;
 class EffectItemCheck;
 
-// Position: the handles in the preview come with the anchor bases.
-class BasicMove : public BuiltinEffect {
+// Position, with a handle in the preview that drags the object and one per
+// key point while X, Y or Z moves.
+class BasicMove : public BuiltinEffect, public MoveXYZAnchorEffect {
 public:
     TORIVA_FILTER_CLASS(BasicMove)
     BasicMove();
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
+    void collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height) override;
+    bool anchorEvent(Anchor::AnchorEvent& event) override;
+
+    void addAnchors(Render::ObjectContext& ctx, const EffectRef& self, int32_t width, int32_t height) override;
+    void dragAnchor(Anchor::AnchorEvent& event) override;
+    void setCurrentAnchor(Render::ObjectContext& ctx, const EffectRef& self, int32_t index, int32_t flags) override;
+    void setSectionAnchor(Render::ObjectContext& ctx, const EffectRef& self, int32_t key, int32_t flags) override;
+    Vector4 getAnchorPosition(Render::ObjectContext& ctx, double time) override;
 
 private:
+    // A large point at the view's position plus (x, y, z), keeping the drag's matrix and point.
+    Anchor::AnchorItem& addHandle(Render::ObjectContext& ctx, const EffectRef& self, int32_t index,
+                                  const float (&at)[3], int32_t flags);
+
     EffectItemNumber &x_, &y_, &z_;
 };
 

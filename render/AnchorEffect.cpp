@@ -36,9 +36,10 @@ namespace {
 constexpr int32_t wholeObject = AnchorItem::indexWholeObject;
 
 std::mutex panelMutex;
-AnchorSettingPanel settingPanel;
+// Shared so that a collection takes the panel's functions without copying them.
+std::shared_ptr<const AnchorSettingPanel> settingPanel = std::make_shared<AnchorSettingPanel>();
 
-AnchorSettingPanel panel()
+std::shared_ptr<const AnchorSettingPanel> panel()
 {
     std::lock_guard lock(panelMutex);
     return settingPanel;
@@ -131,8 +132,9 @@ std::vector<Vector4>& pathBuffer()
 
 void AnchorEffectBase::setSettingPanel(AnchorSettingPanel p)
 {
+    auto shared = std::make_shared<const AnchorSettingPanel>(std::move(p));
     std::lock_guard lock(panelMutex);
-    settingPanel = std::move(p);
+    settingPanel = std::move(shared);
 }
 
 std::span<EffectItemNumber* const> AnchorEffectBase::anchorNumbers() const
@@ -289,13 +291,13 @@ void AnchorEffectBase::selectAnchorFrame(Anchor::AnchorEvent& event)
         return;
     }
     if (event.index >= wholeObject || event.index < 0 || !event.object) return;
-    const AnchorSettingPanel p = panel();
-    if (!p.shownObject || !p.setCurrentFrame) return;
+    const auto p = panel();
+    if (!p->shownObject || !p->setCurrentFrame) return;
     int32_t before = 0;
-    if (!p.shownObject(before)) return;
-    p.setCurrentFrame(event.object->keyFrame(event.index));
+    if (!p->shownObject(before)) return;
+    p->setCurrentFrame(event.object->keyFrame(event.index));
     int32_t after = before;
-    p.shownObject(after);
+    p->shownObject(after);
     if (after == before) return;
     if (Edit::EditService* edit = Edit::EditService::instance())
         if (Event::EventService* events = edit->getEventService()) events->settingSectionChanged.notify(after);
@@ -354,9 +356,9 @@ void MoveEffect::addAnchors(Render::ObjectContext& ctx, const EffectRef& self, i
     }
     addObjectAnchor(ctx, self, width, height, areaFlags);
     if (!isFocusObject(ctx)) return;
-    const AnchorSettingPanel p = panel();
+    const auto p = panel();
     int32_t section = 0;
-    if (!p.shownObject || p.shownObject(section) != ctx.object) return;
+    if (!p->shownObject || p->shownObject(section) != ctx.object) return;
     addEditHandles(ctx, self, section, width, height);
     if (!anyKeyed()) return;
     const int32_t count = ctx.sectionTime.count;

@@ -14,6 +14,7 @@
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemText.h"
 #include "media/ResourceBuffer.h"
+#include "render/AnchorEvent.h"
 #include "render/ObjectContext.h"
 #include "render/PreInputBuffer.h"
 #include "script/LuaHost.h"
@@ -61,6 +62,11 @@ std::unique_ptr<Media::ResourceBuffer> ScriptInput::inputVideo(Render::ObjectCon
     return common_->engine->runInput(*this, ctx);
 }
 
+bool ScriptInput::anchorEvent(Anchor::AnchorEvent& event)
+{
+    return Script::scriptAnchorEvent(*this, event);
+}
+
 bool ScriptInput::command(NotifyParam& param)
 {
     return Script::scriptFileCommand(*this, param);
@@ -86,6 +92,11 @@ std::unique_ptr<Media::ResourceBuffer> ScriptFilter::filterVideo(Render::ObjectC
 {
     runFilter(*this, ctx, input, "Effect::ScriptFilter::filterVideo");
     return input;
+}
+
+bool ScriptFilter::anchorEvent(Anchor::AnchorEvent& event)
+{
+    return Script::scriptAnchorEvent(*this, event);
 }
 
 bool ScriptFilter::command(NotifyParam& param)
@@ -116,6 +127,11 @@ std::unique_ptr<Media::ResourceBuffer> CameraScript::filterVideo(Render::ObjectC
     std::unique_ptr<Media::ResourceBuffer> none;
     runFilter(*this, ctx, none, "Effect::CameraScript::preInputVideo");
     return input;
+}
+
+bool CameraScript::anchorEvent(Anchor::AnchorEvent& event)
+{
+    return Script::scriptAnchorEvent(*this, event);
 }
 
 bool CameraScript::command(NotifyParam& param)
@@ -158,6 +174,11 @@ void SceneChangeScript::controlVideo(Render::ObjectContext& ctx)
     } catch (const std::exception& e) {
         System::Log::warn(place, "script exception: %s", e.what());
     }
+}
+
+bool SceneChangeScript::anchorEvent(Anchor::AnchorEvent& event)
+{
+    return Script::scriptAnchorEvent(*this, event);
 }
 
 bool SceneChangeScript::command(NotifyParam& param)
@@ -263,6 +284,29 @@ bool dragScriptAnchor(Effect::ScriptEffect& effect, const AnchorDrag& drag)
         out += number;
     }
     table.text = System::String::utf8ToWide(out);
+    return true;
+}
+
+bool scriptAnchorEvent(Effect::ScriptEffect& effect, Anchor::AnchorEvent& event)
+{
+    if (event.code != Anchor::AnchorEvent::codeDrag) return false;
+    Platform::Math::Vector4 moved;
+    if (!event.getMovedPosition(moved, event.data0, event.matrix, static_cast<float>(event.lastX),
+                                static_cast<float>(event.lastY)))
+        return true;
+    AnchorDrag drag;
+    drag.target = event.label;
+    drag.dimensions = (event.flags & 0x1000000) ? 3 : 2;
+    drag.points = std::max(event.tag, 0) / drag.dimensions;
+    drag.index = event.index;
+    drag.delta[0] = moved.x - event.data1.x;
+    drag.delta[1] = moved.y - event.data1.y;
+    drag.delta[2] = drag.dimensions == 3 ? moved.z - event.data1.z : 0.0;
+    // A point's key: the track numbers keep one value per key point.
+    drag.sectionKey = event.index;
+    drag.midPointCount = event.object ? event.object->midPointCount() : 0;
+    event.data1 = moved;
+    dragScriptAnchor(effect, drag);
     return true;
 }
 

@@ -21,6 +21,7 @@ class ScriptInput : public ScriptEffect {
 public:
     explicit ScriptInput(const std::wstring& name);
     bool command(NotifyParam& param) override;
+    bool anchorEvent(Anchor::AnchorEvent& event) override;
     bool isDropFileSupported(const std::wstring& path) override;
     std::unique_ptr<Media::ResourceBuffer> inputVideo(Render::ObjectContext& ctx) override;
     std::shared_ptr<EffectBase> create() override;
@@ -30,6 +31,7 @@ class ScriptFilter : public ScriptEffect {
 public:
     explicit ScriptFilter(const std::wstring& name);
     bool command(NotifyParam& param) override;
+    bool anchorEvent(Anchor::AnchorEvent& event) override;
     bool isDropFileSupported(const std::wstring& path) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> input) override;
@@ -40,6 +42,7 @@ class CameraScript : public ScriptEffect {
 public:
     explicit CameraScript(const std::wstring& name);
     bool command(NotifyParam& param) override;
+    bool anchorEvent(Anchor::AnchorEvent& event) override;
     bool isDropFileSupported(const std::wstring& path) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> input) override;
@@ -50,6 +53,7 @@ class SceneChangeScript : public ScriptEffect {
 public:
     explicit SceneChangeScript(const std::wstring& name);
     bool command(NotifyParam& param) override;
+    bool anchorEvent(Anchor::AnchorEvent& event) override;
     bool isDropFileSupported(const std::wstring& path) override;
     void controlVideo(Render::ObjectContext& ctx) override;
     std::shared_ptr<EffectBase> create() override;
@@ -88,6 +92,10 @@ struct AnchorDrag {
     int32_t midPointCount = 0;
 };
 bool dragScriptAnchor(Effect::ScriptEffect& effect, const AnchorDrag& drag);
+// A drag step of an anchor of the script's obj.setanchor: the point moved
+// through the anchor's matrix by the gesture so far, the change since the
+// last step written back. Only drags (code 1) are handled.
+bool scriptAnchorEvent(Effect::ScriptEffect& effect, Anchor::AnchorEvent& event);
 
 // Appends the numbers of a Lua-table parameter's text ("1,2.5,-3"), at most
 // count of them; reading stops at the first field that is not a number.

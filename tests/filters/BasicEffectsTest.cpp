@@ -3,9 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "FilterFixture.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/MovementDirectory.h"
 #include "filters/BasicEffects.h"
+#include "media/resource/RenderBuffer.h"
+#include "render/AnchorEvent.h"
+#include "render/ObjectContext.h"
 
 using namespace FilterTest;
 
@@ -141,4 +147,77 @@ TEST_F(Basic, InvertFlipsAndInvertsColourAndTransparency)
     auto image = upload(src);
     Media::ResourceBuffer* raw = image.get();
     EXPECT_EQ(none->filterVideo(context, std::move(image)).get(), raw);
+}
+
+namespace {
+
+struct Plain : Effect::EffectBase {
+    explicit Plain(uint8_t kind) : EffectBase(L"plain", kind, mediaVideo) {}
+    std::shared_ptr<EffectBase> create() override { return std::make_shared<Plain>(kind); }
+    void getOutputView(Render::ObjectContext&, Render::OutputView&) override {}
+};
+
+// The video shown 1:1 with a 200 x 100 scene.
+struct OneToOne : Anchor::AnchorControl {
+    Anchor::VideoRect getVideoRect() const override { return {0, 0, 200, 100}; }
+    const Anchor::AnchorList& getAnchorList() const override { return *list; }
+    std::span<const Anchor::SnapPoint> getSnapPoints() const override { return {}; }
+    const Anchor::AnchorList* list = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Basic, MoveShowsAHandlePerKeyWithThePathAndAKeyDragMovesThatKeyOnly)
+{
+    auto move = make(L"座標");
+    auto& x = *static_cast<Effect::EffectItemNumber*>(move->findItem(L"X"));
+    auto& y = *static_cast<Effect::EffectItemNumber*>(move->findItem(L"Y"));
+    x.setMovement(Effect::MovementDirectory::find(L"直線移動"));
+    x.resizeValues(2);
+    x.setValue(100, 1);
+    Edit::Scene scene(0, 0);
+    scene.width = 200;
+    scene.height = 100;
+    auto object = std::make_shared<Edit::Object>(0, 0, 30);
+    object->effects = {std::make_shared<Plain>(1), std::make_shared<Plain>(2), move};
+    scene.focusObject = object;
+    Media::RenderBuffer target(10);
+    target.width = 200;
+    target.height = 100;
+    Anchor::AnchorList list;
+    Render::ObjectContext ctx;
+    ctx.scene = &scene;
+    ctx.frame = 15;
+    ctx.time = 15;
+    ctx.setObject(object);
+    ctx.view.target = &target;
+    ctx.anchors = &list;
+    auto image = move->filterVideo(ctx, upload(pattern(2, 2)));
+    EXPECT_FLOAT_EQ(ctx.view.x, 50);
+    move->collectAnchor(ctx, 2, 2);
+    EXPECT_FLOAT_EQ(ctx.view.x, 50);  // as the output left it
+    std::vector<const Anchor::AnchorItem*> keys;
+    size_t paths = 0;
+    for (const auto& item : list.items()) {
+        if (item.flags & Anchor::AnchorItem::flagKeyPoint) keys.push_back(&item);
+        if (item.type == Anchor::AnchorItem::typePath) paths += list.points(item).size();
+        if (item.index == Anchor::AnchorItem::indexWholeObject) {
+            EXPECT_EQ(item.type, Anchor::AnchorItem::typeLargePoint);
+            EXPECT_TRUE(item.flags & Anchor::AnchorItem::flagHidden);
+            EXPECT_NEAR(list.points(item)[0].x, 0.5f, 1e-5f);
+        }
+    }
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_NEAR(list.points(*keys[0])[0].x, 0.0f, 1e-5f);
+    EXPECT_NEAR(list.points(*keys[1])[0].x, 1.0f, 1e-5f);
+    EXPECT_EQ(paths, 33u);
+    OneToOne control;
+    control.list = &list;
+    auto event = Anchor::AnchorEvent::fromItem(*keys[1], &control, Anchor::AnchorEvent::codeDrag);
+    event.lastX = 10;
+    event.lastY = 5;
+    EXPECT_TRUE(move->anchorEvent(event));
+    EXPECT_NEAR(x.valueAt(0), 0, 1e-9);
+    EXPECT_NEAR(x.valueAt(1), 110, 1e-9);
+    EXPECT_NEAR(y.valueAt(0), 5, 1e-9);
 }

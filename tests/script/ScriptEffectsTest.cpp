@@ -8,6 +8,7 @@
 #include "effect/EffectItemText.h"
 #include "effect/ScriptEffect.h"
 #include "media/ResourceBuffer.h"
+#include "render/AnchorEvent.h"
 #include "render/ObjectContext.h"
 #include "script/ScriptEffects.h"
 #include "tests/support/TestSupport.h"
@@ -158,6 +159,43 @@ TEST(ScriptEffects, DraggingAnAnchorMovesItsPointInTheLuaTable)
     Script::AnchorDrag missing;
     missing.target = "nothing";
     EXPECT_FALSE(Script::dragScriptAnchor(*effect, missing));
+    ScriptEffect::setConstructors(ScriptEffect::defaultConstructors());
+}
+
+TEST(ScriptEffects, AnAnchorEventOfASetAnchorPointDragsItFromWhereTheGestureBegan)
+{
+    const auto effect = make(scriptFilterClass.className, "--value@pos:pos,{0,0,100,100}\n");
+    auto* table = dynamic_cast<EffectItemString*>(effect->findVariable("@local pos"));
+    ASSERT_NE(table, nullptr);
+    table->type = 101;
+    table->text = L"0,0,100,100";
+    // As obj.setanchor leaves point 1 of two 2-D points: its name, the value
+    // count, the point and the object-to-screen matrix (here one unit a pixel).
+    struct Screen : Anchor::AnchorControl {
+        Anchor::VideoRect getVideoRect() const override { return {0, 0, 2, 2}; }
+        const Anchor::AnchorList& getAnchorList() const override { return list; }
+        std::span<const Anchor::SnapPoint> getSnapPoints() const override { return {}; }
+        Anchor::AnchorList list;
+    } screen;
+    Anchor::AnchorEvent e;
+    e.control = &screen;
+    e.object = std::make_shared<Edit::Object>(0, 0, 10);
+    e.code = Anchor::AnchorEvent::codeDrag;
+    e.index = 1;
+    e.flags = 0x800000;
+    e.label = "pos";
+    e.tag = 4;
+    e.matrix = Platform::Math::Matrix4::identity();
+    e.data0 = e.data1 = {100, 100, 0, 1};
+    e.lastX = 10;
+    e.lastY = -5;
+    EXPECT_TRUE(effect->anchorEvent(e));
+    EXPECT_EQ(table->text, L"0.00,0.00,110.00,105.00");
+    e.lastX = 12;  // the next step adds what changed since
+    EXPECT_TRUE(effect->anchorEvent(e));
+    EXPECT_EQ(table->text, L"0.00,0.00,112.00,105.00");
+    e.code = Anchor::AnchorEvent::codeClick;
+    EXPECT_FALSE(effect->anchorEvent(e));
     ScriptEffect::setConstructors(ScriptEffect::defaultConstructors());
 }
 
