@@ -8,6 +8,7 @@
 
 #include "core/Failure.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectItemSelect.h"
 #include "media/AudioBuffer.h"
 #include "media/SampleConvert.h"
@@ -89,8 +90,9 @@ void OutputAudioEffect::mixAudio(Render::AudioObjectContext& ctx, Media::AudioBl
 
 // ---------------------------------------------------------------------------
 
-BasicOutput::BasicOutput(const BuiltinEffect& self)
-    : x_(itemOf<EffectItemNumber>(self, L"X")),
+BasicOutput::BasicOutput(BuiltinEffect& self)
+    : MoveEffect(self),
+      x_(itemOf<EffectItemNumber>(self, L"X")),
       y_(itemOf<EffectItemNumber>(self, L"Y")),
       z_(itemOf<EffectItemNumber>(self, L"Z")),
       centreX_(itemOf<EffectItemNumber>(self, L"中心X")),
@@ -104,6 +106,8 @@ BasicOutput::BasicOutput(const BuiltinEffect& self)
       transparency_(itemOf<EffectItemNumber>(self, L"透明度")),
       blend_(itemOf<EffectItemSelect>(self, L"合成モード"))
 {
+    anchorGroup = itemOf<EffectItemNumberGroup>(self, L"Group");
+    zoomItem = zoom_;
 }
 
 void BasicOutput::outputPlaced(Render::ObjectContext& ctx, Media::ResourceBuffer& image)
@@ -144,7 +148,17 @@ void BasicOutput::viewPlaced(Render::ObjectContext& ctx, Render::OutputView& vie
     applyBlend(blend_, view);
 }
 
-VideoOutputEffect::VideoOutputEffect() : BasicOutput(static_cast<const BuiltinEffect&>(*this)) {}
+VideoOutputEffect::VideoOutputEffect() : BasicOutput(static_cast<BuiltinEffect&>(*this)) {}
+
+void VideoOutputEffect::collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height)
+{
+    MoveEffect::collectAnchor(ctx, width, height);
+}
+
+bool VideoOutputEffect::anchorEvent(Anchor::AnchorEvent& event)
+{
+    return MoveEffect::anchorEvent(event);
+}
 
 void VideoOutputEffect::outputVideo(Render::ObjectContext& ctx, Media::ResourceBuffer& image)
 {
@@ -162,8 +176,18 @@ std::shared_ptr<EffectBase> VideoOutputEffect::create()
 }
 
 MovieOutputEffect::MovieOutputEffect()
-    : BasicOutput(static_cast<const BuiltinEffect&>(*this)), volume_(itemOf<EffectItemNumber>(*this, L"音量"))
+    : BasicOutput(static_cast<BuiltinEffect&>(*this)), volume_(itemOf<EffectItemNumber>(*this, L"音量"))
 {
+}
+
+void MovieOutputEffect::collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height)
+{
+    MoveEffect::collectAnchor(ctx, width, height);
+}
+
+bool MovieOutputEffect::anchorEvent(Anchor::AnchorEvent& event)
+{
+    return MoveEffect::anchorEvent(event);
 }
 
 void MovieOutputEffect::outputVideo(Render::ObjectContext& ctx, Media::ResourceBuffer& image)
@@ -192,12 +216,25 @@ std::shared_ptr<EffectBase> MovieOutputEffect::create()
 // ---------------------------------------------------------------------------
 
 SimpleOutputEffect::SimpleOutputEffect()
-    : x_(itemOf<EffectItemNumber>(*this, L"X")),
+    : MoveEffect(static_cast<BuiltinEffect&>(*this)),
+      x_(itemOf<EffectItemNumber>(*this, L"X")),
       y_(itemOf<EffectItemNumber>(*this, L"Y")),
       zoom_(itemOf<EffectItemNumber>(*this, L"拡大率")),
       transparency_(itemOf<EffectItemNumber>(*this, L"透明度")),
       blend_(itemOf<EffectItemSelect>(*this, L"合成モード"))
 {
+    anchorGroup = itemOf<EffectItemNumberGroup>(*this, L"Group");
+    zoomItem = zoom_;
+}
+
+void SimpleOutputEffect::collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height)
+{
+    MoveEffect::collectAnchor(ctx, width, height);
+}
+
+bool SimpleOutputEffect::anchorEvent(Anchor::AnchorEvent& event)
+{
+    return MoveEffect::anchorEvent(event);
 }
 
 void SimpleOutputEffect::getOutputView(Render::ObjectContext& ctx, Render::OutputView& view)

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "effect/BuiltinEffects.h"
+#include "render/AnchorEffect.h"
 #include "render/OutputShaderEffect.h"
 
 namespace Effect {
@@ -24,10 +25,10 @@ public:
 };
 
 // The placement items of "標準描画" and "映像再生", read from the effect
-// that mixes this in.
-class BasicOutput : public OutputShaderEffect {
+// that mixes this in, and the anchors that place the object in the preview.
+class BasicOutput : public OutputShaderEffect, public MoveEffect {
 public:
-    explicit BasicOutput(const BuiltinEffect& self);
+    explicit BasicOutput(BuiltinEffect& self);
 
 protected:
     void outputPlaced(Render::ObjectContext& ctx, Media::ResourceBuffer& image);
@@ -43,6 +44,8 @@ class VideoOutputEffect final : public ItemOnly::VideoOutput, public BasicOutput
 public:
     VideoOutputEffect();
     void outputVideo(Render::ObjectContext& ctx, Media::ResourceBuffer& image) override;
+    void collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height) override;
+    bool anchorEvent(Anchor::AnchorEvent& event) override;
     void getOutputView(Render::ObjectContext& ctx, Render::OutputView& view) override;
     std::shared_ptr<EffectBase> create() override;
 };
@@ -51,6 +54,8 @@ class MovieOutputEffect final : public ItemOnly::MovieOutput, public BasicOutput
 public:
     MovieOutputEffect();
     void outputVideo(Render::ObjectContext& ctx, Media::ResourceBuffer& image) override;
+    void collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height) override;
+    bool anchorEvent(Anchor::AnchorEvent& event) override;
     void getOutputView(Render::ObjectContext& ctx, Render::OutputView& view) override;
     void outputAudio(Render::AudioObjectContext& ctx, Media::AudioBlockBuffer& block) override;
     std::shared_ptr<EffectBase> create() override;
@@ -59,10 +64,12 @@ private:
     EffectItemNumber* volume_;
 };
 
-class SimpleOutputEffect final : public ItemOnly::SimpleOutput, public OutputShaderEffect {
+class SimpleOutputEffect final : public ItemOnly::SimpleOutput, public OutputShaderEffect, public MoveEffect {
 public:
     SimpleOutputEffect();
     void outputVideo(Render::ObjectContext& ctx, Media::ResourceBuffer& image) override;
+    void collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height) override;
+    bool anchorEvent(Anchor::AnchorEvent& event) override;
     void getOutputView(Render::ObjectContext& ctx, Render::OutputView& view) override;
     std::shared_ptr<EffectBase> create() override;
 

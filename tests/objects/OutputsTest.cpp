@@ -14,6 +14,7 @@
 #include "media/ResourceBuffer.h"
 #include "objects/ObjectConstructors.h"
 #include "objects/Outputs.h"
+#include "render/AnchorEvent.h"
 #include "render/ObjectContext.h"
 #include "render/OutputView.h"
 #include "tests/render/RenderFixture.h"
@@ -387,6 +388,62 @@ TEST_F(Outputs, TheEffectServiceMakesTheWorkingClassesOfTheInstalledTable)
     }
     Effect::setBuiltinConstructors({});
     effects = std::make_unique<Effect::EffectService>();
+}
+
+namespace {
+
+// The 16 x 8 video shown 1:1.
+struct OneToOne : Anchor::AnchorControl {
+    Anchor::VideoRect getVideoRect() const override { return {0, 0, 16, 8}; }
+    const Anchor::AnchorList& getAnchorList() const override { return *list; }
+    std::span<const Anchor::SnapPoint> getSnapPoints() const override { return {}; }
+    const Anchor::AnchorList* list = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Outputs, EachOutputShowsItsObjectsAreaInThePreviewAndADragMovesIt)
+{
+    const std::function<std::shared_ptr<Effect::EffectBase>()> makers[] = {
+        [] { return std::make_shared<Effect::VideoOutputEffect>(); },
+        [] { return std::make_shared<Effect::MovieOutputEffect>(); },
+        [] { return std::make_shared<Effect::SimpleOutputEffect>(); },
+    };
+    Media::RenderBuffer target(10);
+    target.width = 16;
+    target.height = 8;
+    int32_t layer = 0;
+    for (const auto& make : makers) {
+        auto output = make();
+        setNumber(*output, L"X", 3);
+        auto o = place(layer, 0, 9, {std::make_shared<PatternSource>(4, 2, gradient(4, 2)), output});
+        scene().focusObject = o;
+        Anchor::AnchorList list;
+        Render::ObjectContext ctx;
+        ctx.scene = &scene();
+        ctx.layer = layer++;
+        ctx.frame = 4;
+        ctx.time = 4;
+        ctx.setObject(o);
+        ctx.view.target = &target;
+        ctx.anchors = &list;
+        output->collectAnchor(ctx, 4, 2);
+        ASSERT_FALSE(list.empty()) << layer;
+        const Anchor::AnchorItem& area = list[0];
+        EXPECT_EQ(area.type, Anchor::AnchorItem::typeRectangle);
+        EXPECT_EQ(area.index, Anchor::AnchorItem::indexWholeObject);
+        const auto p = list.points(area);
+        ASSERT_EQ(p.size(), 4u);
+        EXPECT_NEAR(p[0].x, 1 / 8.0f, 1e-5f);
+        EXPECT_NEAR(p[2].x, 5 / 8.0f, 1e-5f);
+        OneToOne control;
+        control.list = &list;
+        auto e = Anchor::AnchorEvent::fromItem(area, &control, Anchor::AnchorEvent::codeDrag);
+        e.lastX = 2;
+        EXPECT_TRUE(output->anchorEvent(e));
+        auto* x = dynamic_cast<Effect::EffectItemNumber*>(dynamic_cast<Effect::BuiltinEffect&>(*output).findItem(L"X"));
+        EXPECT_NEAR(x->valueAt(0), 5, 1e-9) << layer;
+    }
 }
 
 // ---------------------------------------------------------------------------
