@@ -9,12 +9,15 @@
 #include <string>
 
 #include "bench/CountingAllocator.h"
+#include "core/Singleton.h"
+#include "core/StringConvert.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/MovementDirectory.h"
 #include "effect/Movements.h"
 #include "effect/ScriptEffect.h"
+#include "plugin/ScriptModuleService.h"
 #include "render/ObjectContext.h"
 #include "script/LuaHost.h"
 #include "script/ScriptEffects.h"
@@ -157,8 +160,41 @@ void trackValueCalls(benchmark::State& state)
     if (perCall > 0) state.SkipWithError("obj.getvalue allocated memory");
 }
 
+#ifdef TORIVA_SAMPLE_SCRIPT_MODULE
+// A module's function that returns its argument against the native one
+// doing the same, both kept in locals so that only the calls differ.
+void moduleCalls(benchmark::State& state)
+{
+    Setup s(state.range(0));
+    auto& modules = System::acquireInstance<Plugin::ScriptModuleService>();
+    modules.registerPlugin(System::String::utf8ToWide(TORIVA_SAMPLE_SCRIPT_MODULE));
+    constexpr int calls = 100000;
+    const auto loop = [](const char* function) {
+        return std::string("local f = ") + function + " local v = 0 for i = 1, " + std::to_string(calls) +
+               " do v = v + f(i) end sink = v\n";
+    };
+    const auto viaModule = s.effect(loop("obj.module('SampleScriptModule').identity"));
+    const auto reference = s.effect(loop("obj.identity"));
+    uint64_t warm = 0;
+    s.run(*viaModule, warm);
+    s.run(*reference, warm);
+    double moduleMs = 0, referenceMs = 0;
+    uint64_t moduleAllocations = 0, referenceAllocations = 0;
+    for (auto _ : state) {
+        moduleMs += s.run(*viaModule, moduleAllocations);
+        referenceMs += s.run(*reference, referenceAllocations);
+    }
+    System::releaseInstance<Plugin::ScriptModuleService>();
+    state.counters["ratio"] = moduleMs / referenceMs;
+    state.counters["target"] = 1.5;
+}
+#endif
+
 }  // namespace
 
+#ifdef TORIVA_SAMPLE_SCRIPT_MODULE
+BENCHMARK(moduleCalls)->Arg(0)->Arg(1)->ArgName("luaJIT")->Unit(benchmark::kMillisecond)->Iterations(20);
+#endif
 BENCHMARK(randomCalls)->Arg(0)->Arg(1)->ArgName("luaJIT")->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(trackValueCalls)->Arg(0)->Arg(1)->ArgName("luaJIT")->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 // obj.module and the bridge that calls a module's function with the call
 // table. The call state is kept per thread: the two engines may run scripts
 // on two threads at once.
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -26,7 +27,8 @@ struct CallState {
     const LuaModule* m = nullptr;
     int arguments = 0;
     int results = 0;
-    std::string error;
+    bool failed = false;
+    char error[1024] = "";
 };
 thread_local CallState call;
 
@@ -39,7 +41,10 @@ bool validIndex(int index)
 bool roomForResult()
 {
     if (call.results < maxModuleResults) return true;
-    if (call.error.empty()) call.error = "too many module results";
+    if (!call.failed) {
+        call.failed = true;
+        std::snprintf(call.error, sizeof call.error, "%s", "too many module results");
+    }
     return false;
 }
 
@@ -215,7 +220,8 @@ void pushArrayString(const char** values, int count)
 }
 void setError(const char* text)
 {
-    call.error = text ? text : "";
+    call.failed = text && *text;
+    std::snprintf(call.error, sizeof call.error, "%s", text ? text : "");
 }
 bool paramBoolean(int index)
 {
@@ -248,17 +254,13 @@ int bridge(lua_State* L)
     call.m = &m;
     call.arguments = m.lua_gettop(L);
     call.results = 0;
-    call.error.clear();
+    call.failed = false;
     entry->func(&callTable);
-    const int results = call.results;
-    const bool failed = !call.error.empty();
-    if (failed) {
-        m.pop(L, results);
-        thread_local std::string text;
-        text = call.error;
-        return m.luaL_error(L, "%s", text.c_str());
+    if (call.failed) {
+        m.pop(L, call.results);
+        return m.luaL_error(L, "%s", call.error);
     }
-    return results;
+    return call.results;
 }
 
 }  // namespace
