@@ -190,7 +190,15 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
          }},
         {"Plugin::ScriptModuleService", [] { System::acquireInstance<Plugin::ScriptModuleService>(); },
          releaseOf<Plugin::ScriptModuleService>()},
-        {"Cache::CacheService", [] { System::acquireInstance<Cache::CacheService>(); },
+        {"Cache::CacheService",
+         [] {
+             auto& caches = System::acquireInstance<Cache::CacheService>();
+             // No waveform is completed while a file export runs.
+             caches.waveform.exportRunning = [] {
+                 const auto* output = System::getInstance<Plugin::OutputService>();
+                 return output && output->saving.load();
+             };
+         },
          releaseOf<Cache::CacheService>()},
         {"Effect::EffectService",
          [] {

@@ -73,6 +73,9 @@ public:
     void clear() { cache.clear(); }
     // Drops the rendered scene blocks (names beginning with "*").
     void removeSceneEntries();
+    // What get and preLoad of the cache take to read a block (the waveform
+    // cache reads blocks through it).
+    const Store::Loader& loader() const { return loader_; }
 
     Plugin::InputService* input;
     System::Config::Section settings{"Cache"};

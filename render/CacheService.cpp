@@ -9,6 +9,7 @@
 #include "edit/Scene.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemMaskSelect.h"
+#include "effect/RegistryHooks.h"
 #include "media/resource/ResourceConvert.h"
 #include "media/resource/ResourceService.h"
 #include "media/resource/TransitionList.h"
@@ -98,7 +99,11 @@ std::shared_ptr<Edit::Scene> findSceneByFileName(const std::wstring& name)
 CacheService::CacheService() : CacheService(mainSettings(), System::getInstance<Plugin::InputService>()) {}
 
 CacheService::CacheService(System::IniFile& settingsFile, Plugin::InputService* input)
-    : image(input, settingsFile), audio(input, settingsFile), vram(image, settingsFile)
+    : image(input, settingsFile),
+      audio(input, settingsFile),
+      model(settingsFile),
+      waveform(input, audio, settingsFile),
+      vram(image, settingsFile)
 {
     installHooks();
     current = this;
@@ -124,6 +129,20 @@ CacheService* CacheService::find()
 
 void CacheService::installHooks()
 {
+    // Model textures: what the input service reads as pictures.
+    Plugin::InputService* input = waveform.input;
+    Media::ModelLoaderObj::setTextureExtensionCheck([input](const std::wstring& extension) {
+        if (!input) return false;
+        for (const auto& list : {input->imageExtensions(), input->videoExtensions()})
+            for (const auto& e : list)
+                if (e == extension) return true;
+        return false;
+    });
+    Effect::InputProbes probes = Effect::RegistryHooks::inputProbes();
+    probes.modelAccepts = [](const std::wstring& extension) { return extension == L"obj"; };
+    probes.modelLoads = [](const std::wstring& path) { return Media::loadModelFile(path, false) != nullptr; };
+    Effect::RegistryHooks::setInputProbes(std::move(probes));
+
     Resource::TransitionHooks transitions = Resource::TransitionList::hooks();
     transitions.loadPicture = [this](const std::wstring& path) {
         return Media::ResourceConvert::createFromImage(image.getImage(path), Media::ConvertOptions{});
@@ -144,6 +163,12 @@ void CacheService::installHooks()
 
 void CacheService::removeHooks()
 {
+    Media::ModelLoaderObj::setTextureExtensionCheck({});
+    Effect::InputProbes probes = Effect::RegistryHooks::inputProbes();
+    probes.modelAccepts = nullptr;
+    probes.modelLoads = nullptr;
+    Effect::RegistryHooks::setInputProbes(std::move(probes));
+
     Resource::TransitionHooks transitions = Resource::TransitionList::hooks();
     transitions.loadPicture = nullptr;
     Resource::TransitionList::setHooks(std::move(transitions));
@@ -156,6 +181,10 @@ void CacheService::attach(Render::RenderVideoWorker& video, Edit::EditService& e
     detach();
     video.hooks.rollFrameUsage = [this] { vram.rollFrameUsage(); };
     edit.hooks.dropSceneMedia = [this] { dropSceneMedia(); };
+    waveform.scenePlaying = [&edit] {
+        const std::shared_ptr<Edit::Scene> scene = edit.getCurrentScene();
+        return scene && scene->playing;
+    };
     // Asked from pre-load slots on the workers' request threads, under the
     // render's project lock, which keeps the scene in the project.
     image.requestSceneImage = [&video, &edit](int32_t sceneId, int32_t frame, ImageCache::SceneImageDone done) {
@@ -189,7 +218,10 @@ void CacheService::detach()
         image.requestSceneImage = nullptr;
     }
     if (audio_) audio.createSceneAudioBlock = nullptr;
-    if (edit_) edit_->hooks.dropSceneMedia = nullptr;
+    if (edit_) {
+        edit_->hooks.dropSceneMedia = nullptr;
+        waveform.scenePlaying = nullptr;
+    }
     video_ = nullptr;
     audio_ = nullptr;
     edit_ = nullptr;
@@ -197,8 +229,14 @@ void CacheService::detach()
 
 void CacheService::stopAll()
 {
-    // In the order of destruction: the VRAM cache's loads wait on the image cache.
+    // Waveforms being computed stop at their next block rather than wait for
+    // an audio cache that is about to stop.
+    waveform.abort = true;
+    // In the order of destruction: the VRAM cache's loads wait on the image
+    // cache, the waveforms on the audio cache.
     vram.cache.stop();
+    waveform.cache.stop();
+    model.cache.stop();
     audio.cache.stop();
     image.cache.stop();
 }
@@ -206,12 +244,18 @@ void CacheService::stopAll()
 void CacheService::clearAll()
 {
     vram.clear();
+    waveform.clear();
+    model.cache.clear();
     audio.clear();
     image.clear();
 }
 
 void CacheService::dropSceneMedia()
 {
+    // Every waveform queued so far stops at its next test and stores nothing.
+    waveform.abort = true;
+    waveform.flush();
+    waveform.abort = false;
     image.removeSceneEntries();
     audio.removeSceneEntries();
 }

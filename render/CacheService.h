@@ -1,7 +1,7 @@
 #pragma once
 // The process-wide media caches, built in their fixed order (image, audio,
-// then with the models issue model and waveform, then VRAM, which reads the
-// image cache) and destroyed in reverse. Created before the effect service;
+// model, waveform, then VRAM, which reads the image cache) and destroyed in
+// reverse. Created before the effect service;
 // the render service is connected to it once both exist. Classes that use
 // the caches reach it through CacheInstance.
 #include <cstdint>
@@ -10,6 +10,7 @@
 
 #include "render/AudioCache.h"
 #include "render/ImageCache.h"
+#include "render/ModelCache.h"
 
 namespace Edit {
 class EditService;
@@ -56,6 +57,8 @@ public:
 
     ImageCache image;
     AudioCache audio;
+    ModelCache model;
+    WaveformCache waveform;
     VramCache vram;
 
 private:
