@@ -64,9 +64,9 @@ void forEachLine(std::string_view text, F&& f)
 
 // Runs of characters above the space, split at spaces; a tab or any other
 // control character ends the list.
-std::vector<std::string_view> arguments(std::string_view rest)
+void arguments(std::string_view rest, std::vector<std::string_view>& out)
 {
-    std::vector<std::string_view> out;
+    out.clear();
     size_t i = 0;
     while (i < rest.size()) {
         while (i < rest.size() && rest[i] == ' ') ++i;
@@ -76,7 +76,6 @@ std::vector<std::string_view> arguments(std::string_view rest)
         out.push_back(rest.substr(i, k - i));
         i = k;
     }
-    return out;
 }
 
 // The standard conversions' readings from the start of a text, with their
@@ -158,7 +157,8 @@ void ModelLoaderObj::parseLine(std::string_view keyword, std::string_view rest)
         parseMaterial(keyword, rest);
         return;
     }
-    const auto args = arguments(rest);
+    arguments(rest, args_);
+    const auto& args = args_;
     if (keyword == "v" || keyword == "vn") {
         if (args.size() < 3) return;
         auto& out = keyword == "v" ? positions_ : normals_;
@@ -170,8 +170,8 @@ void ModelLoaderObj::parseLine(std::string_view keyword, std::string_view rest)
         const float u = toFloat(args[0]), v = toFloat(args[1]);
         texcoords_.insert(texcoords_.end(), {u, v});
     } else if (keyword == "f") {
-        std::vector<Reference> refs;
-        refs.reserve(args.size());
+        auto& refs = refs_;
+        refs.clear();
         for (std::string_view a : args) {
             Reference r{};
             const size_t first = a.find('/');
@@ -226,7 +226,8 @@ void ModelLoaderObj::parseMaterial(std::string_view, std::string_view rest)
         throw System::makeFormattedNoteException("Media::ModelLoaderObj::parseMaterial", "mtllib file read failed",
                                                  L"%s", path.c_str());
     forEachLine(text, [this](std::string_view keyword, std::string_view line) {
-        const auto args = arguments(line);
+        std::vector<std::string_view> args;
+        arguments(line, args);
         if (keyword == "newmtl") {
             if (args.empty())
                 throw System::makeMessageException("Media::ModelLoaderObj::parseMaterialNew", "invalid newmtl params");
@@ -258,6 +259,8 @@ std::shared_ptr<ModelBuffer> ModelLoaderObj::loadFromFile(const std::wstring& pa
     std::string text;
     if (!readFile(expanded, text))
         throw System::makeFormattedNoteException(loadPlace, "obj file read failed", L"%s", expanded.c_str());
+    // About one number per eight bytes of a large file.
+    positions_.reserve(text.size() / 8);
     forEachLine(text, [this](std::string_view keyword, std::string_view rest) { parseLine(keyword, rest); });
     // Groups without a single triangle draw nothing either: such a file
     // (binary bytes, for one) is no model.
@@ -287,8 +290,9 @@ std::shared_ptr<ModelBuffer> ModelLoaderObj::loadFromFile(const std::wstring& pa
                 if (mesh.texture.empty()) System::Log::warnW(loadPlace, L"map file not available : %s", file);
             }
         }
-        mesh.vertices.reserve(group.references.size() * 8);
         const size_t n = group.references.size();
+        mesh.vertices.resize(n * 8);
+        float* out = mesh.vertices.data();
         for (size_t k = 0; k < n; ++k) {
             // Mirrored, the order is reversed so the triangles keep their winding.
             const Reference& r = group.references[flip ? n - 1 - k : k];
@@ -306,10 +310,16 @@ std::shared_ptr<ModelBuffer> ModelLoaderObj::loadFromFile(const std::wstring& pa
                 u = texcoords_[static_cast<size_t>(r.texture) * 2];
                 v = texcoords_[static_cast<size_t>(r.texture) * 2 + 1];
             }
-            if (flip)
-                mesh.vertices.insert(mesh.vertices.end(), {p[0], p[1], -p[2], u, 1.0f - v, q[0], q[1], -q[2]});
-            else
-                mesh.vertices.insert(mesh.vertices.end(), {p[0], p[1], p[2], u, v, q[0], q[1], q[2]});
+            const float zSign = flip ? -1.0f : 1.0f;
+            out[0] = p[0];
+            out[1] = p[1];
+            out[2] = p[2] * zSign;
+            out[3] = u;
+            out[4] = flip ? 1.0f - v : v;
+            out[5] = q[0];
+            out[6] = q[1];
+            out[7] = q[2] * zSign;
+            out += 8;
         }
     }
     return model;

@@ -11,6 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
+namespace Render {
+class ObjectContext;
+}
+
 namespace Media {
 
 struct ModelMesh {
@@ -26,6 +30,12 @@ struct ModelMesh {
 
 struct ModelBuffer {
     std::vector<ModelMesh> meshes;
+
+    // Draws each mesh through the context's video output as its custom
+    // geometry: textured through the VRAM cache, else in the mesh's colour,
+    // with the mesh's sampler, scale and alpha. It needs the render context
+    // and the caches, so it is defined by the renderer (render/ModelDraw.cpp).
+    void emitVertexLists(Render::ObjectContext context) const;
 };
 
 // Empty when the file is not an OBJ file or does not load (the error is logged).
@@ -66,7 +76,10 @@ private:
     std::vector<float> positions_, texcoords_, normals_;
     std::vector<Group> groups_;
     std::unordered_map<std::string, Material> materials_;
-    int currentGroup_ = -1;  // index into groups_, which grows
+    int currentGroup_ = -1;
+    // Reused from line to line.
+    std::vector<std::string_view> args_;
+    std::vector<Reference> refs_;  // index into groups_, which grows
     Material* currentMaterial_ = nullptr;
 };
 

@@ -96,16 +96,33 @@ void computeFft(float* x, float* y)
     }
 }
 
+// Where each band ends, c(i) = 256 ((i + 1) / 512)^9 + 2 * 384^((i + 1) / 512),
+// in the float steps that define them (the growth factor applied by repeated
+// multiplication, the ninth power per band); they never change, so they are
+// worked out once.
+const std::array<float, bandCount>& bandEnds()
+{
+    static const std::array<float, bandCount> ends = [] {
+        std::array<float, bandCount> c{};
+        const float growth = std::pow(384.0f, 1.0f / 512.0f);
+        float exponential = 2.0f;
+        for (int i = 0; i < bandCount; ++i) {
+            exponential *= growth;
+            const float power9 = std::pow(static_cast<float>(i + 1) / 512.0f, 9.0f);
+            // The last band ends at bin 1024 however the steps round.
+            c[static_cast<size_t>(i)] = std::min(256.0f * power9 + exponential, static_cast<float>(bins));
+        }
+        return c;
+    }();
+    return ends;
+}
+
 void integrateSpectrumBands(const float* p, float* bands)
 {
-    static const float growth = std::pow(384.0f, 1.0f / 512.0f);
-    float exponential = 2.0f;  // 2 * 384^((i + 1) / 512) by repeated multiplication
+    const auto& ends = bandEnds();
     float f = 2.0f;
     for (int i = 0; i < bandCount; ++i) {
-        exponential *= growth;
-        const float power9 = std::pow(static_cast<float>(i + 1) / 512.0f, 9.0f);
-        // The last band ends at bin 1024 however the float steps round.
-        const float c = std::min(256.0f * power9 + exponential, static_cast<float>(bins));
+        const float c = ends[static_cast<size_t>(i)];
         float sum = 0;
         if (c - f < 1.0f) {
             const int h = static_cast<int>(std::floor(f));

@@ -13,7 +13,9 @@
 #include "effect/EffectItemMaskSelect.h"
 #include "media/Direct2DService.h"
 #include "media/ImageService.h"
+#include "media/ModelLoader.h"
 #include "media/resource/TransitionList.h"
+#include "media/resource/VertexList.h"
 #include "plugin/InputService.h"
 #include "plugin/ScratchBuffers.h"
 #include "render/CacheService.h"
@@ -572,3 +574,79 @@ TEST_F(MediaCacheTest, MaskImagesOfAFileACachedNameAFigureAndAScene)
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Models drawn through the context
+
+namespace {
+
+// A source that draws a model the way model objects do.
+class ModelSource : public Effect::EffectBase {
+public:
+    explicit ModelSource(std::shared_ptr<Media::ModelBuffer> model) : EffectBase(L"model test", 1, 1), model(model) {}
+    std::shared_ptr<EffectBase> create() override { return nullptr; }
+    std::unique_ptr<Media::ResourceBuffer> inputVideo(Render::ObjectContext& ctx) override
+    {
+        model->emitVertexLists(ctx);
+        return nullptr;
+    }
+    std::shared_ptr<Media::ModelBuffer> model;
+};
+
+// Notes what each output call was given.
+class GeometryOutput : public Effect::EffectBase {
+public:
+    GeometryOutput() : EffectBase(L"geometry test", 2, 1) {}
+    std::shared_ptr<EffectBase> create() override { return nullptr; }
+    void outputVideo(Render::ObjectContext& ctx, Media::ResourceBuffer& image) override
+    {
+        Call c;
+        c.textured = dynamic_cast<Media::VertexListTrianglePosUvNorm*>(ctx.customGeometry.get()) != nullptr;
+        c.coloured = dynamic_cast<Media::VertexListTrianglePosColorNorm*>(ctx.customGeometry.get()) != nullptr;
+        c.imageWidth = image.texture ? image.width : 0;
+        c.zoom = ctx.view.sx;
+        c.alpha = ctx.view.alpha;
+        c.sampler = ctx.view.samplerOverride != nullptr;
+        if (auto* list = dynamic_cast<Media::VertexListTrianglePosColorNorm*>(ctx.customGeometry.get()))
+            c.red = list->vertices.front().r;
+        calls.push_back(c);
+    }
+    struct Call {
+        bool textured = false, coloured = false, sampler = false;
+        uint32_t imageWidth = 0;
+        float zoom = 0, alpha = 0, red = 0;
+    };
+    std::vector<Call> calls;
+};
+
+}  // namespace
+
+TEST_F(MediaCacheTest, AModelDrawsATexturedAndAColouredMeshThroughTheOutput)
+{
+    TestSupport::TempDir dir;
+    TestSupport::writeFile(dir.file("still.tmov"), "read by the test reader");
+    TestSupport::writeFile(dir.file("m.mtl"), "newmtl a\nmap_Kd still.tmov\nnewmtl b\nKd 1 0 0\nd 0.5\n");
+    TestSupport::writeFile(dir.file("m.obj"),
+                           "mtllib m.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvn 0 0 1\n"
+                           "usemtl a\nf 1/1/1 2/1/1 3/1/1\nusemtl b\nf 1//1 2//1 3//1\n");
+    const auto model = caches->model.cache.get({dir.wfile(L"m.obj"), 0}, caches->model.loader());
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->meshes.size(), 2u);
+    EXPECT_EQ(model->meshes[0].texture, dir.wfile(L"still.tmov"));
+    auto output = std::make_shared<GeometryOutput>();
+    place(1, 0, 10, {std::make_shared<ModelSource>(model), output});
+    renderFrame(0);
+    ASSERT_EQ(output->calls.size(), 2u);
+    EXPECT_TRUE(output->calls[0].textured);
+    EXPECT_EQ(output->calls[0].imageWidth, 4u);
+    EXPECT_TRUE(output->calls[0].sampler);
+    EXPECT_EQ(output->calls[0].alpha, 1.0f);
+    EXPECT_TRUE(output->calls[1].coloured);
+    EXPECT_EQ(output->calls[1].imageWidth, 0u);
+    EXPECT_EQ(output->calls[1].red, 1.0f);
+    EXPECT_EQ(output->calls[1].alpha, 0.5f);
+    EXPECT_EQ(output->calls[1].zoom, 1.0f);
+    // The cached texture is still whole after the draws.
+    const auto again = caches->vram.getSharedImageResource(dir.wfile(L"still.tmov"));
+    ASSERT_TRUE(again && again->texture);
+}
