@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/os/Error.h"
@@ -29,6 +30,9 @@ struct Item {
 struct MenuData {
     bool bar = false;
     std::vector<Item> items;
+    // Command id -> position, made again after the items changed.
+    std::unordered_map<uint32_t, size_t> byId;
+    bool indexed = false;
     Hwnd window = 0;              // a bar: the window it is set on
     GtkWidget* widget = nullptr;  // a bar: its GtkMenuBar
 };
@@ -78,14 +82,20 @@ struct Found {
 
 Found findCommand(MenuData& m, uint32_t id)
 {
-    for (size_t i = 0; i < m.items.size(); ++i) {
-        Item& item = m.items[i];
-        if (!(item.flags & MfPopup) && !(item.flags & MfSeparator) && item.id == id) return {&m, i};
-        if (item.flags & MfPopup) {
-            if (MenuData* sub = find(item.sub)) {
-                const Found f = findCommand(*sub, id);
-                if (f.menu) return f;
-            }
+    if (!m.indexed) {
+        m.byId.clear();
+        for (size_t i = 0; i < m.items.size(); ++i) {
+            const Item& item = m.items[i];
+            if (!(item.flags & (MfPopup | MfSeparator))) m.byId.emplace(item.id, i);  // the first one counts
+        }
+        m.indexed = true;
+    }
+    if (const auto it = m.byId.find(id); it != m.byId.end()) return {&m, it->second};
+    for (Item& item : m.items) {
+        if (!(item.flags & MfPopup)) continue;
+        if (MenuData* sub = find(item.sub)) {
+            const Found f = findCommand(*sub, id);
+            if (f.menu) return f;
         }
     }
     return {};
@@ -156,6 +166,37 @@ std::string mnemonicText(const std::wstring& text)
 }
 
 constexpr const char* idKey = "toriva-menu-id";
+constexpr const char* kindKey = "toriva-menu-kind";
+constexpr const char* textKey = "toriva-menu-text";
+
+// What a widget shows of its item: a plain item, a checked one, a submenu or
+// a separator; a change of kind needs a new widget.
+int kindOf(const Item& item)
+{
+    if (item.flags & MfSeparator) return 4;
+    if (item.flags & MfPopup) return 3;
+    // An item with a key label holds two labels in a box, one without holds
+    // its label alone (fewer widgets to restyle as it greys).
+    return item.text.find(L'\t') == std::wstring::npos ? 1 : 5;
+}
+
+// GTK themes draw an empty box for an unchecked item, which Windows menus
+// do not: the mark shows only when checked.
+void hideUncheckedMarks()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    GtkCssProvider* css = gtk_css_provider_new();
+    gtk_css_provider_load_from_data(css,
+                                    "menuitem check:not(:checked), menuitem radio:not(:checked) {"
+                                    " border-color: transparent; background: none; box-shadow: none;"
+                                    " -gtk-icon-source: none; }",
+                                    -1, nullptr);
+    gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
+                                              GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(css);
+}
 constexpr const char* ownerKey = "toriva-menu-owner";
 
 void itemActivated(GtkMenuItem* widget, gpointer)
@@ -170,40 +211,67 @@ void itemActivated(GtkMenuItem* widget, gpointer)
 
 GtkWidget* buildMenu(const MenuData& m, Hwnd owner);
 
+void setLabelText(GtkWidget* label, const std::wstring& text)
+{
+    // Without a mark the plain setter does: it parses nothing.
+    if (text.find_first_of(L"&_") == std::wstring::npos)
+        gtk_label_set_text(GTK_LABEL(label), utf8(text).c_str());
+    else
+        gtk_label_set_text_with_mnemonic(GTK_LABEL(label), mnemonicText(text).c_str());
+}
+
 void setLabels(GtkWidget* item, const std::wstring& text)
 {
     const size_t tab = text.find(L'\t');
-    GtkWidget* box = gtk_bin_get_child(GTK_BIN(item));
-    if (box && GTK_IS_BOX(box)) {
-        GList* children = gtk_container_get_children(GTK_CONTAINER(box));
+    GtkWidget* child = gtk_bin_get_child(GTK_BIN(item));
+    if (child && GTK_IS_LABEL(child)) {
+        setLabelText(child, text.substr(0, tab));
+        return;
+    }
+    if (child && GTK_IS_BOX(child)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(child));
         if (children && children->next) {
-            gtk_label_set_text_with_mnemonic(GTK_LABEL(children->data), mnemonicText(text.substr(0, tab)).c_str());
-            gtk_label_set_text(GTK_LABEL(children->next->data),
-                               tab == std::wstring::npos ? "" : utf8(text.substr(tab + 1)).c_str());
+            setLabelText(GTK_WIDGET(children->data), text.substr(0, tab));
+            const std::string key = tab == std::wstring::npos ? std::string() : utf8(text.substr(tab + 1));
+            if (key != gtk_label_get_text(GTK_LABEL(children->next->data)))
+                gtk_label_set_text(GTK_LABEL(children->next->data), key.c_str());
         }
         g_list_free(children);
         return;
     }
-    box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 24);
     GtkWidget* label = gtk_label_new_with_mnemonic(mnemonicText(text.substr(0, tab)).c_str());
     gtk_label_set_mnemonic_widget(GTK_LABEL(label), item);
     gtk_label_set_xalign(GTK_LABEL(label), 0);
-    GtkWidget* key = gtk_label_new(tab == std::wstring::npos ? "" : utf8(text.substr(tab + 1)).c_str());
+    if (tab == std::wstring::npos) {
+        gtk_container_add(GTK_CONTAINER(item), label);
+        return;
+    }
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 24);
+    GtkWidget* key = gtk_label_new(utf8(text.substr(tab + 1)).c_str());
     gtk_widget_set_sensitive(key, FALSE);  // drawn dim, as key labels are
     gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
     gtk_box_pack_end(GTK_BOX(box), key, FALSE, FALSE, 0);
     gtk_container_add(GTK_CONTAINER(item), box);
 }
 
+void rememberText(GtkWidget* w, const std::wstring& text)
+{
+    g_object_set_data_full(G_OBJECT(w), textKey, new std::wstring(text),
+                           [](gpointer p) { delete static_cast<std::wstring*>(p); });
+}
+
 GtkWidget* buildItem(const Item& item, Hwnd owner, bool onBar)
 {
     GtkWidget* w;
-    if (item.flags & MfSeparator) return gtk_separator_menu_item_new();
-    // Only a checked item is a check item: GTK themes draw an empty box for
-    // an unchecked one, which Windows menus do not.
-    if ((item.flags & MfPopup) || onBar || !(item.flags & MfChecked)) {
+    if (item.flags & MfSeparator) {
+        w = gtk_separator_menu_item_new();
+        g_object_set_data(G_OBJECT(w), kindKey, GINT_TO_POINTER(4));
+        return w;
+    }
+    if ((item.flags & MfPopup) || onBar) {
         w = gtk_menu_item_new();
     } else {
+        hideUncheckedMarks();
         w = gtk_check_menu_item_new();
         gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(w), (item.type & MftRadioCheck) != 0);
         gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), (item.flags & MfChecked) != 0);
@@ -215,6 +283,8 @@ GtkWidget* buildItem(const Item& item, Hwnd owner, bool onBar)
         setLabels(w, item.text);
     }
     gtk_widget_set_sensitive(w, !(item.flags & (MfGrayed | MfDisabled)));
+    g_object_set_data(G_OBJECT(w), kindKey, GINT_TO_POINTER(kindOf(item)));
+    rememberText(w, item.text);
     if (item.flags & MfPopup) {
         if (const MenuData* sub = find(item.sub)) gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), buildMenu(*sub, owner));
     } else {
@@ -248,6 +318,43 @@ void clearShell(GtkWidget* shell)
     g_list_free(children);
 }
 
+// The GTK menu brought to the model in place: widgets whose kind still fits
+// only take the new text, greying and mark; the others are made anew.
+void syncShell(GtkWidget* shell, const MenuData& m, Hwnd owner)
+{
+    GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
+    GList* c = children;
+    int position = 0;
+    for (const Item& item : m.items) {
+        GtkWidget* w = c ? GTK_WIDGET(c->data) : nullptr;
+        if (c) c = c->next;
+        const int kind = kindOf(item);
+        if (w && GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), kindKey)) == kind && kind != 3 &&
+            (kind == 4 || GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(w), idKey)) == item.id)) {
+            if (kind != 4) {
+                const auto* shown = static_cast<const std::wstring*>(g_object_get_data(G_OBJECT(w), textKey));
+                if (!shown || *shown != item.text) {
+                    setLabels(w, item.text);
+                    rememberText(w, item.text);
+                }
+                const bool sensitive = !(item.flags & (MfGrayed | MfDisabled));
+                if (gtk_widget_get_sensitive(w) != sensitive) gtk_widget_set_sensitive(w, sensitive);
+                const bool checked = (item.flags & MfChecked) != 0;
+                if (GTK_IS_CHECK_MENU_ITEM(w) && gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(w)) != checked)
+                    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), checked);
+            }
+        } else {
+            if (w) gtk_widget_destroy(w);
+            GtkWidget* made = buildItem(item, owner, false);
+            gtk_menu_shell_insert(GTK_MENU_SHELL(shell), made, position);
+            gtk_widget_show_all(made);
+        }
+        ++position;
+    }
+    for (; c; c = c->next) gtk_widget_destroy(GTK_WIDGET(c->data));
+    g_list_free(children);
+}
+
 // A bar menu about to open: the window refreshes the model, then the GTK
 // menu follows it.
 void barItemSelected(GtkMenuItem* widget, gpointer data)
@@ -266,8 +373,7 @@ void barItemSelected(GtkMenuItem* widget, gpointer data)
     GtkWidget* menu = gtk_menu_item_get_submenu(widget);
     const MenuData* m = find(sub);
     if (!menu || !m) return;
-    clearShell(menu);
-    fillShell(menu, *m, hwnd);
+    syncShell(menu, *m, hwnd);
 }
 
 void buildBar(MenuData& m)
@@ -347,6 +453,7 @@ bool insertMenu(Hmenu menu, uint32_t position, uint32_t flags, uintptr_t item, c
         }
     }
     into->items.insert(into->items.begin() + static_cast<ptrdiff_t>(at), std::move(made));
+    into->indexed = false;
     return true;
 }
 
@@ -361,6 +468,7 @@ bool deleteMenu(Hmenu menu, uint32_t position, uint32_t flags)
     if (!f.menu) return false;
     const Item item = f.menu->items[f.index];
     f.menu->items.erase(f.menu->items.begin() + static_cast<ptrdiff_t>(f.index));
+    f.menu->indexed = false;
     if (item.flags & MfPopup) destroyTree(item.sub);
     return true;
 }
@@ -491,6 +599,23 @@ bool drawMenuBar(Hwnd hwnd)
         return false;
     }
     buildBar(*m);
+    return true;
+}
+
+bool prepareMenuBarItem(Hwnd hwnd, int position)
+{
+    const Hmenu bar = getMenu(hwnd);
+    MenuData* m = bar ? find(bar) : nullptr;
+    const Hmenu sub = getSubMenu(bar, position);
+    if (!m || !sub) return false;
+    if (m->widget) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(m->widget));
+        GList* item = g_list_nth(children, static_cast<guint>(position));
+        if (item) barItemSelected(GTK_MENU_ITEM(item->data), reinterpret_cast<gpointer>(hwnd));
+        g_list_free(children);
+        return item != nullptr;
+    }
+    sendMessage(hwnd, WmInitMenuPopup, sub, position);
     return true;
 }
 

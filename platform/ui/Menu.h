@@ -78,6 +78,9 @@ bool setMenu(Hwnd hwnd, Hmenu menu);
 Hmenu getMenu(Hwnd hwnd);
 // Shows the bar's current items again.
 bool drawMenuBar(Hwnd hwnd);
+// What the bar does as its menu at position opens, before it shows:
+// WM_INITMENUPOPUP to the window, then the GTK menu brought to the model.
+bool prepareMenuBarItem(Hwnd hwnd, int position);
 
 // Shows the popup at the screen point and returns once it has closed: with
 // TpmReturnCmd the chosen command id, 0 when closed without a choice. The
