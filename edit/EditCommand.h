@@ -96,6 +96,9 @@ void setCameraFreeView(EditService& service, bool enable);
 void setVisibleClippingObjectView(EditService& service, bool enable);
 void insertObjectEditMenu(EditService& service, MenuEntryList& menu);
 void insertObjectGroupMenu(EditService& service, MenuEntryList& menu);
+// The scene commands of the timeline's and the scene list's context menus;
+// an entry without label and command is a separator.
+void insertSceneMenu(EditService& service, const Scene& scene, MenuEntryList& menu);
 void adjustTargetLayerRange(EditService& service);
 // The enabling tests of the menus at the cursor.
 bool canSplitObject(EditService& service);

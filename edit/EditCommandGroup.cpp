@@ -230,6 +230,23 @@ void insertObjectEditMenu(EditService& service, MenuEntryList& menu)
     menu.push_back({L"複製", none, [s] { duplicateObject(*s); }});
 }
 
+void insertSceneMenu(EditService& service, const Scene& scene, MenuEntryList& menu)
+{
+    EditService* s = &service;
+    const int32_t id = scene.id;
+    const bool first = id == 0;
+    menu.push_back({L"シーンを新規作成", false, [s] { s->createSceneLikeCurrent(); }});
+    menu.push_back({L"シーンを削除", first, [s, id] { s->deleteScene(id); }});
+    menu.push_back({L"シーンを複製", first, [s, id] { s->duplicateScene(id); }});
+    menu.push_back({L"", false, {}});
+    menu.push_back({L"シーン名を変更", false, [s, id] { s->renameScene(id); }});
+    // The values as the menu was built.
+    menu.push_back(
+        {L"シーンの設定", false,
+         [s, id, name = scene.name, rate = scene.videoRate, scale = scene.videoScale, w = scene.width, h = scene.height,
+          audio = scene.audioRate] { s->settingScene(id, name, rate, scale, w, h, audio); }});
+}
+
 void insertObjectGroupMenu(EditService& service, MenuEntryList& menu)
 {
     const std::shared_ptr<Scene> scene = service.getCurrentScene();

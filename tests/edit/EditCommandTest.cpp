@@ -699,6 +699,27 @@ TEST_F(EditCommandTest, MovementGroupTakesTheClickedMovement)
     EXPECT_FALSE(group->grouped);
 }
 
+TEST_F(EditCommandTest, SceneMenuGreysWhatTheFirstSceneCannotDo)
+{
+    std::vector<std::wstring> asked;
+    edit->dialogHooks.inputString = [&](const std::wstring& title, std::wstring&) {
+        asked.push_back(title);
+        return false;
+    };
+    MenuEntryList menu;
+    insertSceneMenu(*edit, *edit->getCurrentScene(), menu);
+    ASSERT_EQ(menu.size(), 6u);
+    const std::vector<std::wstring> labels = {L"シーンを新規作成", L"シーンを削除", L"シーンを複製", L"",
+                                              L"シーン名を変更",   L"シーンの設定"};
+    for (size_t i = 0; i < labels.size(); ++i) EXPECT_EQ(menu[i].label, labels[i]) << i;
+    EXPECT_FALSE(menu[0].greyed);
+    EXPECT_TRUE(menu[1].greyed);  // scene 0 is never deleted or duplicated
+    EXPECT_TRUE(menu[2].greyed);
+    EXPECT_FALSE(menu[3].command);  // the separator
+    menu[4].command();
+    EXPECT_EQ(asked, std::vector<std::wstring>{L"シーン名を変更"});
+}
+
 TEST_F(EditCommandTest, AdjustTargetLayerRange)
 {
     const ObjectPtr control = place(2, 0, 40, L"グループ制御");

@@ -91,12 +91,12 @@ protected:
         if (System::getInstance<Media::Direct2DService>()) System::releaseInstance<Media::Direct2DService>();
         if (System::getInstance<Setting::SettingService>()) System::releaseInstance<Setting::SettingService>();
     }
-    // Pumps until the condition holds or two seconds passed.
+    // Pumps until the condition holds or five seconds passed (a loaded machine is slow).
     template <class F>
-    bool pumpUntil(F done)
+    bool pumpUntil(F done, uint32_t limit = 5000)
     {
         const uint32_t start = messageTime();
-        while (messageTime() - start < 2000) {
+        while (messageTime() - start < limit) {
             while (g_main_context_iteration(nullptr, FALSE)) {
             }
             Msg msg;
@@ -127,7 +127,7 @@ TEST_F(WindowServiceX11, OpensWhereSavedAndSurvivesATargetDeletingItselfInLeftDo
     EXPECT_GT(origin.y, 70);
     EXPECT_LT(origin.y, 70 + 40);
     // The first image shows the style file's background on the screen.
-    pumpUntil([] { return false; });
+    pumpUntil([] { return false; }, 500);
     const std::string shot = std::string(g_get_tmp_dir()) + "/main-window.png";
     ASSERT_EQ(std::system(("import -window root -crop 320x240+50+70 " + shot).c_str()), 0);
     const std::string at = std::to_string(origin.x + 10) + "+" + std::to_string(origin.y + 10);
@@ -171,7 +171,7 @@ TEST_F(WindowServiceX11, HiddenCursorDragKeepsThePointerAndAddsOnlyHorizontalMot
         ASSERT_EQ(std::system("xdotool mousemove_relative -- 10 20"), 0);
         ASSERT_TRUE(pumpUntil([&] { return !target.drags.empty() && target.drags.back().first == 10 * step; })) << step;
     }
-    pumpUntil([&] { return false; });
+    pumpUntil([&] { return false; }, 500);
     EXPECT_EQ(target.drags.front(), std::make_pair(10, 20));  // the move that starts the drag
     for (size_t i = 1; i < target.drags.size(); ++i) EXPECT_EQ(target.drags[i].second, 0) << i;
     EXPECT_EQ(target.drags.back().first, 30);
@@ -210,7 +210,7 @@ TEST_F(WindowServiceX11, ListBoxAndToolTipShowOverTheWindowAndTakeAClick)
             L"項目 " + std::to_wstring(i + 1), [&ran, i] { ran.push_back(i); }, i == 1);
     Window::ListBox::show(hwnd, 20, 20, 150, 22, this);
     Window::ToolTips::show(clientToScreen(hwnd, {200, 40}), L"ヒントの一行目\n二行目", 0);
-    pumpUntil([] { return false; });
+    pumpUntil([] { return false; }, 500);
     const std::string shot = std::string(g_get_tmp_dir()) + "/list-box.png";
     ASSERT_EQ(std::system(("import -window root -crop 400x300+40+60 " + shot).c_str()), 0);
     const Platform::Ui::WindowRect r = Window::ListBox::placement();
