@@ -159,6 +159,17 @@ TEST_F(Clips, LineClipKeepsTheSideTheAngleTurnsTo)
     EXPECT_EQ(alphaAt({0, 0, 0, 0.5f, 0}, 3, 5), 0.5f);
     for (auto [x, alpha] : {std::pair{6u, 1.0f}, {7u, 0.5f}, {8u, 0.0f}, {15u, 0.0f}, {16u, 0.5f}, {17u, 1.0f}})
         EXPECT_EQ(alphaAt({90, -8, 0, 0, 0}, x, 4), alpha) << x;
+    // 幅 -40 through a point 4 pixels right of the centre of a wider picture.
+    const Picture wide = opaquePattern(64, 2);
+    set(*clip, L"幅", -40);
+    set(*clip, L"中心X", 4);
+    set(*clip, L"中心Y", 0);
+    set(*clip, L"ぼかし", 0);
+    const Picture band = run(*clip, wide);
+    for (uint32_t x = 0; x < 64; ++x) {
+        const float want = x < 15 || x > 56 ? 1.0f : x == 15 || x == 56 ? 0.5f : 0.0f;
+        EXPECT_EQ(band.at(x, 1)[3], want) << x;
+    }
 }
 
 TEST_F(Clips, FanClipClearsTheSweepFromTheLeftClockwise)
