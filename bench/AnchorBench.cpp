@@ -187,8 +187,9 @@ void BM_FocusObjectAnchors(benchmark::State& state)
     state.counters["ratio"] = collectMs / referenceMs;
     state.counters["target"] = 2.0;
     state.counters["items"] = static_cast<double>(items);
-    state.counters["allocations_per_collection"] = static_cast<double>(allocations) / static_cast<double>(collections);
-    state.counters["allocation_target"] = 0;
+    // Allocations per collection, read as a ratio by the bench table.
+    state.counters["allocations_ratio"] = static_cast<double>(allocations) / static_cast<double>(collections);
+    state.counters["allocations_target"] = 0;
     state.counters["us_per_collection"] = collectMs * 1000.0 / static_cast<double>(collections);
 }
 BENCHMARK(BM_FocusObjectAnchors)->Unit(benchmark::kMillisecond)->MinTime(1.0);
