@@ -151,10 +151,7 @@ MenuItemList* WindowMenuManager::addItemList(Hmenu list, int count, const std::f
 
 bool WindowMenuManager::setMenuItemText(Hmenu bar, int id, const std::wstring& text)
 {
-    std::wstring now = getMenuString(bar, static_cast<uint32_t>(id), MfByCommand);
-    const size_t tab = now.find(L'\t');
-    const std::wstring rest = tab == std::wstring::npos ? std::wstring() : now.substr(tab);
-    return Platform::Ui::setMenuItemText(bar, static_cast<uint32_t>(id), false, text + rest);
+    return setMenuItemTextBeforeTab(bar, static_cast<uint32_t>(id), text);
 }
 
 void WindowMenuManager::clearWindowMenu()

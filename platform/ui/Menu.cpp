@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -25,7 +26,14 @@ struct Item {
     Hmenu sub = 0;
     uint32_t type = 0;  // MftRadioCheck
     std::wstring text;
+    uint32_t version = 0;  // changes with the text: widgets compare it
 };
+
+uint32_t nextVersion()
+{
+    static uint32_t version = 0;
+    return ++version;
+}
 
 struct MenuData {
     bool bar = false;
@@ -167,7 +175,7 @@ std::string mnemonicText(const std::wstring& text)
 
 constexpr const char* idKey = "toriva-menu-id";
 constexpr const char* kindKey = "toriva-menu-kind";
-constexpr const char* textKey = "toriva-menu-text";
+constexpr const char* versionKey = "toriva-menu-version";
 
 // What a widget shows of its item: a plain item, a checked one, a submenu or
 // a separator; a change of kind needs a new widget.
@@ -211,13 +219,23 @@ void itemActivated(GtkMenuItem* widget, gpointer)
 
 GtkWidget* buildMenu(const MenuData& m, Hwnd owner);
 
-void setLabelText(GtkWidget* label, const std::wstring& text)
+// The first n characters of text on the label.
+void setLabelText(GtkWidget* label, const std::wstring& text, size_t n)
 {
+    n = std::min(n, text.size());
+    const wchar_t* begin = text.data();
     // Without a mark the plain setter does: it parses nothing.
-    if (text.find_first_of(L"&_") == std::wstring::npos)
-        gtk_label_set_text(GTK_LABEL(label), utf8(text).c_str());
-    else
-        gtk_label_set_text_with_mnemonic(GTK_LABEL(label), mnemonicText(text).c_str());
+    if (std::find_if(begin, begin + n, [](wchar_t c) { return c == L'&' || c == L'_'; }) == begin + n) {
+        thread_local std::string bytes;
+        bytes.clear();
+        for (size_t i = 0; i < n; ++i) {
+            char buf[8];
+            bytes.append(buf, g_unichar_to_utf8(static_cast<gunichar>(begin[i]), buf));
+        }
+        gtk_label_set_text(GTK_LABEL(label), bytes.c_str());
+    } else {
+        gtk_label_set_text_with_mnemonic(GTK_LABEL(label), mnemonicText(text.substr(0, n)).c_str());
+    }
 }
 
 void setLabels(GtkWidget* item, const std::wstring& text)
@@ -225,13 +243,13 @@ void setLabels(GtkWidget* item, const std::wstring& text)
     const size_t tab = text.find(L'\t');
     GtkWidget* child = gtk_bin_get_child(GTK_BIN(item));
     if (child && GTK_IS_LABEL(child)) {
-        setLabelText(child, text.substr(0, tab));
+        setLabelText(child, text, tab);
         return;
     }
     if (child && GTK_IS_BOX(child)) {
         GList* children = gtk_container_get_children(GTK_CONTAINER(child));
         if (children && children->next) {
-            setLabelText(GTK_WIDGET(children->data), text.substr(0, tab));
+            setLabelText(GTK_WIDGET(children->data), text, tab);
             const std::string key = tab == std::wstring::npos ? std::string() : utf8(text.substr(tab + 1));
             if (key != gtk_label_get_text(GTK_LABEL(children->next->data)))
                 gtk_label_set_text(GTK_LABEL(children->next->data), key.c_str());
@@ -254,10 +272,9 @@ void setLabels(GtkWidget* item, const std::wstring& text)
     gtk_container_add(GTK_CONTAINER(item), box);
 }
 
-void rememberText(GtkWidget* w, const std::wstring& text)
+void rememberVersion(GtkWidget* w, const Item& item)
 {
-    g_object_set_data_full(G_OBJECT(w), textKey, new std::wstring(text),
-                           [](gpointer p) { delete static_cast<std::wstring*>(p); });
+    g_object_set_data(G_OBJECT(w), versionKey, GUINT_TO_POINTER(item.version));
 }
 
 GtkWidget* buildItem(const Item& item, Hwnd owner, bool onBar)
@@ -284,7 +301,7 @@ GtkWidget* buildItem(const Item& item, Hwnd owner, bool onBar)
     }
     gtk_widget_set_sensitive(w, !(item.flags & (MfGrayed | MfDisabled)));
     g_object_set_data(G_OBJECT(w), kindKey, GINT_TO_POINTER(kindOf(item)));
-    rememberText(w, item.text);
+    rememberVersion(w, item);
     if (item.flags & MfPopup) {
         if (const MenuData* sub = find(item.sub)) gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), buildMenu(*sub, owner));
     } else {
@@ -332,10 +349,9 @@ void syncShell(GtkWidget* shell, const MenuData& m, Hwnd owner)
         if (w && GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), kindKey)) == kind && kind != 3 &&
             (kind == 4 || GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(w), idKey)) == item.id)) {
             if (kind != 4) {
-                const auto* shown = static_cast<const std::wstring*>(g_object_get_data(G_OBJECT(w), textKey));
-                if (!shown || *shown != item.text) {
+                if (GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(w), versionKey)) != item.version) {
                     setLabels(w, item.text);
-                    rememberText(w, item.text);
+                    rememberVersion(w, item);
                 }
                 const bool sensitive = !(item.flags & (MfGrayed | MfDisabled));
                 if (gtk_widget_get_sensitive(w) != sensitive) gtk_widget_set_sensitive(w, sensitive);
@@ -441,6 +457,7 @@ bool insertMenu(Hmenu menu, uint32_t position, uint32_t flags, uintptr_t item, c
         made.id = static_cast<uint32_t>(item);
     }
     if (!(flags & MfSeparator)) made.text = text;
+    made.version = nextVersion();
     MenuData* into = m;
     size_t at = m->items.size();
     if (flags & MfByPosition) {
@@ -530,10 +547,23 @@ std::wstring getMenuString(Hmenu menu, uint32_t item, uint32_t flags)
     return f.menu ? f.menu->items[f.index].text : std::wstring();
 }
 
+bool setMenuItemTextBeforeTab(Hmenu menu, uint32_t id, const std::wstring& text)
+{
+    const Found f = findItem(menu, id, MfByCommand);
+    if (!f.menu) return false;
+    Item& item = f.menu->items[f.index];
+    const size_t tab = std::min(item.text.find(L'\t'), item.text.size());
+    if (item.text.compare(0, tab, text) == 0 && text.size() == tab) return true;
+    item.text.replace(0, tab, text);
+    item.version = nextVersion();
+    return true;
+}
+
 bool setMenuItemText(Hmenu menu, uint32_t item, bool byPosition, const std::wstring& text)
 {
     const Found f = findItem(menu, item, byPosition ? MfByPosition : MfByCommand);
     if (!f.menu) return false;
+    if (f.menu->items[f.index].text != text) f.menu->items[f.index].version = nextVersion();
     f.menu->items[f.index].text = text;
     if (f.menu->bar && f.menu->widget) buildBar(*f.menu);
     return true;

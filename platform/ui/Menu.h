@@ -70,6 +70,9 @@ std::wstring getMenuString(Hmenu menu, uint32_t item, uint32_t flags);
 // SetMenuItemInfoW with MIIM_STRING and with MIIM_FTYPE.
 bool setMenuItemText(Hmenu menu, uint32_t item, bool byPosition, const std::wstring& text);
 bool setMenuItemType(Hmenu menu, uint32_t item, bool byPosition, uint32_t type);
+// By command: the part of the text before its first tab becomes text, the
+// tab and the key label after it stay.
+bool setMenuItemTextBeforeTab(Hmenu menu, uint32_t id, const std::wstring& text);
 
 // The bar of the window (0 removes it); choosing one of its items posts
 // WM_COMMAND with the id to the window. Before any of its menus shows, the
