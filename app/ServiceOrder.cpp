@@ -17,6 +17,7 @@
 #include "media/resource/ResourceService.h"
 #include "media/resource/YUVformat.h"
 #include "objects/ObjectConstructors.h"
+#include "objects/WaveImageInput.h"
 #include "platform/os/SystemMetrics.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Window.h"
@@ -31,6 +32,7 @@
 #include "render/RenderService.h"
 #include "script/LuaHost.h"
 #include "script/ScriptEffects.h"
+#include "window/Menu.h"
 #include "window/ShortcutService.h"
 #include "window/ToolTips.h"
 #include "window/TrayIcon.h"
@@ -56,6 +58,17 @@ void showAtMouse(const std::wstring& text)
     Platform::Ui::ScreenPoint p = Platform::Ui::getCursorPos();
     p.y += cursorHeight;
     Window::ToolTips::show(p, text, -1);
+}
+
+// A popup of plain entries at the cursor: the index chosen, -1 for none.
+int32_t choosePopupEntry(const std::vector<std::wstring>& labels)
+{
+    Window::PopupMenu menu;
+    int32_t chosen = -1;
+    for (size_t i = 0; i < labels.size(); ++i)
+        menu.insertItem(labels[i], [&chosen, i] { chosen = static_cast<int32_t>(i); });
+    menu.show();
+    return chosen;
 }
 
 }  // namespace
@@ -217,10 +230,12 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
              System::acquireInstance<Effect::EffectService>(settings ? &settings->effectConfig : nullptr);
              Filters::installHooks();
              Objects::setToolTipHook(showAtMouse);
+             Effect::WaveImageInputEffect::setPresetMenuHook(choosePopupEntry);
              Script::setFileTooltipHook(showAtMouse);
          },
          [] {
              Script::setFileTooltipHook({});
+             Effect::WaveImageInputEffect::setPresetMenuHook({});
              Objects::setToolTipHook({});
              Filters::withdrawHooks();
              releaseOf<Effect::EffectService>()();

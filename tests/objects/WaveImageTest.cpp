@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "effect/EffectItemButton.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemInteger.h"
@@ -147,6 +148,18 @@ TEST_F(WaveImage, SpectraOfSilenceAndTheMirroredPresetWithItsGaps)
     undo->undo();
     EXPECT_EQ(item<Effect::EffectItemInteger>(*wave, L"横解像度").value, 0);
     EXPECT_FALSE(item<Effect::EffectItemCheck>(*wave, L"ミラー表示").value);
+
+    // The preset button offers the five labels and takes the one chosen.
+    std::vector<std::wstring> offered;
+    Effect::WaveImageInputEffect::setPresetMenuHook([&](const std::vector<std::wstring>& labels) {
+        offered = labels;
+        return 2;
+    });
+    item<Effect::EffectItemButton>(*wave, L"波形のプリセット").callback();
+    Effect::WaveImageInputEffect::setPresetMenuHook({});
+    EXPECT_EQ(offered, (std::vector<std::wstring>{L"Type1", L"Type2", L"Type3", L"Type4", L"Type5"}));
+    EXPECT_EQ(item<Effect::EffectItemInteger>(*wave, L"横解像度").value, 32);
+    EXPECT_EQ(item<Effect::EffectItemInteger>(*wave, L"縦スペース").value, 25);
     scene().focusObject.reset();
     EXPECT_FALSE(wave->choosePreset(1));
 }
