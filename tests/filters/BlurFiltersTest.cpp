@@ -248,7 +248,7 @@ TEST_F(Blurs, ABrightPixelBloomsIntoADisc)
     }
 }
 
-TEST_F(Blurs, ASecondFrameThroughAnyFilterMakesNoTexture)
+TEST_F(Blurs, ASecondFrameThroughAnyFilterMakesNoTextureOrView)
 {
     struct Setting {
         const wchar_t* effect;
@@ -266,9 +266,10 @@ TEST_F(Blurs, ASecondFrameThroughAnyFilterMakesNoTexture)
         auto image = e->filterVideo(context, upload(src));
         image.reset();
         image = upload(src);
-        const uint64_t before = direct3D->device->createdTextures();
+        const uint64_t before = direct3D->device->createdTextures(), views = direct3D->device->createdViews();
         image = e->filterVideo(context, std::move(image));
         EXPECT_EQ(direct3D->device->createdTextures(), before) << System::String::wideToUtf8(s.effect);
+        EXPECT_EQ(direct3D->device->createdViews(), views) << System::String::wideToUtf8(s.effect);
     }
     auto invert = make(L"反転");
     tick(*invert, L"上下反転");
@@ -276,9 +277,10 @@ TEST_F(Blurs, ASecondFrameThroughAnyFilterMakesNoTexture)
     tick(*invert, L"透明度反転");
     auto image = invert->filterVideo(context, upload(src));
     image = upload(src);
-    const uint64_t before = direct3D->device->createdTextures();
+    const uint64_t before = direct3D->device->createdTextures(), views = direct3D->device->createdViews();
     image = invert->filterVideo(context, std::move(image));
     EXPECT_EQ(direct3D->device->createdTextures(), before) << "反転";
+    EXPECT_EQ(direct3D->device->createdViews(), views) << "反転";
 }
 
 TEST_F(Blurs, AGrownLensBlurHasNoInfiniteCorners)

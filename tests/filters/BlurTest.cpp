@@ -178,7 +178,7 @@ TEST_F(Blur, TheTransitionMasksBlurWithIt)
     expectPictureNear(download(*hook(upload(src), 4, 0.0f, 2)), boxBlur(src, 4, 0, 2), 2e-3f, "hook");
 }
 
-TEST_F(Blur, ASecondFrameMakesNoTexture)
+TEST_F(Blur, ASecondFrameMakesNoTextureOrView)
 {
     auto blur = filter(10, 0, 1, false);
     auto compute = filter(120, 0, 0, true);
@@ -188,8 +188,9 @@ TEST_F(Blur, ASecondFrameMakesNoTexture)
         input = f->filterVideo(context, std::move(input));
         input.reset();
         input = upload(src);
-        const uint64_t before = direct3D->device->createdTextures();
+        const uint64_t before = direct3D->device->createdTextures(), views = direct3D->device->createdViews();
         input = f->filterVideo(context, std::move(input));
         EXPECT_EQ(direct3D->device->createdTextures(), before);
+        EXPECT_EQ(direct3D->device->createdViews(), views);
     }
 }
