@@ -79,8 +79,12 @@ int runApplication(const StartOptions& options)
 
         Event::EventService& events = *System::getInstance<Event::EventService>();
         events.applicationBegin.notify();
-        // Start-up is over: the footer's "Initializing..." goes.
-        if (auto* window = System::getInstance<Window::WindowService>()) window->footer->setProgress(L"", nullptr, 0);
+        // Start-up is over: the panels take their places and the visible
+        // frames show, then the footer's "Initializing..." goes.
+        if (auto* window = System::getInstance<Window::WindowService>()) {
+            window->updateWindowLayout();
+            window->footer->setProgress(L"", nullptr, 0);
+        }
 
         try {
             Platform::Ui::runMessageLoop();

@@ -2,7 +2,6 @@
 
 #include "core/Failure.h"
 #include "core/TranslateService.h"
-#include "window/MenuEntryList.h"
 #include "window/WindowMouse.h"
 
 namespace Window {
@@ -84,32 +83,6 @@ void BaseMenu::insertEntries(const Edit::EditCommand::MenuEntryList& entries)
         }
         MenuItem item = insertItem(e.label, e.command);
         if (e.greyed) item.enable(false);
-    }
-}
-
-void BaseMenu::insertEntries(const MenuEntryList& list)
-{
-    for (const auto& e : list.entries) {
-        if (e->separator) {
-            insertSeparator();
-            continue;
-        }
-        if (e->submenu) {
-            // Already translated: appended as it is.
-            BaseMenu sub(*this, L"");
-            setMenuItemText(menu, static_cast<uint32_t>(getMenuItemCount(menu) - 1), true, e->text);
-            sub.caption = e->text;
-            sub.insertEntries(*e->submenu);
-            continue;
-        }
-        const MenuEntryList::Entry* entry = e.get();
-        const int id = registerCommand([entry] { MenuEntryList::choose(*entry); });
-        uint32_t flags = MfByPosition | MfString;
-        if (e->checked) flags |= MfChecked;
-        if (e->grayed) flags |= MfGrayed;
-        if (!insertMenu(menu, 0xFFFFFFFFu, flags, static_cast<uintptr_t>(id), e->text))
-            throw System::makeLastErrorException("InsertMenu", "Window::BaseMenu::insertItem");
-        if (e->radio) setMenuItemType(menu, static_cast<uint32_t>(id), false, MftRadioCheck);
     }
 }
 

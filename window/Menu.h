@@ -16,7 +16,6 @@ namespace Window {
 
 class RootMenu;
 class WindowMenu;
-class MenuEntryList;
 
 // Items filled from a provider each time a bar menu opens, under ids
 // reserved when the list was made.
@@ -64,9 +63,6 @@ public:
     MenuItem insertItem(const std::wstring& text, std::function<void()> command);
     // Each entry an item, greyed ones included; an empty command does nothing.
     void insertEntries(const Edit::EditCommand::MenuEntryList& entries);
-    // A panel's option menu as data (texts already translated): items,
-    // separators, submenus, marks and greying.
-    void insertEntries(const MenuEntryList& entries);
     // The id a new command gets: 40000 plus the commands the root holds.
     int registerCommand(std::function<void()> command);
     void insertSeparator();

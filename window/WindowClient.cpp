@@ -102,12 +102,6 @@ void WindowClient::storeSection()
     if (System::IniFile* file = settingsFile()) section_.save(*file);
 }
 
-std::function<void(MenuEntryList&, ScreenPoint)>& WindowClient::menuHandler()
-{
-    static std::function<void(MenuEntryList&, ScreenPoint)> handler;
-    return handler;
-}
-
 float& WindowClient::edge(int index)
 {
     switch (index) {
@@ -129,9 +123,10 @@ void WindowClient::contextMenu(int, int)
 
 void WindowClient::showContextMenu()
 {
-    MenuEntryList menu;
+    PopupMenu menu;
     createOptionMenu(menu);
-    if (menuHandler()) menuHandler()(menu, getCursorPos());
+    // The chosen command runs once the menu has closed and may delete this panel.
+    menu.show();
 }
 
 std::wstring WindowClient::getTitle() const
@@ -201,9 +196,9 @@ void WindowClient::updateGroupTab(int32_t left, int32_t& top, int32_t right, int
 
 // ---- the window items ---------------------------------------------------------
 
-void WindowClient::createOptionMenu(MenuEntryList& menu)
+void WindowClient::createOptionMenu(BaseMenu& menu)
 {
-    MenuEntryList& sub = menu.insertSubMenu(L"ウィンドウ配置");
+    BaseMenu sub(menu, L"ウィンドウ配置");
     if (floatingFrame) {
         sub.insertItem(L"ウィンドウを統合", [this] { setFloating(false); });
     } else {
@@ -215,36 +210,34 @@ void WindowClient::createOptionMenu(MenuEntryList& menu)
     sub.insertItem(L"ウィンドウを閉じる", [this] { toggleVisible(); });
 }
 
-void WindowClient::insertAreaMenu(MenuEntryList& menu)
+void WindowClient::insertAreaMenu(BaseMenu& menu)
 {
     static const wchar_t* const names[] = {L"左側エリア", L"右側エリア", L"上側エリア", L"下側エリア", L"中央エリア"};
     for (int32_t a = 0; a < 5; ++a) {
-        MenuEntryList::Entry& e = menu.insertItem(names[a], [this, a] { setArea(a); });
-        e.radio = true;
-        e.checked = layout.area == a;
+        menu.insertItem(names[a], [this, a] { setArea(a); }).setRadioCheck().check(layout.area == a);
     }
     menu.insertSeparator();
 }
 
-void WindowClient::insertMoveMenu(MenuEntryList& menu)
+void WindowClient::insertMoveMenu(BaseMenu& menu)
 {
-    MenuEntryList& sub = menu.insertSubMenu(L"ウィンドウの移動");
+    BaseMenu sub(menu, L"ウィンドウの移動");
     const std::vector<WindowClient*> order = windowService->visibleInArea(layout.area);
     const auto it = std::find(order.begin(), order.end(), this);
     if (it == order.end()) return;
     const bool alone = order.size() < 2;
     const bool first = it == order.begin(), last = it + 1 == order.end();
-    sub.insertItem(L"先頭に移動", [this] { moveFirst(); }).grayed = alone || first;
-    sub.insertItem(L"上に移動", [this] { moveUp(); }).grayed = alone || first;
-    sub.insertItem(L"下に移動", [this] { moveDown(); }).grayed = alone || last;
-    sub.insertItem(L"最後に移動", [this] { moveLast(); }).grayed = alone || last;
+    sub.insertItem(L"先頭に移動", [this] { moveFirst(); }).enable(!(alone || first));
+    sub.insertItem(L"上に移動", [this] { moveUp(); }).enable(!(alone || first));
+    sub.insertItem(L"下に移動", [this] { moveDown(); }).enable(!(alone || last));
+    sub.insertItem(L"最後に移動", [this] { moveLast(); }).enable(!(alone || last));
 }
 
-void WindowClient::insertSeparateMenu(MenuEntryList& menu)
+void WindowClient::insertSeparateMenu(BaseMenu& menu)
 {
     if (separateMode != 0) menu.insertItem(L"ウィンドウを分離", [this] { setFloating(true); });
     menu.insertItem(L"ウィンドウのグループ化", [this] { windowService->setWindowGroup(*this, layout.group == 0); })
-        .checked = layout.group != 0;
+        .check(layout.group != 0);
 }
 
 void WindowClient::toggleVisible()

@@ -12,7 +12,7 @@
 #include "core/Config.h"
 #include "core/GlobalTables.h"
 #include "media/resource/RenderTargetWindow.h"
-#include "window/MenuEntryList.h"
+#include "window/Menu.h"
 #include "window/WindowMouse.h"
 
 namespace Window {
@@ -57,7 +57,7 @@ public:
     virtual void paint() = 0;
     virtual void resize() {}
     // Panels add their own items first and call this last.
-    virtual void createOptionMenu(MenuEntryList& menu);
+    virtual void createOptionMenu(BaseMenu& menu);
     virtual std::wstring getTitle() const;
     virtual void setVisible(bool visible);
     // Deletes this panel and builds a new one of its class; nothing may
@@ -69,9 +69,9 @@ public:
     // Takes the tab strip off the top of the candidate rectangle.
     void updateGroupTab(int32_t left, int32_t& top, int32_t right, int32_t bottom);
 
-    void insertAreaMenu(MenuEntryList& menu);
-    void insertMoveMenu(MenuEntryList& menu);
-    void insertSeparateMenu(MenuEntryList& menu);
+    void insertAreaMenu(BaseMenu& menu);
+    void insertMoveMenu(BaseMenu& menu);
+    void insertSeparateMenu(BaseMenu& menu);
     // The close item's command: hides a shown panel, shows a hidden one.
     void toggleVisible();
 
@@ -94,10 +94,6 @@ public:
     const std::string& getSectionName() const { return sectionName_; }
     // The window that shows the panel: its frame, or the manager window.
     Platform::Ui::Hwnd getTopWindow() const { return window; }
-
-    // Shows an option or tab menu at a screen point; set by the menu layer.
-    // Without it a menu is built and dropped unshown.
-    static std::function<void(MenuEntryList&, Platform::Ui::ScreenPoint)>& menuHandler();
 
     WindowService* windowService;
     MouseRect clientRect;

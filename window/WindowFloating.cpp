@@ -55,8 +55,10 @@ void WindowFloating::createWindow()
         },
         style);
     if (!hwnd) throw System::makeLastErrorException("CreateWindowExW", "Window::WindowFloating::createWindow");
-    insertSystemMenuItem(hwnd, 0, mergeCommand, menuText(L"ウィンドウを統合"));
-    insertSystemMenuSeparator(hwnd, 1);
+    const Hmenu system = getSystemMenu(hwnd);
+    if (!insertMenu(system, 0, MfByPosition | MfString, mergeCommand, menuText(L"ウィンドウを統合")) ||
+        !insertMenu(system, 1, MfByPosition | MfSeparator, 0, L""))
+        throw System::makeLastErrorException("InsertMenu", "Window::WindowFloating::createWindow");
     hookSet_ = true;
     createRenderTarget(hwnd);
 }

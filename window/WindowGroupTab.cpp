@@ -51,8 +51,10 @@ void WindowGroupTab::Control::rebuildTabs()
     tabs.clear();
     for (WindowClient* c : panel_.windowService->getDockedList())
         if (c->isGrouped() && c->layout.area == panel_.layout.area && !c->isFloating()) tabs.push_back(c);
-    std::stable_sort(tabs.begin(), tabs.end(),
-                     [](const WindowClient* a, const WindowClient* b) { return a->layout.group < b->layout.group; });
+    // An insertion sort: stable, and no buffer on every paint.
+    for (size_t i = 1; i < tabs.size(); ++i)
+        for (size_t j = i; j > 0 && tabs[j]->layout.group < tabs[j - 1]->layout.group; --j)
+            std::swap(tabs[j], tabs[j - 1]);
     for (size_t i = 0; i < tabs.size(); ++i) tabs[i]->layout.group = static_cast<int32_t>(i + 1);
 }
 
@@ -188,11 +190,12 @@ void WindowGroupTab::Control::contextMenu(int, int)
 {
     if (!hovered) hoverAtCursor();
     if (!hovered) return;
-    MenuEntryList menu;
+    PopupMenu menu;
     hovered->insertAreaMenu(menu);
     panel_.insertMoveMenu(menu);
     hovered->insertSeparateMenu(menu);
-    if (WindowClient::menuHandler()) WindowClient::menuHandler()(menu, getCursorPos());
+    // The chosen command may rebuild the panels and delete this strip.
+    menu.show();
 }
 
 }  // namespace Window

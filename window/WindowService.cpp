@@ -74,13 +74,6 @@ WindowService::WindowService(WindowMouseService* mouse)
     if (Event::EventService* e = events_.get())
         e->setCommandHandler(Event::EventCommandType::RefreshWindows, [this](LParam) { updateWindowLayout(); });
     setWindowMenu(manager_);
-    // Panels' option menus show as popups.
-    if (!WindowClient::menuHandler())
-        WindowClient::menuHandler() = [](MenuEntryList& list, ScreenPoint) {
-            PopupMenu popup;
-            popup.insertEntries(list);
-            popup.show();
-        };
     setWindowInputMenuHook([this](bool enabled) { greyMenus(!enabled); });
     Platform::Ui::setMessageBoxHooks(
         {[this] { return manager_; },

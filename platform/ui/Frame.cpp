@@ -13,9 +13,9 @@ namespace {
 
 constexpr int minimumFrame = 256;
 
-std::map<Hwnd, std::vector<SystemMenuItem>>& menus()
+std::map<Hwnd, Hmenu>& menus()
 {
-    static std::map<Hwnd, std::vector<SystemMenuItem>> m;
+    static std::map<Hwnd, Hmenu> m;
     return m;
 }
 
@@ -23,21 +23,6 @@ std::function<void()>& loopStep()
 {
     static std::function<void()> step;
     return step;
-}
-
-std::vector<SystemMenuItem>& menuOf(Hwnd hwnd)
-{
-    auto& m = menus();
-    auto it = m.find(hwnd);
-    if (it == m.end())
-        it = m.emplace(hwnd, std::vector<SystemMenuItem>{{ScRestore, L"元のサイズに戻す(&R)"},
-                                                         {ScMove, L"移動(&M)"},
-                                                         {ScSize, L"サイズ変更(&S)"},
-                                                         {ScMaximize, L"最大化(&X)"},
-                                                         {0, L""},
-                                                         {ScClose, L"閉じる(&C)\tAlt+F4"}})
-                 .first;
-    return it->second;
 }
 
 // The WMSZ edges as bits of left, top, right, bottom.
@@ -134,33 +119,32 @@ void systemCommand(Hwnd hwnd, uint32_t command)
     }
 }
 
-const std::vector<SystemMenuItem>& getSystemMenu(Hwnd hwnd)
+Hmenu getSystemMenu(Hwnd hwnd)
 {
-    std::vector<SystemMenuItem>& m = menuOf(hwnd);
-    const bool maximized = getWindowPlacement(hwnd).maximized;
-    for (SystemMenuItem& item : m) {
-        if (item.id == ScRestore) item.grayed = !maximized;
-        if (item.id == ScMove || item.id == ScSize || item.id == ScMaximize) item.grayed = maximized;
+    if (!isTopLevelWindow(hwnd)) return 0;
+    Hmenu& menu = menus()[hwnd];
+    if (!menu) {
+        menu = createPopupMenu();
+        appendMenu(menu, MfString, ScRestore, L"元のサイズに戻す(&R)");
+        appendMenu(menu, MfString, ScMove, L"移動(&M)");
+        appendMenu(menu, MfString, ScSize, L"サイズ変更(&S)");
+        appendMenu(menu, MfString, ScMaximize, L"最大化(&X)");
+        appendMenu(menu, MfSeparator, 0, L"");
+        appendMenu(menu, MfString, ScClose, L"閉じる(&C)\tAlt+F4");
     }
-    return m;
-}
-
-bool insertSystemMenuItem(Hwnd hwnd, size_t position, uint32_t id, const std::wstring& text)
-{
-    if (!isTopLevelWindow(hwnd)) return false;
-    std::vector<SystemMenuItem>& m = menuOf(hwnd);
-    m.insert(m.begin() + static_cast<std::ptrdiff_t>(std::min(position, m.size())), SystemMenuItem{id, text, false});
-    return true;
-}
-
-bool insertSystemMenuSeparator(Hwnd hwnd, size_t position)
-{
-    return insertSystemMenuItem(hwnd, position, 0, L"");
+    const bool maximized = getWindowPlacement(hwnd).maximized;
+    enableMenuItem(menu, ScRestore, MfByCommand | (maximized ? MfEnabled : MfGrayed));
+    for (uint32_t id : {ScMove, ScSize, ScMaximize})
+        enableMenuItem(menu, id, MfByCommand | (maximized ? MfGrayed : MfEnabled));
+    return menu;
 }
 
 void forgetSystemMenu(Hwnd hwnd)
 {
-    menus().erase(hwnd);
+    const auto it = menus().find(hwnd);
+    if (it == menus().end()) return;
+    destroyMenu(it->second);
+    menus().erase(it);
 }
 
 namespace Headless {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Menu.h"
 #include "platform/ui/Window.h"
 
 namespace Platform::Ui {
@@ -34,16 +35,11 @@ void systemCommand(Hwnd hwnd, uint32_t command);
 // rectangle changed. A frame keeps at least 256 x 256.
 bool runMoveSizeLoop(Hwnd hwnd, uint32_t edges);
 
-struct SystemMenuItem {
-    uint32_t id = 0;  // 0: a separator
-    std::wstring text;
-    bool grayed = false;
-};
-// The window's system menu, made on first use: restore, move, size,
-// maximise, a separator and close, greyed as the window's state allows.
-const std::vector<SystemMenuItem>& getSystemMenu(Hwnd hwnd);
-bool insertSystemMenuItem(Hwnd hwnd, size_t position, uint32_t id, const std::wstring& text);
-bool insertSystemMenuSeparator(Hwnd hwnd, size_t position);
+// The window's system menu (GetSystemMenu, not reverted), made on first
+// use: restore, move, size, maximise, a separator and close, greyed as the
+// window's state allows each time it is asked for. The window manager's own
+// menu cannot hold the program's items, so the title bar shows this one.
+Hmenu getSystemMenu(Hwnd hwnd);
 void forgetSystemMenu(Hwnd hwnd);
 
 namespace Headless {

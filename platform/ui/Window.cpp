@@ -230,6 +230,8 @@ void onButton(WindowData& d, int button, bool press, int x, int y, uint32_t modi
         else if (r)
             code = 11;
         if (code) {
+            // Held for the size loop the message starts.
+            d.buttons |= flag;
             const ScreenPoint s = clientToScreen(d.hwnd, {x, y});
             postInput(d, WmNcLButtonDown, static_cast<WParam>(code), makeLParam(s.x, s.y));
             return;

@@ -15,6 +15,8 @@
 #include "core/Singleton.h"
 #include "core/StringConvert.h"
 #include "media/Direct2DService.h"
+#include "platform/ui/Frame.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
@@ -60,7 +62,7 @@ protected:
     // width and the footer in height.
     void open(int dockWidth, int dockHeight, const std::string& extra = "")
     {
-        setHeadless(true);
+        setHeadless(headless);
         std::filesystem::create_directories(dir.file("data"));
         const char* source = std::getenv("TORIVA_SOURCE_DIR");
         ASSERT_NE(source, nullptr);
@@ -69,7 +71,8 @@ protected:
         folders.install = System::String::utf8ToWide(std::string(source) + "/defaults");
         folders.measure = [] { return Platform::Os::SystemMetrics(); };
         System::acquireInstance<Setting::SettingService>(folders);
-        const std::string text = "[Window]\nx=0\ny=0\nw=" + std::to_string(dockWidth + 2 - 5) +
+        const std::string text = "[Window]\nx=" + std::to_string(windowX) + "\ny=" + std::to_string(windowY) +
+                                 "\nw=" + std::to_string(dockWidth + 2 - 5) +
                                  "\nh=" + std::to_string(dockHeight + 24 - 5) + "\n" + extra;
         Setting::SettingService::mainSettingsFile().loadMemory(text.c_str());
         System::acquireInstance<Media::Direct2DService>();
@@ -93,6 +96,8 @@ protected:
     }
     void TearDown() override
     {
+        Headless::setPopupMenuAnswer({});
+        Headless::setMoveSizeLoopStep({});
         panels.clear();
         service.reset();
         mouse.reset();
@@ -134,6 +139,9 @@ protected:
         return (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0];
     }
 
+    bool headless = true;
+    // Where the main window opens on the screen.
+    int windowX = 0, windowY = 0;
     TestSupport::TempDir dir;
     std::unique_ptr<Window::WindowMouseService> mouse;
     std::unique_ptr<Window::WindowService> service;

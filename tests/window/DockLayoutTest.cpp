@@ -216,21 +216,20 @@ TEST_F(DockLayout, MoveCommandsExchangePlacesAndGreyTheEnds)
     };
     for (const Case& k : {Case{&a, true, true, false, false}, Case{&b, false, false, false, false},
                           Case{&c, false, false, true, true}, Case{&alone, true, true, true, true}}) {
-        Window::MenuEntryList menu;
+        Window::PopupMenu menu;
         k.panel->insertMoveMenu(menu);
-        ASSERT_EQ(menu.entries.size(), 1u);
-        const auto& items = menu.entries[0]->submenu->entries;
-        ASSERT_EQ(items.size(), 4u);
-        EXPECT_EQ(items[0]->grayed, k.first);
-        EXPECT_EQ(items[1]->grayed, k.up);
-        EXPECT_EQ(items[2]->grayed, k.down);
-        EXPECT_EQ(items[3]->grayed, k.last);
+        ASSERT_EQ(getMenuItemCount(menu.menu), 1);
+        EXPECT_EQ(getMenuString(menu.menu, 0, MfByPosition), L"ウィンドウの移動");
+        const Hmenu sub = getSubMenu(menu.menu, 0);
+        ASSERT_EQ(getMenuItemCount(sub), 4);
+        const bool greyed[] = {k.first, k.up, k.down, k.last};
+        for (int i = 0; i < 4; ++i) EXPECT_EQ((getMenuState(sub, i, MfByPosition) & MfGrayed) != 0, greyed[i]) << i;
     }
     // A hidden panel gets the submenu without items.
     Panel& hidden = add(L"hidden", at(0, 0, 1, 1, 0, false));
-    Window::MenuEntryList none;
+    Window::PopupMenu none;
     hidden.insertMoveMenu(none);
-    EXPECT_TRUE(none.entries[0]->submenu->entries.empty());
+    EXPECT_EQ(getMenuItemCount(getSubMenu(none.menu, 0)), 0);
 
     // Down: the two exchange their fractions.
     a.moveDown();

@@ -9,7 +9,6 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
 #include "window/Menu.h"
-#include "window/MenuEntryList.h"
 
 using namespace Platform::Ui;
 
@@ -150,30 +149,4 @@ TEST_F(MenuTest, NativeCallsReportMissingMenusAndItems)
     EXPECT_FALSE(insertMenu(bar, 0, MfByPosition | MfPopup, bar, L"self"));
     EXPECT_TRUE(destroyMenu(bar));
     EXPECT_FALSE(destroyMenu(bar));
-}
-
-TEST_F(MenuTest, APanelsEntryListShowsWithItsMarksAndRunsTheChosenEntry)
-{
-    Window::MenuEntryList list;
-    std::vector<std::string> ran;
-    list.insertItem(L"ウィンドウを閉じる", [&] { ran.push_back("close"); });
-    list.insertSeparator();
-    Window::MenuEntryList& sub = list.insertSubMenu(L"ウィンドウ配置");
-    sub.insertItem(L"左", [&] { ran.push_back("left"); }).radio = true;
-    auto& right = sub.insertItem(L"右", [&] { ran.push_back("right"); });
-    right.radio = right.checked = true;
-    list.insertItem(L"灰色", [&] { ran.push_back("grey"); }).grayed = true;
-    Window::PopupMenu popup;
-    popup.insertEntries(list);
-    ASSERT_EQ(getMenuItemCount(popup.menu), 4);
-    EXPECT_EQ(getMenuState(popup.menu, 1, MfByPosition), MfSeparator);
-    const Hmenu placement = getSubMenu(popup.menu, 2);
-    EXPECT_EQ(getMenuString(popup.menu, 2, MfByPosition), L"ウィンドウ配置");
-    EXPECT_EQ(getMenuState(placement, 1, MfByPosition), MfChecked | MftRadioCheck);
-    EXPECT_EQ(getMenuState(popup.menu, 3, MfByPosition) & MfGrayed, MfGrayed);
-    Headless::setPopupMenuAnswer([&](Hmenu) { return getMenuItemId(placement, 0); });
-    popup.show();
-    Headless::setPopupMenuAnswer([&](Hmenu) { return getMenuItemId(popup.menu, 3); });
-    popup.show();  // a greyed entry runs nothing
-    EXPECT_EQ(ran, std::vector<std::string>{"left"});
 }
