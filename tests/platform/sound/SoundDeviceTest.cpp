@@ -135,10 +135,14 @@ TEST_F(NullDeviceTest, RateChangeKeepsTheStreamAndVolumeScales)
     voice->start();
     ASSERT_TRUE(eventually([&] { return voice->queuedBuffers() == 0; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    std::lock_guard guard(mutex);
-    const double ratio = static_cast<double>(output) / static_cast<double>(voice->playedFrames());
-    EXPECT_NEAR(ratio, 2.0, 0.01);
-    EXPECT_NEAR(level, 0.4f, 1e-6);
+    {
+        std::lock_guard guard(mutex);
+        const double ratio = static_cast<double>(output) / static_cast<double>(voice->playedFrames());
+        EXPECT_NEAR(ratio, 2.0, 0.01);
+        EXPECT_NEAR(level, 0.4f, 1e-6);
+    }
+    // Not under the test's lock: the mixer calls the monitor, which takes
+    // it, while holding the engine's, which setMonitor takes.
     engine->setMonitor({});
 }
 
