@@ -1,10 +1,13 @@
 #include "plugin/ScriptModuleService.h"
 
 #include "core/ErrorDialog.h"
+#include "core/File.h"
 #include "core/FileName.h"
 #include "core/Log.h"
+#include "core/Singleton.h"
 #include "core/StringConvert.h"
 #include "plugin/GuardedCall.h"
+#include "plugin/ModuleService.h"
 
 namespace Plugin {
 
@@ -34,6 +37,29 @@ void ScriptModule::initializeScriptModule(const SCRIPT_MODULE_TABLE& table, cons
     information = wide(table.information);
     functions.clear();
     for (const SCRIPT_MODULE_FUNCTION* f = table.functions; f && f->name; ++f) functions.push_back({f->name, f->func});
+}
+
+ScriptModuleService::ScriptModuleService()
+{
+    loadModuleFiles();
+}
+
+void ScriptModuleService::loadModuleFiles()
+{
+    auto* trust = System::getInstance<ModuleService>();
+    if (!trust) return;
+    const std::wstring root = System::FileName::expanded(L"%Script%\\");
+    for (const auto& file : System::File::findFiles(root + L"*.mod2", &root))
+        if (trust->checkTrustPlugin(file.path)) registerPlugin(file.path);
+    // One level of folders below, trusted under the folder's name.
+    for (const auto& folder : System::File::findFolders(System::FileName::expanded(L"%Script%\\*"))) {
+        const std::wstring base = System::FileName::expanded(L"%Script%\\" + folder.path + L"\\");
+        for (const auto& file : System::File::findFiles(base + L"*.mod2", &base)) {
+            const size_t slash = file.path.find_last_of(L"\\/");
+            const std::wstring name = slash == std::wstring::npos ? file.path : file.path.substr(slash + 1);
+            if (trust->confirmTrustModule(name, &folder.path, false)) registerPlugin(file.path);
+        }
+    }
 }
 
 void ScriptModuleService::insert(std::shared_ptr<ScriptModule> module)

@@ -32,7 +32,9 @@ public:
 
 class ScriptModuleService {
 public:
-    ScriptModuleService() = default;
+    // Loads the trusted module files of "%Script%" and of the folders
+    // directly below it (nothing without the module service to ask).
+    ScriptModuleService();
     ScriptModuleService(const ScriptModuleService&) = delete;
     ScriptModuleService& operator=(const ScriptModuleService&) = delete;
 
@@ -49,6 +51,7 @@ public:
     std::unordered_map<std::wstring, std::shared_ptr<ScriptModule>> modules;
 
 private:
+    void loadModuleFiles();
     void insert(std::shared_ptr<ScriptModule> module);
 };
 

@@ -3,12 +3,17 @@
 // module files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "core/ErrorDialog.h"
+#include "core/FileName.h"
 #include "core/Singleton.h"
 #include "core/StringConvert.h"
 #include "effect/ScriptEffect.h"
+#include "plugin/ModuleService.h"
 #include "plugin/ScriptModuleService.h"
 #include "render/ObjectContext.h"
 #include "script/LuaHost.h"
@@ -90,5 +95,42 @@ TEST_P(ScriptModuleTest, AModuleThatCrashesEndsTheRunAndTheEngineGoesOn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptModuleTest, ::testing::Values("lua", "luaJIT"));
+
+TEST(ScriptModuleFiles, TrustedFilesOfTheScriptFolderAndOneLevelBelowLoadFirstComeFirstKept)
+{
+    namespace fs = std::filesystem;
+    const fs::path root(System::FileName::toNative(System::FileName::expanded(L"%Script%")));
+    fs::create_directories(root / "sub" / "deeper");
+    const fs::path module(TORIVA_SAMPLE_SCRIPT_MODULE);
+    for (const fs::path& target : {root / "Root.mod2", root / "sub" / "Root.mod2", root / "sub" / "Inner.mod2",
+                                   root / "sub" / "deeper" / "Deep.mod2"})
+        fs::copy_file(module, target, fs::copy_options::overwrite_existing);
+    std::vector<std::wstring> asked;
+    Plugin::ModuleService::setQuestion([&](const std::wstring& key, bool) {
+        asked.push_back(key);
+        return true;
+    });
+    std::vector<std::wstring> boxes;
+    System::ErrorDialog::setErrorHandler([&](const std::wstring& text) { boxes.push_back(text); });
+    System::acquireInstance<Plugin::ModuleService>();
+    {
+        const auto& modules = System::acquireInstance<Plugin::ScriptModuleService>();
+        EXPECT_NE(modules.find(L"Root"), nullptr);
+        EXPECT_NE(modules.find(L"Inner"), nullptr);
+        EXPECT_EQ(modules.find(L"Deep"), nullptr);
+        EXPECT_EQ(modules.modules.size(), 2u);
+        EXPECT_EQ(modules.find(L"Root")->functions.size(), 9u);
+        EXPECT_EQ(modules.find(L"Root")->information, L"Sample script module");
+    }
+    // Trusted under the file name, and under the folder's name below it.
+    EXPECT_EQ(asked, (std::vector<std::wstring>{L"Root.mod2", L"sub\\Inner.mod2", L"sub\\Root.mod2"}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], L"Failed to register script module. [Root]\n\nDuplicate effects with the same key exist.");
+    System::ErrorDialog::setErrorHandler({});
+    System::releaseInstance<Plugin::ScriptModuleService>();
+    System::releaseInstance<Plugin::ModuleService>();
+    Plugin::ModuleService::setQuestion({});
+    fs::remove_all(root);
+}
 
 }  // namespace
