@@ -11,6 +11,8 @@
 #include "core/EventService.h"
 #include "core/SettingService.h"
 #include "core/Singleton.h"
+#include "edit/EditService.h"
+#include "edit/UndoService.h"
 #include "media/Direct2DService.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/Menu.h"
@@ -170,6 +172,22 @@ TEST_F(MenuBarTest, AModalSectionEnablesOnlyWhatWasEnabled)
     Window::DisableWindowSection::frameWindows = {};
     destroyWindow(frame);
     destroyWindow(disabledFrame);
+}
+
+TEST_F(MenuBarTest, AMessageBoxStopsPlaybackFirst)
+{
+    start();
+    Undo::UndoService undo;
+    Edit::EditService edit(System::getInstance<Event::EventService>(), &undo);
+    undo.setEditService(&edit);
+    std::vector<std::string> order;
+    edit.hooks.stopPlayer = [&] {
+        order.push_back(isWindowEnabled(service->getManagerWindow()) ? "stop" : "stop after disabling");
+    };
+    messageBox(L"text", L"caption", MbOk);
+    EXPECT_EQ(order, std::vector<std::string>{"stop"});
+    EXPECT_TRUE(isWindowEnabled(service->getManagerWindow()));
+    undo.setEditService(nullptr);
 }
 
 TEST_F(MenuBarTest, ShortcutsTakeSavedKeysAndNeverShareOne)
