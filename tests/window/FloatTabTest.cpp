@@ -243,3 +243,48 @@ TEST_F(FloatTab, TabsSwitchOnClickWalkWhenDraggedAndOpenTheirMenu)
     EXPECT_FALSE(b.isHidden());
     EXPECT_FALSE(a.isHidden());
 }
+
+TEST_F(FloatTab, ArrangementItemsFollowTheSeparateModeAndCloseToggles)
+{
+    open(1000, 600);
+    Panel& fixed = add(L"fixed", at(0, 0, 0.3f, 1, 0), 0);
+    Panel& other = add(L"other", at(0.3f, 0, 1, 1, 4), 1);
+    layout();
+    std::vector<std::wstring> seen;
+    bool leftChecked = false;
+    Headless::setPopupMenuAnswer([&](Hmenu menu) {
+        const Hmenu sub = getSubMenu(menu, 0);
+        seen = texts(sub);
+        leftChecked = (getMenuState(sub, 0, MfByPosition) & MfChecked) != 0;
+        return idOf(sub, L"ウィンドウを閉じる");
+    });
+    // Mode 0 cannot float: no separate item.
+    fixed.showContextMenu();
+    EXPECT_EQ(seen, (std::vector<std::wstring>{L"左側エリア", L"右側エリア", L"上側エリア", L"下側エリア",
+                                               L"中央エリア", L"-", L"ウィンドウの移動", L"ウィンドウのグループ化",
+                                               L"-", L"ウィンドウを閉じる"}));
+    EXPECT_TRUE(leftChecked);
+    // Closing hid it; the other panel takes the dock.
+    EXPECT_TRUE(fixed.isHidden());
+    EXPECT_EQ(fixed.clientRect.x, 65536);
+    EXPECT_EQ(other.clientRect.x, 1);
+    // The same item on a hidden panel makes room and shows it again.
+    fixed.toggleVisible();
+    EXPECT_FALSE(fixed.isHidden());
+    EXPECT_NEAR(fixed.layout.right, 0.3, 1e-4);
+    EXPECT_NEAR(other.layout.left, 0.3, 1e-4);
+}
+
+TEST_F(FloatTab, AStripOnAShortPanelTakesHalfItsHeight)
+{
+    open(600, 40);
+    Panel& g = add(L"g", at(0, 0, 1, 1, 4));
+    layout();
+    service->setWindowGroup(g, true);
+    ASSERT_NE(g.groupTab, nullptr);
+    EXPECT_EQ(g.groupTab->stripHeight(), 17);
+    EXPECT_EQ(g.clientRect.y, 17);
+    EXPECT_EQ(g.clientRect.height, 35 - 17);
+    EXPECT_EQ(g.groupTab->control.visibleRect.y, 0);
+    EXPECT_EQ(g.groupTab->control.visibleRect.height, 17);
+}
