@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AlignedBuffer.h"
 #include "core/IniFile.h"
 
 namespace Render {
@@ -67,7 +68,8 @@ public:
         int32_t track = 0;                     // code 6
     };
 
-    using Waveform = std::shared_ptr<const std::vector<uint16_t>>;
+    // A sound's timeline waveform: 128 (minimum, maximum) byte pairs a second.
+    using Waveform = std::shared_ptr<const System::AlignedBuffer>;
 
     // Target equals media unless the effect says otherwise.
     EffectBase(const wchar_t* name, uint8_t kind, uint8_t media);

@@ -53,6 +53,19 @@ std::wstring displayName(EffectBase& self, const EffectItemFile* file)
     return MediaFiles::fileNameOf(file->path);
 }
 
+// The file's waveform from the waveform cache once it has been computed;
+// none while it is, or when the file has no usable sound.
+EffectBase::Waveform waveformOf(InputMovieEffect& source)
+{
+    const InputMovieEffect::MediaInfo info = source.updateMediaInfo();
+    Cache::CacheService* caches = Cache::CacheService::find();
+    if (!info.usable || !info.hasAudio || !caches) return {};
+    const std::shared_ptr<Media::WaveformBuffer> waveform =
+        caches->waveform.getWaveform(source.mediaName(), static_cast<uint32_t>(source.getTrack(info)));
+    if (!waveform) return {};
+    return EffectBase::Waveform(waveform, &waveform->data);
+}
+
 double waveformPosition(InputMovieEffect& source, Render::ObjectContextBase& ctx)
 {
     const InputMovieEffect::MediaInfo info = source.updateMediaInfo();
@@ -142,6 +155,11 @@ int32_t MovieLoadEffect::hasAudio(int32_t selector)
         input ? input->getInputFile(items_.file->path, Plugin::InputService::Audio) : nullptr;
     if (!file) return 0;
     return (file->flags & Plugin::InputFile::MultiTrack) ? file->audioTrackCount : 1;
+}
+
+EffectBase::Waveform MovieLoadEffect::getWaveform()
+{
+    return waveformOf(*this);
 }
 
 double MovieLoadEffect::getWaveformPosition(Render::ObjectContextBase& ctx)
@@ -247,6 +265,11 @@ void AudioLoadEffect::preLoadAudio(Render::AudioObjectContext& ctx)
 std::wstring AudioLoadEffect::getDisplayName()
 {
     return displayName(*this, items_.file);
+}
+
+EffectBase::Waveform AudioLoadEffect::getWaveform()
+{
+    return waveformOf(*this);
 }
 
 double AudioLoadEffect::getWaveformPosition(Render::ObjectContextBase& ctx)

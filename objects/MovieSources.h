@@ -26,6 +26,7 @@ public:
     void preLoadAudio(Render::AudioObjectContext& ctx) override;
     std::wstring getDisplayName() override;
     int32_t hasAudio(int32_t selector) override;
+    Waveform getWaveform() override;
     double getWaveformPosition(Render::ObjectContextBase& ctx) override;
     bool command(NotifyParam& param) override;
     bool isDropFileSupported(const std::wstring& path) override;
@@ -66,6 +67,7 @@ public:
     std::unique_ptr<Media::AudioBlockBuffer> inputAudio(Render::AudioObjectContext& ctx) override;
     void preLoadAudio(Render::AudioObjectContext& ctx) override;
     std::wstring getDisplayName() override;
+    Waveform getWaveform() override;
     double getWaveformPosition(Render::ObjectContextBase& ctx) override;
     bool command(NotifyParam& param) override;
     bool isDropFileSupported(const std::wstring& path) override;

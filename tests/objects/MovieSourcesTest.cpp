@@ -428,6 +428,23 @@ TEST_F(MovieSources, SoundPlaysBackwardsWherePositionOrSpeedRunsBackwards)
     EXPECT_NEAR(block->getChannel(0)[1599], 480000.0f - 1599, 2.0f);
 }
 
+TEST_F(MovieSources, FileSourcesGiveTheirWaveformOnceTheCacheHasComputedIt)
+{
+    auto audio = std::make_shared<Effect::AudioLoadEffect>();
+    place(0, 0, 299, {audio, std::make_shared<Effect::AudioOutputEffect>()});
+    item<Effect::EffectItemFile>(*audio, L"ファイル").path = L"a.clip";
+    EXPECT_FALSE(audio->getWaveform());  // being computed: asked again after the notice
+    caches->waveform.flush();
+    const auto waveform = audio->getWaveform();
+    ASSERT_TRUE(waveform);
+    EXPECT_EQ(waveform->size(), 10u * 256);  // ten seconds of 128 byte pairs
+    auto mute = std::make_shared<Effect::MovieLoadEffect>();
+    item<Effect::EffectItemFile>(*mute, L"ファイル").path = L"mute.clip";
+    EXPECT_FALSE(mute->getWaveform());
+    caches->waveform.flush();
+    EXPECT_FALSE(mute->getWaveform());
+}
+
 TEST_F(MovieSources, TracksYuvTextsPositionsInFramesAndTheInformation)
 {
     const Placed three = dropMovie(L"three.clip");
