@@ -1,14 +1,16 @@
 #include "core/Log.h"
 
+#include <atomic>
+
 #include "platform/os/Clock.h"
 
 namespace System::Log {
 
-const Type Type::verbose {"VERBOSE", 1, 0xCCCCCC};
-const Type Type::info {"INFO", 2, 0xFFFFFF};
-const Type Type::script {"SCRIPT", 2, 0x7FFF7F};
-const Type Type::warning {"WARN", 3, 0xFFFF7F};
-const Type Type::error {"ERROR", 4, 0xFF7F7F};
+const Type Type::verbose{"VERBOSE", 1, 0xCCCCCC};
+const Type Type::info{"INFO", 2, 0xFFFFFF};
+const Type Type::script{"SCRIPT", 2, 0x7FFF7F};
+const Type Type::warning{"WARN", 3, 0xFFFF7F};
+const Type Type::error{"ERROR", 4, 0xFF7F7F};
 
 namespace {
 
@@ -18,7 +20,23 @@ Handler& sink()
     return handler;
 }
 
+std::atomic<Filter> filter{nullptr};
+std::atomic<const void*> filterOwner{nullptr};
+
 }  // namespace
+
+void setFilter(Filter f, const void* owner)
+{
+    filter.store(nullptr);
+    filterOwner.store(owner);
+    filter.store(f);
+}
+
+bool wanted(const Type& type)
+{
+    const Filter f = filter.load();
+    return !f || f(type, filterOwner.load());
+}
 
 void setHandler(Handler handler)
 {
@@ -34,9 +52,8 @@ void defaultHandler(const Type& type, const char* place, const char* text)
 std::string formatLine(const char* typeName, const char* place, const char* text)
 {
     const auto t = Platform::Os::localNow();
-    std::string line = fmt::sprintf("[%02d/%02d %02d:%02d:%02d] [%s] [%s] %s\n", t.month, t.day, t.hour,
-                                    t.minute, t.second, typeName ? typeName : "", place ? place : "",
-                                    text ? text : "");
+    std::string line = fmt::sprintf("[%02d/%02d %02d:%02d:%02d] [%s] [%s] %s\n", t.month, t.day, t.hour, t.minute,
+                                    t.second, typeName ? typeName : "", place ? place : "", text ? text : "");
     if (line.size() > 1023) line.resize(1023);
     return line;
 }

@@ -34,11 +34,21 @@ LogService::LogService(System::IniFile& mainSettings, const LogOptions& options)
 {
     System::Log::setHandler(
         [this](const System::Log::Type& type, const char* place, const char* text) { write(type, place, text); });
+    System::Log::setFilter([](const System::Log::Type& type,
+                              const void* owner) { return static_cast<const LogService*>(owner)->wants(type); },
+                           this);
 }
 
 LogService::~LogService()
 {
+    System::Log::setFilter(nullptr, nullptr);
     System::Log::setHandler(System::Log::defaultHandler);
+}
+
+bool LogService::wants(const System::Log::Type& type) const
+{
+    auto keeps = [&type](int32_t level) { return level > 0 && type.level >= level; };
+    return (keeps(debuggerLogLevel) && debugger_) || keeps(viewLogLevel) || keeps(fileLogLevel);
 }
 
 std::wstring LogService::logFilePath() const
@@ -52,6 +62,7 @@ void LogService::write(const System::Log::Type& type, const char* place, const c
     // A line logged from inside a write (an error built while the file is
     // opened) would recurse: drop it.
     if (writer_.load() == std::this_thread::get_id()) return;
+    if (!wants(type)) return;
     std::lock_guard lock(mutex_);
     writer_.store(std::this_thread::get_id());
     const std::string line = System::Log::formatLine(type.name, place, text);

@@ -41,6 +41,8 @@ public:
     LogService& operator=(const LogService&) = delete;
 
     void write(const System::Log::Type& type, const char* place, const char* text);
+    // Whether any destination keeps lines of the type at the current levels.
+    bool wants(const System::Log::Type& type) const;
 
     // The ring, newest line first; read it under mutex().
     const std::deque<ViewLine>& viewLines() const { return ring_; }

@@ -13,16 +13,6 @@ namespace Worker {
 
 namespace {
 
-// Sets the flush event when the marker is destroyed: after it ran, and just
-// as well when it is dropped unrun (cancel, stop, post after stop).
-struct FlushMarker {
-    std::shared_ptr<Sync::Event> done;
-    ~FlushMarker()
-    {
-        if (done) done->set();
-    }
-};
-
 void handOver(const char* name, const char* text)
 {
     System::Log::error("Worker::WorkerThread::processTask", "[%s] exception.\n%s", name, text);
@@ -46,6 +36,11 @@ WorkerThread::~WorkerThread()
 
 void WorkerThread::post(int32_t key, Function function)
 {
+    postTask({key, std::move(function), {}});
+}
+
+void WorkerThread::postTask(Task task)
+{
     if (!running_) return;
     if (!semaphore_.acquire()) return;  // closed by stop while waiting for room
     std::lock_guard lock(mutex_);
@@ -57,7 +52,7 @@ void WorkerThread::post(int32_t key, Function function)
     // The worker waits only after it saw the queue empty: a queue that holds
     // tasks needs no wake-up (this saves a system call per task).
     if (queue_.empty()) wake_.set();
-    queue_.push_back({key, std::move(function)});
+    queue_.push_back(std::move(task));
     queued_.store(queue_.size(), std::memory_order_release);
 }
 
@@ -93,11 +88,12 @@ void WorkerThread::flush()
     // The marker could only run after this call returned: refuse instead of hanging.
     if (thread_.get_id() == std::this_thread::get_id())
         throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
-    auto done = std::make_shared<Sync::Event>();
-    auto marker = std::make_shared<FlushMarker>();
-    marker->done = done;
-    post(flushKey, [marker = std::move(marker)] {});
-    done->wait();
+    // One event per calling thread, reused: a flush allocates nothing. It
+    // outlives the wait, so the worker's set never touches a freed event.
+    thread_local Sync::Event done;
+    done.reset();
+    postTask({flushKey, [] {}, FlushSignal(&done)});
+    done.wait();
 }
 
 bool WorkerThread::processTask()
@@ -118,6 +114,7 @@ bool WorkerThread::processTask()
     }
     busy_ = false;
     task.function = nullptr;
+    task.flushed = {};
     return true;
 }
 

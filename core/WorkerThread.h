@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 #include "core/Sync.h"
 
@@ -19,9 +20,34 @@ namespace Worker {
 class WorkerThread {
 public:
     using Function = std::function<void()>;
+    // Sets a flush's event when its task is destroyed: after it ran, and
+    // just as well when it is dropped unrun (cancel, stop, post after stop).
+    class FlushSignal {
+    public:
+        FlushSignal() = default;
+        explicit FlushSignal(Sync::Event* done) : done_(done) {}
+        FlushSignal(FlushSignal&& other) noexcept : done_(std::exchange(other.done_, nullptr)) {}
+        FlushSignal& operator=(FlushSignal&& other) noexcept
+        {
+            if (this != &other) {
+                signal();
+                done_ = std::exchange(other.done_, nullptr);
+            }
+            return *this;
+        }
+        ~FlushSignal() { signal(); }
+
+    private:
+        void signal()
+        {
+            if (done_) std::exchange(done_, nullptr)->set();
+        }
+        Sync::Event* done_ = nullptr;
+    };
     struct Task {
         int32_t key = 0;
         Function function;
+        FlushSignal flushed;
     };
     static constexpr int32_t flushKey = -1;
 
@@ -62,6 +88,7 @@ public:
     size_t queuedCount() const;
 
 private:
+    void postTask(Task task);
     Task popTask();
     void runIdleHandler(std::shared_ptr<Function> idle);
     bool processTask();

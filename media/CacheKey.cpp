@@ -1,7 +1,6 @@
 #include "media/CacheKey.h"
 
 #include "core/Failure.h"
-#include "core/StringConvert.h"
 
 namespace Cache {
 
@@ -23,10 +22,23 @@ uint64_t hashKey(std::wstring_view name, int32_t index)
     const auto wide = static_cast<uint64_t>(static_cast<int64_t>(index));
     for (int i = 0; i < 8; ++i) indexHash = fnvByte(indexHash, static_cast<uint8_t>(wide >> (8 * i)));
 
+    // The UTF-16 code units, made here rather than by converting the name:
+    // a lookup allocates nothing.
     uint64_t nameHash = offsetBasis;
-    for (const char16_t unit : System::String::toUtf16(name)) {
-        nameHash = fnvByte(nameHash, static_cast<uint8_t>(unit & 0xFF));
-        nameHash = fnvByte(nameHash, static_cast<uint8_t>(unit >> 8));
+    auto unit = [&nameHash](char32_t u) {
+        nameHash = fnvByte(nameHash, static_cast<uint8_t>(u & 0xFF));
+        nameHash = fnvByte(nameHash, static_cast<uint8_t>((u >> 8) & 0xFF));
+    };
+    for (const wchar_t w : name) {
+        auto c = static_cast<char32_t>(w);
+        if (c > 0x10FFFF) c = 0xFFFD;
+        if (c >= 0x10000) {
+            c -= 0x10000;
+            unit(0xD800 + (c >> 10));
+            unit(0xDC00 + (c & 0x3FF));
+        } else {
+            unit(c);
+        }
     }
     return indexHash ^ nameHash;
 }

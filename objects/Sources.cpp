@@ -135,8 +135,10 @@ void ImageLoadEffect::scanSequence()
     scanned_.store(true, std::memory_order_release);
 }
 
-std::wstring ImageLoadEffect::fileFor(const Render::ObjectContextBase& ctx)
+const std::wstring& ImageLoadEffect::fileFor(const Render::ObjectContextBase& ctx)
 {
+    // Reused by every call on the thread: a frame builds its name without allocating.
+    thread_local std::wstring numbered;
     if (file_->path.empty() || !numbered_->value) return file_->path;
     if (!scanned_.load(std::memory_order_acquire)) scanSequence();
     if (digits_.empty()) return file_->path;
@@ -148,7 +150,10 @@ std::wstring ImageLoadEffect::fileFor(const Render::ObjectContextBase& ctx)
     n = std::clamp<int64_t>(n, first_, last_);
     for (int64_t k = n; k >= first_; --k) {
         const auto it = digits_.find(static_cast<int32_t>(k));
-        if (it != digits_.end()) return prefix_ + it->second + suffix_;
+        if (it != digits_.end()) {
+            numbered.assign(prefix_).append(it->second).append(suffix_);
+            return numbered;
+        }
     }
     return file_->path;
 }

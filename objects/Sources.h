@@ -34,7 +34,8 @@ public:
     std::shared_ptr<EffectBase> create() override;
 
     // The file shown for the context: the path itself, or the numbered file.
-    std::wstring fileFor(const Render::ObjectContextBase& ctx);
+    // Valid until the thread's next call.
+    const std::wstring& fileFor(const Render::ObjectContextBase& ctx);
     // The media information (command 100): the path, the image's size and
     // its reader; the path alone when it does not open.
     std::wstring getMediaInfoText();

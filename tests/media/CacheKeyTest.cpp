@@ -69,6 +69,9 @@ TEST(CacheKey, HashIsFnv1aOfTheIndexAndTheUtf16Name)
     // A character beyond the 16-bit range hashes as its surrogate pair.
     EXPECT_EQ(hashKey(L"\U0001F600\u3042", 0),
               fnv(std::vector<uint8_t>(8, 0)) ^ fnv({0x3D, 0xD8, 0x00, 0xDE, 0x42, 0x30}));
+    // Values no UTF-16 text can hold hash as the replacement character, as the converted name did.
+    EXPECT_EQ(hashKey(std::wstring(1, static_cast<wchar_t>(0x110000)), 0), hashKey(L"\uFFFD", 0));
+    EXPECT_EQ(hashKey(std::wstring(1, static_cast<wchar_t>(-1)), 0), hashKey(L"\uFFFD", 0));
 
     std::unordered_set<ImageCacheKey> keys;
     keys.insert({L"*12", 0});
