@@ -311,9 +311,12 @@ TEST_F(TextSource, BlocksRunOnTheLuaHost)
     auto effect = text(L"");
     Render::ObjectContext ctx;
     TestSupport::LogCapture log;
-    // A block that prints nothing leaves nothing; one that does not compile is logged.
+    // What a block prints replaces it, in UTF-8 both ways; one that prints nothing leaves nothing.
+    EXPECT_EQ(effect->expandScript(ctx, L"a<?=1+2?>b"), L"a3b");
+    EXPECT_EQ(effect->expandScript(ctx, L"<?mes(\"日本\") mes(\"語\")?>!"), L"日本語!");
     EXPECT_EQ(effect->expandScript(ctx, L"a<?local x = 1?>b"), L"ab");
     EXPECT_EQ(log.count("WARN"), 0u);
+    // One that does not compile is logged.
     EXPECT_EQ(effect->expandScript(ctx, L"a<?=1 +?>b"), L"ab");
     ASSERT_EQ(log.count("WARN"), 1u);
     bool found = false;
