@@ -105,6 +105,7 @@ bool WorkerThread::processTask()
         return false;
     }
     try {
+        if (prologue_ && task.key != flushKey) prologue_();
         task.function();
     } catch (const std::exception& e) {
         handOver(name_, e.what());

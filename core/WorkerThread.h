@@ -79,6 +79,9 @@ public:
     // How long the thread looks for a next task before it counts as idle and
     // sleeps; 0 (the default) sleeps at once. Set right after construction.
     void setIdleSpin(std::chrono::microseconds spin);
+    // Runs on the worker's thread before every task but a flush's, inside
+    // the task's exception handling. Set right after construction.
+    void setTaskPrologue(Function prologue) { prologue_ = std::move(prologue); }
 
     // Owners bound the queue right after construction: semaphore().setMax(n).
     Sync::Semaphore& semaphore() { return semaphore_; }
@@ -99,6 +102,7 @@ private:
     std::thread thread_;
     std::deque<Task> queue_;
     std::shared_ptr<Function> idle_;
+    Function prologue_;
     std::atomic<size_t> queued_{0};
     std::atomic<int64_t> spin_{0};  // microseconds
     Sync::Semaphore semaphore_;

@@ -228,6 +228,12 @@ void ObjectContext::collectTargetObjects(uint8_t media)
     collectTargets(*this, targets, media);
 }
 
+void ObjectContext::collectTargetObjects(uint8_t media, const TargetList& into)
+{
+    targets = into;
+    collectTargets(*this, targets, media);
+}
+
 void ObjectContext::collectGroupObjects()
 {
     collectGroups(*this, view.group, ControlName::group, EffectBase::mediaVideo);
@@ -403,6 +409,12 @@ void AudioObjectContext::setRange()
 void AudioObjectContext::collectTargetObjects()
 {
     targets.reset();
+    collectTargets(*this, targets, EffectBase::mediaAudio);
+}
+
+void AudioObjectContext::collectTargetObjects(const TargetList& into)
+{
+    targets = into;
     collectTargets(*this, targets, EffectBase::mediaAudio);
 }
 

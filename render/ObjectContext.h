@@ -129,6 +129,8 @@ public:
     // Replaces the targets: the object, then the filter objects directly
     // below it (empty layers between them do not end the chain).
     void collectTargetObjects(uint8_t media);
+    // The same into a list nothing else reads until the task that gets it ran.
+    void collectTargetObjects(uint8_t media, const TargetList& into);
     // Appends the governing groups that carry filters, innermost first.
     void collectGroupObjects();
 
@@ -160,6 +162,7 @@ public:
 
     void setRange();
     void collectTargetObjects();
+    void collectTargetObjects(const TargetList& into);
     void collectGroupObjects();
     void preLoadAudio();
     std::unique_ptr<Media::AudioBlockBuffer> runFilterAudio(std::unique_ptr<Media::AudioBlockBuffer> block);

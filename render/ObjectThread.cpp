@@ -6,6 +6,9 @@ ObjectThread::ObjectThread(const char* name, int32_t queueBound, bool holdsGpu) 
 {
     thread_.semaphore().setMax(queueBound);
     thread_.setIdleHandler([this] { held_.reset(); });
+    // Before every task, not inside a closure around it: a task closure that
+    // stays small is kept inside its std::function without an allocation.
+    thread_.setTaskPrologue([this] { hold(); });
     // The walk posts a task every few microseconds: wait that long before
     // counting as idle, giving up the GPU and sleeping.
     thread_.setIdleSpin(std::chrono::microseconds(50));

@@ -27,10 +27,7 @@ public:
     template <class F>
     void post(F&& task)
     {
-        thread_.post(0, [this, task = std::forward<F>(task)]() mutable {
-            hold();
-            task();
-        });
+        thread_.post(0, std::forward<F>(task));
     }
     void flush() { thread_.flush(); }
     void stop() { thread_.stop(); }

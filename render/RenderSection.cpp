@@ -41,11 +41,7 @@ int32_t objectEndLayer(const Edit::Object& object)
     return object.layer + layerRangeOf(object);
 }
 
-RenderWorkerBase::RenderWorkerBase()
-{
-    renderingScenes.max_load_factor(1.0f);
-    renderingScenes.rehash(8);
-}
+RenderWorkerBase::RenderWorkerBase() = default;
 
 RenderWorkerBase::RenderSection::~RenderSection() = default;
 
@@ -65,7 +61,7 @@ RenderWorkerBase::RenderSection::RenderSection(RenderVideoWorker& worker, Edit::
     worker.postFirstTask(target, static_cast<uint32_t>(std::max(scene.width, 0)),
                          static_cast<uint32_t>(std::max(scene.height, 0)));
     const int32_t key = scene.id + (nested ? nestedKeyOffset : 0);
-    if (!worker.renderingScenes.insert(key).second) {
+    if (!worker.renderingScenes.insert(key)) {
         System::Log::warnW("Render::RenderWorkerBase::RenderSection::RenderSection",
                            L"recursive scene. index=%d num=%d", key,
                            static_cast<int32_t>(worker.renderingScenes.size()));
@@ -177,7 +173,7 @@ RenderWorkerBase::RenderSection::RenderSection(RenderAudioWorker& worker, Edit::
     context.output = &output;
     context.setRange();
     worker.postFirstTask(context);
-    if (!worker.renderingScenes.insert(scene.id).second) {
+    if (!worker.renderingScenes.insert(scene.id)) {
         System::Log::warnW("Render::RenderWorkerBase::RenderSection::RenderSection",
                            L"recursive scene. index=%d num=%d", scene.id,
                            static_cast<int32_t>(worker.renderingScenes.size()));

@@ -209,19 +209,29 @@ void RenderVideoWorker::postLastTask()
 
 void RenderVideoWorker::postObjectTask(ObjectContext& context, const ObjectRef& object)
 {
-    context.setObject(object);
-    context.collectTargetObjects(EffectBase::mediaVideo);
-    context.collectGroupObjects();
-    context.preLoadVideo();
-    objectThread.post([copy = context]() mutable { copy.renderObject(); });
+    auto& slot = contexts.acquire();
+    try {
+        context.setObject(object);
+        context.collectTargetObjects(EffectBase::mediaVideo, slot.targets);
+        context.collectGroupObjects();
+        context.preLoadVideo();
+        slot.context = context;
+    } catch (...) {
+        context.targets.reset();
+        contexts.release(slot);
+        throw;
+    }
     context.targets.reset();
+    objectThread.post([&slot] { slot.run(&ObjectContext::renderObject); });
 }
 
 void RenderVideoWorker::postControlTask(ObjectContext& context, const ObjectRef& object)
 {
     context.setObject(object);
     object->effects.front()->preLoadVideo(context);
-    objectThread.post([copy = context]() mutable { copy.renderControl(); });
+    auto& slot = contexts.acquire();
+    slot.context = context;
+    objectThread.post([&slot] { slot.run(&ObjectContext::renderControl); });
 }
 
 void RenderVideoWorker::flushCamera(ObjectContext& context, std::vector<RenderSection::Deferred>& deferred)
@@ -437,18 +447,28 @@ void RenderAudioWorker::createSceneAudioBlock(Edit::Scene& scene, int32_t block,
 
 void RenderAudioWorker::postFirstTask(AudioObjectContext& context)
 {
-    objectThread.post([copy = context]() mutable { copy.prepareOutput(); });
+    auto& slot = contexts.acquire();
+    slot.context = context;
+    objectThread.post([&slot] { slot.run(&AudioObjectContext::prepareOutput); });
 }
 
 void RenderAudioWorker::postObjectTask(AudioObjectContext& context, const ObjectRef& object)
 {
-    context.setObject(object);
-    context.setRange();
-    context.collectTargetObjects();
-    context.collectGroupObjects();
-    context.preLoadAudio();
-    objectThread.post([copy = context]() mutable { copy.renderObject(); });
+    auto& slot = contexts.acquire();
+    try {
+        context.setObject(object);
+        context.setRange();
+        context.collectTargetObjects(slot.targets);
+        context.collectGroupObjects();
+        context.preLoadAudio();
+        slot.context = context;
+    } catch (...) {
+        context.targets.reset();
+        contexts.release(slot);
+        throw;
+    }
     context.targets.reset();
+    objectThread.post([&slot] { slot.run(&AudioObjectContext::renderObject); });
 }
 
 void RenderAudioWorker::postControlTask(AudioObjectContext& context, const ObjectRef& object)
@@ -456,7 +476,9 @@ void RenderAudioWorker::postControlTask(AudioObjectContext& context, const Objec
     context.setObject(object);
     context.setRange();
     object->effects.front()->preLoadAudio(context);
-    objectThread.post([copy = context]() mutable { copy.renderControl(); });
+    auto& slot = contexts.acquire();
+    slot.context = context;
+    objectThread.post([&slot] { slot.run(&AudioObjectContext::renderControl); });
 }
 
 }  // namespace Render

@@ -4,6 +4,7 @@
 // request and walks the scene (RenderSection), and an object thread, which
 // runs the per-object work the walk posts, in posting order, so that the
 // walk of later layers overlaps the drawing of earlier ones.
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -20,6 +21,7 @@
 #include "media/AudioBuffer.h"
 #include "media/resource/RenderBuffer.h"
 #include "render/AnchorList.h"
+#include "render/ContextPool.h"
 #include "render/ObjectContext.h"
 #include "render/ObjectThread.h"
 #include "render/PreInputBuffer.h"
@@ -47,9 +49,31 @@ public:
 
     class RenderSection;
 
+    // A few keys in reserved room: a walk adds and removes one per frame
+    // without allocating.
+    class SceneKeySet {
+    public:
+        SceneKeySet() { keys_.reserve(16); }
+        // False when the key is in already.
+        bool insert(int32_t key)
+        {
+            if (count(key)) return false;
+            keys_.push_back(key);
+            return true;
+        }
+        void erase(int32_t key) { std::erase(keys_, key); }
+        size_t count(int32_t key) const { return std::find(keys_.begin(), keys_.end(), key) != keys_.end(); }
+        size_t size() const { return keys_.size(); }
+        bool empty() const { return keys_.empty(); }
+        void clear() { keys_.clear(); }
+
+    private:
+        std::vector<int32_t> keys_;
+    };
+
     // The scenes this worker's request thread is walking now: a scene shown
     // inside itself is caught here. Only that thread touches it.
-    std::unordered_set<int32_t> renderingScenes;
+    SceneKeySet renderingScenes;
 };
 
 // One walk of one scene at one frame. The constructor does the whole walk on
@@ -95,7 +119,7 @@ private:
     // Takes the walk's scene key out of the worker's set however the walk
     // ends, a throwing pre-load included.
     struct SceneKey {
-        std::unordered_set<int32_t>* set = nullptr;
+        SceneKeySet* set = nullptr;
         int32_t key = -1;
         ~SceneKey()
         {
@@ -209,6 +233,8 @@ public:
     std::array<float, 4> clippingMaskColour{};
     Anchor::AnchorList previewAnchors;
     Hooks hooks;
+    // Before the object thread: destroyed after it, with any slot a dropped task kept.
+    ContextPool<ObjectContext> contexts;
     ObjectThread objectThread{"RenderObjectWorkerVideo", 8};
 
 private:
@@ -255,6 +281,7 @@ public:
 
     Worker::WorkerThread requestThread{"RenderAudioWorker"};
     Edit::EditService* editService;
+    ContextPool<AudioObjectContext> contexts;
     ObjectThread objectThread{"RenderObjectWorkerAudio", 10, false};
 
 private:

@@ -8,6 +8,7 @@
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "platform/gpu/GpuLock.h"
+#include "render/ContextPool.h"
 #include "render/ObjectContext.h"
 #include "render/OutputView.h"
 #include "render/ResourceCache.h"
@@ -253,4 +254,30 @@ TEST_F(Cache, GetOrCreateReusesAnImageOfTheSameSizeOnly)
     // A new request's cache knows nothing of this one's names.
     ResourceCache next(100);
     EXPECT_EQ(next.find("t"), nullptr);
+}
+
+TEST(ContextPools, AGivenBackSlotHoldsNoReferenceAndIsReusedWithItsTargetList)
+{
+    ContextPool<ObjectContext> pool;
+    auto object = std::make_shared<Edit::Object>(0, 0, 10);
+    auto& first = pool.acquire();
+    auto& second = pool.acquire();
+    EXPECT_NE(&first, &second);
+    EXPECT_NE(first.targets, second.targets);
+
+    first.targets->push_back(object);
+    first.context.object = object;
+    first.context.targets = first.targets;
+    first.context.view.camera = object;
+    const std::vector<ObjectRef>* list = first.targets.get();
+    pool.release(first);
+    // A finished task keeps no object alive until the slot's next use.
+    EXPECT_EQ(object.use_count(), 1);
+    EXPECT_FALSE(first.context.targets);
+
+    auto& again = pool.acquire();
+    EXPECT_EQ(&again, &first);
+    EXPECT_EQ(again.targets.get(), list);
+    EXPECT_TRUE(again.targets->empty());
+    EXPECT_EQ(pool.size(), 2u);
 }
