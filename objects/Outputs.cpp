@@ -216,25 +216,12 @@ std::shared_ptr<EffectBase> MovieOutputEffect::create()
 // ---------------------------------------------------------------------------
 
 SimpleOutputEffect::SimpleOutputEffect()
-    : MoveEffect(static_cast<BuiltinEffect&>(*this)),
-      x_(itemOf<EffectItemNumber>(*this, L"X")),
+    : x_(itemOf<EffectItemNumber>(*this, L"X")),
       y_(itemOf<EffectItemNumber>(*this, L"Y")),
       zoom_(itemOf<EffectItemNumber>(*this, L"拡大率")),
       transparency_(itemOf<EffectItemNumber>(*this, L"透明度")),
       blend_(itemOf<EffectItemSelect>(*this, L"合成モード"))
 {
-    anchorGroup = itemOf<EffectItemNumberGroup>(*this, L"Group");
-    zoomItem = zoom_;
-}
-
-void SimpleOutputEffect::collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height)
-{
-    MoveEffect::collectAnchor(ctx, width, height);
-}
-
-bool SimpleOutputEffect::anchorEvent(Anchor::AnchorEvent& event)
-{
-    return MoveEffect::anchorEvent(event);
 }
 
 void SimpleOutputEffect::getOutputView(Render::ObjectContext& ctx, Render::OutputView& view)

@@ -64,12 +64,11 @@ private:
     EffectItemNumber* volume_;
 };
 
-class SimpleOutputEffect final : public ItemOnly::SimpleOutput, public OutputShaderEffect, public MoveEffect {
+// The whole-pixel copy output: it has no anchors of its own.
+class SimpleOutputEffect final : public ItemOnly::SimpleOutput, public OutputShaderEffect {
 public:
     SimpleOutputEffect();
     void outputVideo(Render::ObjectContext& ctx, Media::ResourceBuffer& image) override;
-    void collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height) override;
-    bool anchorEvent(Anchor::AnchorEvent& event) override;
     void getOutputView(Render::ObjectContext& ctx, Render::OutputView& view) override;
     std::shared_ptr<EffectBase> create() override;
 

@@ -402,12 +402,11 @@ struct OneToOne : Anchor::AnchorControl {
 
 }  // namespace
 
-TEST_F(Outputs, EachOutputShowsItsObjectsAreaInThePreviewAndADragMovesIt)
+TEST_F(Outputs, TheMovingOutputsShowTheirObjectsAreaInThePreviewAndADragMovesIt)
 {
     const std::function<std::shared_ptr<Effect::EffectBase>()> makers[] = {
         [] { return std::make_shared<Effect::VideoOutputEffect>(); },
         [] { return std::make_shared<Effect::MovieOutputEffect>(); },
-        [] { return std::make_shared<Effect::SimpleOutputEffect>(); },
     };
     Media::RenderBuffer target(10);
     target.width = 16;
@@ -444,6 +443,20 @@ TEST_F(Outputs, EachOutputShowsItsObjectsAreaInThePreviewAndADragMovesIt)
         auto* x = dynamic_cast<Effect::EffectItemNumber*>(dynamic_cast<Effect::BuiltinEffect&>(*output).findItem(L"X"));
         EXPECT_NEAR(x->valueAt(0), 5, 1e-9) << layer;
     }
+    // "基本出力" has no anchors of its own.
+    auto simple = std::make_shared<Effect::SimpleOutputEffect>();
+    auto o = place(layer, 0, 9, {std::make_shared<PatternSource>(4, 2, gradient(4, 2)), simple});
+    scene().focusObject = o;
+    Anchor::AnchorList list;
+    Render::ObjectContext ctx;
+    ctx.scene = &scene();
+    ctx.layer = layer;
+    ctx.frame = 4;
+    ctx.setObject(o);
+    ctx.view.target = &target;
+    ctx.anchors = &list;
+    simple->collectAnchor(ctx, 4, 2);
+    EXPECT_TRUE(list.empty());
 }
 
 // ---------------------------------------------------------------------------
