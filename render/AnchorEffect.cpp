@@ -64,24 +64,6 @@ Settings settings()
     return s;
 }
 
-// A colour of the style's section "Color"; white when it is missing or malformed.
-void styleColour(const char* key, float (&out)[4])
-{
-    out[0] = out[1] = out[2] = out[3] = 1.0f;
-    const auto* service = System::getInstance<Setting::SettingService>();
-    if (!service) return;
-    const System::IniFile::VALUE& value = service->color.get().findValue(key);
-    if (value.empty()) return;
-    try {
-        const System::ColorRGBA c = value.toRGBA();
-        out[0] = c.red;
-        out[1] = c.green;
-        out[2] = c.blue;
-        out[3] = c.alpha;
-    } catch (const std::exception&) {
-    }
-}
-
 Vector4 point(float x, float y, float z)
 {
     return {x, y, z, 1.0f};
@@ -277,7 +259,7 @@ void AnchorEffectBase::addCenterCross(Anchor::AnchorList& list, const EffectRef&
         return;
     }
     float colour[4];
-    styleColour("Anchor", colour);
+    Anchor::styleColour("Anchor", colour);
     list.addCross(effect.get(), c, colour);
 }
 
@@ -385,7 +367,7 @@ void MoveEffect::addObjectAnchor(Render::ObjectContext& ctx, const EffectRef& se
     ctx.anchors->addCross(self.get(), transform(point(view.cx, view.cy, view.cz), m));
     if (const auto* group = groupOf(view)) {
         float colour[4];
-        styleColour("CenterGroup", colour);
+        Anchor::styleColour("CenterGroup", colour);
         ctx.anchors->addCross(self.get(), transform(point(0, 0, 0), group->groupMatrix * v), colour);
     }
     if (Render::CameraControlState* camera = cameraOf(view)) {

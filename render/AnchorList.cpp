@@ -1,5 +1,8 @@
 #include "render/AnchorList.h"
 
+#include "core/SettingService.h"
+#include "core/Singleton.h"
+
 #include <algorithm>
 
 namespace Anchor {
@@ -255,6 +258,24 @@ AnchorItem& AnchorList::addItem(int32_t type, std::span<const Point> points)
     screenPoints_.resize(points_.size());
     item.pointCount = static_cast<uint32_t>(points.size());
     return item;
+}
+
+void styleColour(const char* key, float (&out)[4])
+{
+    out[0] = out[1] = out[2] = out[3] = 1.0f;
+    const auto* service = System::getInstance<Setting::SettingService>();
+    if (!service) return;
+    const System::IniFile::VALUE& value = service->color.get().findValue(key);
+    if (value.empty()) return;
+    try {
+        const System::ColorRGBA c = value.toRGBA();
+        out[0] = c.red;
+        out[1] = c.green;
+        out[2] = c.blue;
+        out[3] = c.alpha;
+    } catch (const std::exception&) {
+        // Logged when built; the anchor stays white.
+    }
 }
 
 }  // namespace Anchor

@@ -181,4 +181,8 @@ private:
     std::vector<Point> screenPoints_;
 };
 
+// A colour of the style's section "Color" for anchors; white when it is
+// missing or malformed (a render worker never fails on a style file).
+void styleColour(const char* key, float (&out)[4]);
+
 }  // namespace Anchor

@@ -41,25 +41,6 @@ struct AnchorRequest {
 // Beyond this many points a call is refused rather than filling memory.
 constexpr lua_Integer maxPoints = 65536;
 
-// A style colour of the settings; white when it is missing or unreadable.
-void styleColor(const char* key, float (&out)[4])
-{
-    out[0] = out[1] = out[2] = out[3] = 1;
-    const auto* settings = System::getInstance<Setting::SettingService>();
-    if (!settings) return;
-    const System::IniFile::VALUE& value = settings->color.get().findValue(key);
-    if (value.empty()) return;
-    try {
-        const System::ColorRGBA c = value.toRGBA();
-        out[0] = c.red;
-        out[1] = c.green;
-        out[2] = c.blue;
-        out[3] = c.alpha;
-    } catch (const std::exception&) {
-        // Logged when built; the line stays white.
-    }
-}
-
 const Effect::EffectItemNumber* trackItem(const Effect::ScriptEffect& effect, int32_t d)
 {
     static const char* const names[] = {"track0", "track1", "track2"};
@@ -114,8 +95,8 @@ void addAnchors(const AnchorRequest& request, int32_t num, Render::ObjectContext
     const int32_t size = request.inOut ? half : num;
     float colors[2][4];
     if (request.inOut) {
-        styleColor("AnchorIn", colors[0]);
-        styleColor("AnchorOut", colors[1]);
+        Anchor::styleColour("AnchorIn", colors[0]);
+        Anchor::styleColour("AnchorOut", colors[1]);
     } else {
         std::memcpy(colors[0], request.color, sizeof request.color);
     }
