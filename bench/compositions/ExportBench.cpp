@@ -429,7 +429,11 @@ int main(int argc, char** argv)
                                 g[k] += rgb[(static_cast<size_t>(y) * d.width + x) * 3 + k] / double(p.block * p.block);
                     const double worst =
                         std::max({std::fabs(g[0] - p.want.r), std::fabs(g[1] - p.want.g), std::fabs(g[2] - p.want.b)});
-                    if (worst > (p.block > 1 ? 10 : tolerance)) {
+                    // The movie's blocks are held against the generator's own
+                    // pixels, before its JPEG coding and 4:2:0 chroma, which move
+                    // a block's mean by up to about a dozen levels at full size;
+                    // the background around it differs by a hundred.
+                    if (worst > (p.block > 1 ? 16 : tolerance)) {
                         char text[256];
                         std::snprintf(
                             text, sizeof text, "FAILED: %s at (%d,%d) frame %d is %.0f,%.0f,%.0f, want %.0f,%.0f,%.0f",
