@@ -66,18 +66,18 @@ TextInputEffect::Drawing::~Drawing() = default;
 TextInputEffect::TextInputEffect()
     : ScriptEffect(L"", EffectBase::kindInput, EffectBase::mediaVideo, L""), warnedFont_(INT32_MIN)
 {
-    const Catalogue::EffectSpec& spec = Catalogue::effectOfClass(typeName);
-    name = spec.name;
-    kind = spec.kind;
-    media = spec.media;
-    target = spec.target;
-    category = spec.category;
+    const Catalogue::EffectSpec& entry = Catalogue::effectOfClass(typeName);
+    name = entry.name;
+    kind = entry.kind;
+    media = entry.media;
+    target = entry.target;
+    category = entry.category;
     className_ = typeName;
-    ownName_ = spec.name;
-    common_->name = spec.name;
+    ownName_ = entry.name;
+    common_->name = entry.name;
     // Blocks run on the default engine.
     common_->engineKey = L"luaJIT";
-    ownedItems_ = makeCatalogueItems(*this, spec);
+    ownedItems_ = makeCatalogueItems(*this, entry);
     size_ = itemOf<EffectItemNumber>(*this, L"サイズ");
     spacing_ = itemOf<EffectItemNumber>(*this, L"字間");
     lineSpacing_ = itemOf<EffectItemNumber>(*this, L"行間");
