@@ -26,14 +26,6 @@ constexpr const char* listPlace = "Edit::LayerObjectManager::pushObjectAliasFile
 constexpr int32_t layerCountLimit = 1000000;
 constexpr int64_t frameMaximum = std::numeric_limits<int32_t>::max();
 
-// Takes an object made by a failed read out of its layer again.
-void takeOut(Scene& scene, const std::shared_ptr<Object>& object)
-{
-    if (LayerEntry* entry = scene.findLayer(object->layer)) entry->removeObject(object.get());
-    object->leaveGroup();
-    object->layer = -1;
-}
-
 // The first free place at or after start on the layer. Shortened to a gap
 // that is too small, unless keepLength moves it behind the next object.
 void findPlace(const LayerEntry& entry, int64_t& start, int64_t& end, bool keepLength)
@@ -106,7 +98,7 @@ std::shared_ptr<Object> loadObject(Scene& scene, const System::IniFile& file, in
         }
         ProjectFile::loadEffects(*object, file, "Object");
     } catch (const std::exception& error) {
-        takeOut(scene, object);
+        scene.takeOutObject(*object);
         throw std::runtime_error(error.what());
     }
     return object;
@@ -125,7 +117,7 @@ std::shared_ptr<Object> loadObjectFromEffects(Scene& scene, const System::IniFil
     try {
         loadEffects(*object, file, nullptr);
     } catch (const std::exception& error) {
-        takeOut(scene, object);
+        scene.takeOutObject(*object);
         throw std::runtime_error(error.what());
     }
     return object;

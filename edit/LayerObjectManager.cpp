@@ -56,6 +56,13 @@ LayerEntry* LayerObjectManager::findLayer(int32_t layer)
     return layers[layer].get();
 }
 
+void LayerObjectManager::takeOutObject(Object& object)
+{
+    if (LayerEntry* entry = findLayer(object.layer)) entry->removeObject(&object);
+    object.leaveGroup();
+    object.layer = -1;
+}
+
 std::shared_ptr<Object>& LayerObjectManager::createObject(int32_t layer, int32_t start, int32_t end)
 {
     if (layer < 0)

@@ -55,6 +55,9 @@ public:
     // Takes the object out of the scene: its layer becomes -1 and its entry
     // drops it at the next update.
     void detachObject(Object& object);
+    // Takes an object a failed read had made out of its layer's list and its
+    // group at once (the list is not being walked).
+    void takeOutObject(Object& object);
     // Settles sorting, purging and range lists; recomputes the totals.
     void updateLayers();
     // Calls back for every range of a layer above L that reaches L and meets

@@ -49,13 +49,6 @@ bool isScriptEffectName(const std::wstring& name)
     return name == L"アニメーション効果" || name == L"カスタムオブジェクト" || name == L"カメラ効果";
 }
 
-void takeOut(Scene& scene, const std::shared_ptr<Object>& object)
-{
-    if (LayerEntry* entry = scene.findLayer(object->layer)) entry->removeObject(object.get());
-    object->leaveGroup();
-    object->layer = -1;
-}
-
 // std::stoi's reading with its two failures named as the editor names them.
 int32_t legacyInteger(const std::string& text)
 {
@@ -115,7 +108,7 @@ std::shared_ptr<Object> LayerObjectManager::loadObjectKmoFile(Scene& scene, cons
         }
         object->loadEffectKmoFile(file, section);
     } catch (...) {
-        takeOut(scene, object);
+        scene.takeOutObject(*object);
         throw;
     }
     return object;
@@ -203,7 +196,7 @@ void loadSceneFromKmo(Scene& scene, const std::wstring& path)
             // A chained object with nothing before it to continue stays an
             // object of its own, as one that cannot join does.
             if (chain != 0 && previous && object->join(*previous)) {
-                takeOut(scene, object);
+                scene.takeOutObject(*object);
             } else {
                 previous = object;
             }

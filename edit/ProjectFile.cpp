@@ -94,13 +94,6 @@ void requireRange(const System::IniFile::VALUE& value, int32_t read, int64_t low
         throw System::makeNoteException(place, message, System::String::toAnsi(value.getPlaceText()));
 }
 
-void takeOut(Scene& scene, const std::shared_ptr<Object>& object)
-{
-    if (LayerEntry* entry = scene.findLayer(object->layer)) entry->removeObject(object.get());
-    object->leaveGroup();
-    object->layer = -1;
-}
-
 }  // namespace
 
 std::string formatCamera(const std::array<float, 14>& values)
@@ -456,7 +449,7 @@ std::shared_ptr<Object> loadObject(Scene& scene, const System::IniFile& file,
         // not read back after the next save.
         EffectManager::checkStack(*object);
     } catch (...) {
-        takeOut(scene, object);
+        scene.takeOutObject(*object);
         throw;
     }
     return object;
