@@ -14,6 +14,11 @@ public:
     static constexpr int32_t defaultValue = 10000;
 
     static int32_t validate(int32_t value);
+    // The position of a zoom in the table, -1 when absent.
+    static int32_t indexOf(int32_t value);
+    // Table arithmetic, not multiplication: delta levels from the level of
+    // from (an absent value counts as -1), kept within the table.
+    static FrameZoom step(const FrameZoom& from, int32_t delta);
     void set(int32_t v) { value_ = validate(v); }
     int32_t get() const { return value_; }
 

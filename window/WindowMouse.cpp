@@ -325,6 +325,14 @@ void WindowMouseService::beginClick()
     dragStarted_ = true;
 }
 
+void WindowMouseService::passPress(WindowMouse& target)
+{
+    if (!pressed_) return;
+    pressed_->pressed = false;
+    pressed_ = &target;
+    drag_ = false;
+}
+
 void WindowMouseService::beginColorPick(WindowMouse& target)
 {
     if (colorPick_ == &target) return;

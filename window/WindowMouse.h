@@ -131,6 +131,9 @@ public:
     static std::wstring getImeResultString(Platform::Ui::Hwnd hwnd);
     void beginDrag(int x, int y, CursorResource* cursor);
     void beginClick();
+    // The press goes on as a press of another target (a click on a track
+    // that becomes a drag of its thumb); the old target is not told.
+    void passPress(WindowMouse& target);
     void beginColorPick(WindowMouse& target);
     bool endColorPick();
     void leaveHover();

@@ -170,6 +170,19 @@ TEST(SceneHelpers, ZoomLevelsAndIntLists)
 {
     EXPECT_EQ(FrameZoom::validate(12345), 10000);
     EXPECT_EQ(FrameZoom::validate(7500), 7500);
+    EXPECT_EQ(FrameZoom::indexOf(20), 0);
+    EXPECT_EQ(FrameZoom::indexOf(100000), 26);
+    EXPECT_EQ(FrameZoom::indexOf(12345), -1);
+    const auto stepped = [](int32_t from, int32_t delta) {
+        FrameZoom z;
+        z.set(from);
+        return FrameZoom::step(z, delta).get();
+    };
+    EXPECT_EQ(stepped(10000, 1), 15000);
+    EXPECT_EQ(stepped(10000, -1), 7500);
+    EXPECT_EQ(stepped(100000, 1), 100000);
+    EXPECT_EQ(stepped(20, -1), 20);
+    EXPECT_EQ(stepped(20, 100), 100000);
     EXPECT_EQ(parseIntList(L" 16,-16"), (std::vector<int32_t>{16, -16}));
     EXPECT_TRUE(parseIntList(L"").empty());
     EXPECT_EQ(parseIntList(L"3px,4"), (std::vector<int32_t>{3, 4}));
