@@ -7,6 +7,7 @@
 #include "filters/ClipFilters.h"
 #include "filters/ColorFilters.h"
 #include "filters/KeyFilters.h"
+#include "filters/ProcessFilters.h"
 #include "media/ResourceBuffer.h"
 #include "media/resource/TransitionList.h"
 
@@ -49,6 +50,11 @@ Effect::BuiltinConstructorTable builtinConstructors()
     add<Effect::ExpandedColorFilter>(table);
     add<Effect::GradationFilter>(table);
     add<Effect::MonochromeFilter>(table);
+    add<Effect::NoiseReductionFilter>(table);
+    add<Effect::MosaicFilter>(table);
+    add<Effect::NoiseFilter>(table);
+    add<Effect::ShapeFilter>(table);
+    add<Effect::DeinterlaceFilter>(table);
     return table;
 }
 
