@@ -1,6 +1,7 @@
 #include "objects/ObjectConstructors.h"
 
 #include "objects/BufferSources.h"
+#include "objects/Camera.h"
 #include "objects/InputMovieEffect.h"
 #include "objects/MovieSources.h"
 #include "objects/Outputs.h"
@@ -38,7 +39,13 @@ Effect::BuiltinConstructorTable constructors()
         {Effect::ItemOnly::AudioOutput::typeName, make<Effect::AudioOutputEffect>},
         {Effect::ItemOnly::MovieOutput::typeName, make<Effect::MovieOutputEffect>},
         {Effect::ItemOnly::SimpleOutput::typeName, make<Effect::SimpleOutputEffect>},
+        {Effect::ItemOnly::CameraControl::typeName, make<Effect::CameraControlEffect>},
         {Effect::ItemOnly::WaveImageInput::typeName, make<Effect::WaveImageInputEffect>},
+        {Effect::ItemOnly::CameraLight::typeName, make<Effect::CameraLightEffect>},
+        {Effect::ItemOnly::CameraLightAmbient::typeName, make<Effect::CameraLightAmbientEffect>},
+        {Effect::ItemOnly::CameraLightBloom::typeName, make<Effect::CameraLightBloomEffect>},
+        {Effect::ItemOnly::MaterialSetting::typeName, make<Effect::MaterialSettingEffect>},
+        {Effect::ItemOnly::CameraOption::typeName, make<Effect::CameraOptionEffect>},
     };
 }
 

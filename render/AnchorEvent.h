@@ -49,6 +49,8 @@ public:
     // The total drag offset from the press, and its change since the last step, in pixels.
     int32_t lastX = 0, lastY = 0;
     int32_t deltaX = 0, deltaY = 0;
+    // The modifier keys held during the gesture.
+    bool shift = false, ctrl = false;
 
     // The event of a drag step on an item: its identity and data copied.
     static AnchorEvent fromItem(const AnchorItem& item, AnchorControl* control, int32_t code);

@@ -35,13 +35,21 @@ struct LightView {
     float depth = 1.0f;           // shadow depth range
 };
 
-// The camera control ("カメラ制御").
+// The camera control ("カメラ制御"). Written by the camera's opening call;
+// the objects of its range and its closing call read it.
 struct CameraControlState {
     virtual ~CameraControlState() = default;
     Matrix4 viewProjection;
+    // The chosen camera's view (without projection), for the lighting pass's rays.
+    Matrix4 view;
     float eye[3] = {0, 0, -1024};
     float target[3] = {0, 0, 0};
-    // The scene's focus object's position, written by its anchors at every collection.
+    // Target minus eye, never zero.
+    float look[3] = {0, 0, 1};
+    float focal = 1024;
+    bool freeView = false;
+    // The scene's focus object's position, written by its anchors at every
+    // collection; cleared (w = 0) by the opening call.
     float focusPosition[4] = {0, 0, 0, 1};
 };
 

@@ -5,12 +5,16 @@
 #include <cstring>
 #include <memory>
 
+#include "media/ConstantBuffer.h"
 #include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
+#include "media/Shader.h"
+#include "media/VertexBuffer.h"
 #include "media/resource/FrameDraw.h"
 #include "media/resource/RenderBuffer.h"
 #include "media/resource/ShaderList.h"
 #include "media/resource/StateLists.h"
+#include "media/resource/VertexList.h"
 #include "platform/gpu/GpuLock.h"
 #include "render/ObjectContext.h"
 #include "render/OutputView.h"
@@ -25,6 +29,7 @@ namespace {
 // Blend states of the shared list.
 constexpr int blendOver = 0;
 constexpr int blendReplace = 4;
+constexpr int blendMultiply = 11;
 // Rasterizer states of the shared list.
 constexpr int rasterNoCull = 0;
 constexpr int rasterCullBack = 1;
@@ -167,12 +172,27 @@ void OutputShaderEffect::drawPass(const Pass& pass)
 void OutputShaderEffect::drawObject(Render::ObjectContext& ctx, Media::RenderBuffer& frame,
                                     Media::ResourceBuffer& image)
 {
-    const Render::OutputView view = ctx.getOutputView();
+    Render::OutputView view = ctx.getOutputView();
     if (!(view.alpha > 0.0f)) return;
-    Render::OutputView placed = view;
-    placed.target = &frame;
+    view.target = &frame;
+    Matrix4 world = view.getWorldMatrix();
+    const bool camera = view.camera != nullptr;
+    if (camera && view.orientation != 0) {
+        ctx.fixedSize = true;
+        if (view.orientation == 3) {
+            if (const auto* c = view.cameraState()) {
+                static const float origin[3] = {0, 0, 0};
+                Matrix4 facing;
+                if (Platform::Math::inverse(Render::lookToUpright(origin, c->look), facing)) world = facing * world;
+            }
+        }
+    }
+    if (camera || ctx.customGeometry) {
+        draw3D(ctx, view, world, frame, image);
+        return;
+    }
     Pass pass;
-    pass.objectToClip = placed.getWorldMatrix() * placed.getViewMatrix();
+    pass.objectToClip = world * view.getViewMatrix();
     pass.alpha = view.alpha;
     pass.blend = view.blend >= 20 ? 0 : clampBlend(view.blend);
     pass.sampler = &view.samplerOverride;
@@ -180,6 +200,280 @@ void OutputShaderEffect::drawObject(Render::ObjectContext& ctx, Media::RenderBuf
     pass.image = &image;
     pass.frame = &frame;
     drawPass(pass);
+}
+
+namespace {
+
+void storeColumns(float (&out)[16], const Matrix4& m)
+{
+    const Matrix4 t = m.transposed();
+    std::memcpy(out, t.m, sizeof(out));
+}
+
+void bindSideBuffers(Media::RenderBuffer& frame, bool normals)
+{
+    Media::ResourceBuffer* buffers[5] = {&frame.getDepthBuffer(), &frame.getTransparentBuffer(),
+                                         &frame.getTransparentDepthBuffer(), nullptr, nullptr};
+    if (normals) {
+        buffers[3] = &frame.getNormalBuffer();
+        buffers[4] = &frame.getNormalTransparentBuffer();
+    }
+    std::shared_ptr<Gpu::UnorderedAccessView> views[5];
+    const uint32_t count = normals ? 5 : 3;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!buffers[i]->unorderedAccessView) buffers[i]->createUnorderedAccessView();
+        views[i] = buffers[i]->unorderedAccessView;
+    }
+    Media::FrameDraw::setRenderTargetAndUnorderedAccessViews(frame, count, views);
+}
+
+int32_t lightKind(const Media::LightRecord& light)
+{
+    int32_t kind;
+    std::memcpy(&kind, &light.values[0], sizeof(kind));
+    return kind;
+}
+
+Render::LightView lightView(const Media::LightRecord& light)
+{
+    Render::LightView v;
+    v.offset[0] = light.values[1];
+    v.offset[1] = light.values[2];
+    v.offset[2] = light.values[3];
+    v.extent = light.values[8];
+    v.depth = light.values[9];
+    return v;
+}
+
+constexpr size_t lightLimit = 8;
+
+}  // namespace
+
+void OutputShaderEffect::draw3D(Render::ObjectContext& ctx, const Render::OutputView& view, const Matrix4& world,
+                                Media::RenderBuffer& frame, Media::ResourceBuffer& image)
+{
+    if (!frame.texture || !shaderList) return;
+    const bool custom = ctx.customGeometry != nullptr;
+    if (!custom && (!image.texture || image.width == 0 || image.height == 0)) return;
+    if (custom && ctx.customGeometry->isEmpty()) return;
+    const bool camera = view.camera != nullptr;
+    const bool lit = camera && !frame.lights.empty();
+
+    Gpu::GpuLock lock;
+    auto& d3d = Media::Direct3DService::Get();
+    auto& context = *d3d.context;
+    Resource::ShaderList& list = *shaderList;
+    Media::VertexList& geometry =
+        custom ? *ctx.customGeometry : Media::VertexListQuadPosUvCommon::getCenteredQuad(image.width, image.height);
+
+    const Matrix4 objectToClip = world * view.getViewMatrix();
+    Resource::Object3DConstants constants{};
+    storeColumns(constants.projection, objectToClip);
+    constants.alpha = view.alpha;
+    constants.blend = view.blend >= 20 ? 0 : clampBlend(view.blend);
+    if (lit) {
+        Matrix4 normalWorld;
+        if (!Platform::Math::inverse(world, normalWorld)) normalWorld = Matrix4{};
+        std::memcpy(constants.normalWorld, normalWorld.m, sizeof(constants.normalWorld));
+        constants.shine = view.shine;
+    }
+    context.updateSubresource(list.constants3D, &constants);
+    context.vsSetConstantBuffer(0, list.constants3D);
+    context.psSetConstantBuffer(0, list.constants3D);
+
+    const auto& sampler =
+        view.samplerOverride ? view.samplerOverride : samplerStates->get(custom ? samplerClamp : samplerClip);
+    d3d.setSamplerState(sampler);
+    d3d.setBlendState(blendStates->get(blendOver));
+    d3d.setRasterizerState(rasterizerStates->get(view.hideBackFace ? rasterCullBack : rasterNoCull));
+
+    if (constants.blend != 0) {
+        const Gpu::Rect area =
+            custom ? Gpu::Rect{0, 0, static_cast<int32_t>(frame.width), static_cast<int32_t>(frame.height)}
+                   : footprint(objectToClip, image.width, image.height, frame.width, frame.height);
+        Media::ResourceBuffer& under = frame.copyAreaToPool(area);
+        if (!under.shaderResourceView) under.createShaderResourceView();
+        context.psSetShaderResource(1, under.shaderResourceView);
+    }
+    if (image.texture) context.psSetShaderResource(0, viewFor(image));
+
+    if (lit) {
+        bindSideBuffers(frame, true);
+        geometry.setShaderNormal();
+        geometry.drawWithNormal();
+    } else if (camera) {
+        bindSideBuffers(frame, false);
+        geometry.setShaderDepth();
+        geometry.draw();
+    } else {
+        Media::FrameDraw::setRenderTarget(frame);
+        geometry.setShader();
+        geometry.draw();
+    }
+    context.psSetShaderResource(1, nullptr);
+    context.omSetRenderTargets(0, nullptr);
+
+    if (lit && view.blend == 0) {
+        const size_t count = std::min(frame.lights.size(), lightLimit);
+        for (size_t i = 0; i < count && i < frame.shadows.size(); ++i)
+            if (lightKind(frame.lights[i]) == 2)
+                castShadow(frame.lights[i], view, world, frame.getShadowBuffer(i), image, geometry, custom);
+    }
+    context.psSetShaderResource(0, nullptr);
+    releaseView();
+}
+
+void OutputShaderEffect::castShadow(const Media::LightRecord& light, const Render::OutputView& view,
+                                    const Matrix4& world, Media::ResourceBuffer& shadow, Media::ResourceBuffer& image,
+                                    Media::VertexList& geometry, bool customGeometry)
+{
+    if (!shadow.texture || !shaderList) return;
+    Gpu::GpuLock lock;
+    auto& d3d = Media::Direct3DService::Get();
+    auto& context = *d3d.context;
+    Resource::ShaderList& list = *shaderList;
+    float lightProjection[16];
+    storeColumns(lightProjection, world * view.getOutputMatrix(lightView(light)));
+    context.updateSubresource(list.lightProjection3D, lightProjection);
+    context.vsSetConstantBuffer(1, list.lightProjection3D);
+    d3d.setSamplerState(view.samplerOverride ? view.samplerOverride
+                                             : samplerStates->get(customGeometry ? samplerClamp : samplerClip));
+    d3d.setBlendState(blendStates->get(blendReplace));
+    d3d.setRasterizerState(rasterizerStates->get(rasterNoCull));
+    if (!shadow.unorderedAccessView) shadow.createUnorderedAccessView();
+    context.omSetRenderTargetsAndUnorderedAccessViews(0, nullptr, 0, 1, &shadow.unorderedAccessView);
+    context.rsSetViewport(
+        {0.0f, 0.0f, static_cast<float>(shadow.width), static_cast<float>(shadow.height), 0.0f, 1.0f});
+    if (image.texture) context.psSetShaderResource(0, viewFor(image));
+    geometry.setShaderShadow();
+    geometry.draw();
+    context.omSetRenderTargets(0, nullptr);
+}
+
+void OutputShaderEffect::drawShadow(const Media::LightRecord& light, Render::ObjectContext& ctx,
+                                    Media::ResourceBuffer& shadow, Media::ResourceBuffer& image,
+                                    Media::VertexList* geometry)
+{
+    Render::OutputView view = ctx.getOutputView();
+    if (!(view.alpha > 0.0f) || !shaderList) return;
+    if (!geometry && (!image.texture || image.width == 0 || image.height == 0)) return;
+    Gpu::GpuLock lock;
+    const Matrix4 world = view.getWorldMatrix();
+    Resource::Object3DConstants constants{};
+    constants.alpha = view.alpha;
+    auto& context = *Media::Direct3DService::Get().context;
+    context.updateSubresource(shaderList->constants3D, &constants);
+    context.vsSetConstantBuffer(0, shaderList->constants3D);
+    Media::VertexList& g =
+        geometry ? *geometry : Media::VertexListQuadPosUvCommon::getCenteredQuad(image.width, image.height);
+    castShadow(light, view, world, shadow, image, g, geometry != nullptr);
+    context.psSetShaderResource(0, nullptr);
+    releaseView();
+}
+
+void OutputShaderEffect::bindDepthTargets(Media::RenderBuffer& frame)
+{
+    bindSideBuffers(frame, false);
+}
+
+void OutputShaderEffect::composeTransparent(Media::RenderBuffer& frame)
+{
+    if (!frame.texture || !shaderList || !frame.transparentBuffer) return;
+    Gpu::GpuLock lock;
+    bindSideBuffers(frame, false);
+    Media::FullFrameDraw::get().drawPosition(&shaderList->pixelShaders3D[4], blendStates->get(blendOver), nullptr);
+    Media::Direct3DService::Get().context->omSetRenderTargets(0, nullptr);
+}
+
+void OutputShaderEffect::drawLighting(Render::ObjectContext& ctx, Media::RenderBuffer& frame, const float (&rays)[4][3])
+{
+    if (!frame.texture || !shaderList || frame.lights.empty()) return;
+    const Render::CameraControlState* camera = ctx.view.cameraState();
+    if (!camera) return;
+    Gpu::GpuLock lock;
+    auto& d3d = Media::Direct3DService::Get();
+    auto& context = *d3d.context;
+    Resource::ShaderList& list = *shaderList;
+
+    // The screen's quad, the rays as its normals.
+    Media::VertexBufferCommon& quad = list.quadNormalBuffer3D;
+    float* out = quad.records<float>();
+    const float corners[4][2] = {{-1, 1}, {1, 1}, {-1, -1}, {1, -1}};
+    const int rayOf[4] = {0, 1, 3, 2};
+    for (int i = 0; i < 4; ++i, out += 10) {
+        const float* r = rays[rayOf[i]];
+        const float v[10] = {corners[i][0], corners[i][1], 0, r[0], r[1], r[2], 0, 0, 1, 0};
+        std::memcpy(out, v, sizeof(v));
+    }
+
+    const float w = static_cast<float>(frame.width), h = static_cast<float>(frame.height);
+    Matrix4 unproject;
+    if (!Platform::Math::inverse(camera->viewProjection, unproject)) return;
+    const Matrix4 screenToWorld = Matrix4::rows({2.0f / w, 0, 0, 0,   //
+                                                 0, -2.0f / h, 0, 0,  //
+                                                 0, 0, 1, 0,          //
+                                                 -1, 1, 0, 1}) *
+                                  unproject;
+    Render::OutputView view = ctx.view;
+    view.target = &frame;
+    Resource::LightingConstants c{};
+    const size_t count = std::min(frame.lights.size(), lightLimit);
+    float ambient[3] = {0, 0, 0}, remainder = 1.0f;
+    for (size_t i = 0; i < count; ++i) {
+        const Media::LightRecord& light = frame.lights[i];
+        std::memcpy(&c.source[i], &light, sizeof(c.source[i]));
+        const int32_t kind = lightKind(light);
+        if (kind == 0)
+            for (int k = 0; k < 3; ++k) ambient[k] += light.values[4 + k];
+        if (kind == 2)
+            storeColumns(c.projection[i],
+                         screenToWorld * view.getOutputMatrix(lightView(light)) * Matrix4::scaling(1, -1, 1));
+        remainder *= light.values[7];
+    }
+    c.lightNum = static_cast<int32_t>(count);
+    for (int k = 0; k < 3; ++k) c.ambient[k] = ambient[k] + remainder;
+
+    if (!lightingConstants_) Media::ConstantBufferCommon::create(lightingConstants_, nullptr, sizeof(c));
+    context.updateSubresource(lightingConstants_, &c);
+    context.psSetConstantBuffer(0, lightingConstants_);
+    for (size_t i = 0; i < count; ++i) {
+        if (lightKind(frame.lights[i]) != 2 || i >= frame.shadows.size() || !frame.shadows[i]) continue;
+        Media::ResourceBuffer& map = *frame.shadows[i];
+        if (!map.shaderResourceView) map.createShaderResourceView();
+        context.psSetShaderResource(static_cast<uint32_t>(i), map.shaderResourceView);
+    }
+    // A light whose map nothing was drawn into reads the cleared map: unshadowed.
+    for (size_t i = 0; i < count; ++i) {
+        if (lightKind(frame.lights[i]) != 2 || (i < frame.shadows.size() && frame.shadows[i])) continue;
+        Media::ResourceBuffer& map = frame.getShadowBuffer(i);
+        if (!map.shaderResourceView) map.createShaderResourceView();
+        context.psSetShaderResource(static_cast<uint32_t>(i), map.shaderResourceView);
+    }
+    d3d.setSamplerState(samplerStates->get(7));
+    d3d.setRasterizerState(rasterizerStates->get(rasterNoCull));
+    d3d.setBlendState(blendStates->get(blendMultiply));
+    d3d.setVertexShader(list.vertexShaders3D[6]);
+    d3d.setPixelShader(list.pixelShaders3D[3]);
+
+    const auto pass = [&](const std::shared_ptr<Gpu::RenderTargetView>& target, Media::ResourceBuffer& depth,
+                          Media::ResourceBuffer& normal) {
+        if (!depth.unorderedAccessView) depth.createUnorderedAccessView();
+        if (!normal.unorderedAccessView) normal.createUnorderedAccessView();
+        const std::shared_ptr<Gpu::UnorderedAccessView> views[4] = {depth.unorderedAccessView, nullptr, nullptr,
+                                                                    normal.unorderedAccessView};
+        context.omSetRenderTargetsAndUnorderedAccessViews(1, &target, 1, 4, views);
+        context.rsSetViewport({0.0f, 0.0f, w, h, 0.0f, 1.0f});
+        d3d.drawVertexBuffer(quad);
+        context.omSetRenderTargets(0, nullptr);
+    };
+    quad.update();
+    quad.topology = static_cast<int32_t>(Gpu::Topology::triangleStrip);
+    if (!frame.renderTargetView) frame.createRenderTargetView();
+    pass(frame.renderTargetView, frame.getDepthBuffer(), frame.getNormalBuffer());
+    Media::ResourceBuffer& layer = frame.getTransparentBuffer();
+    if (!layer.renderTargetView) layer.createRenderTargetView();
+    pass(layer.renderTargetView, frame.getTransparentDepthBuffer(), frame.getNormalTransparentBuffer());
+    for (size_t i = 0; i < count; ++i) context.psSetShaderResource(static_cast<uint32_t>(i), nullptr);
 }
 
 void OutputShaderEffect::drawToBuffer(const Render::OutputView& view, Media::ResourceBuffer& target,

@@ -3,19 +3,28 @@
 // outputs, the camera and scene-change controls and the filters that draw
 // copies. An object's image goes into the frame (or into another image) as a
 // quad over its own area with its view's transform, alpha and blend mode.
-// The 3D paths (depth, normals, shadows, lighting) come with 3D drawing;
-// here an object under a camera is drawn flat through the camera's matrix.
+// Under a camera the 3D set draws it instead: with the per-pixel depth test
+// and the transparency layer, and when the frame has lights with normals and
+// into each shadowing light's map; the camera's closing call then lights the
+// frame and puts the transparency layer in front.
 #include <cstdint>
 #include <memory>
 
 #include "media/resource/ResourceMixins.h"
 #include "platform/math/Matrix.h"
 
+namespace Effect {
+using Platform::Math::Matrix4;
+}
+
 namespace Media {
 class RenderBuffer;
 class ResourceBuffer;
+class VertexList;
+struct LightRecord;
 }  // namespace Media
 namespace Platform::Gpu {
+class Buffer;
 class SamplerState;
 class ShaderResourceView;
 }  // namespace Platform::Gpu
@@ -48,12 +57,35 @@ public:
     void drawWithView(const Render::OutputView& view, Media::RenderBuffer& frame, Media::ResourceBuffer& image,
                       bool keepBlend);
 
+    // The object's silhouette into one light's shadow map (nearest caster
+    // kept); geometry null draws the image's quad.
+    void drawShadow(const Media::LightRecord& light, Render::ObjectContext& ctx, Media::ResourceBuffer& shadow,
+                    Media::ResourceBuffer& image, Media::VertexList* geometry);
+    // The 3D finishing pass: the transparency layer where it lies in front
+    // of the opaque surface goes over the frame.
+    void composeTransparent(Media::RenderBuffer& frame);
+    // The lighting pass over the frame and its transparency layer with the
+    // first eight of the frame's lights. rays: the unit vectors from the
+    // image plane's corners (top left, top right, bottom right, bottom
+    // left) towards the eye.
+    void drawLighting(Render::ObjectContext& ctx, Media::RenderBuffer& frame, const float (&rays)[4][3]);
+
+    // The frame as render target with its depth, transparent and
+    // transparent-depth buffers as read-write views 1 to 3.
+    static void bindDepthTargets(Media::RenderBuffer& frame);
+
     // The blend mode as it enters a view.
     static int32_t clampBlend(int32_t blend) { return blend < 0 ? 0 : blend > 23 ? 23 : blend; }
 
 private:
     struct Pass;
     void drawPass(const Pass& pass);
+    // An object under a camera, or custom geometry, through the 3D set.
+    void draw3D(Render::ObjectContext& ctx, const Render::OutputView& view, const Matrix4& world,
+                Media::RenderBuffer& frame, Media::ResourceBuffer& image);
+    void castShadow(const Media::LightRecord& light, const Render::OutputView& view, const Matrix4& world,
+                    Media::ResourceBuffer& shadow, Media::ResourceBuffer& image, Media::VertexList& geometry,
+                    bool customGeometry);
     // The image's view for one draw: its own when it has one, else the view
     // this effect keeps, pointed at the image's texture until the draw ends,
     // so that the new image a source hands over every frame costs no view.
@@ -61,6 +93,7 @@ private:
     void releaseView();
 
     std::shared_ptr<Platform::Gpu::ShaderResourceView> imageView_;
+    std::shared_ptr<Platform::Gpu::Buffer> lightingConstants_;
 };
 
 }  // namespace Effect

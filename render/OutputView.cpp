@@ -1,5 +1,7 @@
 #include "render/OutputView.h"
 
+#include <cmath>
+
 #include "edit/Object.h"
 #include "effect/EffectBase.h"
 #include "media/resource/RenderBuffer.h"
@@ -18,6 +20,16 @@ const State* stateOf(const std::shared_ptr<Edit::Object>& object)
 }
 
 }  // namespace
+
+Matrix4 lookToUpright(const float (&eye)[3], const float (&direction)[3])
+{
+    const float d[3] = {direction[0], direction[1], direction[2]};
+    const float length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    // cross((0, 1, 0), d) = (d.z, 0, -d.x): nothing left of it once d is along y.
+    const float across = length > 0 ? std::sqrt(d[2] * d[2] + d[0] * d[0]) / length : 0.0f;
+    static const float up[3] = {0, 1, 0}, forward[3] = {0, 0, 1};
+    return Matrix4::lookToLH(eye, d, across > 1e-6f ? up : forward);
+}
 
 const GroupVideoControlState* OutputView::groupState() const
 {
@@ -81,14 +93,13 @@ Matrix4 OutputView::getOutputMatrix(const LightView& light) const
     const float eye[3] = {c->target[0] + light.offset[0], c->target[1] + light.offset[1],
                           c->target[2] + light.offset[2]};
     const float direction[3] = {-light.offset[0], -light.offset[1], -light.offset[2]};
-    const float up[3] = {0, 1, 0};
     const float e = light.extent != 0.0f ? light.extent : 1.0f;
     const float d = light.depth != 0.0f ? light.depth : 1.0f;
     const Matrix4 projection = Matrix4::rows({2.0f / e, 0, 0, 0,   //
                                               0, -2.0f / e, 0, 0,  //
                                               0, 0, 1.0f / d, 0,   //
                                               0, 0, 0.5f, 1});
-    return Matrix4::lookToLH(eye, direction, up) * projection;
+    return lookToUpright(eye, direction) * projection;
 }
 
 }  // namespace Render

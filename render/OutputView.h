@@ -19,6 +19,10 @@ class Object;
 
 namespace Render {
 
+// The left-handed look-to matrix with up (0, 1, 0), or (0, 0, 1) when the
+// direction runs along y, which has no look-to matrix with that up.
+Matrix4 lookToUpright(const float (&eye)[3], const float (&direction)[3]);
+
 class OutputView {
 public:
     float x = 0, y = 0, z = 0;     // frame pixels from the centre; z < 0 is towards the viewer
