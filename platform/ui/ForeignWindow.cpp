@@ -1,0 +1,126 @@
+#include "platform/ui/ForeignWindow.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <algorithm>
+#include <map>
+
+#include "platform/ui/WindowGtk.h"
+
+namespace Platform::Ui {
+
+namespace {
+
+std::map<ForeignWindow, ForeignWindowState>& windows()
+{
+    static std::map<ForeignWindow, ForeignWindowState> w;
+    return w;
+}
+
+// The X display when the parent lives on one.
+Display* displayOf(Hwnd parent)
+{
+    GtkWidget* top = Gtk::toplevel(parent);
+    if (!top) return nullptr;
+    GdkDisplay* d = gtk_widget_get_display(top);
+    return GDK_IS_X11_DISPLAY(d) ? GDK_DISPLAY_XDISPLAY(d) : nullptr;
+}
+
+// The drawing area's own X window, made native so that X children can live in it.
+::Window areaXid(Hwnd parent)
+{
+    GtkWidget* top = Gtk::toplevel(parent);
+    if (!top) return 0;
+    if (!gtk_widget_get_realized(top)) gtk_widget_realize(top);
+    GdkWindow* area = Gtk::areaWindow(parent);
+    if (!area || !GDK_IS_X11_WINDOW(area)) return 0;
+    if (!gdk_window_ensure_native(area)) return 0;
+    return GDK_WINDOW_XID(area);
+}
+
+// X errors of a window that went meanwhile are the owner's business, not ours.
+template <class F>
+bool trapped(Display* display, F&& f)
+{
+    GdkDisplay* d = gdk_x11_lookup_xdisplay(display);
+    gdk_x11_display_error_trap_push(d);
+    f();
+    XSync(display, False);
+    return gdk_x11_display_error_trap_pop(d) == 0;
+}
+
+}  // namespace
+
+bool embedForeignWindow(ForeignWindow window, Hwnd parent)
+{
+    if (!window || !isWindow(parent)) return false;
+    if (Gtk::hasWidgets(parent)) {
+        Display* display = displayOf(parent);
+        const ::Window area = display ? areaXid(parent) : 0;
+        if (!area) return false;
+        XWindowAttributes attributes;
+        bool exists = false;
+        const bool ok = trapped(display, [&] {
+            exists = XGetWindowAttributes(display, window, &attributes) != 0;
+            if (!exists) return;
+            // A child is no business of the window manager's: withdraw it first.
+            XWithdrawWindow(display, window, XScreenNumberOfScreen(attributes.screen));
+            XUnmapWindow(display, window);
+            XReparentWindow(display, window, area, 0, 0);
+        });
+        if (!ok || !exists) return false;
+    }
+    windows()[window] = {parent, {0, 0, 0, 0}, false};
+    return true;
+}
+
+void placeForeignWindow(ForeignWindow window, const WindowRect& rect)
+{
+    auto it = windows().find(window);
+    if (it == windows().end()) return;
+    it->second.rect = rect;
+    if (Display* display = Gtk::hasWidgets(it->second.parent) ? displayOf(it->second.parent) : nullptr)
+        trapped(display, [&] {
+            XMoveResizeWindow(display, window, rect.x, rect.y, static_cast<unsigned>(std::max(1, rect.width)),
+                              static_cast<unsigned>(std::max(1, rect.height)));
+        });
+}
+
+void showForeignWindow(ForeignWindow window, bool show)
+{
+    auto it = windows().find(window);
+    if (it == windows().end()) return;
+    it->second.shown = show;
+    if (Display* display = Gtk::hasWidgets(it->second.parent) ? displayOf(it->second.parent) : nullptr)
+        trapped(display, [&] {
+            if (show)
+                XMapRaised(display, window);
+            else
+                XUnmapWindow(display, window);
+        });
+}
+
+void releaseForeignWindow(ForeignWindow window)
+{
+    auto it = windows().find(window);
+    if (it == windows().end()) return;
+    const Hwnd parent = it->second.parent;
+    windows().erase(it);
+    Display* display = Gtk::hasWidgets(parent) ? displayOf(parent) : nullptr;
+    if (!display) return;
+    trapped(display, [&] {
+        XUnmapWindow(display, window);
+        XReparentWindow(display, window, DefaultRootWindow(display), 0, 0);
+    });
+}
+
+bool foreignWindowState(ForeignWindow window, ForeignWindowState& state)
+{
+    const auto it = windows().find(window);
+    if (it == windows().end()) return false;
+    state = it->second;
+    return true;
+}
+
+}  // namespace Platform::Ui
