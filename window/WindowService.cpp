@@ -1,5 +1,6 @@
 #include "window/WindowService.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/Failure.h"
@@ -11,6 +12,7 @@
 #include "edit/EditService.h"
 #include "edit/UndoService.h"
 #include "media/resource/ResourceService.h"
+#include "platform/ui/Frame.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Window.h"
@@ -175,6 +177,12 @@ LResult WindowService::defaultWindowProc(Hwnd hwnd, uint32_t message, WParam wPa
             DropTarget::Revoke(hwnd);
             if (hwnd == manager_ && !destroying_) postQuitMessage(0);
             return 0;
+        case WmGetMinMaxInfo:
+            if (auto* info = reinterpret_cast<MinMaxInfo*>(lParam)) {
+                info->minTrackSize.x = std::max(info->minTrackSize.x, 256);
+                info->minTrackSize.y = std::max(info->minTrackSize.y, 256);
+            }
+            break;
     }
     return defWindowProc(hwnd, message, wParam, lParam);
 }

@@ -11,8 +11,6 @@ namespace Platform::Ui {
 
 namespace {
 
-constexpr int minimumFrame = 256;
-
 std::map<Hwnd, Hmenu>& menus()
 {
     static std::map<Hwnd, Hmenu> m;
@@ -58,6 +56,10 @@ bool runMoveSizeLoop(Hwnd hwnd, uint32_t edges)
     const ScreenPoint from = getCursorPos();
     WindowRect last = start;
     bool changed = false;
+    MinMaxInfo limits;
+    if (edges != 0) sendMessage(hwnd, WmGetMinMaxInfo, 0, reinterpret_cast<LParam>(&limits));
+    const int minW = std::max(1, limits.minTrackSize.x), minH = std::max(1, limits.minTrackSize.y);
+    const int maxW = std::max(minW, limits.maxTrackSize.x), maxH = std::max(minH, limits.maxTrackSize.y);
     setCapture(hwnd);
     for (;;) {
         if (!hasDisplay()) {
@@ -73,15 +75,15 @@ bool runMoveSizeLoop(Hwnd hwnd, uint32_t edges)
             r.y += dy;
         } else {
             if (edges & 1) {
-                r.width = std::max(start.width - dx, minimumFrame);
+                r.width = std::clamp(start.width - dx, minW, maxW);
                 r.x = start.x + start.width - r.width;
             }
-            if (edges & 4) r.width = std::max(start.width + dx, minimumFrame);
+            if (edges & 4) r.width = std::clamp(start.width + dx, minW, maxW);
             if (edges & 2) {
-                r.height = std::max(start.height - dy, minimumFrame);
+                r.height = std::clamp(start.height - dy, minH, maxH);
                 r.y = start.y + start.height - r.height;
             }
-            if (edges & 8) r.height = std::max(start.height + dy, minimumFrame);
+            if (edges & 8) r.height = std::clamp(start.height + dy, minH, maxH);
         }
         if (r.x != last.x || r.y != last.y || r.width != last.width || r.height != last.height) {
             moveWindow(hwnd, r);

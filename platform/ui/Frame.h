@@ -30,9 +30,16 @@ enum : uint32_t {
 // SC_RESTORE, SC_MINIMIZE, SC_CLOSE (sends WM_CLOSE). Others do nothing.
 void systemCommand(Hwnd hwnd, uint32_t command);
 
+// WM_GETMINMAXINFO, sent by the size loop once before it starts with the
+// system's values filled in; the procedure may raise the minimum.
+struct MinMaxInfo {
+    ScreenPoint maxSize, maxPosition, minTrackSize{1, 1}, maxTrackSize{32767, 32767};
+};
+
 // Edges the loop moves: bits of left 1, top 2, right 4, bottom 8; 0 moves
 // the whole window. Runs while the primary button is held; true when the
-// rectangle changed. A frame keeps at least 256 x 256.
+// rectangle changed. The size stays within the tracking sizes the window's
+// procedure answers to WM_GETMINMAXINFO (the window service's: 256 x 256).
 bool runMoveSizeLoop(Hwnd hwnd, uint32_t edges);
 
 // The window's system menu (GetSystemMenu, not reverted), made on first

@@ -83,6 +83,7 @@ struct WindowData {
     std::vector<bool> keysDown = std::vector<bool>(256, false);
     uint32_t buttons = 0;  // MK_ flags held
     WindowStyle style;
+    int borderCode = 0;  // the edge of a resize border under the pointer
 };
 
 struct CursorData {
@@ -186,8 +187,54 @@ void startHover(WindowData& d)
 
 // --- translation shared by both backends -----------------------------------
 
+// The border of a window without frame: the edge's hit code, as the
+// system's non-client hit test gives it (10 left ... 17 bottom right), or 0.
+int borderHitCode(const WindowData& d, int x, int y)
+{
+    constexpr int border = 4;
+    const bool l = x < border, r = x >= d.clientWidth - border, t = y < border, b = y >= d.clientHeight - border;
+    if (t) return l ? 13 : r ? 14 : 12;
+    if (b) return l ? 16 : r ? 17 : 15;
+    if (l) return 10;
+    if (r) return 11;
+    return 0;
+}
+
+const char* borderCursorName(int code)
+{
+    switch (code) {
+        case 10:
+        case 11:
+            return "ew-resize";
+        case 12:
+        case 15:
+            return "ns-resize";
+        case 13:
+        case 17:
+            return "nwse-resize";
+        case 14:
+        case 16:
+            return "nesw-resize";
+    }
+    return nullptr;
+}
+
+void applyCursor(WindowData& d);
+
 void onMove(WindowData& d, int x, int y, uint32_t modifiers)
 {
+    // Over a resize border the edge's cursor shows and the client hears
+    // WM_NCMOUSEMOVE, as over a frame; not while a button is held.
+    const int code = d.style.resizeBorder && !d.buttons && state().capture != d.hwnd ? borderHitCode(d, x, y) : 0;
+    if (code != d.borderCode) {
+        d.borderCode = code;
+        applyCursor(d);
+    }
+    if (code) {
+        const ScreenPoint screen = clientToScreen(d.hwnd, {x, y});
+        postInput(d, WmNcMouseMove, static_cast<WParam>(code), makeLParam(screen.x, screen.y));
+        return;
+    }
     d.lastX = x;
     d.lastY = y;
     d.inside = x >= 0 && y >= 0 && x < d.clientWidth && y < d.clientHeight;
@@ -216,20 +263,7 @@ void onButton(WindowData& d, int button, bool press, int x, int y, uint32_t modi
             return;
     }
     if (press && button == 1 && d.style.resizeBorder) {
-        // The border of a window without frame: the edge's hit code, as
-        // the system's non-client hit test gives it.
-        constexpr int border = 4;
-        const bool l = x < border, r = x >= d.clientWidth - border, t = y < border, b = y >= d.clientHeight - border;
-        int code = 0;
-        if (t)
-            code = l ? 13 : r ? 14 : 12;
-        else if (b)
-            code = l ? 16 : r ? 17 : 15;
-        else if (l)
-            code = 10;
-        else if (r)
-            code = 11;
-        if (code) {
+        if (const int code = borderHitCode(d, x, y)) {
             // Held for the size loop the message starts.
             d.buttons |= flag;
             const ScreenPoint s = clientToScreen(d.hwnd, {x, y});
@@ -1345,14 +1379,34 @@ Cursor loadPngCursor(const uint8_t* png, size_t size, int hotX, int hotY)
     return s.cursors.size();
 }
 
+namespace {
+
+void applyCursor(WindowData& d)
+{
+    if (!d.area || !gtk_widget_get_window(d.area)) return;
+    GdkCursor* c = nullptr;
+    if (const char* border = borderCursorName(d.borderCode)) {
+        static std::map<std::string, GdkCursor*> edges;
+        GdkCursor*& e = edges[border];
+        if (!e) e = gdk_cursor_new_from_name(gdk_display_get_default(), border);
+        c = e;
+    } else if (d.cursor > 0 && d.cursor <= state().cursors.size()) {
+        c = state().cursors[d.cursor - 1].cursor;
+    } else {
+        return;
+    }
+    gdk_window_set_cursor(gtk_widget_get_window(d.area), c);
+}
+
+}  // namespace
+
 void setWindowCursor(Hwnd hwnd, Cursor cursor)
 {
     WindowData* d = find(hwnd);
     State& s = state();
     if (!d || cursor == 0 || cursor > s.cursors.size()) return;
     d->cursor = cursor;
-    if (d->area && gtk_widget_get_window(d->area))
-        gdk_window_set_cursor(gtk_widget_get_window(d->area), s.cursors[cursor - 1].cursor);
+    applyCursor(*d);
 }
 
 bool translateMessage(const Msg& msg)
@@ -1530,6 +1584,14 @@ Cursor appliedCursor(Hwnd hwnd)
 {
     const WindowData* d = find(hwnd);
     return d ? d->cursor : 0;
+}
+
+const char* shownCursorName(Hwnd hwnd)
+{
+    const WindowData* d = find(hwnd);
+    if (!d) return nullptr;
+    if (const char* border = borderCursorName(d->borderCode)) return border;
+    return d->cursor > 0 && d->cursor <= state().cursors.size() ? state().cursors[d->cursor - 1].name.c_str() : nullptr;
 }
 
 }  // namespace Headless

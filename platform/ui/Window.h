@@ -274,6 +274,9 @@ void imeCommit(Hwnd hwnd, const std::wstring& result);
 WindowRect imeCompositionWindow(Hwnd hwnd);
 void resize(Hwnd hwnd, int width, int height);
 Cursor appliedCursor(Hwnd hwnd);
+// The name of the cursor the window shows: a resize border's edge cursor
+// over the border of a window without frame, else the applied one's.
+const char* shownCursorName(Hwnd hwnd);
 }  // namespace Headless
 
 }  // namespace Platform::Ui

@@ -136,9 +136,21 @@ TEST_F(FloatTab, AFrameWithoutCaptionIsSizedByItsBorderAndMovedBySystemCommand)
             if (passes == 3) Headless::button(frame, 1, false, 0, 0);
         });
     };
+    // Over the border the edge's resize cursor shows, inside the panel's own.
+    const auto shown = [&](int x, int y) {
+        Headless::pointerMove(frame, x, y);
+        drain();
+        const char* name = Headless::shownCursorName(frame);
+        return std::string(name ? name : "");
+    };
+    EXPECT_EQ(shown(1, 100), "ew-resize");
+    EXPECT_EQ(shown(150, 258), "ns-resize");
+    EXPECT_EQ(shown(1, 1), "nwse-resize");
+    EXPECT_EQ(shown(298, 259), "nwse-resize");
+    EXPECT_EQ(shown(298, 0), "nesw-resize");
+    EXPECT_NE(shown(150, 100).find("resize"), 0u);
     // A press on the right border sizes the frame until the button goes up.
-    Headless::pointerMove(frame, 298, 100);
-    drain();
+    EXPECT_EQ(shown(298, 100), "ew-resize");
     drag(50, 0);
     Headless::button(frame, 1, true, 298, 100);
     drain();
@@ -158,7 +170,8 @@ TEST_F(FloatTab, AFrameWithoutCaptionIsSizedByItsBorderAndMovedBySystemCommand)
     EXPECT_EQ(p.layout.x, 130);
     EXPECT_EQ(p.layout.y, 120);
     EXPECT_EQ(getClientRect(frame).width, 350);
-    // The left border keeps the frame at least 256 wide and its right edge in place.
+    // The left border keeps the frame at least 256 wide (the window service's
+    // answer to WM_GETMINMAXINFO) and its right edge in place.
     Headless::pointerMove(frame, 1, 100);
     drag(300, 0);
     Headless::button(frame, 1, true, 1, 100);

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/ui/Frame.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageLoop.h"
@@ -295,4 +296,38 @@ TEST_F(HeadlessWindow, CursorsByNameAndFromPng)
     EXPECT_EQ(Headless::appliedCursor(hwnd), arrow);
     const uint8_t notPng[] = {1, 2, 3};
     EXPECT_EQ(loadPngCursor(notPng, sizeof notPng, 0, 0), 0u);
+}
+
+TEST(HeadlessFrame, TheSizeLoopKeepsTheTrackingSizesTheProcedureAnswers)
+{
+    setHeadless(true);
+    const Hwnd w = createWindow(L"frame", {0, 0, 500, 400}, [](Hwnd h, uint32_t m, WParam wp, LParam l) -> LResult {
+        if (m == WmGetMinMaxInfo) {
+            auto* info = reinterpret_cast<MinMaxInfo*>(l);
+            info->minTrackSize = {300, 350};
+            info->maxTrackSize = {600, 600};
+            return 0;
+        }
+        return defWindowProc(h, m, wp, l);
+    });
+    showWindow(w, SwShow);
+    struct Case {
+        int dx, dy, width, height;
+    };
+    // The bottom right corner dragged in and out: clamped both ways.
+    for (const Case& k : {Case{-400, -10, 300, 390}, Case{300, -200, 600, 350}, Case{-50, 50, 450, 450}}) {
+        moveWindow(w, {0, 0, 500, 400});
+        const ScreenPoint from = getCursorPos();
+        int passes = 0;
+        Headless::button(w, 1, true, 10, 10);
+        Headless::setMoveSizeLoopStep([&] {
+            if (++passes == 1) setCursorPos(from.x + k.dx, from.y + k.dy);
+            if (passes == 3) Headless::button(w, 1, false, 10, 10);
+        });
+        systemCommand(w, ScSize | 8);
+        EXPECT_EQ(getClientRect(w).width, k.width) << k.dx;
+        EXPECT_EQ(getClientRect(w).height, k.height) << k.dy;
+    }
+    Headless::setMoveSizeLoopStep({});
+    destroyWindow(w);
 }
