@@ -7,6 +7,7 @@
 #include "filters/ClipFilters.h"
 #include "filters/ColorFilters.h"
 #include "filters/KeyFilters.h"
+#include "filters/LightFilters.h"
 #include "filters/ProcessFilters.h"
 #include "media/ResourceBuffer.h"
 #include "media/resource/TransitionList.h"
@@ -50,6 +51,12 @@ Effect::BuiltinConstructorTable builtinConstructors()
     add<Effect::ExpandedColorFilter>(table);
     add<Effect::GradationFilter>(table);
     add<Effect::MonochromeFilter>(table);
+    add<Effect::BloomFilter>(table);
+    add<Effect::FlashFilter>(table);
+    add<Effect::DiffusionFilter>(table);
+    add<Effect::LightFilter>(table);
+    add<Effect::GlowFilter>(table);
+    add<Effect::ColorShiftFilter>(table);
     add<Effect::NoiseReductionFilter>(table);
     add<Effect::MosaicFilter>(table);
     add<Effect::NoiseFilter>(table);

@@ -219,8 +219,9 @@ TEST_F(Processing, NoiseAtItsLimitsClearsBlackensOrLeavesAlone)
         set(*noise, L"強さ", c.strength);
         set(*noise, L"しきい値", c.threshold);
         choose(*noise, L"合成モード", c.mode);
-        expectPictureNear(run(*noise, src), c.mode == 0 ? clear : black, 1e-3f,
-                          "strength " + std::to_string(c.strength) + " mode " + std::to_string(c.mode));
+        expectPictureNear(
+            run(*noise, src), c.mode == 0 ? clear : black, 1e-3f,
+            "strength " + std::to_string(static_cast<int>(c.strength)) + " mode " + std::to_string(c.mode));
     }
 }
 

@@ -1,0 +1,168 @@
+#pragma once
+// "光効果": "発光" lets the bright parts bleed light around the object,
+// "閃光" throws a radial burst from a point, "拡散光" gives a soft haze,
+// "ライト" lights the object from inside or haloes it, "グロー" draws
+// streaks from the bright parts and "色ずれ" shifts the colour channels
+// apart.
+#include <cstdint>
+#include <memory>
+
+#include "effect/BuiltinEffects.h"
+#include "filters/FilterCommon.h"
+#include "media/Direct3DService.h"
+#include "media/Shader.h"
+
+namespace Effect {
+
+class EffectItemNumber;
+class EffectItemCheck;
+class EffectItemColor;
+class EffectItemSelect;
+
+class BloomFilter : public BuiltinEffect, public Media::Direct3DInstance {
+public:
+    TORIVA_FILTER_CLASS(BloomFilter)
+    BloomFilter();
+    std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
+                                                       std::unique_ptr<Media::ResourceBuffer> image) override;
+
+private:
+    EffectItemNumber &strength_, &spread_, &threshold_, &speed_;
+    EffectItemColor& colour_;
+    EffectItemCheck& fixedSize_;
+};
+
+class FlashFilter : public BuiltinEffect, public Media::Direct3DInstance {
+public:
+    TORIVA_FILTER_CLASS(FlashFilter)
+    FlashFilter();
+    std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
+                                                       std::unique_ptr<Media::ResourceBuffer> image) override;
+
+private:
+    EffectItemNumber &strength_, &x_, &y_;
+    EffectItemSelect& blend_;
+    EffectItemColor& colour_;
+    EffectItemCheck& fixedSize_;
+};
+
+class DiffusionFilter : public BuiltinEffect, public Media::Direct3DInstance {
+public:
+    TORIVA_FILTER_CLASS(DiffusionFilter)
+    struct CommonResource {
+        CommonResource();
+        Media::PixelShader shader;
+    };
+
+    DiffusionFilter();
+    void createCommonResource() override;
+    void shareResource(EffectBase& other) override;
+    std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
+                                                       std::unique_ptr<Media::ResourceBuffer> image) override;
+
+private:
+    EffectItemNumber &strength_, &spread_;
+    EffectItemCheck& fixedSize_;
+    std::shared_ptr<CommonResource> common_;
+};
+
+class LightFilter : public BuiltinEffect, public Media::Direct3DInstance {
+public:
+    TORIVA_FILTER_CLASS(LightFilter)
+    struct CommonResource {
+        CommonResource();
+        ~CommonResource();
+        // L0 grown horizontal, L1 grown vertical over alpha, L2 kept
+        // horizontal, L3 kept vertical over alpha, L4 the same over 1 - alpha.
+        Media::PixelShader shaders[5];
+        struct Constants {
+            float color[4] = {1, 1, 1, 1};
+            int32_t range = 0;
+            float divive = 1;
+            float pad[2] = {0, 0};
+        } constants;
+        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+    };
+    static_assert(sizeof(CommonResource::Constants) == 32);
+
+    LightFilter();
+    void createCommonResource() override;
+    void shareResource(EffectBase& other) override;
+    std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
+                                                       std::unique_ptr<Media::ResourceBuffer> image) override;
+
+private:
+    EffectItemNumber &strength_, &spread_, &ratio_;
+    EffectItemCheck& backLight_;
+    EffectItemColor& colour_;
+    std::shared_ptr<CommonResource> common_;
+};
+
+class GlowFilter : public BuiltinEffect, public Media::Direct3DInstance {
+public:
+    TORIVA_FILTER_CLASS(GlowFilter)
+    struct CommonResource {
+        CommonResource();
+        ~CommonResource();
+        Media::PixelShader streak;
+        struct Constants {
+            float offset[2] = {0, 0};
+            float step[2] = {0, 0};
+            float stepRatio = 1;
+            int32_t sampleNum = 0;
+            float pad[2] = {0, 0};
+        } constants;
+        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+    };
+    static_assert(sizeof(CommonResource::Constants) == 32);
+
+    GlowFilter();
+    void createCommonResource() override;
+    void shareResource(EffectBase& other) override;
+    std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
+                                                       std::unique_ptr<Media::ResourceBuffer> image) override;
+
+private:
+    void drawStreak(Media::ResourceBuffer& canvas, Media::ResourceBuffer& light, float length, float stepRatio,
+                    float angle);
+
+    EffectItemNumber &strength_, &spread_, &angle_, &threshold_, &ratio_, &blur_;
+    EffectItemSelect& shape_;
+    EffectItemColor& colour_;
+    EffectItemCheck &lightOnly_, &fixedSize_;
+    std::shared_ptr<CommonResource> common_;
+};
+
+class ColorShiftFilter : public BuiltinEffect {
+public:
+    TORIVA_FILTER_CLASS(ColorShiftFilter)
+    struct CommonResource {
+        CommonResource();
+        ~CommonResource();
+        Media::PixelShader shader;
+        struct Constants {
+            float inverseSize[2] = {0, 0};
+            float offset[2] = {0, 0};
+            float offsetR[2] = {0, 0};
+            float offsetG[2] = {0, 0};
+            float offsetB[2] = {0, 0};
+            float alpha = 1;
+            int32_t mode = 0;
+        } constants;
+        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+    };
+    static_assert(sizeof(CommonResource::Constants) == 48);
+
+    ColorShiftFilter();
+    void createCommonResource() override;
+    void shareResource(EffectBase& other) override;
+    std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
+                                                       std::unique_ptr<Media::ResourceBuffer> image) override;
+
+private:
+    EffectItemNumber &width_, &angle_, &strength_;
+    EffectItemSelect& kind_;
+    std::shared_ptr<CommonResource> common_;
+};
+
+}  // namespace Effect
