@@ -1,6 +1,7 @@
 #include "filters/BuiltinFilters.h"
 
 #include "effect/EffectService.h"
+#include "filters/AudioFilters.h"
 #include "filters/BasicEffects.h"
 #include "filters/BlurFilters.h"
 #include "filters/BokashiFilter.h"
@@ -38,6 +39,9 @@ Effect::BuiltinConstructorTable builtinConstructors()
     add<Effect::BasicAngle>(table);
     add<Effect::BasicExpand>(table);
     add<Effect::BasicInvert>(table);
+    add<Effect::AudioVolume>(table);
+    add<Effect::AudioFadeFilter>(table);
+    add<Effect::AudioMonoFilter>(table);
     add<Effect::ClipFilter>(table);
     add<Effect::LineClipFilter>(table);
     add<Effect::AngleClipFilter>(table);
