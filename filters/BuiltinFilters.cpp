@@ -7,6 +7,7 @@
 #include "filters/BokashiFilter.h"
 #include "filters/ClipFilters.h"
 #include "filters/ColorFilters.h"
+#include "filters/DeformFilters.h"
 #include "filters/KeyFilters.h"
 #include "filters/LightFilters.h"
 #include "filters/ProcessFilters.h"
@@ -42,6 +43,10 @@ Effect::BuiltinConstructorTable builtinConstructors()
     add<Effect::AudioVolume>(table);
     add<Effect::AudioFadeFilter>(table);
     add<Effect::AudioMonoFilter>(table);
+    add<Effect::RasterFilter>(table);
+    add<Effect::RippleFilter>(table);
+    add<Effect::PolarFilter>(table);
+    add<Effect::ResizeFilter>(table);
     add<Effect::ClipFilter>(table);
     add<Effect::LineClipFilter>(table);
     add<Effect::AngleClipFilter>(table);
