@@ -115,11 +115,6 @@ namespace Effect {
 
 namespace {
 
-const Catalogue::EffectSpec& row(const char* typeName)
-{
-    return Catalogue::effectOfClass(typeName);
-}
-
 float valueOf(const EffectItemNumber& item, const Render::AudioObjectContext& ctx)
 {
     return static_cast<float>(item.getValue(ctx.valueContext()));
@@ -135,7 +130,9 @@ double frameDuration(const Render::AudioObjectContext& ctx)
 }  // namespace
 
 AudioVolume::AudioVolume()
-    : BuiltinEffect(row(typeName)), volume_(Filters::number(*this, L"音量")), pan_(Filters::number(*this, L"左右"))
+    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+      volume_(Filters::number(*this, L"音量")),
+      pan_(Filters::number(*this, L"左右"))
 {
 }
 
@@ -152,7 +149,9 @@ std::unique_ptr<Media::AudioBlockBuffer> AudioVolume::filterAudio(Render::AudioO
 }
 
 AudioFadeFilter::AudioFadeFilter()
-    : BuiltinEffect(row(typeName)), in_(Filters::number(*this, L"イン")), out_(Filters::number(*this, L"アウト"))
+    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+      in_(Filters::number(*this, L"イン")),
+      out_(Filters::number(*this, L"アウト"))
 {
 }
 
@@ -187,7 +186,10 @@ std::unique_ptr<Media::AudioBlockBuffer> AudioFadeFilter::filterAudio(Render::Au
     return block;
 }
 
-AudioMonoFilter::AudioMonoFilter() : BuiltinEffect(row(typeName)), ratio_(Filters::number(*this, L"比率")) {}
+AudioMonoFilter::AudioMonoFilter()
+    : BuiltinEffect(Catalogue::effectOfClass(typeName)), ratio_(Filters::number(*this, L"比率"))
+{
+}
 
 std::unique_ptr<Media::AudioBlockBuffer> AudioMonoFilter::filterAudio(Render::AudioObjectContext& ctx,
                                                                       std::unique_ptr<Media::AudioBlockBuffer> block)

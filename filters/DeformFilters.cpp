@@ -30,11 +30,6 @@ constexpr int samplerClamp = 1;
 constexpr int samplerMirrorU = 4;
 constexpr int samplerPointClamp = 6;
 
-const Catalogue::EffectSpec& row(const char* typeName)
-{
-    return Catalogue::effectOfClass(typeName);
-}
-
 EffectItemInteger& integer(BuiltinEffect& effect, std::wstring_view name)
 {
     if (auto* found = dynamic_cast<EffectItemInteger*>(effect.findItem(name))) return *found;
@@ -73,7 +68,7 @@ RasterFilter::CommonResource::~CommonResource()
 }
 
 RasterFilter::RasterFilter()
-    : BuiltinEffect(row(typeName)),
+    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
       width_(Filters::number(*this, L"横幅")),
       height_(Filters::number(*this, L"高さ")),
       cycle_(Filters::number(*this, L"周期")),
@@ -147,7 +142,7 @@ RippleFilter::CommonResource::~CommonResource()
 }
 
 RippleFilter::RippleFilter()
-    : BuiltinEffect(row(typeName)),
+    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
       MoveXYAnchorEffect(static_cast<EffectBase&>(*this)),
       x_(Filters::number(*this, L"中心X")),
       y_(Filters::number(*this, L"中心Y")),
@@ -221,7 +216,7 @@ PolarFilter::CommonResource::~CommonResource()
 }
 
 PolarFilter::PolarFilter()
-    : BuiltinEffect(row(typeName)),
+    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
       centre_(Filters::number(*this, L"中心幅")),
       zoom_(Filters::number(*this, L"拡大率")),
       angle_(Filters::number(*this, L"回転")),
@@ -274,7 +269,7 @@ std::unique_ptr<ResourceBuffer> PolarFilter::filterVideo(Render::ObjectContext& 
 // ---------------------------------------------------------------------------
 
 ResizeFilter::ResizeFilter()
-    : BuiltinEffect(row(typeName)),
+    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
       zoom_(Filters::number(*this, L"拡大率")),
       x_(Filters::number(*this, L"X")),
       y_(Filters::number(*this, L"Y")),
