@@ -1,5 +1,6 @@
 #include "core/WorkerThread.h"
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <system_error>
@@ -34,7 +35,7 @@ WorkerThread::~WorkerThread()
     stop();
 }
 
-void WorkerThread::post(int32_t key, Function function)
+void WorkerThread::post(int32_t key, TaskFunction function)
 {
     postTask({key, std::move(function), {}});
 }
@@ -51,19 +52,27 @@ void WorkerThread::postTask(Task task)
     }
     // The worker waits only after it saw the queue empty: a queue that holds
     // tasks needs no wake-up (this saves a system call per task).
-    if (queue_.empty()) wake_.set();
-    queue_.push_back(std::move(task));
-    queued_.store(queue_.size(), std::memory_order_release);
+    if (count_ == 0) wake_.set();
+    if (count_ == ring_.size()) {
+        std::vector<Task> grown(std::max<size_t>(8, ring_.size() * 2));
+        for (size_t i = 0; i < count_; ++i) grown[i] = std::move(ring_[(head_ + i) % ring_.size()]);
+        ring_.swap(grown);
+        head_ = 0;
+    }
+    ring_[(head_ + count_) % ring_.size()] = std::move(task);
+    ++count_;
+    queued_.store(count_, std::memory_order_release);
 }
 
 WorkerThread::Task WorkerThread::popTask()
 {
     std::lock_guard lock(mutex_);
     Task task;
-    if (!queue_.empty()) {
-        task = std::move(queue_.front());
-        queue_.pop_front();
-        queued_.store(queue_.size(), std::memory_order_release);
+    if (count_ > 0) {
+        task = std::move(ring_[head_]);
+        head_ = (head_ + 1) % ring_.size();
+        --count_;
+        queued_.store(count_, std::memory_order_release);
         semaphore_.release(1);
     }
     return task;
@@ -71,16 +80,23 @@ WorkerThread::Task WorkerThread::popTask()
 
 void WorkerThread::cancel(int32_t key)
 {
-    std::deque<Task> removed;
+    // Destroyed outside the lock: a dropped flush marker wakes its waiter.
+    std::vector<Task> removed;
     {
         std::lock_guard lock(mutex_);
-        std::deque<Task> kept;
-        for (auto& task : queue_) (task.key == key ? removed : kept).push_back(std::move(task));
-        queue_.swap(kept);
-        queued_.store(queue_.size(), std::memory_order_release);
+        size_t kept = 0;
+        for (size_t i = 0; i < count_; ++i) {
+            Task& task = ring_[(head_ + i) % ring_.size()];
+            if (task.key == key)
+                removed.push_back(std::move(task));
+            else if (kept++ != i)
+                ring_[(head_ + kept - 1) % ring_.size()] = std::move(task);
+        }
+        for (size_t i = kept; i < count_; ++i) ring_[(head_ + i) % ring_.size()] = Task{};
+        count_ = kept;
+        queued_.store(count_, std::memory_order_release);
         if (!removed.empty() && semaphore_.hasHandle()) semaphore_.release(static_cast<int32_t>(removed.size()));
     }
-    // Destroyed outside the lock: a dropped flush marker wakes its waiter.
 }
 
 void WorkerThread::flush()
@@ -158,7 +174,7 @@ void WorkerThread::threadMain()
             std::unique_lock lock(mutex_);
             // Checked under the lock: a stop that came meanwhile has set the
             // wake event already, and resetting it would sleep for good.
-            if (queue_.empty() && running_) {
+            if (count_ == 0 && running_) {
                 wake_.reset();
                 std::shared_ptr<Function> idle = idle_;
                 lock.unlock();
@@ -199,10 +215,12 @@ void WorkerThread::stop()
     semaphore_.close();
     exited_.wait();
     thread_.join();
-    std::deque<Task> dropped;
+    std::vector<Task> dropped;
     {
         std::lock_guard lock(mutex_);
-        dropped.swap(queue_);
+        for (size_t i = 0; i < count_; ++i) dropped.push_back(std::move(ring_[(head_ + i) % ring_.size()]));
+        ring_.clear();
+        head_ = count_ = 0;
         queued_.store(0, std::memory_order_release);
     }
 }
@@ -210,7 +228,7 @@ void WorkerThread::stop()
 size_t WorkerThread::queuedCount() const
 {
     std::lock_guard lock(mutex_);
-    return queue_.size();
+    return count_;
 }
 
 }  // namespace Worker

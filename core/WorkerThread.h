@@ -6,13 +6,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
 #include <utility>
+#include <vector>
 
+#include "core/InlineFunction.h"
 #include "core/Sync.h"
 
 namespace Worker {
@@ -20,6 +21,9 @@ namespace Worker {
 class WorkerThread {
 public:
     using Function = std::function<void()>;
+    // What is posted: held inside the task (no allocation per post) when its
+    // captures fit, as those of the render and cache workers do.
+    using TaskFunction = System::InlineFunction<void(), 112>;
     // Sets a flush's event when its task is destroyed: after it ran, and
     // just as well when it is dropped unrun (cancel, stop, post after stop).
     class FlushSignal {
@@ -46,7 +50,7 @@ public:
     };
     struct Task {
         int32_t key = 0;
-        Function function;
+        TaskFunction function;
         FlushSignal flushed;
     };
     static constexpr int32_t flushKey = -1;
@@ -60,7 +64,7 @@ public:
 
     // Queues a task; blocks while a bounded queue is full. After stop (also
     // while blocked when stop comes) the function is destroyed unrun.
-    void post(int32_t key, Function function);
+    void post(int32_t key, TaskFunction function);
     // Removes every queued task with the key; the running one is not affected.
     void cancel(int32_t key);
     // Returns when every task posted before it has run or been removed; at
@@ -100,7 +104,11 @@ private:
     mutable std::mutex mutex_;
     Sync::Event wake_;
     std::thread thread_;
-    std::deque<Task> queue_;
+    // A ring over a buffer that only grows: once it holds the most tasks
+    // ever queued at once, queueing allocates nothing. Under the mutex.
+    std::vector<Task> ring_;
+    size_t head_ = 0;
+    size_t count_ = 0;
     std::shared_ptr<Function> idle_;
     Function prologue_;
     std::atomic<size_t> queued_{0};

@@ -7,11 +7,26 @@
 #include <limits>
 
 #include "core/Failure.h"
+#include "core/FixedBlockPool.h"
 #include "core/Log.h"
 #include "media/SampleConvert.h"
 #include "media/WinTypes.h"
 
 namespace Media {
+
+void* AudioBuffer::operator new(std::size_t size)
+{
+    if (size == sizeof(AudioBuffer)) return System::FixedBlockPool<sizeof(AudioBuffer), alignof(AudioBuffer)>::take();
+    return ::operator new(size);
+}
+
+void AudioBuffer::operator delete(void* p, std::size_t size) noexcept
+{
+    if (size == sizeof(AudioBuffer))
+        System::FixedBlockPool<sizeof(AudioBuffer), alignof(AudioBuffer)>::give(p);
+    else
+        ::operator delete(p);
+}
 
 namespace {
 

@@ -49,6 +49,11 @@ public:
     AudioBuffer(AudioBuffer&&) noexcept = default;
     AudioBuffer& operator=(AudioBuffer&&) noexcept = default;
 
+    // Blocks are made and dropped for every read: their records come from a
+    // pool (their samples from the aligned buffers' own).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     // Keeps the storage when it is large enough; contents are undefined afterwards.
     void allocate(int samples, int channels);
     float* getChannel(int channel) const;

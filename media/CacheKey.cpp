@@ -45,15 +45,23 @@ uint64_t hashKey(std::wstring_view name, int32_t index)
 
 std::wstring makeMultiTrackFileName(std::wstring_view path, uint32_t track)
 {
-    if (track == 0) return std::wstring(path);
+    std::wstring name;
+    makeMultiTrackFileName(name, path, track);
+    return name;
+}
+
+void makeMultiTrackFileName(std::wstring& out, std::wstring_view path, uint32_t track)
+{
     if (track > 50)
         throw System::makeMessageException("Plugin::InputService::MakeMultiTrackFileName", "invalid track index");
-    std::wstring name;
-    name.reserve(path.size() + 2);
-    name += L':';
-    name += static_cast<wchar_t>(L'0' + track);
-    name += path;
-    return name;
+    if (track == 0) {
+        out.assign(path);
+        return;
+    }
+    out.clear();
+    out += L':';
+    out += static_cast<wchar_t>(L'0' + track);
+    out += path;
 }
 
 std::wstring makeSceneFileName(int32_t sceneId)

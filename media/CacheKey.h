@@ -33,6 +33,9 @@ using WaveformCacheKey = CacheKey<struct WaveformKind>;
 // Track 0 is the path itself; tracks 1 to 50 are ":" and the character
 // 48 + track before the path. Any other track throws "invalid track index".
 std::wstring makeMultiTrackFileName(std::wstring_view path, uint32_t track);
+// The same into a caller's string, whose buffer is reused: the form of the
+// per-frame reads.
+void makeMultiTrackFileName(std::wstring& out, std::wstring_view path, uint32_t track);
 
 // "*" and the scene id in decimal.
 std::wstring makeSceneFileName(int32_t sceneId);

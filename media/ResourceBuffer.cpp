@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/Failure.h"
+#include "core/FixedBlockPool.h"
 #include "media/ImageBuffer.h"
 #include "platform/gpu/GpuLock.h"
 
@@ -24,6 +25,21 @@ ResourceBuffer::~ResourceBuffer()
 {
     GpuLock lock;
     release();
+}
+
+void* ResourceBuffer::operator new(std::size_t size)
+{
+    if (size == sizeof(ResourceBuffer))
+        return System::FixedBlockPool<sizeof(ResourceBuffer), alignof(ResourceBuffer)>::take();
+    return ::operator new(size);
+}
+
+void ResourceBuffer::operator delete(void* p, std::size_t size) noexcept
+{
+    if (size == sizeof(ResourceBuffer))
+        System::FixedBlockPool<sizeof(ResourceBuffer), alignof(ResourceBuffer)>::give(p);
+    else
+        ::operator delete(p);
 }
 
 std::unique_ptr<ResourceBuffer> ResourceBuffer::create(uint32_t w, uint32_t h, int32_t f)

@@ -26,6 +26,11 @@ public:
 
     static std::unique_ptr<ResourceBuffer> create(uint32_t width, uint32_t height, int32_t format);
 
+    // Images are made and dropped many times a frame: their records come
+    // from a pool (their textures from the texture pool).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
+
     // The CPU image as it is (YUY2 becomes G8R8_G8B8 of the same pixel size).
     void uploadImage(const ImageBuffer& image);
     // Without rows the texture is a cleared canvas, unless the caller

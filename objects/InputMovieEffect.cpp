@@ -356,10 +356,14 @@ uint32_t InputMovieEffect::getTrack(const MediaInfo& info) const
     return static_cast<uint32_t>(std::clamp(track_->value, 0, info.trackCount - 1));
 }
 
-std::wstring InputMovieEffect::mediaName() const
+const std::wstring& InputMovieEffect::mediaName() const
 {
-    if (items_.scene) return Cache::makeSceneFileName(items_.scene->value);
-    return items_.file ? items_.file->path : std::wstring();
+    static const std::wstring none;
+    if (items_.file && !items_.scene) return items_.file->path;
+    if (!items_.scene) return none;
+    thread_local std::wstring sceneName;
+    sceneName = Cache::makeSceneFileName(items_.scene->value);
+    return sceneName;
 }
 
 // ---------------------------------------------------------------------------

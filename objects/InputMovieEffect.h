@@ -99,7 +99,9 @@ public:
     // 0 unless the media has several tracks and a track item chooses one.
     uint32_t getTrack(const MediaInfo& info) const;
     // The name the caches know the media by.
-    std::wstring mediaName() const;
+    // The file's path, or the scene's name (in a buffer of the calling
+    // thread, valid until its next call).
+    const std::wstring& mediaName() const;
 
     // The notifications of the file sources (codes 1 to 5 and 100). The movie
     // source sets the two flags.

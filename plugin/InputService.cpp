@@ -272,9 +272,15 @@ std::shared_ptr<InputFile> InputService::getInputFile(const std::wstring& name, 
 {
     if (name.empty()) return nullptr;
     try {
-        std::shared_ptr<InputFile> file = cache_.getOrOpen(name, [&](FileHandleCache& cache) {
-            std::shared_ptr<InputFile> opened = openFile(name, kind);
-            if (opened->frameCount > 1 || opened->hasAudio()) cache.insert(name, opened);
+        // Two words of captures, held inside the function object: a hit
+        // allocates nothing.
+        const struct {
+            const std::wstring& name;
+            int32_t kind;
+        } wanted{name, kind};
+        std::shared_ptr<InputFile> file = cache_.getOrOpen(name, [this, &wanted](FileHandleCache& cache) {
+            std::shared_ptr<InputFile> opened = openFile(wanted.name, wanted.kind);
+            if (opened->frameCount > 1 || opened->hasAudio()) cache.insert(wanted.name, opened);
             return opened;
         });
         if (file && ((kind == 1 && file->hasVideo()) || (kind == 2 && file->hasAudio()))) return file;

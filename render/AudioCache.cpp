@@ -29,7 +29,8 @@ constexpr int64_t maxPreLoadBlocks = 4096;
 // per block, the samples are walked with pointers.
 class AudioCache::Source {
 public:
-    Source(AudioCache& cache, const std::wstring& name) : cache_(cache), scene_(isSceneName(name)) { key_.name = name; }
+    // Walks the blocks of the key's name, moving its index.
+    Source(AudioCache& cache, AudioCacheKey& key) : cache_(cache), scene_(isSceneName(key.name)), key_(key) {}
 
     // False when that block is missing or empty.
     bool open(int64_t block, int64_t sample)
@@ -69,7 +70,7 @@ private:
 
     AudioCache& cache_;
     bool scene_;
-    AudioCacheKey key_;
+    AudioCacheKey& key_;
     std::shared_ptr<Media::AudioBlockBuffer> block_;
 };
 
@@ -146,7 +147,11 @@ std::unique_ptr<Media::AudioBlockBuffer> AudioCache::readAudio(const std::wstrin
 bool AudioCache::readAudio(Media::AudioBlockBuffer& out, const std::wstring& name, uint32_t track, Start start,
                            uint32_t count, double offset, double speed)
 {
-    const std::wstring trackName = Plugin::InputService::makeMultiTrackFileName(name, track);
+    // One per thread, its name's buffer reused: a read allocates no name.
+    thread_local AudioCacheKey key;
+    Cache::makeMultiTrackFileName(key.name, name, track);
+    key.index = 0;
+    const std::wstring& trackName = key.name;
     const uint32_t sourceRate = getSourceRate(trackName);
     if (sourceRate == 0) return false;
     out.allocate(static_cast<int>(std::min<uint32_t>(count, std::numeric_limits<int>::max() / 4 - 32)), 2);
@@ -158,7 +163,7 @@ bool AudioCache::readAudio(Media::AudioBlockBuffer& out, const std::wstring& nam
     const int64_t E = position.effectiveRate;
     int64_t produced = 0;
 
-    Source source(*this, trackName);
+    Source source(*this, key);
     if (n > 0 && R > 0 && E > 0 && source.open(position.block, position.sample)) {
         if (E == R) {
             // Copy: the samples from the position on; the fraction is dropped.
@@ -312,7 +317,9 @@ bool AudioCache::readAudio(Media::AudioBlockBuffer& out, const std::wstring& nam
 void AudioCache::preLoadAudio(const std::wstring& name, uint32_t track, Start start, uint32_t count, double offset,
                               double speed)
 {
-    const std::wstring trackName = Plugin::InputService::makeMultiTrackFileName(name, track);
+    thread_local AudioCacheKey fileKey;
+    Cache::makeMultiTrackFileName(fileKey.name, name, track);
+    const std::wstring& trackName = fileKey.name;
     const uint32_t sourceRate = getSourceRate(trackName);
     if (sourceRate == 0) return;
     const Position first = computePosition(sourceRate, start, offset, speed);
@@ -321,7 +328,11 @@ void AudioCache::preLoadAudio(const std::wstring& name, uint32_t track, Start st
         std::min<int64_t>({last.block, first.block + maxPreLoadBlocks - 1, std::numeric_limits<int32_t>::max()});
     const bool scene = isSceneName(trackName);
     const int32_t sceneId = scene ? getSceneIdFromFileName(trackName) : 0;
-    AudioCacheKey key{trackName, 0};
+    // A file's blocks are keyed in the reused key; a scene's take a copy, as
+    // its render may come back here.
+    AudioCacheKey sceneKey;
+    if (scene) sceneKey.name = trackName;
+    AudioCacheKey& key = scene ? sceneKey : fileKey;
     for (int64_t block = first.block; block <= end; ++block) {
         key.index = static_cast<int32_t>(block);
         if (!scene) {

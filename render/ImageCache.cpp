@@ -66,7 +66,7 @@ void ImageCache::preLoadImage(const std::wstring& path)
 
 ImageCache::FrameKey ImageCache::makeFrameKey(ImageCacheKey& key, const std::wstring& name, uint32_t track, double time)
 {
-    key.name = Plugin::InputService::makeMultiTrackFileName(name, track);
+    Cache::makeMultiTrackFileName(key.name, name, track);
     FrameKey result;
     if (isSceneName(key.name)) {
         result.scene = true;
@@ -99,13 +99,16 @@ std::shared_ptr<Media::ImageBuffer> ImageCache::getVideoFrame(const std::wstring
 
 void ImageCache::preLoadVideoFrame(const std::wstring& name, uint32_t track, double time)
 {
-    ImageCacheKey key;
-    const FrameKey made = makeFrameKey(key, name, track, time);
+    // Its name's buffer is reused.
+    thread_local ImageCacheKey fileKey;
+    const FrameKey made = makeFrameKey(fileKey, name, track, time);
     if (!made.valid) return;
     if (!made.scene) {
-        cache.preLoad(key, loader_);
+        cache.preLoad(fileKey, loader_);
         return;
     }
+    // A scene's render may come back here on this thread: its own copy.
+    const ImageCacheKey key = fileKey;
     // Reserved here and stored by the render's callback, which wakes the
     // readers waiting for it.
     if (!cache.reserve(key)) return;

@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/FixedBlockPool.h"
 #include "core/Sync.h"
 #include "core/WorkerThread.h"
 #include "platform/gpu/GpuLock.h"
@@ -41,6 +42,9 @@ public:
     // call (hits included) costs no allocation.
     using Loader = std::function<void(const Key& key)>;
     using Entry = Cache::CacheEntry<Key, Value>;
+    // Nodes and load states come from block pools: a cache that stores and
+    // evicts a frame at a time allocates nothing once warm.
+    using EntryList = std::list<Entry, PoolAllocator<Entry>>;
 
     struct LoadTask {
         Sync::Event event;  // set when the load is over
@@ -60,7 +64,7 @@ public:
     // wraps to a huge budget as an unsigned count); trims at once.
     void setCacheSize(int32_t megabytes)
     {
-        std::list<Entry> dropped;
+        EntryList dropped;
         std::lock_guard lock(mutex_);
         budget_ = static_cast<uint64_t>(static_cast<int64_t>(megabytes)) << 20;
         trim(dropped);
@@ -82,7 +86,7 @@ public:
             lock.unlock();
             return waitFor(*task);
         }
-        it->second = std::make_shared<LoadTask>();
+        it->second = std::allocate_shared<LoadTask>(PoolAllocator<LoadTask>{});
         std::shared_ptr<LoadTask> task = it->second;
         lock.unlock();
         if (!loader) return nullptr;
@@ -101,7 +105,7 @@ public:
             if (stopped_ || index_.count(key)) return;
             auto [it, inserted] = pending_.try_emplace(key);
             if (!inserted) return;
-            it->second = std::make_shared<LoadTask>();
+            it->second = std::allocate_shared<LoadTask>(PoolAllocator<LoadTask>{});
         }
         post(key, loader);
     }
@@ -128,7 +132,7 @@ public:
         if (stopped_ || index_.count(key)) return false;
         auto [it, inserted] = pending_.try_emplace(key);
         if (!inserted) return false;
-        it->second = std::make_shared<LoadTask>();
+        it->second = std::allocate_shared<LoadTask>(PoolAllocator<LoadTask>{});
         return true;
     }
 
@@ -148,7 +152,7 @@ public:
     void store(const Key& key, ValuePtr value, uint64_t size)
     {
         if (!value) return;
-        std::list<Entry> dropped;
+        EntryList dropped;
         std::lock_guard lock(mutex_);
         if (auto found = index_.find(key); found != index_.end()) {
             used_ -= found->second->size;
@@ -184,7 +188,7 @@ public:
     // are left alone.
     void removeIf(const std::function<bool(const Key&)>& predicate)
     {
-        std::list<Entry> dropped;
+        EntryList dropped;
         std::lock_guard lock(mutex_);
         for (auto it = entries_.begin(); it != entries_.end();) {
             auto next = std::next(it);
@@ -202,7 +206,7 @@ public:
     void clear()
     {
         worker_.flush();
-        std::list<Entry> dropped;
+        EntryList dropped;
         {
             std::lock_guard lock(mutex_);
             for (auto& [key, task] : pending_) task->event.set();
@@ -276,7 +280,7 @@ private:
     // Evicted entries move to the caller's list, which it frees after the
     // lock: freeing a texture may wait for the GPU lock, whose holder may be
     // waiting for this mutex.
-    void trim(std::list<Entry>& dropped)
+    void trim(EntryList& dropped)
     {
         while (used_ > budget_ && !entries_.empty()) {
             Entry& last = entries_.back();
@@ -298,7 +302,8 @@ private:
     void post(const Key& key, const Loader& loader)
     {
         // Dropped unrun by a stopped worker; stop releases the key then.
-        auto task = [this, key, loader] { runLoad(key, loader); };
+        // Plain copies (a captured const would be copied again on every move).
+        auto task = [this, key = Key(key), loader = Loader(loader)] { runLoad(key, loader); };
         if (!Platform::Gpu::GpuLock::heldByCaller()) {
             worker_.post(0, std::move(task));
             return;
@@ -333,9 +338,11 @@ private:
 
     Worker::WorkerThread worker_{"PreLoadCache"};
     mutable std::mutex mutex_;
-    std::unordered_map<Key, std::shared_ptr<LoadTask>, Hash> pending_;
-    std::list<Entry> entries_;
-    std::unordered_map<Key, typename std::list<Entry>::iterator, Hash> index_;
+    template <class Mapped>
+    using Map = std::unordered_map<Key, Mapped, Hash, std::equal_to<Key>, PoolAllocator<std::pair<const Key, Mapped>>>;
+    Map<std::shared_ptr<LoadTask>> pending_;
+    EntryList entries_;
+    Map<typename EntryList::iterator> index_;
     uint64_t budget_ = 0;
     uint64_t used_ = 0;
     bool stopped_ = false;

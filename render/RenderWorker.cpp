@@ -159,7 +159,15 @@ void RenderVideoWorker::renderFrame(RenderTaskType type, int32_t frame, const Fr
         ~FrameHolder() { worker.giveBackFrame(std::move(frame)); }
     } target{*this, takeFrame()};
     {
-        ResourceCache cache(temporaryImageCacheSize);
+        if (!frameCache_) frameCache_ = std::make_unique<ResourceCache>(temporaryImageCacheSize);
+        ResourceCache& cache = *frameCache_;
+        cache.reset(temporaryImageCacheSize);
+        // Nothing of this frame's images outlives it, also when it throws.
+        struct Emptied {
+            ResourceCache& cache;
+            int64_t budget;
+            ~Emptied() { cache.reset(budget); }
+        } emptied{cache, temporaryImageCacheSize};
         previewAnchors.clear();
         {
             Edit::ReadSection read(*editService);

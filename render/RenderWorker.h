@@ -244,6 +244,9 @@ private:
     std::mutex framePoolMutex_;
     std::vector<std::unique_ptr<Media::RenderBuffer>> framePool_;
     Anchor::AnchorList noAnchors_;
+    // The named images of the frame being rendered (request thread only);
+    // emptied after each frame, its tables kept.
+    std::unique_ptr<ResourceCache> frameCache_;
 };
 
 class RenderAudioWorker : public RenderWorkerBase {

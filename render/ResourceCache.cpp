@@ -36,7 +36,7 @@ int64_t ResourceCache::imageSize(const Media::ResourceBuffer* image)
     return image ? int64_t{image->width} * image->height : 0;
 }
 
-void ResourceCache::erase(std::list<Entry>::iterator it)
+void ResourceCache::erase(EntryList::iterator it)
 {
     usedSize_ -= it->size;
     index_.erase(it->name);
@@ -72,6 +72,16 @@ std::shared_ptr<Media::ResourceBuffer> ResourceCache::getOrCreate(const std::str
     }
     store(name, image, imageSize(image.get()));
     return image;
+}
+
+void ResourceCache::reset(int64_t budget)
+{
+    maxSize_ = budget;
+    usedSize_ = 0;
+    if (entries_.empty()) return;
+    Platform::Gpu::GpuLock lock;
+    index_.clear();
+    entries_.clear();
 }
 
 void ResourceCache::shrink()

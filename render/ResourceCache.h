@@ -9,6 +9,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/FixedBlockPool.h"
+
 namespace Media {
 class ResourceBuffer;
 }
@@ -43,6 +45,9 @@ public:
     std::shared_ptr<Media::ResourceBuffer> getOrCreate(const std::string& name, uint32_t width, uint32_t height);
     // Drops the least recently used entries until the budget holds.
     void shrink();
+    // Empties the cache for the next request, with a new budget; its tables
+    // stay allocated.
+    void reset(int64_t budget);
 
     int64_t maxSize() const { return maxSize_; }
     int64_t usedSize() const { return usedSize_; }
@@ -54,10 +59,13 @@ private:
     struct NameHash {
         size_t operator()(const std::string& name) const;  // FNV-1a, 64 bits
     };
-    void erase(std::list<Entry>::iterator it);
+    using EntryList = std::list<Entry, System::PoolAllocator<Entry>>;
+    void erase(EntryList::iterator it);
 
-    std::list<Entry> entries_;
-    std::unordered_map<std::string, std::list<Entry>::iterator, NameHash> index_;
+    EntryList entries_;
+    std::unordered_map<std::string, EntryList::iterator, NameHash, std::equal_to<std::string>,
+                       System::PoolAllocator<std::pair<const std::string, EntryList::iterator>>>
+        index_;
     int64_t maxSize_;
     int64_t usedSize_ = 0;
 };

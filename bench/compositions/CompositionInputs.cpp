@@ -256,6 +256,80 @@ std::string writeMovie(const std::string& path, const Sizes& s)
     return {};
 }
 
+namespace {
+// The "J" formats are the plain ones at full range, which the conversion is
+// told explicitly.
+AVPixelFormat plainFormat(AVPixelFormat f)
+{
+    switch (f) {
+        case AV_PIX_FMT_YUVJ420P:
+            return AV_PIX_FMT_YUV420P;
+        case AV_PIX_FMT_YUVJ422P:
+            return AV_PIX_FMT_YUV422P;
+        case AV_PIX_FMT_YUVJ444P:
+            return AV_PIX_FMT_YUV444P;
+        default:
+            return f;
+    }
+}
+}  // namespace
+
+std::string readMovieFrames(const std::string& path, const std::vector<int>& frames,
+                            std::vector<std::vector<uint8_t>>& rgb)
+{
+    rgb.assign(frames.size(), {});
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return path + ": cannot open";
+    std::unique_ptr<AVFormatContext*, void (*)(AVFormatContext**)> formatOwner(&format, &avformat_close_input);
+    if (avformat_find_stream_info(format, nullptr) < 0) return path + ": no stream information";
+    const int v = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (v < 0) return path + ": no video stream";
+    const AVCodec* codec = avcodec_find_decoder(format->streams[v]->codecpar->codec_id);
+    if (!codec) return path + ": no decoder";
+    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext*)> context(
+        avcodec_alloc_context3(codec), [](AVCodecContext* c) { avcodec_free_context(&c); });
+    avcodec_parameters_to_context(context.get(), format->streams[v]->codecpar);
+    if (avcodec_open2(context.get(), codec, nullptr) < 0) return path + ": cannot open the decoder";
+    std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(), [](AVPacket* p) { av_packet_free(&p); });
+    std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    int index = 0;
+    size_t found = 0;
+    auto take = [&]() -> std::string {
+        while (avcodec_receive_frame(context.get(), frame.get()) == 0) {
+            for (size_t i = 0; i < frames.size(); ++i) {
+                if (frames[i] != index) continue;
+                const int w = frame->width, h = frame->height;
+                // The JPEG form of 4:2:0 is full range.
+                std::unique_ptr<SwsContext, void (*)(SwsContext*)> sws(
+                    sws_getContext(w, h, plainFormat(static_cast<AVPixelFormat>(frame->format)), w, h, AV_PIX_FMT_RGB24,
+                                   SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr),
+                    &sws_freeContext);
+                if (!sws) return path + ": cannot convert its pixels";
+                const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
+                sws_setColorspaceDetails(sws.get(), bt601, 1, bt601, 1, 0, 1 << 16, 1 << 16);
+                rgb[i].resize(static_cast<size_t>(w) * h * 3);
+                uint8_t* dst[1] = {rgb[i].data()};
+                const int dstStride[1] = {w * 3};
+                sws_scale(sws.get(), frame->data, frame->linesize, 0, h, dst, dstStride);
+                ++found;
+            }
+            ++index;
+        }
+        return {};
+    };
+    while (av_read_frame(format, packet.get()) >= 0) {
+        const bool video = packet->stream_index == v;
+        if (video && avcodec_send_packet(context.get(), packet.get()) < 0) return path + ": a frame does not decode";
+        av_packet_unref(packet.get());
+        if (video)
+            if (auto e = take(); !e.empty()) return e;
+    }
+    avcodec_send_packet(context.get(), nullptr);
+    if (auto e = take(); !e.empty()) return e;
+    if (found != frames.size()) return path + ": fewer frames than asked";
+    return {};
+}
+
 std::string writeAll(const std::string& folder, const Sizes& s)
 {
     std::error_code ec;

@@ -42,6 +42,11 @@ std::string writeWave(const std::string& path, const std::vector<int16_t>& sampl
 // Motion-JPEG (full-range 4:2:0, high quality) in AVI at 30 fps.
 std::string writeMovie(const std::string& path, const Sizes& s);
 
+// Decodes the listed frames of a movie written by writeMovie (libavcodec's
+// own decoder: the reference the editor's decoding is held against), RGB.
+std::string readMovieFrames(const std::string& path, const std::vector<int>& frames,
+                            std::vector<std::vector<uint8_t>>& rgb);
+
 // photo.png, sprite1..4.png, music.wav, tone.wav and movie.avi in folder.
 std::string writeAll(const std::string& folder, const Sizes& s);
 

@@ -238,9 +238,11 @@ struct ExportRun {
     std::string error;
 };
 
+// Only the export into a file traces its allocations' stacks.
 ExportRun exportOnce(Edit::EditService& edit, Render::RenderService& render, Plugin::AviFileSave& avi,
-                     const std::string& path, int frames)
+                     const std::string& path, int frames, bool trace = false)
 {
+    const char* tracePath = trace ? std::getenv("TORIVA_ALLOCATION_TRACE") : nullptr;
     ExportRun run;
     Plugin::OutputCaches caches(edit, render);
     auto* context = Media::Direct3DService::Get().context;
@@ -262,7 +264,7 @@ ExportRun exportOnce(Edit::EditService& edit, Render::RenderService& render, Plu
                 const uint32_t f = job.progressFrame;
                 if (!first && f >= static_cast<uint32_t>(run.allocationFrom)) {
                     count0 = Bench::allocationCount();
-                    if (const char* path = std::getenv("TORIVA_ALLOCATION_TRACE")) Bench::traceAllocations(path, 2000);
+                    if (tracePath) Bench::traceAllocations(tracePath, 2000);
                     frame0 = f;
                     first = true;
                 }
@@ -280,6 +282,8 @@ ExportRun exportOnce(Edit::EditService& edit, Render::RenderService& render, Plu
         }
         done = true;
         poller.join();
+        // The stacks of this export only, not of what the benchmark does next.
+        if (tracePath) Bench::traceAllocations("/dev/null", 0);
         if (frame1 > frame0) run.allocationsPerFrame = static_cast<double>(count1 - count0) / (frame1 - frame0);
     }
     run.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
@@ -357,7 +361,7 @@ int main(int argc, char** argv)
                 ++failures;
                 continue;
             }
-            const ExportRun run = exportOnce(edit, render, *avi, out, sizes.frames);
+            const ExportRun run = exportOnce(edit, render, *avi, out, sizes.frames, true);
             const ExportRun null = exportOnce(edit, render, *avi, "/dev/null", sizes.frames);
             const bool saved = run.saved;
             runs.push_back({name, run, null});
@@ -390,9 +394,14 @@ int main(int argc, char** argv)
                 }
                 // The movie halved into the middle: block means, since the
                 // movie's noise does not survive the halving pixel by pixel.
+                std::vector<std::vector<uint8_t>> movieFrames;
                 if (c == 4)
+                    if (auto e = BenchInputs::readMovieFrames(folder + "/movie.avi", {0, mid, last}, movieFrames);
+                        !e.empty())
+                        check = "FAILED: " + e;
+                if (c == 4 && check.empty())
                     for (int f : {0, mid, last}) {
-                        const auto movie = BenchInputs::movieFrameRgb(sizes, f);
+                        const auto& movie = movieFrames[f == 0 ? 0 : f == mid ? 1 : 2];
                         for (const auto& at : {std::pair{0.3, 0.3}, std::pair{0.5, 0.5}, std::pair{0.7, 0.6}}) {
                             const int mx = static_cast<int>(at.first * sizes.width) & ~7;
                             const int my = static_cast<int>(at.second * sizes.height) & ~7;
@@ -429,11 +438,9 @@ int main(int argc, char** argv)
                                 g[k] += rgb[(static_cast<size_t>(y) * d.width + x) * 3 + k] / double(p.block * p.block);
                     const double worst =
                         std::max({std::fabs(g[0] - p.want.r), std::fabs(g[1] - p.want.g), std::fabs(g[2] - p.want.b)});
-                    // The movie's blocks are held against the generator's own
-                    // pixels, before its JPEG coding and 4:2:0 chroma, which move
-                    // a block's mean by up to about a dozen levels at full size;
-                    // the background around it differs by a hundred.
-                    if (worst > (p.block > 1 ? 16 : tolerance)) {
+                    // The movie's blocks are held against the movie as libavcodec
+                    // decodes it; the background around them differs by a hundred.
+                    if (worst > tolerance) {
                         char text[256];
                         std::snprintf(
                             text, sizeof text, "FAILED: %s at (%d,%d) frame %d is %.0f,%.0f,%.0f, want %.0f,%.0f,%.0f",
@@ -475,7 +482,7 @@ int main(int argc, char** argv)
             if (!edit.loadProject(System::String::utf8ToWide(folder + "/movie.tvp2"), false, true)) {
                 said = "the project did not load";
             } else {
-                const ExportRun run = exportOnce(edit, render, *avi, out, sizes.frames);
+                const ExportRun run = exportOnce(edit, render, *avi, out, sizes.frames, true);
                 if (!run.saved) {
                     said = "the export stopped and reported failure" + (run.error.empty() ? "" : ": " + run.error);
                 } else {

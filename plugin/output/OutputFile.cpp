@@ -32,26 +32,27 @@ void OutputCaches::stop()
 void OutputCaches::loadVideo(void* context, int32_t frame, int32_t parameter)
 {
     auto* self = static_cast<OutputCaches*>(context);
-    const int32_t format = parameter & 0xFFFF;
-    const bool straight = (parameter & 0x10000) != 0;
     auto& worker = self->render.video;
-    worker.requestRenderingFrame(
-        Render::RenderTaskType::Other, frame,
-        [self, &worker, format, straight](int32_t f, Media::RenderBuffer& target, Anchor::AnchorList&) {
-            if (!target.texture) return;
-            const int64_t rendered = Platform::Os::performanceCounter();
-            self->costs.composition += rendered - worker.frameStarted;
-            std::shared_ptr<PooledImage> image = self->images.take();
-            {
-                std::lock_guard lock(image->readMutex);
-                image->read = target.beginRead(format, straight);
-                image->format = image->read.format;
-                image->allocate(image->read.width, image->read.height, 0);
-                image->reading = true;
-            }
-            self->costs.conversion += Platform::Os::performanceCounter() - rendered;
-            self->video.store(f, std::move(image));
-        });
+    // Two words of captures: the callback is held inside its function object.
+    worker.requestRenderingFrame(Render::RenderTaskType::Other, frame,
+                                 [self, parameter](int32_t f, Media::RenderBuffer& target, Anchor::AnchorList&) {
+                                     const int32_t format = parameter & 0xFFFF;
+                                     const bool straight = (parameter & 0x10000) != 0;
+                                     auto& worker = self->render.video;
+                                     if (!target.texture) return;
+                                     const int64_t rendered = Platform::Os::performanceCounter();
+                                     self->costs.composition += rendered - worker.frameStarted;
+                                     std::shared_ptr<PooledImage> image = self->images.take();
+                                     {
+                                         std::lock_guard lock(image->readMutex);
+                                         image->read = target.beginRead(format, straight);
+                                         image->format = image->read.format;
+                                         image->allocate(image->read.width, image->read.height, 0);
+                                         image->reading = true;
+                                     }
+                                     self->costs.conversion += Platform::Os::performanceCounter() - rendered;
+                                     self->video.store(f, std::move(image));
+                                 });
     worker.requestThread.flush();
 }
 

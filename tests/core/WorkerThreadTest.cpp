@@ -137,6 +137,33 @@ TEST(WorkerThread, CancelRemovesQueuedTasksOfTheKeyAndFreesTheirPlaces)
     EXPECT_EQ(order.items, (std::vector<std::string>{"x", "y", "z1", "z2", "late"}));
 }
 
+TEST(WorkerThread, QueueKeepsPostOrderAcrossItsWrapGrowthAndCancelledMiddle)
+{
+    Order order;
+    Gate gate;
+    Worker::WorkerThread worker("RenderVideoWorker");
+    // Five tasks through first, so that the queue's start is mid-buffer.
+    for (int i = 0; i < 5; ++i) worker.post(0, order.add("w" + std::to_string(i)));
+    worker.flush();
+    worker.post(0, gate.task());
+    gate.entered.wait();
+    std::vector<std::string> expected;
+    for (int i = 0; i < 5; ++i) expected.push_back("w" + std::to_string(i));
+    for (int i = 0; i < 40; ++i) {
+        worker.post(i % 3 == 1 ? 2 : 1, order.add(std::to_string(i)));
+        if (i % 3 != 1) expected.push_back(std::to_string(i));
+    }
+    worker.cancel(2);
+    EXPECT_EQ(worker.queuedCount(), expected.size() - 5);
+    for (int i = 40; i < 45; ++i) {
+        worker.post(1, order.add(std::to_string(i)));
+        expected.push_back(std::to_string(i));
+    }
+    gate.open.set();
+    worker.flush();
+    EXPECT_EQ(order.items, expected);
+}
+
 TEST(WorkerThread, TaskExceptionIsLoggedAndFlushStillReturns)
 {
     ThreadLog log;

@@ -90,8 +90,8 @@ TEST_F(Clips, CropCutsTheSidesAndKeepsThePicturePlaced)
     struct Case {
         double top, bottom, left, right;
         bool keepCentre;
-        uint32_t w, h;
-        float cx, cy;
+        uint32_t w = 0, h = 0;
+        float cx = 0, cy = 0;
     };
     for (const Case& c : {Case{0, 0, 10, 0, false, 10, 12, -5, 0}, Case{0, 0, 10, 0, true, 10, 12, 0, 0},
                           Case{3, 1, 2, 5, false, 13, 8, 1.5f, -1}, Case{0, 11, 0, 0, false, 20, 1, 0, 5.5f}}) {

@@ -85,7 +85,9 @@ TEST_F(Colours, ColourCorrection)
             EXPECT_EQ(got.at(1, 1)[0], 0.0f);
             EXPECT_EQ(got.at(5, 3)[3], 0.5f);
         }
-        if (!c.saturate && c.brightness == 200) EXPECT_GT(got.at(1, 1)[0], 1.0f);
+        if (!c.saturate && c.brightness == 200) {
+            EXPECT_GT(got.at(1, 1)[0], 1.0f);
+        }
     }
 }
 
