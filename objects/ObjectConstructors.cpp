@@ -2,6 +2,7 @@
 
 #include "objects/BufferSources.h"
 #include "objects/Camera.h"
+#include "objects/GroupControl.h"
 #include "objects/InputMovieEffect.h"
 #include "objects/MovieSources.h"
 #include "objects/Outputs.h"
@@ -46,6 +47,8 @@ Effect::BuiltinConstructorTable constructors()
         {Effect::ItemOnly::CameraLightBloom::typeName, make<Effect::CameraLightBloomEffect>},
         {Effect::ItemOnly::MaterialSetting::typeName, make<Effect::MaterialSettingEffect>},
         {Effect::ItemOnly::CameraOption::typeName, make<Effect::CameraOptionEffect>},
+        {Effect::ItemOnly::GroupControl::typeName, make<Effect::GroupControlEffect>},
+        {Effect::ItemOnly::GroupAudioControl::typeName, make<Effect::GroupAudioControlEffect>},
     };
 }
 

@@ -79,9 +79,11 @@ void OutputAudioEffect::mixChannel(float* output, const float* source, float gai
 void OutputAudioEffect::mixAudio(Render::AudioObjectContext& ctx, Media::AudioBlockBuffer& output,
                                  const Media::AudioBlockBuffer& source)
 {
-    // The group audio control's own gains join with the layer controls; until
-    // then a group leaves them at 1.
-    const float gainLeft = ctx.gainLeft, gainRight = ctx.gainRight;
+    float gainLeft = ctx.gainLeft, gainRight = ctx.gainRight;
+    if (const Render::GroupAudioControlState* group = ctx.groupState()) {
+        gainLeft *= group->gainLeft;
+        gainRight *= group->gainRight;
+    }
     const int n = std::min(output.samples, source.samples);
     if (n <= 0 || output.channels <= 0 || source.channels <= 0) return;
     mixChannel(output.getChannel(0), source.getChannel(0), gainLeft, n);

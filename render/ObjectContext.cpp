@@ -85,13 +85,6 @@ bool isControl(const Edit::Object& object)
     return first && first->kind == EffectBase::kindControl;
 }
 
-// The group stored in a group control effect's state: its parent layer, -1 for none.
-int32_t parentLayerOf(const Edit::Object& group)
-{
-    const auto* state = dynamic_cast<const GroupControlState*>(firstEffect(group));
-    return state ? state->parentLayer : -1;
-}
-
 }  // namespace
 
 SectionTime computeSectionTime(const Edit::Object& object, int32_t frame, double time)
@@ -203,20 +196,19 @@ void collectTargets(ObjectContextBase& context, TargetList& targets, uint8_t med
     }
 }
 
-void collectGroups(ObjectContextBase& context, const ObjectRef& group, const wchar_t* name, uint8_t media)
+// The governing group, then each enclosing group outwards, when it holds
+// filters after its control.
+template <class Record>
+void collectGroups(ObjectContextBase& context, const ObjectRef& group, const std::shared_ptr<const Record>& record)
 {
     if (!group) return;
     if (!context.targets) context.targets = std::make_shared<std::vector<ObjectRef>>();
-    if (group->effects.size() > 1) context.targets->push_back(group);
-    int32_t idx = parentLayerOf(*group);
-    while (idx != -1 && context.scene) {
-        const ObjectRef& o = context.scene->getLayerObjectAt(idx, context.frame, media);
-        if (!o || !EffectTest::isNamed(*o->effects.front(), name)) break;
-        if (o->effects.size() > 1) context.targets->push_back(o);
-        const int32_t next = parentLayerOf(*o);
-        if (next >= o->layer) break;  // a parent is always above: anything else would loop
-        idx = next;
+    if (!record || record->object != group) {
+        if (group->effects.size() > 1) context.targets->push_back(group);
+        return;
     }
+    for (const Record* r = record.get(); r; r = r->parent.get())
+        if (r->object && r->object->effects.size() > 1) context.targets->push_back(r->object);
 }
 
 }  // namespace
@@ -236,7 +228,7 @@ void ObjectContext::collectTargetObjects(uint8_t media, const TargetList& into)
 
 void ObjectContext::collectGroupObjects()
 {
-    collectGroups(*this, view.group, ControlName::group, EffectBase::mediaVideo);
+    collectGroups(*this, view.group, view.groupRecord);
 }
 
 void ObjectContext::preLoadVideo()
@@ -392,7 +384,11 @@ void ObjectContext::renderControl()
 {
     if (worker) worker->lastObjectImage.reset();
     EffectBase* first = firstEffect(*object);
+    if (ownGroupRecord) loadRecord(*ownGroupRecord, *first);
+    if (ownCameraRecord) loadRecord(*ownCameraRecord, *first);
     first->controlVideo(*this);
+    if (ownGroupRecord) storeRecord(*ownGroupRecord, *first);
+    if (ownCameraRecord) storeRecord(*ownCameraRecord, *first);
     if (anchors) {
         forceMotionPath = true;
         first->collectAnchor(*this, 0, 0);
@@ -420,7 +416,7 @@ void AudioObjectContext::collectTargetObjects(const TargetList& into)
 
 void AudioObjectContext::collectGroupObjects()
 {
-    collectGroups(*this, group, ControlName::groupAudio, EffectBase::mediaAudio);
+    collectGroups(*this, group, groupRecord);
 }
 
 void AudioObjectContext::preLoadAudio()
@@ -480,7 +476,17 @@ void AudioObjectContext::renderObject()
 
 void AudioObjectContext::renderControl()
 {
-    firstEffect(*object)->controlAudio(*this);
+    EffectBase* first = firstEffect(*object);
+    if (ownGroupRecord) loadRecord(*ownGroupRecord, *first);
+    first->controlAudio(*this);
+    if (ownGroupRecord) storeRecord(*ownGroupRecord, *first);
+}
+
+const GroupAudioControlState* AudioObjectContext::groupState() const
+{
+    if (!group) return nullptr;
+    if (groupRecord && groupRecord->object == group && groupRecord->filled()) return groupRecord.get();
+    return group->effects.empty() ? nullptr : dynamic_cast<const GroupAudioControlState*>(group->effects.front().get());
 }
 
 void AudioObjectContext::prepareOutput()

@@ -112,6 +112,9 @@ public:
     // Drawn without one image rectangle (3D models, particles, script drawing).
     std::shared_ptr<Media::VertexList> customGeometry;
     RenderVideoWorker* worker = nullptr;
+    // The walk's record of the group or camera this control task runs.
+    std::shared_ptr<GroupVideoRecord> ownGroupRecord;
+    std::shared_ptr<CameraRecord> ownCameraRecord;
     bool directOutput = false;
     bool forceMotionPath = false;
     bool transformDone = false;
@@ -158,7 +161,13 @@ public:
     float gainRight = 1.0f;
     Media::AudioBuffer* output = nullptr;
     ObjectRef group;
+    // The walk's record of the governing group, and of the group this control task runs.
+    std::shared_ptr<const GroupAudioRecord> groupRecord;
+    std::shared_ptr<GroupAudioRecord> ownGroupRecord;
     SampleRange range;
+
+    // The governing group's gains, null when no group governs.
+    const GroupAudioControlState* groupState() const;
 
     void setRange();
     void collectTargetObjects();

@@ -33,11 +33,14 @@ Matrix4 lookToUpright(const float (&eye)[3], const float (&direction)[3])
 
 const GroupVideoControlState* OutputView::groupState() const
 {
+    // Before the control's task filled its record (the walk looking ahead) the effect's own state stands in.
+    if (group && groupRecord && groupRecord->object == group && groupRecord->filled()) return groupRecord.get();
     return stateOf<GroupVideoControlState>(group);
 }
 
 const CameraControlState* OutputView::cameraState() const
 {
+    if (camera && cameraRecord && cameraRecord->object == camera && cameraRecord->filled()) return cameraRecord.get();
     return stateOf<CameraControlState>(camera);
 }
 

@@ -38,6 +38,10 @@ public:
     Media::RenderBuffer* target = nullptr;
     std::shared_ptr<Edit::Object> camera;
     std::shared_ptr<Edit::Object> group;
+    // The walk's records of those controls; each counts only while it
+    // belongs to the object named above.
+    std::shared_ptr<const CameraRecord> cameraRecord;
+    std::shared_ptr<const GroupVideoRecord> groupRecord;
 
     Matrix4 getTransformMatrix() const;
     Matrix4 getRotationMatrix() const;
@@ -48,8 +52,8 @@ public:
     // The light's view-projection for shadows; the identity without a camera.
     Matrix4 getOutputMatrix(const LightView& light) const;
 
-    // The governing controls' states, null when there is none or its first
-    // effect does not keep one.
+    // The governing controls' states: the walk's record, else what the
+    // control's first effect keeps; null when there is none.
     const GroupVideoControlState* groupState() const;
     const CameraControlState* cameraState() const;
 };

@@ -102,10 +102,13 @@ void RenderWorkerBase::RenderSection::walkVideo(RenderVideoWorker& worker, Edit:
         context.layer = i;
         if (!groupStack_.empty()) {
             while (!groupStack_.empty() && groupStack_.back().endLayer < i) groupStack_.pop_back();
-            if (groupStack_.empty())
+            if (groupStack_.empty()) {
                 context.view.group.reset();
-            else
+                context.view.groupRecord.reset();
+            } else {
                 context.view.group = groupStack_.back().object;
+                context.view.groupRecord = std::static_pointer_cast<const GroupVideoRecord>(groupStack_.back().record);
+            }
         }
         if (context.view.camera && objectEndLayer(*context.view.camera) < i) worker.flushCamera(context, deferred_);
         if (clip.endLayer != 0 && clip.endLayer < i) worker.finishClipping(context, clip);
@@ -115,15 +118,25 @@ void RenderWorkerBase::RenderSection::walkVideo(RenderVideoWorker& worker, Edit:
             case EffectBase::kindControl: {
                 if (clip.open() && clip.endLayer == 0) clip.endLayer = reachOf(*object);
                 if (EffectTest::isNamed(first, ControlName::group)) {
-                    if (auto* state = dynamic_cast<GroupControlState*>(&first))
-                        state->parentLayer = context.view.group ? context.view.group->layer : -1;
+                    const int32_t parentLayer = context.view.group ? context.view.group->layer : -1;
+                    if (auto* state = dynamic_cast<GroupControlState*>(&first)) state->parentLayer = parentLayer;
+                    auto record = worker.groupRecords.acquire(object);
+                    record->parentLayer = parentLayer;
+                    if (context.view.group) record->parent = context.view.groupRecord;
+                    context.ownGroupRecord = record;
                     worker.postControlTask(context, object);
+                    context.ownGroupRecord.reset();
                     context.view.group = object;
-                    groupStack_.push_back({object, objectEndLayer(*object)});
+                    context.view.groupRecord = record;
+                    groupStack_.push_back({object, objectEndLayer(*object), record});
                 } else if (EffectTest::isNamed(first, ControlName::camera)) {
                     worker.flushCamera(context, deferred_);
+                    auto record = worker.cameraRecords.acquire(object);
+                    context.ownCameraRecord = record;
                     worker.postControlTask(context, object);
+                    context.ownCameraRecord.reset();
                     context.view.camera = object;
+                    context.view.cameraRecord = record;
                 } else if (EffectTest::isNamed(first, ControlName::timeControl)) {
                     if (timeShifted_) restoreFrame(context);
                     context.setObject(object);
@@ -201,19 +214,28 @@ void RenderWorkerBase::RenderSection::walkAudio(RenderAudioWorker& worker, Edit:
         context.layer = i;
         if (!groupStack_.empty()) {
             while (!groupStack_.empty() && groupStack_.back().endLayer < i) groupStack_.pop_back();
-            if (groupStack_.empty())
+            if (groupStack_.empty()) {
                 context.group.reset();
-            else
+                context.groupRecord.reset();
+            } else {
                 context.group = groupStack_.back().object;
+                context.groupRecord = std::static_pointer_cast<const GroupAudioRecord>(groupStack_.back().record);
+            }
         }
         EffectBase& first = *object->effects.front();
         if (first.kind == EffectBase::kindControl) {
             if (EffectTest::isNamed(first, ControlName::groupAudio)) {
-                if (auto* state = dynamic_cast<GroupControlState*>(&first))
-                    state->parentLayer = context.group ? context.group->layer : -1;
+                const int32_t parentLayer = context.group ? context.group->layer : -1;
+                if (auto* state = dynamic_cast<GroupControlState*>(&first)) state->parentLayer = parentLayer;
+                auto record = worker.groupRecords.acquire(object);
+                record->parentLayer = parentLayer;
+                if (context.group) record->parent = context.groupRecord;
+                context.ownGroupRecord = record;
                 worker.postControlTask(context, object);
+                context.ownGroupRecord.reset();
                 context.group = object;
-                groupStack_.push_back({object, objectEndLayer(*object)});
+                context.groupRecord = record;
+                groupStack_.push_back({object, objectEndLayer(*object), record});
             } else if (EffectTest::isNamed(first, ControlName::timeControl)) {
                 if (timeShifted_) {
                     restoreFrame(context);

@@ -268,6 +268,8 @@ void RenderVideoWorker::flushCamera(ObjectContext& context, std::vector<RenderSe
     for (auto& d : depthSorted) postObjectTask(d.context, d.context.object);
     // The camera's closing call draws its 3D result into the frame.
     ObjectContext closing = context;
+    if (context.view.cameraRecord && context.view.cameraRecord->object == camera)
+        closing.ownCameraRecord = std::const_pointer_cast<CameraRecord>(context.view.cameraRecord);
     postControlTask(closing, camera);
     // Only the first camera range of a frame shows the camera's own anchor.
     context.view.camera.reset();

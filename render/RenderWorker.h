@@ -22,6 +22,7 @@
 #include "media/resource/RenderBuffer.h"
 #include "render/AnchorList.h"
 #include "render/ContextPool.h"
+#include "render/ControlState.h"
 #include "render/ObjectContext.h"
 #include "render/ObjectThread.h"
 #include "render/PreInputBuffer.h"
@@ -110,6 +111,8 @@ private:
     struct GroupEntry {
         ObjectRef object;
         int32_t endLayer;
+        // The walk's record of the group (video or audio).
+        std::shared_ptr<const void> record;
     };
     template <class Context>
     void restoreFrame(Context& context);
@@ -235,6 +238,8 @@ public:
     Hooks hooks;
     // Before the object thread: destroyed after it, with any slot a dropped task kept.
     ContextPool<ObjectContext> contexts;
+    RecordPool<GroupVideoRecord> groupRecords;
+    RecordPool<CameraRecord> cameraRecords;
     ObjectThread objectThread{"RenderObjectWorkerVideo", 8};
 
 private:
@@ -285,6 +290,7 @@ public:
     Worker::WorkerThread requestThread{"RenderAudioWorker"};
     Edit::EditService* editService;
     ContextPool<AudioObjectContext> contexts;
+    RecordPool<GroupAudioRecord> groupRecords;
     ObjectThread objectThread{"RenderObjectWorkerAudio", 10, false};
 
 private:
