@@ -92,6 +92,9 @@ const Render::GroupVideoControlState* groupOf(const Render::OutputView& view)
 Render::CameraControlState* cameraOf(const Render::OutputView& view)
 {
     if (!view.camera || view.camera->effects.empty()) return nullptr;
+    // The walk's record, which the camera's closing call takes its state from.
+    if (view.cameraRecord && view.cameraRecord->object == view.camera && view.cameraRecord->filled())
+        return const_cast<Render::CameraRecord*>(view.cameraRecord.get());
     return dynamic_cast<Render::CameraControlState*>(view.camera->effects.front().get());
 }
 
