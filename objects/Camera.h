@@ -55,9 +55,6 @@ public:
     // A camera drag (event code 4): orbit, pan or dolly.
     void orbitCamera(Anchor::AnchorEvent& event);
 
-    // The camera the items give, rewritten by every opening call.
-    CameraView effectCamera;
-
     // The guide program, shared by all instances.
     struct CommonResource {
         Media::PixelShader guide;

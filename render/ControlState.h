@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "edit/CameraView.h"
 #include "platform/math/Matrix.h"
 
 namespace Edit {
@@ -61,6 +62,9 @@ struct CameraControlState {
     float look[3] = {0, 0, 1};
     float focal = 1024;
     bool freeView = false;
+    // The camera the items give, rewritten by every opening call; camera
+    // scripts change it ("camera_param") before the matrices are made.
+    Effect::CameraView effectCamera;
     // The scene's focus object's position, written by its anchors at every
     // collection; cleared (w = 0) by the opening call.
     float focusPosition[4] = {0, 0, 0, 1};

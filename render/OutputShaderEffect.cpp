@@ -74,6 +74,7 @@ struct OutputShaderEffect::Pass {
     bool cull = false;
     int blendState = blendOver;
     Media::ResourceBuffer* image = nullptr;
+    Media::VertexList* geometry = nullptr;
     // Exactly one of the two targets.
     Media::RenderBuffer* frame = nullptr;
     Media::ResourceBuffer* target = nullptr;
@@ -104,6 +105,10 @@ void OutputShaderEffect::releaseView()
 
 void OutputShaderEffect::drawPass(const Pass& pass)
 {
+    if (pass.geometry) {
+        drawGeometry(pass);
+        return;
+    }
     Media::ResourceBuffer& image = *pass.image;
     if (!image.texture || image.width == 0 || image.height == 0 || !shaderList) return;
     Gpu::GpuLock lock;
@@ -167,6 +172,74 @@ void OutputShaderEffect::drawPass(const Pass& pass)
     context.psSetShaderResource(1, nullptr);
     context.omSetRenderTargets(0, nullptr);
     releaseView();
+}
+
+void OutputShaderEffect::drawGeometry(const Pass& pass)
+{
+    Media::VertexList& geometry = *pass.geometry;
+    Media::ResourceBuffer& image = *pass.image;
+    const bool textured = geometry.isTextured();
+    if (geometry.isEmpty() || !shaderList) return;
+    if (textured && (!image.texture || image.width == 0 || image.height == 0)) return;
+    Gpu::GpuLock lock;
+    auto& d3d = Media::Direct3DService::Get();
+    auto& context = *d3d.context;
+    Resource::ShaderList& list = *shaderList;
+
+    std::shared_ptr<Gpu::RenderTargetView> targetView;
+    uint32_t width = 0, height = 0;
+    if (pass.frame) {
+        if (!pass.frame->texture) return;
+        if (!pass.frame->renderTargetView) pass.frame->createRenderTargetView();
+        targetView = pass.frame->renderTargetView;
+        width = pass.frame->width;
+        height = pass.frame->height;
+    } else {
+        if (!pass.target->texture) return;
+        if (!pass.target->renderTargetView) pass.target->createRenderTargetView();
+        targetView = pass.target->renderTargetView;
+        width = pass.target->width;
+        height = pass.target->height;
+    }
+
+    // A list may cover any part of the target: the blend modes read a copy of all of it.
+    Media::ResourceBuffer* under = nullptr;
+    std::unique_ptr<Media::ResourceBuffer> ownedCopy;
+    if (pass.blend != 0) {
+        if (pass.frame) {
+            under = &pass.frame->copyAreaToPool({0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)});
+        } else {
+            ownedCopy = pass.target->clone();
+            under = ownedCopy.get();
+        }
+        if (!under->shaderResourceView) under->createShaderResourceView();
+    }
+
+    Resource::Object3DConstants constants{};
+    const Matrix4 columns = pass.objectToClip.transposed();
+    std::memcpy(constants.projection, columns.m, sizeof(constants.projection));
+    constants.alpha = pass.alpha;
+    constants.blend = pass.blend;
+    for (int i = 0; i < 4; ++i) constants.normalWorld[i * 5] = 1.0f;
+    constants.shine = 0.7f;
+    context.updateSubresource(list.constants3D, &constants);
+    context.vsSetConstantBuffer(0, list.constants3D);
+    context.psSetConstantBuffer(0, list.constants3D);
+
+    d3d.setSamplerState(pass.sampler && *pass.sampler ? *pass.sampler : samplerStates->get(samplerClamp));
+    d3d.setBlendState(blendStates->get(pass.blendState));
+    d3d.setRasterizerState(rasterizerStates->get(pass.cull ? rasterCullBack : rasterNoCull));
+    geometry.setShader();
+
+    if (textured) context.psSetShaderResource(0, viewFor(image));
+    if (under) context.psSetShaderResource(1, under->shaderResourceView);
+    context.omSetRenderTargets(1, &targetView);
+    context.rsSetViewport({0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f});
+    geometry.draw();
+    context.psSetShaderResource(0, nullptr);
+    context.psSetShaderResource(1, nullptr);
+    context.omSetRenderTargets(0, nullptr);
+    if (textured) releaseView();
 }
 
 void OutputShaderEffect::drawObject(Render::ObjectContext& ctx, Media::RenderBuffer& frame,
@@ -477,7 +550,7 @@ void OutputShaderEffect::drawLighting(Render::ObjectContext& ctx, Media::RenderB
 }
 
 void OutputShaderEffect::drawToBuffer(const Render::OutputView& view, Media::ResourceBuffer& target,
-                                      Media::ResourceBuffer& image)
+                                      Media::ResourceBuffer& image, Media::VertexList* geometry)
 {
     Pass pass;
     pass.objectToClip = view.getTransformMatrix() * view.getScreenMatrix(target.width, target.height);
@@ -487,6 +560,7 @@ void OutputShaderEffect::drawToBuffer(const Render::OutputView& view, Media::Res
     pass.sampler = &view.samplerOverride;
     pass.cull = view.hideBackFace;
     pass.image = &image;
+    pass.geometry = geometry;
     pass.target = &target;
     drawPass(pass);
 }

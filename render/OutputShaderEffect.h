@@ -49,7 +49,9 @@ public:
     void drawDirect(Render::ObjectContext& ctx, Media::RenderBuffer& frame, Media::ResourceBuffer& image);
     // Into another image with the view's own transform on the target's
     // screen, no group or camera; modes 20 to 23 replace the target's pixels.
-    void drawToBuffer(const Render::OutputView& view, Media::ResourceBuffer& target, Media::ResourceBuffer& image);
+    // A geometry replaces the image's quad (coloured lists need no image).
+    void drawToBuffer(const Render::OutputView& view, Media::ResourceBuffer& target, Media::ResourceBuffer& image,
+                      Media::VertexList* geometry = nullptr);
     // Into an image with the context's full transform at alpha 1, mode 0.
     void drawOffscreen(Render::ObjectContext& ctx, Media::ResourceBuffer& target, Media::ResourceBuffer& image);
     // Into the frame with the view's own transform, mode 0; without
@@ -86,6 +88,9 @@ private:
     void castShadow(const Media::LightRecord& light, const Render::OutputView& view, const Matrix4& world,
                     Media::ResourceBuffer& shadow, Media::ResourceBuffer& image, Media::VertexList& geometry,
                     bool customGeometry);
+    // A pass on a vertex list (the context's custom geometry) with the 3D
+    // set's plain programs.
+    void drawGeometry(const Pass& pass);
     // The image's view for one draw: its own when it has one, else the view
     // this effect keeps, pointed at the image's texture until the draw ends,
     // so that the new image a source hands over every frame costs no view.

@@ -73,14 +73,14 @@ const luaL_Reg objectFunctions[] = {
     {"rand1", native<Api::rand1>},
     {"interpolation", native<Api::interpolation>},
     {"effect", native<notImplemented>},
-    {"draw", native<notImplemented>},
+    {"draw", native<Api::draw>},
     {"load", native<notImplemented>},
     {"setfont", native<notImplemented>},
-    {"drawpoly", native<notImplemented>},
+    {"drawpoly", native<Api::drawpoly>},
     {"pixelshader", native<Api::pixelshader>},
     {"computeshader", native<Api::computeshader>},
-    {"setoption", native<notImplemented>},
-    {"getoption", native<notImplemented>},
+    {"setoption", native<Api::setoption>},
+    {"getoption", native<Api::getoption>},
     {"getvalue", native<Api::getvalue>},
     {"setanchor", native<Api::setanchor>},
     {"getaudio", native<notImplemented>},
@@ -698,7 +698,7 @@ namespace {
 // The host's own access to a state runs as a protected native function, so
 // that a raise (a metamethod of obj, memory) lands in lua_pcall and nothing
 // of ours is skipped.
-enum class Access { prepare, readBack, refresh };
+enum class Access { prepare, readBack, refresh, write };
 thread_local Access pendingAccess;
 
 int accessBody(lua_State*)
@@ -709,6 +709,8 @@ int accessBody(lua_State*)
         run->setObjectValues();
     } else if (pendingAccess == Access::readBack) {
         run->getObjectValues();
+    } else if (pendingAccess == Access::write) {
+        run->setObjectValues();
     } else {
         run->getObjectValues();
         run->setObjectValues();
@@ -725,10 +727,25 @@ int hostAccess(lua_State* L)
 
 void LuaInstance::refreshObjectValues()
 {
+    accessFromNative(static_cast<int>(Access::refresh));
+}
+
+void LuaInstance::readObjectValues()
+{
+    accessFromNative(static_cast<int>(Access::readBack));
+}
+
+void LuaInstance::writeObjectValues()
+{
+    accessFromNative(static_cast<int>(Access::write));
+}
+
+void LuaInstance::accessFromNative(int access)
+{
     // Called from a native function of this run: the state is running, so
     // the access runs as a protected call on top of the script's frame.
     lua_State* L = state_;
-    pendingAccess = Access::refresh;
+    pendingAccess = static_cast<Access>(access);
     engine_.lua_getfield(L, LUA_REGISTRYINDEX, hostAccessKey);
     if (engine_.lua_pcall(L, 0, 0, 0) == 0) return;
     std::string text = engine_.lua_type(L, -1) == LUA_TSTRING ? engine_.tostring(L, -1) : "obj values not readable";

@@ -86,6 +86,9 @@ public:
     // After the object image changed size: the obj values are read back
     // into the context and set again ("w" and "h" show the new size).
     virtual void refreshObjectValues() {}
+    // Each half of that alone: obj into the context, the context into obj.
+    virtual void readObjectValues() {}
+    virtual void writeObjectValues() {}
     std::unique_ptr<Media::ResourceBuffer> takeObjectBuffer() { return std::move(objectImage); }
     Render::ObjectContext& getRenderVideoTarget() const;
     Effect::ScriptEffect& getEffect() const;
@@ -100,6 +103,8 @@ public:
     std::wstring message;
     float progress = 0.0f;
     bool drawState = false;
+    // Where obj.draw and obj.drawpoly draw: the temporary buffer, or the frame when empty.
+    std::shared_ptr<Media::ResourceBuffer> drawTarget;
     std::wstring scriptName;
     std::wstring folder;
     // The performance counter just before the chunk was called.
@@ -224,6 +229,8 @@ public:
     void executeEffect(const std::string& script) override;
     double executeMovement(const std::string& script) override;
     void refreshObjectValues() override;
+    void readObjectValues() override;
+    void writeObjectValues() override;
 
     void setScriptVariables();
     void setObjectValues();
@@ -242,6 +249,8 @@ private:
     bool protectedCall(int results, const char* place);
     template <class F>
     void runGuardedSteps(const char* place, F&& steps);
+    // The host's access of obj from inside a native function of this run.
+    void accessFromNative(int access);
     [[noreturn]] void fail(const char* place);
 
     LuaBase& engine_;

@@ -65,6 +65,12 @@ int computeshader(Lua::lua_State* L);
 // the call table of the plug-in interface.
 int module(Lua::lua_State* L);
 
+// Drawing the object image and the options of drawing.
+int draw(Lua::lua_State* L);
+int drawpoly(Lua::lua_State* L);
+int setoption(Lua::lua_State* L);
+int getoption(Lua::lua_State* L);
+
 // Anchors. A point anchor of obj.setanchor carries: index the point's
 // number, flags 0x800000 (two coordinates) or 0x1000000 (three), or-ed with
 // 1 or 2 for the first or second half under "inout"; matrix the object's

@@ -393,6 +393,8 @@ int copybuffer(lua_State* L)
                     dst.image = dst.hold.get();
                     drawCopy(dst, src);
                 }
+                // Drawing into the temporary buffer goes on in its new entry.
+                if (run.drawTarget && name == "tempbuffer") run.drawTarget = ctx.cache->find(name);
             } else {
                 Buffer dst;
                 dst.frame = ctx.view.target;

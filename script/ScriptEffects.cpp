@@ -176,6 +176,8 @@ void SceneChangeScript::controlVideo(Render::ObjectContext& ctx)
     }
 }
 
+void SceneChangeScript::getOutputView(Render::ObjectContext&, Render::OutputView&) {}
+
 bool SceneChangeScript::anchorEvent(Anchor::AnchorEvent& event)
 {
     return Script::scriptAnchorEvent(*this, event);

@@ -13,6 +13,7 @@
 #include "effect/BuiltinEffects.h"
 #include "effect/EffectItemText.h"
 #include "effect/ScriptEffect.h"
+#include "render/OutputShaderEffect.h"
 #include "render/PreInputBuffer.h"
 
 namespace Effect {
@@ -49,13 +50,15 @@ public:
     std::shared_ptr<EffectBase> create() override;
 };
 
-class SceneChangeScript : public ScriptEffect {
+// Its drawing part is what the script's obj.draw and obj.drawpoly draw through.
+class SceneChangeScript : public ScriptEffect, public OutputShaderEffect {
 public:
     explicit SceneChangeScript(const std::wstring& name);
     bool command(NotifyParam& param) override;
     bool anchorEvent(Anchor::AnchorEvent& event) override;
     bool isDropFileSupported(const std::wstring& path) override;
     void controlVideo(Render::ObjectContext& ctx) override;
+    void getOutputView(Render::ObjectContext& ctx, Render::OutputView& view) override;
     std::shared_ptr<EffectBase> create() override;
 };
 

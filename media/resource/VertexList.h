@@ -6,6 +6,7 @@
 // list, updated in place; larger lists through one buffer per draw.
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "media/VertexBuffer.h"
@@ -25,6 +26,8 @@ public:
     virtual void setShaderShadow() = 0;
     virtual std::shared_ptr<VertexList> createNew() const = 0;
     virtual bool isEmpty() const = 0;
+    // Whether the vertices carry texture coordinates (else colours).
+    virtual bool isTextured() const = 0;
     // Appends the other list's vertices, positions taken through m (row
     // vectors, row-major) and divided by w, alphas multiplied by the factor.
     // A list of another vertex record changes nothing.
@@ -37,6 +40,7 @@ public:
     std::vector<Vertex> vertices;
 
     bool isEmpty() const override { return vertices.empty(); }
+    bool isTextured() const override { return std::is_same_v<Vertex, XYZ_UV> || std::is_same_v<Vertex, XYZ_UV_NORM>; }
     void appendTransformed(const VertexList& other, const float (&m)[16], float alphaFactor) override;
     void setShader() override;
     void setShaderDepth() override;

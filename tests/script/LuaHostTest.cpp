@@ -91,7 +91,7 @@ TEST_P(LuaHostTest, ScriptFailuresBecomeExceptionsWithTheirText)
     EXPECT_NE(failureOf([&] { run("error('plain text')"); }).find("plain text"), std::string::npos);
     EXPECT_EQ(failureOf([&] { run("error({})"); }), "(error object is a table value)");
     EXPECT_EQ(failureOf([&] { run("error()"); }), "(error object is a nil value)");
-    EXPECT_NE(failureOf([&] { run("return obj.draw()"); }).find("not implement."), std::string::npos);
+    EXPECT_NE(failureOf([&] { run("return obj.draw()"); }).find("not effect script."), std::string::npos);
     EXPECT_NE(failureOf([&] { run("return ("); }).find("unexpected symbol"), std::string::npos);
     // The state stays usable after every failure.
     EXPECT_EQ(run("return 3"), 3.0);
