@@ -7,6 +7,7 @@
 #include <map>
 
 #include "platform/ui/WindowGtk.h"
+#include "platform/ui/WindowInternal.h"
 
 namespace Platform::Ui {
 
@@ -27,16 +28,25 @@ Display* displayOf(Hwnd parent)
     return GDK_IS_X11_DISPLAY(d) ? GDK_DISPLAY_XDISPLAY(d) : nullptr;
 }
 
-// The drawing area's own X window, made native so that X children can live in it.
-::Window areaXid(Hwnd parent)
+// The top-level's own X window: the drawing area has none of its own
+// (making it native leaves it undrawn), so children go into the top-level
+// at the area's offset.
+::Window topXid(Hwnd parent)
 {
     GtkWidget* top = Gtk::toplevel(parent);
     if (!top) return 0;
     if (!gtk_widget_get_realized(top)) gtk_widget_realize(top);
-    GdkWindow* area = Gtk::areaWindow(parent);
-    if (!area || !GDK_IS_X11_WINDOW(area)) return 0;
-    if (!gdk_window_ensure_native(area)) return 0;
-    return GDK_WINDOW_XID(area);
+    GdkWindow* w = gtk_widget_get_window(top);
+    return w && GDK_IS_X11_WINDOW(w) ? GDK_WINDOW_XID(w) : 0;
+}
+
+// Where the client area's origin lies in the top-level.
+void areaOffset(Hwnd parent, int& x, int& y)
+{
+    x = y = 0;
+    GtkWidget* top = Gtk::toplevel(parent);
+    GtkWidget* area = gtkAreaOf(parent);
+    if (top && area && gtk_widget_get_realized(area)) gtk_widget_translate_coordinates(area, top, 0, 0, &x, &y);
 }
 
 // X errors of a window that went meanwhile are the owner's business, not ours.
@@ -57,8 +67,10 @@ bool embedForeignWindow(ForeignWindow window, Hwnd parent)
     if (!window || !isWindow(parent)) return false;
     if (Gtk::hasWidgets(parent)) {
         Display* display = displayOf(parent);
-        const ::Window area = display ? areaXid(parent) : 0;
+        const ::Window area = display ? topXid(parent) : 0;
         if (!area) return false;
+        int ox, oy;
+        areaOffset(parent, ox, oy);
         XWindowAttributes attributes;
         bool exists = false;
         const bool ok = trapped(display, [&] {
@@ -67,7 +79,7 @@ bool embedForeignWindow(ForeignWindow window, Hwnd parent)
             // A child is no business of the window manager's: withdraw it first.
             XWithdrawWindow(display, window, XScreenNumberOfScreen(attributes.screen));
             XUnmapWindow(display, window);
-            XReparentWindow(display, window, area, 0, 0);
+            XReparentWindow(display, window, area, ox, oy);
         });
         if (!ok || !exists) return false;
     }
@@ -80,11 +92,15 @@ void placeForeignWindow(ForeignWindow window, const WindowRect& rect)
     auto it = windows().find(window);
     if (it == windows().end()) return;
     it->second.rect = rect;
-    if (Display* display = Gtk::hasWidgets(it->second.parent) ? displayOf(it->second.parent) : nullptr)
+    const Hwnd parent = it->second.parent;
+    if (Display* display = Gtk::hasWidgets(parent) ? displayOf(parent) : nullptr) {
+        int ox, oy;
+        areaOffset(parent, ox, oy);
         trapped(display, [&] {
-            XMoveResizeWindow(display, window, rect.x, rect.y, static_cast<unsigned>(std::max(1, rect.width)),
+            XMoveResizeWindow(display, window, ox + rect.x, oy + rect.y, static_cast<unsigned>(std::max(1, rect.width)),
                               static_cast<unsigned>(std::max(1, rect.height)));
         });
+    }
 }
 
 void showForeignWindow(ForeignWindow window, bool show)
