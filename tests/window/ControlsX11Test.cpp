@@ -1,0 +1,139 @@
+// Controls in a panel of the real main window under an X server, driven by
+// XTest and looked at on the screen.
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "tests/window/DockFixture.h"
+#include "tests/window/FakeInput.h"
+#include "window/controls/ListItemControl.h"
+#include "window/controls/ScrollBarControl.h"
+#include "window/controls/TrackBarControl.h"
+#include "window/controls/ZoomGaugeControl.h"
+
+using namespace DockTest;
+
+namespace {
+
+class ControlsX11 : public DockFixture {
+protected:
+    void SetUp() override
+    {
+        headless = false;
+        // Below the rows where the program's own main window opens when
+        // other tests start it meanwhile.
+        windowX = 20;
+        windowY = 735;
+        setHeadless(false);
+        if (!hasDisplay()) GTEST_SKIP() << "needs an X display";
+    }
+    void TearDown() override
+    {
+        if (hasDisplay()) {
+            FakeInput::button(1, false);
+            pump(50);
+        }
+        DockFixture::TearDown();
+        setHeadless(true);
+    }
+    void pump(int ms)
+    {
+        const uint32_t start = messageTime();
+        do {
+            while (g_main_context_iteration(nullptr, FALSE)) {
+            }
+            drain();
+            g_usleep(2000);
+        } while (messageTime() - start < static_cast<uint32_t>(ms));
+    }
+    template <class F>
+    bool pumpUntil(F done, int ms = 3000)
+    {
+        const uint32_t start = messageTime();
+        while (messageTime() - start < static_cast<uint32_t>(ms)) {
+            pump(10);
+            if (done()) return true;
+        }
+        return false;
+    }
+    void moveTo(int sx, int sy)
+    {
+        FakeInput::motion(sx, sy);
+        pump(30);
+    }
+    uint32_t screenPixel(int sx, int sy)
+    {
+        uint8_t rgb[3] = {};
+        if (!getScreenPixel(sx, sy, rgb)) return 0xFFFFFFFFu;
+        return (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
+    }
+    void shot(const char* name)
+    {
+        const std::string path = std::string(g_get_tmp_dir()) + "/" + name;
+        std::system(("import -window root " + path + " >/dev/null 2>&1").c_str());
+    }
+    // A shown panel over a dock of the given size and a host for controls.
+    Panel& openPanel(int w, int h)
+    {
+        open(w, h);
+        Panel& p = add(L"p", at(0, 0, 1, 1, 4));
+        layout();
+        EXPECT_TRUE(pumpUntil([&] { return isWindowVisible(hwnd()) && getClientRect(hwnd()).width == w - 3; }));
+        pump(150);
+        host = std::make_unique<Window::WindowControlHost>(&p, 200);
+        host->updateLayout();
+        return p;
+    }
+    void TearDownHost() { host.reset(); }
+
+    std::unique_ptr<Window::WindowControlHost> host;
+};
+
+}  // namespace
+
+TEST_F(ControlsX11, RangeControlsOnTheScreen)
+{
+    Panel& p = openPanel(600, 300);
+    Control::ZoomGaugeControl gauge(*host, 10, 10, 133, 16);
+    gauge.litBars = 19;
+    Control::TrackBarControl seek(*host, 10, 40, 400, 24);
+    seek.setMaximum(100);
+    seek.setTrackRange(10, 40);
+    seek.setSelectRange(60, 80);
+    seek.setPosition(30);
+    Control::ScrollBarControl bar(*host, 500, 10, 20);
+    bar.setPlacement(500, 10, 20, 240);
+    Control::ListItemControl list(*host, 80);
+    list.setPlacement(10, 80, 200, 150);
+    host->updateLayout();
+    bar.maximum = 99;
+    bar.setViewRange(20, 39);
+    p.paint();
+    for (Window::WindowControl* c : host->controls)
+        if (c->parentRect == &host->layoutRect) c->paint();
+    pump(150);
+    const ScreenPoint o = clientToScreen(hwnd(), {0, 0});
+    // A lit bar of the gauge, the selection band of the seek bar, the thumb of the scroll bar.
+    EXPECT_EQ(screenPixel(o.x + gauge.controlRect.x + 3, o.y + gauge.controlRect.y + 8), 0x5C8AC0u);
+    EXPECT_EQ(screenPixel(o.x + bar.controlRect.x + 10, o.y + bar.controlRect.y + 20 + 70), 0x363636u);
+    shot("controls-range.png");
+    // A press on the seek bar's track jumps the cursor there and drags it on.
+    int wanted = -1;
+    seek.onChange = [&](Control::TrackBarControl& b, int32_t v) {
+        wanted = v;
+        b.setPosition(v);
+        b.paint();
+    };
+    const int y = o.y + seek.controlRect.y + 12;
+    moveTo(o.x + seek.controlRect.x + 200, y);
+    FakeInput::button(1, true);
+    pump(50);
+    EXPECT_NEAR(wanted, 50, 1);
+    for (int i = 1; i <= 4; ++i) moveTo(o.x + seek.controlRect.x + 200 + 10 * i, y);
+    FakeInput::button(1, false);
+    pump(50);
+    EXPECT_NEAR(wanted, 60, 1);
+    TearDownHost();
+}
