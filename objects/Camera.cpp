@@ -158,6 +158,9 @@ constexpr int32_t everyKey = EffectItemNumber::wholeObjectKey;
 constexpr int blendOver = 0;
 // The threshold program of the shared list.
 constexpr int brightPass = 20;
+constexpr int multiplyAlpha = 9;
+// Colour added, alpha over.
+constexpr int blendAddOver = 12;
 
 }  // namespace
 
@@ -835,7 +838,6 @@ void CameraLightBloomEffect::controlVideo(Render::ObjectContext& ctx)
     d3d.context->psSetConstantBuffer(0, list.constantBuffer);
     Media::FrameDraw::draw(list.pixelShaders[brightPass], *a, *frame);
     const float k = static_cast<float>(r) * s / 800.0f;
-    const float factor[4] = {k, k, k, k};
     int32_t radius[5];
     radii(r, radius);
     for (int step = 0; step < 5; ++step) {
@@ -850,7 +852,12 @@ void CameraLightBloomEffect::controlVideo(Render::ObjectContext& ctx)
             common.vertical.draw(*a, *b, common.constants, nullptr);
         }
         if (step == 0) continue;
-        Media::FrameDraw::draw(list.pixelShaders[Resource::ShaderList::copy], *frame, *a, blendStates->get(14), factor);
+        // The blurred bright parts times k added to the colour; the alpha
+        // goes over the frame's, so that an opaque pixel stays opaque.
+        list.constantValues[0] = k;
+        list.updateConstantBuffer();
+        Media::FrameDraw::draw(list.pixelShaders[multiplyAlpha], *frame, *a, list.constantBuffer,
+                               blendStates->get(blendAddOver));
     }
 }
 

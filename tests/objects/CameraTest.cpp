@@ -213,3 +213,210 @@ TEST_F(Camera, TranslucentObjectsJoinAtTheFinishAndOpaqueOnesInFrontHideThem)
     r = renderFrame(1);
     expectNear(at(r, 8, 4), green, tolerance, "the wall in front");
 }
+
+namespace {
+
+std::shared_ptr<Effect::EffectBase> ambient(double brightness)
+{
+    auto light = std::make_shared<Effect::CameraLightAmbientEffect>();
+    setNumber(*light, L"明るさ", brightness);
+    return light;
+}
+
+std::shared_ptr<Effect::EffectBase> parallel(double brightness, double longitude, bool shadow = false,
+                                             double latitude = 0)
+{
+    auto light = std::make_shared<Effect::CameraLightEffect>();
+    setNumber(*light, L"明るさ", brightness);
+    setNumber(*light, L"経度", longitude);
+    setNumber(*light, L"緯度", latitude);
+    dynamic_cast<Effect::EffectItemCheck*>(item(*light, L"影を付ける"))->value = shadow;
+    return light;
+}
+
+std::shared_ptr<Effect::EffectBase> gloss(double value)
+{
+    auto material = std::make_shared<Effect::MaterialSettingEffect>();
+    setNumber(*material, L"光沢度", value);
+    return material;
+}
+
+}  // namespace
+
+TEST_F(Camera, LightsShadeTheFrameWithAmbientAndParallelTerms)
+{
+    // Facing the camera with gloss 0, lit from the camera's side: H = V = L = n,
+    // F = 0.04, D = 1, G = 0.25, so k = 0.25 x 0.04 + 0.96.
+    const float k = 0.25f * 0.04f + 0.96f;
+    struct Case {
+        const char* what;
+        std::vector<std::shared_ptr<Effect::EffectBase>> lights;
+        float red;
+    };
+    const std::vector<Case> cases = {
+        {"no light", {}, 1.0f},
+        {"ambient only", {ambient(50)}, 0.5f},
+        {"brightness 100 from behind: the unlit side black", {parallel(100, 180)}, 0.0f},
+        {"from the front: the light plus its remainder", {parallel(50, 0)}, 0.5f + 0.5f * k},
+        {"an ambient light replaces the remainder", {ambient(20), parallel(50, 180)}, 0.2f},
+        {"nine lights: the first eight count",
+         {ambient(10), ambient(10), ambient(10), ambient(10), ambient(10), ambient(10), ambient(10), ambient(10),
+          ambient(10)},
+         0.8f},
+    };
+    int32_t frame = 0;
+    for (const Case& c : cases) {
+        std::vector<std::shared_ptr<Effect::EffectBase>> stack{std::make_shared<Effect::CameraControlEffect>()};
+        stack.insert(stack.end(), c.lights.begin(), c.lights.end());
+        place(0, frame, frame, stack);
+        auto output = std::make_shared<Effect::VideoOutputEffect>();
+        place(2, frame, frame, {std::make_shared<ColourSource>(8, 4, red), output, gloss(0)});
+        const Result r = renderFrame(frame++);
+        expectNear(at(r, 8, 4), {c.red, 0, 0, 1}, 4e-3f, c.what);
+        expectNear(at(r, 0, 0), {0, 0, 0, 0}, tolerance, std::string(c.what) + ": no surface, unlit");
+    }
+}
+
+TEST_F(Camera, ALightOnItsOwnLayerBelowTheCameraCounts)
+{
+    camera(0);
+    place(1, 0, 10, {ambient(30)});
+    object(2, 8, 4, red);
+    expectNear(at(renderFrame(0), 8, 4), {0.3f, 0, 0, 1}, 4e-3f, "the ambient light of layer 2");
+}
+
+TEST_F(Camera, ALightStraightAboveCastsItsShadowFromOpaqueObjectsOnly)
+{
+    scene().width = 64;
+    scene().height = 64;
+    direct3D->shadowBufferSize = 256;
+    // Looking down at 45 degrees on a ground plane with a plate above it.
+    struct Case {
+        bool shadow;
+        int32_t casterBlend;
+    };
+    std::vector<Result> results;
+    int32_t frame = 0;
+    for (const Case c : {Case{false, 0}, Case{true, 0}, Case{true, 1}}) {
+        auto cam = std::make_shared<Effect::CameraControlEffect>();
+        setNumber(*cam, L"Y", -1024);
+        auto light = parallel(100, 0, c.shadow, 90);
+        dynamic_cast<Effect::EffectItemInteger*>(item(*light, L"影の範囲"))->value = 1000;
+        place(0, frame, frame, {cam, light, ambient(20)});
+        auto ground = std::make_shared<Effect::VideoOutputEffect>();
+        setNumber(*ground, L"X軸回転", 90);
+        place(1, frame, frame, {std::make_shared<ColourSource>(512, 512, Px{1, 1, 1, 1}), ground});
+        auto plate = std::make_shared<Effect::VideoOutputEffect>();
+        setNumber(*plate, L"X軸回転", 90);
+        setNumber(*plate, L"Y", -200);
+        dynamic_cast<Effect::EffectItemSelect*>(item(*plate, L"合成モード"))->value = c.casterBlend;
+        place(2, frame, frame, {std::make_shared<ColourSource>(32, 32, Px{0, 0, 1, 1}), plate});
+        results.push_back(renderFrame(frame++));
+    }
+    const Px lit = at(results[0], 32, 32), shadowed = at(results[1], 32, 32), blended = at(results[2], 32, 32);
+    EXPECT_GT(lit[0], 1.0f) << "lit ground under the plate";
+    EXPECT_NEAR(shadowed[0], 0.2f, 0.05f) << "in the plate's shadow only the ambient light";
+    EXPECT_NEAR(blended[0], lit[0], 4e-3f) << "a blended caster casts none";
+    expectNear(at(results[1], 2, 32), at(results[0], 2, 32), 4e-3f, "far from the shadow");
+}
+
+TEST_F(Camera, FacingTheCameraTurnsAnObjectToTheViewAndHiddenBackFacesAreCulled)
+{
+    auto cam = camera();
+    setNumber(*cam, L"X", 1024);  // from the side: a plane facing -z is edge-on
+    setNumber(*cam, L"Z", 0);
+    auto option = std::make_shared<Effect::CameraOptionEffect>();
+    object(1, 4, 2, red, {option});
+    EXPECT_EQ(covered(renderFrame(0)), 0u);
+    dynamic_cast<Effect::EffectItemSelect*>(item(*option, L"オブジェクトの向き"))->value = 3;
+    EXPECT_EQ(covered(renderFrame(1)), 8u);
+
+    // Seen from the front, the back of a plane turned over is hidden only when asked.
+    setNumber(*cam, L"X", 0);
+    setNumber(*cam, L"Z", -1024);
+    dynamic_cast<Effect::EffectItemSelect*>(item(*option, L"オブジェクトの向き"))->value = 0;
+    dynamic_cast<Effect::EffectItemCheck*>(item(*option, L"裏面を表示しない"))->value = true;
+    EXPECT_EQ(covered(renderFrame(2)), 8u) << "the front";
+    auto turned = scene().getLayerObjectAt(1, 0, Effect::EffectBase::mediaVideo);
+    setNumber(*turned->effects[1], L"Y軸回転", 180);
+    EXPECT_EQ(covered(renderFrame(3)), 0u) << "the back";
+    dynamic_cast<Effect::EffectItemCheck*>(item(*option, L"裏面を表示しない"))->value = false;
+    EXPECT_EQ(covered(renderFrame(4)), 8u) << "the back shown";
+}
+
+namespace {
+
+// The bloom worked out on the CPU: the parts brighter than 1, blurred by
+// boxes of the radii along rows then columns (zero outside), added four times.
+std::vector<Px> bloomed(std::vector<Px> frame, int w, int h, int32_t r, float s)
+{
+    std::vector<Px> a(frame.size());
+    for (size_t i = 0; i < frame.size(); ++i) {
+        const Px& c = frame[i];
+        const float weight = std::max(c[0] * 0.299f + c[1] * 0.587f + c[2] * 0.114f - 1, 0.0f);
+        a[i] = {std::min(c[0] * weight, 1.0f), std::min(c[1] * weight, 1.0f), std::min(c[2] * weight, 1.0f),
+                std::min(weight, 1.0f)};
+    }
+    const auto blur = [&](int radius, int dx, int dy) {
+        std::vector<Px> out(a.size());
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                Px sum{0, 0, 0, 0};
+                for (int i = -radius; i <= radius; ++i) {
+                    const int u = x + i * dx, v = y + i * dy;
+                    if (u < 0 || v < 0 || u >= w || v >= h) continue;
+                    for (int c = 0; c < 4; ++c) sum[c] += a[static_cast<size_t>(v) * w + u][c];
+                }
+                for (int c = 0; c < 4; ++c) out[static_cast<size_t>(y) * w + x][c] = sum[c] / (2 * radius + 1);
+            }
+        a = out;
+    };
+    int32_t radii[5];
+    Effect::CameraLightBloomEffect::radii(r, radii);
+    const float k = static_cast<float>(r) * s / 800;
+    for (int step = 0; step < 5; ++step) {
+        if (radii[step] > 0) {
+            blur(radii[step], 1, 0);
+            blur(radii[step], 0, 1);
+        }
+        if (step == 0) continue;
+        for (size_t i = 0; i < frame.size(); ++i) {
+            for (int c = 0; c < 3; ++c) frame[i][c] += k * a[i][c];
+            frame[i][3] = k * a[i][3] + frame[i][3] * (1 - k * a[i][3]);
+        }
+    }
+    return frame;
+}
+
+}  // namespace
+
+TEST_F(Camera, TheBloomAddsTheBrightPartsBlurredAtFourWidths)
+{
+    int32_t radii[5];
+    Effect::CameraLightBloomEffect::radii(8, radii);
+    EXPECT_EQ(std::vector<int32_t>(radii, radii + 5), (std::vector<int32_t>{0, 0, 1, 2, 4}));
+
+    const Px bright{3, 2.5f, 2, 1};
+    struct Case {
+        double strength, diffusion;
+    };
+    int32_t frame = 0;
+    for (const Case c : {Case{100, 8}, Case{250, 40}, Case{0, 8}, Case{100, 0}}) {
+        auto bloom = std::make_shared<Effect::CameraLightBloomEffect>();
+        setNumber(*bloom, L"強さ", c.strength);
+        setNumber(*bloom, L"拡散", c.diffusion);
+        place(0, frame, frame, {std::make_shared<Effect::CameraControlEffect>(), bloom});
+        place(1, frame, frame,
+              {std::make_shared<ColourSource>(8, 4, bright), std::make_shared<Effect::VideoOutputEffect>()});
+        const std::vector<Px> plain = flat(8, 4, 0, 0, bright);
+        const std::vector<Px> expected =
+            c.strength > 0 && c.diffusion > 0
+                ? bloomed(plain, 16, 8, static_cast<int32_t>(c.diffusion), static_cast<float>(c.strength * 0.01))
+                : plain;
+        const Result r = renderFrame(frame++);
+        ASSERT_EQ(r.pixels.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            expectNear(r.pixels[i], expected[i], 8e-3f,
+                       "strength " + std::to_string(c.strength) + " at " + std::to_string(i));
+    }
+}
