@@ -584,6 +584,8 @@ void CameraControlEffect::orbitCamera(Anchor::AnchorEvent& event)
     const int32_t key = event.index;
     const Edit::Object* object = event.object.get();
     const int32_t mids = object ? object->midPointCount() : 0;
+    // Both groups editable at the dragged key; for every key, at a frame
+    // between keys, where only single values may change.
     const auto editable = [&]() {
         if (!object) return false;
         ValueContext v;
@@ -593,13 +595,12 @@ void CameraControlEffect::orbitCamera(Anchor::AnchorEvent& event)
         v.layer = object->layer;
         if (key < everyKey) {
             v.frame = object->keyFrame(key);
-            v.time = v.frame;
         } else {
-            v.frame = object->start;
-            v.time = v.frame;
+            const int32_t firstEnd = object->midPoints.empty() ? object->end : object->start + object->midPoints[0];
+            v.frame = firstEnd - object->start > 1 ? object->start + 1 : object->start;
         }
+        v.time = v.frame;
         v.sectionTime = Render::computeSectionTime(*object, v.frame, v.time);
-        if (key == everyKey) return group_->isKeyEditable(v) && group2_->isKeyEditable(v);
         return group_->isKeyEditable(v) && group2_->isKeyEditable(v);
     };
     // The pixel drag (-dx, -dy) as a move in 3D at the target.

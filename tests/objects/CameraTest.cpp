@@ -15,6 +15,7 @@
 #include "effect/EffectItemLayerObject.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemSelect.h"
+#include "effect/MovementDirectory.h"
 #include "media/ResourceBuffer.h"
 #include "objects/Camera.h"
 #include "objects/Outputs.h"
@@ -419,4 +420,137 @@ TEST_F(Camera, TheBloomAddsTheBrightPartsBlurredAtFourWidths)
             expectNear(r.pixels[i], expected[i], 8e-3f,
                        "strength " + std::to_string(c.strength) + " at " + std::to_string(i));
     }
+}
+
+TEST_F(Camera, TheGroundGridShowsOnPreviewFramesOnlyAndWhenSwitchedOn)
+{
+    camera();
+    EXPECT_GT(area(renderFrame(0, Render::RenderTaskType::Preview)), 0.5f) << "preview";
+    EXPECT_EQ(area(renderFrame(0)), 0.0f) << "not a preview";
+    video().cameraGrid = 0;
+    EXPECT_EQ(area(renderFrame(0, Render::RenderTaskType::Preview)), 0.0f) << "grid off";
+}
+
+TEST_F(Camera, AGuideLineIsCutAtTheNearPlaneOrDroppedBehindIt)
+{
+    auto cam = camera();
+    renderFrame(0);  // the opening call works out the matrices
+    Media::RenderBuffer frame(direct3D->pixelFormat);
+    const auto line = [&](const float(&from)[3], const float(&to)[3]) {
+        {
+            Gpu::GpuLock lock;
+            frame.createTexture2D(16, 8);
+            frame.createRenderTargetView();
+            const float none[4] = {0, 0, 0, 0};
+            direct3D->context->clearRenderTargetView(frame.renderTargetView, none);
+            frame.depthBuffer.reset();
+            frame.transparentBuffer.reset();
+            frame.transparentDepthBuffer.reset();
+            cam->drawLine(frame, from, to, cam->viewProjection, {1, 1, 1, 1}, 1);
+            cam->composeTransparent(frame);
+        }
+        Result r;
+        r.pixels = RenderTest::readFrame(frame);
+        return r;
+    };
+    // Both ends behind the eye (z -1024): nothing.
+    EXPECT_EQ(area(line({-100, 0, -3000}, {100, 0, -2000})), 0.0f);
+    // From behind the eye to far ahead on the left: the part in front runs
+    // from the left edge towards the centre and never crosses it.
+    const Result cut = line({-100, 1, -3000}, {-100, 1, 100000});
+    EXPECT_GT(area(cut), 1.0f);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 8; x < 16; ++x) EXPECT_EQ(at(cut, x, y)[3], 0.0f) << x << "," << y;
+    // In front, across the frame's middle row: drawn there and nowhere else.
+    const Result across = line({-1000, 0, 0}, {1000, 0, 0});
+    for (int y = 0; y < 8; ++y) {
+        const float a = at(across, 5, y)[3];
+        if (y == 3 || y == 4)
+            EXPECT_GT(a, 0.3f) << y;
+        else
+            EXPECT_EQ(a, 0.0f) << y;
+    }
+}
+
+namespace {
+
+class FixedControl : public Anchor::AnchorControl {
+public:
+    Anchor::VideoRect getVideoRect() const override { return {0, 0, 16, 8}; }
+    const Anchor::AnchorList& getAnchorList() const override { return list; }
+    std::span<const Anchor::SnapPoint> getSnapPoints() const override { return {}; }
+    Anchor::AnchorList list;
+};
+
+}  // namespace
+
+TEST_F(Camera, OrbitPanAndDollyWriteTheCameraAtTheDraggedKey)
+{
+    auto cam = camera();
+    auto object = scene().getLayerObjectAt(0, 0, Effect::EffectBase::mediaVideo);
+    FixedControl control;
+    const float pi = 3.14159265f;
+    // The default camera: 1024 in front of its target, polar pi/2, azimuth pi.
+    const auto drag = [&](int32_t dx, int32_t dy, bool shift, bool ctrl) {
+        Anchor::AnchorEvent e;
+        e.control = &control;
+        e.object = object;
+        e.effect = cam;
+        e.code = Anchor::AnchorEvent::codeDragRight;
+        e.index = 0;
+        e.matrix = cam->viewProjection;
+        e.data0 = {0, 0, 0, 1};
+        e.data1 = {0, 0, 0, 1};
+        e.data2 = {pi / 2, pi, 1024, 0};
+        e.deltaX = dx;
+        e.deltaY = dy;
+        e.shift = shift;
+        e.ctrl = ctrl;
+        for (const wchar_t* n : {L"X", L"Y", L"Z", L"目標X", L"目標Y", L"目標Z"})
+            setNumber(*cam, n, n[0] == L'Z' ? -1024 : 0);
+        EXPECT_TRUE(cam->anchorEvent(e));
+    };
+    const auto value = [&](const wchar_t* n) {
+        return dynamic_cast<Effect::EffectItemNumber*>(item(*cam, n))->valueAt(0);
+    };
+    renderFrame(0);
+    drag(100, 0, false, false);  // azimuth + 100 x 2 pi x 0.0005
+    const double turn = 100 * 2 * pi * 0.0005;
+    EXPECT_NEAR(value(L"X"), -1024 * std::sin(turn), 0.02);
+    EXPECT_NEAR(value(L"Y"), 0, 0.02);
+    EXPECT_NEAR(value(L"Z"), -1024 * std::cos(turn), 0.02);
+    drag(0, 10, false, true);  // dolly: 80 farther
+    EXPECT_NEAR(value(L"Z"), -1104, 0.05);
+    drag(10, 5, true, false);  // pan: one unit a pixel at the target, against the drag
+    EXPECT_NEAR(value(L"X"), -10, 0.05);
+    EXPECT_NEAR(value(L"Y"), -5, 0.05);
+    EXPECT_NEAR(value(L"Z"), -1024, 0.05);
+    EXPECT_NEAR(value(L"目標X"), -10, 0.05);
+    EXPECT_NEAR(value(L"目標Y"), -5, 0.05);
+}
+
+TEST_F(Camera, ARefusedCameraDragChangesNothingAndShowsTheNotAllowedCursor)
+{
+    auto cam = camera();
+    auto object = scene().getLayerObjectAt(0, 0, Effect::EffectBase::mediaVideo);
+    object->midPoints = {5};
+    // X moves between two keys: at a frame between them nothing may change.
+    auto* x = dynamic_cast<Effect::EffectItemNumber*>(item(*cam, L"X"));
+    ASSERT_NE(Effect::MovementDirectory::linearSpeed(), nullptr);
+    x->setMovement(*Effect::MovementDirectory::linearSpeed());
+    x->values = {0, 100000, 0};
+    int refused = 0;
+    Effect::setCameraRefusedCursor([&] { ++refused; });
+    Anchor::AnchorEvent e;
+    e.object = object;
+    e.effect = cam;
+    e.code = Anchor::AnchorEvent::codeDragRight;
+    e.index = Effect::EffectItemNumber::wholeObjectKey;
+    e.data2 = {3.14159265f / 2, 3.14159265f, 1024, 0};
+    e.deltaX = 50;
+    const auto before = x->values;
+    cam->anchorEvent(e);
+    Effect::setCameraRefusedCursor(nullptr);
+    EXPECT_EQ(x->values, before);
+    EXPECT_EQ(refused, 1);
 }
