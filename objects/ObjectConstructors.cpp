@@ -4,6 +4,7 @@
 #include "objects/Camera.h"
 #include "objects/GroupControl.h"
 #include "objects/InputMovieEffect.h"
+#include "objects/ModelSource.h"
 #include "objects/MovieSources.h"
 #include "objects/Outputs.h"
 #include "objects/SceneSource.h"
@@ -30,6 +31,7 @@ Effect::BuiltinConstructorTable constructors()
         {Effect::ItemOnly::MovieLoad::typeName, make<Effect::MovieLoadEffect>},
         {Effect::ItemOnly::ImageLoad::typeName, make<Effect::ImageLoadEffect>},
         {Effect::ItemOnly::AudioLoad::typeName, make<Effect::AudioLoadEffect>},
+        {Effect::ItemOnly::ModelLoad::typeName, make<Effect::ModelLoadEffect>},
         {Effect::ItemOnly::TextInput::typeName, make<Effect::TextInputEffect>},
         {Effect::ItemOnly::FigureLoad::typeName, make<Effect::FigureLoadEffect>},
         {Effect::ItemOnly::SceneLoad::typeName, make<Effect::SceneLoadEffect>},
@@ -55,6 +57,7 @@ Effect::BuiltinConstructorTable constructors()
 void setToolTipHook(std::function<void(const std::wstring& text)> hook)
 {
     Effect::ImageLoadEffect::setToolTipHook(hook);
+    Effect::ModelLoadEffect::setToolTipHook(hook);
     Effect::InputMovieEffect::setToolTipHook(std::move(hook));
 }
 

@@ -11,6 +11,7 @@
 
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
+#include "effect/EffectItemFile.h"
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemLayerObject.h"
 #include "effect/EffectItemNumber.h"
@@ -18,11 +19,14 @@
 #include "effect/MovementDirectory.h"
 #include "media/ResourceBuffer.h"
 #include "objects/Camera.h"
+#include "objects/ModelSource.h"
 #include "objects/Outputs.h"
 #include "render/AnchorEvent.h"
+#include "render/CacheService.h"
 #include "render/ObjectContext.h"
 #include "render/OutputView.h"
 #include "tests/render/RenderFixture.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -553,4 +557,50 @@ TEST_F(Camera, ARefusedCameraDragChangesNothingAndShowsTheNotAllowedCursor)
     Effect::setCameraRefusedCursor(nullptr);
     EXPECT_EQ(x->values, before);
     EXPECT_EQ(refused, 1);
+}
+
+namespace {
+
+// Moves the object along x in its view, as a move filter does.
+class MoveFilter : public RenderTest::TestEffect {
+public:
+    explicit MoveFilter(float dx) : TestEffect(L"移動", kindFilter, mediaVideo, "move", nullptr), dx(dx) {}
+    std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
+                                                       std::unique_ptr<Media::ResourceBuffer> image) override
+    {
+        ctx.view.x += dx;
+        return image;
+    }
+    float dx;
+};
+
+// A cube of side 4 around the origin, its faces as quads.
+const char* const cube =
+    "v -2 -2 -2\nv 2 -2 -2\nv 2 2 -2\nv -2 2 -2\nv -2 -2 2\nv 2 -2 2\nv 2 2 2\nv -2 2 2\n"
+    "vn 0 0 -1\nvn 0 0 1\nvn 0 -1 0\nvn 1 0 0\nvn 0 1 0\nvn -1 0 0\n"
+    "f 1//1 2//1 3//1 4//1\nf 5//2 8//2 7//2 6//2\nf 1//3 5//3 6//3 2//3\nf 2//4 6//4 7//4 3//4\n"
+    "f 3//5 7//5 8//5 4//5\nf 4//6 8//6 5//6 1//6\n";
+
+}  // namespace
+
+TEST_F(Camera, AModelIsDrawnWhereItsFiltersPutItAndABrokenFileDrawsNothing)
+{
+    TestSupport::TempDir dir;
+    TestSupport::writeFile(dir.file("cube.obj"), cube);
+    TestSupport::writeFile(dir.file("broken.obj"), std::string(cube) + "f 1//1 2//1 9//1\n");
+    System::IniFile cacheSettings;
+    Cache::CacheService caches(cacheSettings, nullptr);
+    camera();
+    auto model = std::make_shared<Effect::ModelLoadEffect>();
+    dynamic_cast<Effect::EffectItemFile*>(item(*model, L"ファイル"))->path = dir.wfile(L"cube.obj");
+    place(1, 0, 10, {model, std::make_shared<Effect::VideoOutputEffect>(), std::make_shared<MoveFilter>(4)});
+    Result r = renderFrame(0);
+    EXPECT_GT(at(r, 12, 4)[3], 0.99f) << "moved 4 to the right";
+    EXPECT_EQ(at(r, 7, 4)[3], 0.0f) << "not where it would be unmoved";
+    EXPECT_NEAR(area(r), 16.0f, 0.5f) << "its front face, 4 x 4";
+
+    dynamic_cast<Effect::EffectItemFile*>(item(*model, L"ファイル"))->path = dir.wfile(L"broken.obj");
+    EXPECT_EQ(area(renderFrame(1)), 0.0f);
+    EXPECT_TRUE(model->isDropFileSupported(L"a/B.OBJ"));
+    EXPECT_FALSE(model->isDropFileSupported(L"a/b.png"));
 }
