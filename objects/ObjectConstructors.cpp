@@ -10,6 +10,7 @@
 #include "objects/SceneSource.h"
 #include "objects/Sources.h"
 #include "objects/TextSource.h"
+#include "objects/TimeControl.h"
 #include "objects/WaveImageInput.h"
 
 namespace Objects {
@@ -51,6 +52,7 @@ Effect::BuiltinConstructorTable constructors()
         {Effect::ItemOnly::CameraOption::typeName, make<Effect::CameraOptionEffect>},
         {Effect::ItemOnly::GroupControl::typeName, make<Effect::GroupControlEffect>},
         {Effect::ItemOnly::GroupAudioControl::typeName, make<Effect::GroupAudioControlEffect>},
+        {Effect::ItemOnly::TimeControl::typeName, make<Effect::TimeControlEffect>},
     };
 }
 

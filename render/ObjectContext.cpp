@@ -138,13 +138,18 @@ Effect::ValueContext ObjectContextBase::valueContext() const
 
 SampleRange ObjectContextBase::frameSampleRange(const Edit::Scene& scene, int32_t frame, int32_t objectStart)
 {
+    return frameSampleRange(scene, static_cast<double>(frame), objectStart);
+}
+
+SampleRange ObjectContextBase::frameSampleRange(const Edit::Scene& scene, double frame, int32_t objectStart)
+{
     const double rate = scene.videoRate > 0 ? scene.videoRate : 1;
     const double scale = scene.videoScale;
     const double samplesPerFrame = static_cast<double>(scene.audioRate) * scale / rate;
     SampleRange r;
     r.sampleRate = scene.audioRate;
     r.startSample = nearest(samplesPerFrame * frame);
-    const int64_t next = nearest(samplesPerFrame * (static_cast<double>(frame) + 1));
+    const int64_t next = nearest(samplesPerFrame * (frame + 1));
     r.sampleCount = static_cast<int32_t>(next - r.startSample);
     r.offsetInObject = r.startSample - nearest(samplesPerFrame * objectStart);
     return r;
@@ -153,7 +158,8 @@ SampleRange ObjectContextBase::frameSampleRange(const Edit::Scene& scene, int32_
 SampleRange ObjectContextBase::getFrameSampleRange() const
 {
     if (!scene) return {};
-    return frameSampleRange(*scene, frame, object ? object->start : 0);
+    // A time control's fractional frame moves the samples with it.
+    return frameSampleRange(*scene, time, object ? object->start : 0);
 }
 
 ObjectContextBase::Switch::~Switch()

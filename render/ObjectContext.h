@@ -76,9 +76,10 @@ public:
     void setObject(const ObjectRef& target);
     // What the number items read: the object's key frames and this position.
     Effect::ValueContext valueContext() const;
-    // The samples of the context's frame (nearest integers, halves away from zero).
+    // The samples of the context's time (nearest integers, halves away from zero).
     SampleRange getFrameSampleRange() const;
     static SampleRange frameSampleRange(const Edit::Scene& scene, int32_t frame, int32_t objectStart);
+    static SampleRange frameSampleRange(const Edit::Scene& scene, double frame, int32_t objectStart);
 
 protected:
     // Switches the current object for one target's effects and restores the

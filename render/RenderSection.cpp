@@ -92,7 +92,7 @@ void RenderWorkerBase::RenderSection::walkVideo(RenderVideoWorker& worker, Edit:
         if (entry.layer->hide) continue;
         // A time shift ends before the next layer's object is looked up, so
         // that the object is the one of the frame it is drawn at.
-        if (timeShifted_ && timeShiftEnd_ != 0 && timeShiftEnd_ < i) {
+        if (timeShifted_ && timeShiftEnd_ < i) {
             timeShifted_ = false;
             timeShiftEnd_ = 0;
             restoreFrame(context);
@@ -203,7 +203,7 @@ void RenderWorkerBase::RenderSection::walkAudio(RenderAudioWorker& worker, Edit:
     for (int32_t i = 0; i <= scene.lastUsedLayer; ++i) {
         const Edit::LayerEntry& entry = scene.getLayer(i);
         if (entry.layer->hide) continue;
-        if (timeShifted_ && timeShiftEnd_ != 0 && timeShiftEnd_ < i) {
+        if (timeShifted_ && timeShiftEnd_ < i) {
             timeShifted_ = false;
             timeShiftEnd_ = 0;
             restoreFrame(context);
