@@ -275,7 +275,7 @@ AVPixelFormat plainFormat(AVPixelFormat f)
 }  // namespace
 
 std::string readMovieFrames(const std::string& path, const std::vector<int>& frames,
-                            std::vector<std::vector<uint8_t>>& rgb)
+                            std::vector<std::vector<uint8_t>>& rgb, bool bt709)
 {
     rgb.assign(frames.size(), {});
     AVFormatContext* format = nullptr;
@@ -305,8 +305,8 @@ std::string readMovieFrames(const std::string& path, const std::vector<int>& fra
                                    SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr),
                     &sws_freeContext);
                 if (!sws) return path + ": cannot convert its pixels";
-                const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
-                sws_setColorspaceDetails(sws.get(), bt601, 1, bt601, 1, 0, 1 << 16, 1 << 16);
+                const int* matrix = sws_getCoefficients(bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
+                sws_setColorspaceDetails(sws.get(), matrix, 1, matrix, 1, 0, 1 << 16, 1 << 16);
                 rgb[i].resize(static_cast<size_t>(w) * h * 3);
                 uint8_t* dst[1] = {rgb[i].data()};
                 const int dstStride[1] = {w * 3};

@@ -44,8 +44,11 @@ std::string writeMovie(const std::string& path, const Sizes& s);
 
 // Decodes the listed frames of a movie written by writeMovie (libavcodec's
 // own decoder: the reference the editor's decoding is held against), RGB.
+// The editor reads a decoder's YUV by its picture height, BT.709 from 720
+// lines up (the "YUV" item's automatic choice): with bt709 the reference
+// reads the movie's YCbCr the same way.
 std::string readMovieFrames(const std::string& path, const std::vector<int>& frames,
-                            std::vector<std::vector<uint8_t>>& rgb);
+                            std::vector<std::vector<uint8_t>>& rgb, bool bt709 = false);
 
 // photo.png, sprite1..4.png, music.wav, tone.wav and movie.avi in folder.
 std::string writeAll(const std::string& folder, const Sizes& s);

@@ -396,7 +396,8 @@ int main(int argc, char** argv)
                 // movie's noise does not survive the halving pixel by pixel.
                 std::vector<std::vector<uint8_t>> movieFrames;
                 if (c == 4)
-                    if (auto e = BenchInputs::readMovieFrames(folder + "/movie.avi", {0, mid, last}, movieFrames);
+                    if (auto e = BenchInputs::readMovieFrames(folder + "/movie.avi", {0, mid, last}, movieFrames,
+                                                              sizes.height >= 720);
                         !e.empty())
                         check = "FAILED: " + e;
                 if (c == 4 && check.empty())
