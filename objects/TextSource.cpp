@@ -197,7 +197,10 @@ std::wstring TextInputEffect::expandScript(Render::ObjectContext& ctx, const std
 std::unique_ptr<Media::ResourceBuffer> TextInputEffect::inputVideo(Render::ObjectContext& ctx)
 {
     if (text_->text.empty()) return nullptr;
-    const std::wstring expanded = expandScript(ctx, text_->text);
+    // Only a text with script blocks is copied to be expanded.
+    std::wstring scripted;
+    const std::wstring& expanded =
+        text_->text.find(L"<?") == std::wstring::npos ? text_->text : (scripted = expandScript(ctx, text_->text));
     if (expanded.empty()) return nullptr;
     std::unique_ptr<Drawing> drawing = makeDrawing(expanded, &ctx);
     Media::TextDraw& draw = *drawing->draw;

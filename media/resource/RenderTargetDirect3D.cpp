@@ -28,14 +28,14 @@ RenderTargetDirect3D::~RenderTargetDirect3D() = default;
 void RenderTargetDirect3D::drawGeometry(const std::shared_ptr<const Geometry>& geometry, const Brush* fill, float x,
                                         float y, const Brush* stroke, float strokeWidth, const StrokeStyle* style)
 {
-    std::shared_ptr<TransformedGeometry> shape;
-    const HRESULT hr =
-        Direct2DService::Get().factory->createTransformedGeometry(geometry, Matrix::translation(x, y), shape);
-    if (failed(hr))
+    if (!geometry)
         throw System::makeHResultException("Direct2DService::Get().factory->CreateTransformedGeometry",
-                                           "Media::RenderTargetDirect3D::drawGeometry", hr);
-    if (stroke && strokeWidth > 0) d2dContext->drawGeometry(*shape, *stroke, strokeWidth, style);
-    if (fill) d2dContext->fillGeometry(*shape, *fill);
+                                           "Media::RenderTargetDirect3D::drawGeometry", E_INVALIDARG);
+    // Drawn at once: the moved shape lives on the stack (a glyph at a time,
+    // no allocation per glyph).
+    const TransformedGeometry shape(geometry, Matrix::translation(x, y));
+    if (stroke && strokeWidth > 0) d2dContext->drawGeometry(shape, *stroke, strokeWidth, style);
+    if (fill) d2dContext->fillGeometry(shape, *fill);
 }
 
 RenderTargetDirect3D::Scope::Scope(RenderTargetDirect3D& target)
