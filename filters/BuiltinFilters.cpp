@@ -7,6 +7,7 @@
 #include "filters/BokashiFilter.h"
 #include "filters/ClipFilters.h"
 #include "filters/ColorFilters.h"
+#include "filters/DecorationFilters.h"
 #include "filters/DeformFilters.h"
 #include "filters/KeyFilters.h"
 #include "filters/LightFilters.h"
@@ -66,6 +67,10 @@ Effect::BuiltinConstructorTable builtinConstructors()
     add<Effect::LightFilter>(table);
     add<Effect::GlowFilter>(table);
     add<Effect::ColorShiftFilter>(table);
+    add<Effect::DropShadowFilter>(table);
+    add<Effect::BorderFilter>(table);
+    add<Effect::BevelFilter>(table);
+    add<Effect::FrameLineFilter>(table);
     add<Effect::NoiseReductionFilter>(table);
     add<Effect::MosaicFilter>(table);
     add<Effect::NoiseFilter>(table);

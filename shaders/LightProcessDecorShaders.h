@@ -13,4 +13,8 @@ extern const Blob NoiseReduction, Mosaic, Sharpen, Deinterlace, NoisePattern;
 extern const Blob Diffusion, LightGrowHorizontal, LightGrowVertical, LightKeepHorizontal, LightKeepVertical,
     LightKeepVerticalInverse, GlowStreak, ColorShift;
 
+// "縁取り" (direct, sampled, each with a pattern), "凸エッジ", "枠線" (colour, pattern).
+extern const Blob BorderDirect, BorderSampled, BorderDirectPattern, BorderSampledPattern, Bevel, FrameLine,
+    FrameLinePattern;
+
 }  // namespace Shaders::Embedded
