@@ -580,7 +580,7 @@ bool WindowMouseService::dispatchMessage(Hwnd hwnd, uint32_t message, WParam wPa
             if (held_ && heldKey_ == static_cast<uint32_t>(wParam)) releaseHeldKey();
             return false;
         case WmChar:
-            return focused_ ? focused_->charInput(static_cast<wchar_t>(wParam & 0xFFFF)) : false;
+            return focused_ ? focused_->charInput(static_cast<wchar_t>(wParam & 0x1FFFFF)) : false;
         case WmSysKeyDown:
             if (nextIsSameKeyDown(hwnd, message, wParam)) return false;
             cancelPick();

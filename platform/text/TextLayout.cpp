@@ -110,6 +110,138 @@ void TextLayout::inkBox(double& left, double& top, double& right, double& bottom
     bottom = std::ceil(static_cast<double>(ink.y + ink.height) / PANGO_SCALE);
 }
 
+const std::vector<int>& TextLayout::offsets() const
+{
+    if (!offsetsMade_) {
+        offsets_.clear();
+        offsets_.reserve(text_.size() + 1);
+        const char* begin = text_.data();
+        const char* end = begin + text_.size();
+        for (const char* p = begin; p < end; p = g_utf8_next_char(p)) offsets_.push_back(static_cast<int>(p - begin));
+        offsets_.push_back(static_cast<int>(text_.size()));
+        offsetsMade_ = true;
+    }
+    return offsets_;
+}
+
+uint32_t TextLayout::characterCount() const
+{
+    std::lock_guard<std::mutex> guard(pangoLock());
+    return static_cast<uint32_t>(offsets().size() - 1);
+}
+
+uint32_t TextLayout::positionOf(int byte) const
+{
+    const auto& o = offsets();
+    const auto it = std::upper_bound(o.begin(), o.end(), byte);
+    return static_cast<uint32_t>(std::max<ptrdiff_t>(0, (it - o.begin()) - 1));
+}
+
+// Lock held.
+void TextLayout::boxOf(uint32_t position, HitTestMetrics& m) const
+{
+    const auto& o = offsets();
+    const uint32_t count = static_cast<uint32_t>(o.size() - 1);
+    m = {};
+    m.textPosition = std::min(position, count);
+    PangoRectangle r;
+    if (position >= count) {
+        PangoRectangle weak;
+        pango_layout_get_cursor_pos(layout_, static_cast<int>(text_.size()), &r, &weak);
+        r.width = 0;
+        m.length = 0;
+    } else {
+        pango_layout_index_to_pos(layout_, o[position], &r);
+        m.length = 1;
+        m.isText = text_[static_cast<size_t>(o[position])] != '\n';
+        if (!m.isText) r.width = 0;
+    }
+    // A right-to-left character reports a negative width from its right edge.
+    if (r.width < 0) {
+        r.x += r.width;
+        r.width = -r.width;
+        m.bidiLevel = 1;
+    }
+    m.left = static_cast<float>(r.x) / PANGO_SCALE;
+    m.top = static_cast<float>(r.y) / PANGO_SCALE;
+    m.width = static_cast<float>(r.width) / PANGO_SCALE;
+    m.height = static_cast<float>(r.height) / PANGO_SCALE;
+}
+
+HRESULT TextLayout::hitTestTextPosition(uint32_t position, bool trailing, float& x, float& y,
+                                        HitTestMetrics& metrics) const
+{
+    std::lock_guard<std::mutex> guard(pangoLock());
+    boxOf(position, metrics);
+    x = metrics.left + (trailing ? metrics.width : 0);
+    y = metrics.top;
+    return S_OK;
+}
+
+HRESULT TextLayout::hitTestPoint(float x, float y, bool& trailing, bool& inside, HitTestMetrics& metrics) const
+{
+    if (!std::isfinite(x) || !std::isfinite(y)) return E_INVALIDARG;
+    std::lock_guard<std::mutex> guard(pangoLock());
+    int index = 0, trail = 0;
+    const auto clampUnits = [](float v) { return static_cast<int>(std::clamp(v, -1e6f, 1e6f) * PANGO_SCALE); };
+    inside = pango_layout_xy_to_index(layout_, clampUnits(x), clampUnits(y), &index, &trail);
+    const uint32_t position = positionOf(index);
+    boxOf(position, metrics);
+    trailing = trail > 0;
+    // Below the last line or right of its end: Pango gives the last
+    // character's trailing edge, as DirectWrite does.
+    return S_OK;
+}
+
+HRESULT TextLayout::hitTestTextRange(uint32_t position, uint32_t length, float originX, float originY,
+                                     HitTestMetrics* metrics, uint32_t maxCount, uint32_t& actualCount) const
+{
+    std::lock_guard<std::mutex> guard(pangoLock());
+    const auto& o = offsets();
+    const uint32_t count = static_cast<uint32_t>(o.size() - 1);
+    actualCount = 0;
+    const uint32_t first = std::min(position, count);
+    const uint32_t last = static_cast<uint32_t>(std::min<uint64_t>(uint64_t{first} + length, count));
+    if (last <= first) return S_OK;
+    const int startByte = o[first], endByte = o[last];
+    uint32_t needed = 0;
+    PangoLayoutIter* iter = pango_layout_get_iter(layout_);
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        const int lineStart = line->start_index, lineEnd = line->start_index + line->length;
+        // The line break itself belongs to no line: a range over it stops at
+        // the line's end rather than reaching the layout's edge.
+        const int a = std::max(startByte, lineStart), b = std::min(endByte, lineEnd);
+        if (a >= b) {
+            if (lineStart > endByte) break;
+            continue;
+        }
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        int* ranges = nullptr;
+        int n = 0;
+        pango_layout_line_get_x_ranges(line, a, b, &ranges, &n);
+        for (int i = 0; i < n; ++i) {
+            if (needed < maxCount && metrics) {
+                HitTestMetrics& m = metrics[needed];
+                m = {};
+                m.textPosition = positionOf(a);
+                m.length = positionOf(b) - m.textPosition;
+                m.left = static_cast<float>(ranges[2 * i]) / PANGO_SCALE + originX;
+                m.width = static_cast<float>(ranges[2 * i + 1] - ranges[2 * i]) / PANGO_SCALE;
+                m.top = static_cast<float>(logical.y) / PANGO_SCALE + originY;
+                m.height = static_cast<float>(logical.height) / PANGO_SCALE;
+                m.isText = true;
+            }
+            ++needed;
+        }
+        g_free(ranges);
+    } while (pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    actualCount = needed;
+    return needed > maxCount ? E_NOT_SUFFICIENT_BUFFER : S_OK;
+}
+
 HRESULT TextFactory::create(std::shared_ptr<TextFactory>& factory)
 {
     factory = std::make_shared<TextFactory>();

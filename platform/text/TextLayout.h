@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/gpu/Types.h"
 #include "platform/text/FontStyle.h"
@@ -23,6 +24,18 @@ enum class WordWrapping : uint32_t { wrap = 0, noWrap = 1 };
 enum class TrimmingGranularity : uint32_t { none = 0, character = 1, word = 2 };
 
 class TrimmingSign;
+
+// The box of one character (or cluster) a hit test found, relative to the
+// layout's top-left corner; positions count characters (wchar_t units).
+struct HitTestMetrics {
+    uint32_t textPosition = 0, length = 0;
+    float left = 0, top = 0, width = 0, height = 0;
+    uint32_t bidiLevel = 0;
+    bool isText = false, isTrimmed = false;
+};
+
+// Given when a range has more boxes than the buffer holds.
+constexpr HRESULT E_NOT_SUFFICIENT_BUFFER = static_cast<HRESULT>(0x8007007A);
 
 struct TextMetrics {
     float left = 0, top = 0, width = 0, widthIncludingTrailingWhitespace = 0, height = 0;
@@ -73,11 +86,31 @@ public:
     // The box the glyphs ink, relative to the layout's top-left corner.
     void inkBox(double& left, double& top, double& right, double& bottom) const;
 
+    // Hit tests. Positions count characters of the text: with wchar_t of 32
+    // bits one per code point, so no position falls inside a surrogate pair.
+    // The caret at a position: x is its leading edge (the trailing one when
+    // asked), the metrics the character's box; at the end a box of width 0.
+    HRESULT hitTestTextPosition(uint32_t position, bool trailing, float& x, float& y, HitTestMetrics& metrics) const;
+    // The character under a point (snapped to the nearest line and end).
+    HRESULT hitTestPoint(float x, float y, bool& trailing, bool& inside, HitTestMetrics& metrics) const;
+    // One box per line part of the range, moved by the origin;
+    // E_NOT_SUFFICIENT_BUFFER with the count needed when maxCount is short.
+    HRESULT hitTestTextRange(uint32_t position, uint32_t length, float originX, float originY, HitTestMetrics* metrics,
+                             uint32_t maxCount, uint32_t& actualCount) const;
+    uint32_t characterCount() const;
+
 private:
     friend class TextFactory;
     TextLayout() = default;
     PangoLayout* layout_ = nullptr;
     void applyWidth();
+    // Byte offset of every character position (and of the end), made on the
+    // first hit test: one pass, so a long text costs no more per test.
+    const std::vector<int>& offsets() const;
+    uint32_t positionOf(int byte) const;
+    void boxOf(uint32_t position, HitTestMetrics& metrics) const;
+    mutable std::vector<int> offsets_;
+    mutable bool offsetsMade_ = false;
     std::string text_;
     float maxWidth_ = 0, maxHeight_ = 0;
     bool wraps_ = false;

@@ -416,7 +416,10 @@ uint32_t virtualKeyOf(guint keyval)
 
 void onKey(WindowData& d, guint unshifted, guint keyval, uint32_t scan, bool press, uint32_t modifiers)
 {
-    const uint32_t vk = virtualKeyOf(unshifted);
+    uint32_t vk = virtualKeyOf(unshifted);
+    // A character no key of the table makes (another layout's letters,
+    // characters beyond U+FFFF) still comes typed, as VK_PACKET does.
+    if (vk == 0 && gdk_keyval_to_unicode(keyval) >= 0x20) vk = VkPacket;
     if (vk == 0) return;
     const bool wasDown = d.keysDown[vk];
     d.keysDown[vk] = press;
@@ -523,13 +526,14 @@ void imeEnded(WindowData& d)
 
 void imeResult(WindowData& d, const std::wstring& text)
 {
-    // A result without a composition before it still comes bracketed, as
-    // Windows brackets every result.
-    const bool bracket = !d.imComposing;
-    if (bracket) imeStarted(d);
+    // Text committed outside a composition (a completed dead key, direct
+    // input) arrives typed, as characters only, never also as a result.
+    if (!d.imComposing) {
+        for (wchar_t c : text) postInput(d, WmChar, static_cast<WParam>(c), 1);
+        return;
+    }
     d.imResult = text;
     postInput(d, WmImeComposition, 0, GcsResultStr);
-    if (bracket) imeEnded(d);
 }
 
 void imPreeditStart(GtkIMContext*, gpointer data);
@@ -1440,7 +1444,8 @@ bool translateMessage(const Msg& msg)
         code = 13;
     } else if (vk == VkEscape) {
         code = 27;
-    } else {
+    } else if (vk != VkDelete) {
+        // GDK gives Delete the character 127; Windows gives it none.
         code = charOf(msg.lParam);
     }
     if (code == 0) return false;

@@ -107,6 +107,7 @@ enum : uint32_t {
     VkOem6 = 0xDD,
     VkOem7 = 0xDE,
     VkOem102 = 0xE2,
+    VkPacket = 0xE7,
 };
 
 // ShowWindow commands.
@@ -246,7 +247,9 @@ uint32_t doubleClickTime();
 // the input method, which sends WM_IME_STARTCOMPOSITION, WM_IME_COMPOSITION
 // (lParam: GcsCompStr while composing, GcsResultStr with the result) and
 // WM_IME_ENDCOMPOSITION; keys it takes produce no WM_KEYDOWN. A key the input
-// method passes on unchanged stays an ordinary key with its WM_CHAR.
+// method passes on unchanged stays an ordinary key with its WM_CHAR, and text
+// it commits outside a composition comes as WM_CHAR only. The composition
+// font cannot be imposed on the input method: it keeps its own.
 enum : uint32_t { GcsCompStr = 0x0008, GcsResultStr = 0x0800 };
 // ImmAssociateContextEx(IACE_DEFAULT) when true, ImmAssociateContext(null)
 // when false.
