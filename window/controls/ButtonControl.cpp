@@ -71,8 +71,8 @@ void ButtonControl::hoverTip()
 
 void BitmapButtonControl::paint()
 {
-    if (!isPaintable(*this)) return;
-    ControlSection section(*this);
+    if (nothingVisible(*this)) return;
+    PaintSection section(*this);
     const float w = static_cast<float>(controlRect.width), h = static_cast<float>(controlRect.height);
     if (backgroundBrush >= 0)
         fillRectangle(0, 0, w, h, themeBrush(selected || hovered || pressed ? stateColor() : backgroundBrush));
@@ -84,8 +84,8 @@ void BitmapButtonControl::paint()
 
 void IconButtonControl::paint()
 {
-    if (!isPaintable(*this)) return;
-    ControlSection section(*this);
+    if (nothingVisible(*this)) return;
+    PaintSection section(*this);
     const float w = static_cast<float>(controlRect.width), h = static_cast<float>(controlRect.height);
     if (selected || iconBrush >= 0) {
         const bool idle = backgroundBrush >= 0 && iconBrush >= 0 && !hovered && !pressed;
@@ -158,8 +158,8 @@ void RepeatClickButtonControl::pressCancel()
 
 void TextButtonControl::paint()
 {
-    if (!isPaintable(*this)) return;
-    ControlSection section(*this);
+    if (nothingVisible(*this)) return;
+    PaintSection section(*this);
     const int32_t w = controlRect.width, h = controlRect.height;
     fillRectangle(0, 0, static_cast<float>(w), static_cast<float>(h), themeBrush(stateColor()));
     const auto& layout = layout_.get(textFormat(), label);
@@ -240,8 +240,8 @@ void CheckButtonControl::clicked()
 
 void CheckButtonControl::paint()
 {
-    if (!isPaintable(*this)) return;
-    ControlSection section(*this);
+    if (nothingVisible(*this)) return;
+    PaintSection section(*this);
     const float w = static_cast<float>(controlRect.width), h = static_cast<float>(controlRect.height);
     const int background = hovered || pressed || (framed && checked) ? stateColor()
                            : idleBrushChooser                        ? idleBrushChooser()
@@ -318,8 +318,8 @@ void TextIconButtonControl::resize()
 
 void TextIconButtonControl::paint()
 {
-    if (!isPaintable(*this)) return;
-    ControlSection section(*this);
+    if (nothingVisible(*this)) return;
+    PaintSection section(*this);
     const int32_t w = controlRect.width, h = controlRect.height;
     fillRectangle(0, 0, static_cast<float>(w), static_cast<float>(h), themeBrush(stateColor()));
     if (const auto& layout = layout_.get(textFormat(), label))
@@ -389,8 +389,8 @@ void TextClearButtonControl::hoverTip()
 
 void TextClearButtonControl::paint()
 {
-    if (!isPaintable(*this)) return;
-    ControlSection section(*this);
+    if (nothingVisible(*this)) return;
+    PaintSection section(*this);
     const int32_t w = controlRect.width, h = controlRect.height;
     auto& b = *brushes;
     if (backgroundChooser) {

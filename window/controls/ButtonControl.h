@@ -4,7 +4,7 @@
 // icon button that repeats its click while held; a text button that steps
 // with the wheel; a text button with an icon hot spot at its right end; a
 // text with a clear mark; and the drag-to-change bitmap button. A click fires
-// on the press, not on the release. Brushes are theme indices (ThemeBrush),
+// on the press, not on the release. Brushes are theme indices (ControlBrush),
 // -1 for none.
 #include <cstdint>
 #include <functional>

@@ -30,18 +30,6 @@ Resource::TextFormat& ControlFont::uiFormat()
     return *own_;
 }
 
-ControlSection::ControlSection(Window::WindowControlRenderTarget& c)
-    : section_(c, c.visibleRect.x, c.visibleRect.y, c.visibleRect.x + c.visibleRect.width,
-               c.visibleRect.y + c.visibleRect.height)
-{
-    c.origin = {c.controlRect.x, c.controlRect.y};
-}
-
-bool isPaintable(const Window::WindowControl& c)
-{
-    return c.visible && c.visibleRect.width > 0 && c.visibleRect.height > 0;
-}
-
 int stateBrush(bool enabled, bool pressed, bool hovered)
 {
     if (!enabled) return brushButtonBodyDisable;

@@ -686,8 +686,8 @@ void EditControl::updateImePosition()
 
 void EditControl::paint()
 {
-    if (!isPaintable(*this)) return;
-    ControlSection section(*this);
+    if (nothingVisible(*this)) return;
+    PaintSection section(*this);
     const float w = static_cast<float>(controlRect.width), h = static_cast<float>(controlRect.height);
     fillRectangle(0, 0, w, h, *brushes->brush(backgroundBrush));
     drawRectangle(0, 0, w, h, *brushes->brush(focused ? brushBorderFocus : brushBorder), 2);
@@ -728,7 +728,7 @@ void EditControl::drawSelectRange()
 
 void EditControl::drawCursor(bool shown)
 {
-    if (!focused || !isPaintable(*this) || !textLayout) return;
+    if (!focused || nothingVisible(*this) || !textLayout) return;
     const HitTestMetrics c = caretBox("Control::EditControl::drawCursor");
     const int ox = controlRect.x - scrollX + 4, oy = controlRect.y - scrollY + 4;
     const Window::MouseRect& v = visibleRect;
