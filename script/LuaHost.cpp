@@ -45,11 +45,6 @@ const LuaModule& api()
 int hostAccess(lua_State* L);
 constexpr const char* hostAccessKey = "toriva.hostAccess";
 
-int notImplemented(lua_State*)
-{
-    throw std::runtime_error("not implement.");
-}
-
 const luaL_Reg globalFunctions[] = {
     {"OR", native<Api::bitOr>},
     {"AND", native<Api::bitAnd>},
@@ -61,7 +56,7 @@ const luaL_Reg globalFunctions[] = {
     {"rand", native<Api::rand>},
     {"rand1", native<Api::rand1>},
     {"rotation", native<Api::rotation>},
-    {"setfont", native<notImplemented>},
+    {"setfont", native<Api::setfont>},
     {"debug_print", native<Api::debugPrint>},
     {nullptr, nullptr},
 };
@@ -72,10 +67,10 @@ const luaL_Reg objectFunctions[] = {
     {"rand", native<Api::rand>},
     {"rand1", native<Api::rand1>},
     {"interpolation", native<Api::interpolation>},
-    {"effect", native<notImplemented>},
+    {"effect", native<Api::effect>},
     {"draw", native<Api::draw>},
-    {"load", native<notImplemented>},
-    {"setfont", native<notImplemented>},
+    {"load", native<Api::load>},
+    {"setfont", native<Api::setfont>},
     {"drawpoly", native<Api::drawpoly>},
     {"pixelshader", native<Api::pixelshader>},
     {"computeshader", native<Api::computeshader>},
@@ -83,7 +78,7 @@ const luaL_Reg objectFunctions[] = {
     {"getoption", native<Api::getoption>},
     {"getvalue", native<Api::getvalue>},
     {"setanchor", native<Api::setanchor>},
-    {"getaudio", native<notImplemented>},
+    {"getaudio", native<Api::getaudio>},
     {"copybuffer", native<Api::copybuffer>},
     {"clearbuffer", native<Api::clearbuffer>},
     {"getpixel", native<Api::getpixel>},

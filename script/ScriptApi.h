@@ -71,6 +71,12 @@ int drawpoly(Lua::lua_State* L);
 int setoption(Lua::lua_State* L);
 int getoption(Lua::lua_State* L);
 
+// Loading and processing the object image, sound and the font of texts.
+int setfont(Lua::lua_State* L);
+int load(Lua::lua_State* L);
+int effect(Lua::lua_State* L);
+int getaudio(Lua::lua_State* L);
+
 // Anchors. A point anchor of obj.setanchor carries: index the point's
 // number, flags 0x800000 (two coordinates) or 0x1000000 (three), or-ed with
 // 1 or 2 for the first or second half under "inout"; matrix the object's
