@@ -290,10 +290,9 @@ void CameraControlEffect::setup(Render::ObjectContext& ctx)
 
     // The lights of this camera register now; the matrices come after, since
     // a scripted camera effect may move the camera here.
-    if (Media::RenderBuffer* frame = frameOf(ctx)) {
-        frame->lights.clear();
-        frame->shadows.clear();
-    }
+    // Each camera's 3D picture is its own: what an earlier camera left in
+    // the side buffers is already in the frame.
+    if (Media::RenderBuffer* frame = frameOf(ctx)) frame->clearSideBuffers();
     ctx.collectTargetObjects(EffectBase::mediaCamera);
     ctx.preLoadVideo();
 

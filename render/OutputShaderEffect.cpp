@@ -360,10 +360,11 @@ void OutputShaderEffect::draw3D(Render::ObjectContext& ctx, const Render::Output
     d3d.setBlendState(blendStates->get(blendOver));
     d3d.setRasterizerState(rasterizerStates->get(view.hideBackFace ? rasterCullBack : rasterNoCull));
 
+    const Gpu::Rect area = custom
+                               ? Gpu::Rect{0, 0, static_cast<int32_t>(frame.width), static_cast<int32_t>(frame.height)}
+                               : footprint(objectToClip, image.width, image.height, frame.width, frame.height);
+    if (camera) frame.addDrawn3D(area);
     if (constants.blend != 0) {
-        const Gpu::Rect area =
-            custom ? Gpu::Rect{0, 0, static_cast<int32_t>(frame.width), static_cast<int32_t>(frame.height)}
-                   : footprint(objectToClip, image.width, image.height, frame.width, frame.height);
         Media::ResourceBuffer& under = frame.copyAreaToPool(area);
         if (!under.shaderResourceView) under.createShaderResourceView();
         context.psSetShaderResource(1, under.shaderResourceView);
@@ -446,21 +447,31 @@ void OutputShaderEffect::drawShadow(const Media::LightRecord& light, Render::Obj
 
 void OutputShaderEffect::bindDepthTargets(Media::RenderBuffer& frame)
 {
+    // What is drawn this way may reach any pixel.
+    frame.addDrawn3D({0, 0, static_cast<int32_t>(frame.width), static_cast<int32_t>(frame.height)});
     bindSideBuffers(frame, false);
 }
 
 void OutputShaderEffect::composeTransparent(Media::RenderBuffer& frame)
 {
     if (!frame.texture || !shaderList || !frame.transparentBuffer) return;
+    if (frame.drawn3D.left >= frame.drawn3D.right) return;
     Gpu::GpuLock lock;
     bindSideBuffers(frame, false);
-    Media::FullFrameDraw::get().drawPosition(&shaderList->pixelShaders3D[4], blendStates->get(blendOver), nullptr);
+    {
+        // Only where 3D drawing went.
+        Media::DrawAreaScope scope(&frame.drawn3D, frame.width, frame.height);
+        if (scope.any())
+            Media::FullFrameDraw::get().drawPosition(&shaderList->pixelShaders3D[4], blendStates->get(blendOver),
+                                                     nullptr);
+    }
     Media::Direct3DService::Get().context->omSetRenderTargets(0, nullptr);
 }
 
 void OutputShaderEffect::drawLighting(Render::ObjectContext& ctx, Media::RenderBuffer& frame, const float (&rays)[4][3])
 {
     if (!frame.texture || !shaderList || frame.lights.empty()) return;
+    if (frame.drawn3D.left >= frame.drawn3D.right) return;
     const Render::CameraControlState* camera = ctx.view.cameraState();
     if (!camera) return;
     Gpu::GpuLock lock;
@@ -523,7 +534,9 @@ void OutputShaderEffect::drawLighting(Render::ObjectContext& ctx, Media::RenderB
         context.psSetShaderResource(static_cast<uint32_t>(i), map.shaderResourceView);
     }
     d3d.setSamplerState(samplerStates->get(7));
-    d3d.setRasterizerState(rasterizerStates->get(rasterNoCull));
+    // No surface lies outside what 3D drawing touched.
+    d3d.setRasterizerState(Media::FullFrameDraw::get().areaRasterizer);
+    context.rsSetScissorRect(frame.drawn3D);
     d3d.setBlendState(blendStates->get(blendMultiply));
     d3d.setVertexShader(list.vertexShaders3D[6]);
     d3d.setPixelShader(list.pixelShaders3D[3]);

@@ -91,24 +91,10 @@ std::unique_ptr<Media::RenderBuffer> RenderVideoWorker::takeFrame()
 void RenderVideoWorker::giveBackFrame(std::unique_ptr<Media::RenderBuffer> frame)
 {
     if (!frame) return;
-    const bool sideBuffers = !frame->lights.empty() || !frame->shadows.empty() || frame->depthBuffer ||
-                             frame->transparentBuffer || frame->transparentDepthBuffer || frame->normalBuffer ||
-                             frame->normalTransparentBuffer;
-    if (!sideBuffers) {
-        std::lock_guard lock(framePoolMutex_);
-        if (framePool_.size() < framePoolSize) framePool_.push_back(std::move(frame));
-        return;
-    }
-    Gpu::GpuLock lock;
-    // Side buffers are made and cleared again when a frame first asks for
-    // them; a reused frame must not show the last frame's depth or lights.
-    frame->lights.clear();
-    frame->shadows.clear();
-    frame->depthBuffer.reset();
-    frame->transparentBuffer.reset();
-    frame->transparentDepthBuffer.reset();
-    frame->normalBuffer.reset();
-    frame->normalTransparentBuffer.reset();
+    // A reused frame must not show this frame's depth or lights: the side
+    // buffers are cleared in place and kept, so the next 3D frame makes none.
+    if (!frame->lights.empty() || !frame->shadows.empty() || frame->drawn3D.left < frame->drawn3D.right)
+        frame->clearSideBuffers();
     std::lock_guard poolLock(framePoolMutex_);
     if (framePool_.size() < framePoolSize) framePool_.push_back(std::move(frame));
 }

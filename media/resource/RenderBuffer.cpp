@@ -44,6 +44,7 @@ RenderBuffer::~RenderBuffer()
     Gpu::GpuLock lock;
     release();
     shadows.clear();
+    spareShadows.clear();
     lights.clear();
     normalTransparentBuffer.reset();
     normalBuffer.reset();
@@ -59,6 +60,12 @@ void RenderBuffer::createTexture2D(uint32_t newWidth, uint32_t newHeight)
     width = newWidth;
     height = newHeight;
     release();
+    depthBuffer.reset();
+    transparentBuffer.reset();
+    transparentDepthBuffer.reset();
+    normalBuffer.reset();
+    normalTransparentBuffer.reset();
+    drawn3D = {};
     Gpu::Texture2DDesc desc;
     desc.width = width;
     desc.height = height;
@@ -143,9 +150,48 @@ ResourceBuffer& RenderBuffer::getShadowBuffer(size_t light)
     auto& slot = shadows.at(light);
     if (!slot) {
         const auto side = static_cast<uint32_t>(Direct3D.shadowBufferSize);
-        slot = makeCleared(side, side, PixelFormat::R32G32_FLOAT, lit);
+        while (!spareShadows.empty() && !slot) {
+            std::unique_ptr<ResourceBuffer> spare = std::move(spareShadows.back());
+            spareShadows.pop_back();
+            if (spare->width != side || spare->height != side) continue;
+            Gpu::GpuLock lock;
+            spare->clear(lit);
+            slot = std::move(spare);
+        }
+        if (!slot) slot = makeCleared(side, side, PixelFormat::R32G32_FLOAT, lit);
     }
     return *slot;
+}
+
+void RenderBuffer::addDrawn3D(const Gpu::Rect& area)
+{
+    const Gpu::Rect a{std::max(area.left, 0), std::max(area.top, 0), std::min(area.right, static_cast<int32_t>(width)),
+                      std::min(area.bottom, static_cast<int32_t>(height))};
+    if (a.left >= a.right || a.top >= a.bottom) return;
+    if (drawn3D.left >= drawn3D.right) {
+        drawn3D = a;
+        return;
+    }
+    drawn3D = {std::min(drawn3D.left, a.left), std::min(drawn3D.top, a.top), std::max(drawn3D.right, a.right),
+               std::max(drawn3D.bottom, a.bottom)};
+}
+
+void RenderBuffer::clearSideBuffers()
+{
+    static const float zero[4] = {0, 0, 0, 0};
+    static const float none[4] = {0, 0, 0, -1};
+    Gpu::GpuLock lock;
+    if (drawn3D.left < drawn3D.right) {
+        for (ResourceBuffer* b : {depthBuffer.get(), transparentBuffer.get(), transparentDepthBuffer.get()})
+            if (b) b->clear(zero);
+        for (ResourceBuffer* b : {normalBuffer.get(), normalTransparentBuffer.get()})
+            if (b) b->clear(none);
+    }
+    drawn3D = {};
+    lights.clear();
+    for (auto& s : shadows)
+        if (s) spareShadows.push_back(std::move(s));
+    shadows.clear();
 }
 
 std::unique_ptr<ResourceBuffer> RenderBuffer::toResourceBuffer(bool copy)

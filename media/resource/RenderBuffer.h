@@ -60,9 +60,20 @@ public:
     std::unique_ptr<ResourceBuffer> normalTransparentBuffer;
     std::vector<LightRecord> lights;
     std::vector<std::unique_ptr<ResourceBuffer>> shadows;
+    // Shadow maps of lights gone, for the next lights' maps.
+    std::vector<std::unique_ptr<ResourceBuffer>> spareShadows;
+    // The pixels 3D drawing may have touched since the side buffers were
+    // last cleared; empty (left = right) for none.
+    Platform::Gpu::Rect drawn3D{};
+
+    void addDrawn3D(const Platform::Gpu::Rect& area);
+    // The side buffers that exist back to their initial contents (kept, so
+    // the next frame makes none), no drawn area, and no lights: their maps
+    // are kept for the next lights.
+    void clearSideBuffers();
 
     // Nothing when the size is unchanged; otherwise a new texture without
-    // views (side buffers keep their size).
+    // views and no side buffers (shadow maps keep their size).
     void createTexture2D(uint32_t width, uint32_t height);
     void createRenderTargetView();
     const std::shared_ptr<Platform::Gpu::ShaderResourceView>& createShaderResourceView();

@@ -604,3 +604,113 @@ TEST_F(Camera, AModelIsDrawnWhereItsFiltersPutItAndABrokenFileDrawsNothing)
     EXPECT_TRUE(model->isDropFileSupported(L"a/B.OBJ"));
     EXPECT_FALSE(model->isDropFileSupported(L"a/b.png"));
 }
+
+TEST_F(Camera, ATranslucentFragmentWaitsForTheFinishAndAnOpaqueOneDrawnLaterInFrontClearsIt)
+{
+    camera();
+    auto glass = object(1, 4, 4, {0.5f, 0, 0, 0.5f});
+    auto wall = object(2, 4, 4, green);
+    setNumber(*wall, L"Z", -100);
+    renderFrame(0);  // the camera's matrices
+    Media::RenderBuffer frame(direct3D->pixelFormat);
+    Render::ObjectContext ctx;
+    ctx.scene = &scene();
+    ctx.view.target = &frame;
+    ctx.view.camera = scene().getLayerObjectAt(0, 0, Effect::EffectBase::mediaVideo);
+    const auto draw = [&](int32_t layer, Effect::VideoOutputEffect& output) {
+        ctx.layer = layer;
+        ctx.setObject(scene().getLayerObjectAt(layer, 0, Effect::EffectBase::mediaVideo));
+        auto image = ctx.object->effects[0]->inputVideo(ctx);
+        output.drawObject(ctx, frame, *image);
+        Gpu::GpuLock lock;
+        image.reset();
+    };
+    const auto pixel = [&] {
+        Result r;
+        r.pixels = RenderTest::readFrame(frame);
+        return at(r, 8, 4);
+    };
+    const auto fresh = [&] {
+        Gpu::GpuLock lock;
+        frame.createTexture2D(16, 8);
+        frame.createRenderTargetView();
+        const float none[4] = {0, 0, 0, 0};
+        direct3D->context->clearRenderTargetView(frame.renderTargetView, none);
+        frame.clearSideBuffers();
+    };
+    fresh();
+    draw(1, *glass);
+    expectNear(pixel(), {0, 0, 0, 0}, tolerance, "before the finish");
+    glass->composeTransparent(frame);
+    expectNear(pixel(), {0.5f, 0, 0, 0.5f}, tolerance, "after it");
+    fresh();
+    draw(1, *glass);
+    draw(2, *wall);
+    glass->composeTransparent(frame);
+    expectNear(pixel(), green, tolerance, "the opaque one in front cleared it");
+}
+
+TEST_F(Camera, TwoCamerasDrawTwoScenesOneAfterTheOther)
+{
+    auto first = camera(0);
+    dynamic_cast<Effect::EffectItemInteger&>(first->getLayerRange()).value = 2;
+    object(1, 4, 4, red);                              // opaque, at the centre
+    auto glass = object(2, 2, 2, {0, 0, 0.5f, 0.5f});  // translucent, on the left
+    setNumber(*glass, L"X", -5);
+    camera(3);
+    auto wall = object(4, 8, 4, green);
+    setNumber(*wall, L"Z", 100);  // behind the first camera's object, in a scene of its own
+    const Result r = renderFrame(0);
+    expectNear(at(r, 8, 4), green, tolerance, "not hidden by the first camera's depth");
+    expectNear(at(r, 3, 4), {0, 0, 0.5f, 0.5f}, tolerance, "the first camera's glass composed once");
+}
+
+TEST_F(Camera, FreeViewShowsTheScenesDisplayCameraOnPreviewFramesOnly)
+{
+    // The effect camera looks far to the side, its guides with it.
+    auto cam = camera();
+    setNumber(*cam, L"X", 100000);
+    setNumber(*cam, L"目標X", 100000);
+    object(1, 4, 4, red);
+    video().cameraFreeView = 1;
+    video().cameraGrid = 0;
+    scene().cameraView.values[2] = -2048;  // twice as far as the default
+    EXPECT_EQ(area(renderFrame(0)), 0.0f) << "an export keeps the effect camera";
+    const Result preview = renderFrame(0, Render::RenderTaskType::Preview);
+    EXPECT_NEAR(area(preview), 4.0f, 0.05f) << "the display camera's view, half the size";
+    expectNear(at(preview, 8, 4), red, tolerance, "at the centre");
+}
+
+TEST_F(Camera, ThePreviewCarriesTheCameraAnchorWithItsAnglesAndTheModeButton)
+{
+    auto cam = camera();
+    setNumber(*cam, L"X", 1024);
+    setNumber(*cam, L"Y", -1024);
+    setNumber(*cam, L"Z", 0);
+    object(1, 4, 4, red);
+    std::vector<Anchor::AnchorItem> views, buttons;
+    Sync::Event done;
+    video().requestRenderingFrame(Render::RenderTaskType::Preview, 0,
+                                  [&](int32_t, Media::RenderBuffer&, Anchor::AnchorList& anchors) {
+                                      for (const Anchor::AnchorItem& i : anchors.items()) {
+                                          if (i.type == Anchor::AnchorItem::typeCameraView) views.push_back(i);
+                                          if (i.type == Anchor::AnchorItem::typeImageButton) buttons.push_back(i);
+                                      }
+                                      done.set();
+                                  });
+    done.wait();
+    video().requestThread.flush();
+    ASSERT_EQ(views.size(), 1u);
+    const Anchor::AnchorItem& v = views[0];
+    EXPECT_EQ(v.index, 0) << "the frame starts the object's section";
+    EXPECT_EQ(v.flags, 0x40000000);
+    EXPECT_EQ(v.matrix, cam->viewProjection);
+    // From the target to the eye (1024, -1024, 0): polar 3/4 pi from +y (down), azimuth pi/2.
+    EXPECT_NEAR(v.data2.x, 3 * 3.14159265f / 4, 1e-4f);
+    EXPECT_NEAR(v.data2.y, 3.14159265f / 2, 1e-4f);
+    EXPECT_NEAR(v.data2.z, 1024 * std::sqrt(2.0f), 0.01f);
+    EXPECT_EQ(v.data2.w, 0.0f) << "not relative";
+    ASSERT_EQ(buttons.size(), 1u);
+    EXPECT_EQ(buttons[0].index, Anchor::AnchorItem::indexCameraModeButton);
+    EXPECT_EQ(buttons[0].image, 1) << "both groups editable";
+}
