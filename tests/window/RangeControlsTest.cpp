@@ -1,11 +1,13 @@
 // The zoom gauge, the seek bar, the scroll bar and the scrolling list in a
 // panel of the headless main window: geometry, what input proposes to the
 // owner (through the real dispatcher), and pixels of their painting.
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "core/GlobalTables.h"
 #include "tests/window/DockFixture.h"
+#include "window/controls/EditControl.h"
 #include "window/controls/ListItemControl.h"
 #include "window/controls/ScrollBarControl.h"
 #include "window/controls/TrackBarControl.h"
@@ -225,6 +227,14 @@ TEST_F(RangeControls, ScrollBarThumbPagingAndTheLargestStart)
     Headless::scroll(hwnd(), wx(bar, 10), wy(bar, 100), 1);
     drain();
     EXPECT_EQ(wanted, (std::vector<int32_t>{3}));
+    // The arrows step by the line step: the second toward the maximum.
+    bar.setViewRange(30, 39);
+    wanted.clear();
+    press(wx(bar, 10), wy(bar, 230));
+    release(wx(bar, 10), wy(bar, 230));
+    press(wx(bar, 10), wy(bar, 5));
+    release(wx(bar, 10), wy(bar, 5));
+    EXPECT_EQ(wanted, (std::vector<int32_t>{33, 27}));
 }
 
 TEST_F(RangeControls, ScrollBarArrowsShrinkAndVanishOnShortBars)
@@ -240,6 +250,8 @@ TEST_F(RangeControls, ScrollBarArrowsShrinkAndVanishOnShortBars)
         host->updateLayout();
         EXPECT_EQ(bar.arrowLength, k.arrow) << k.height;
         EXPECT_EQ(bar.trackLength, k.track) << k.height;
+        EXPECT_EQ(bar.firstArrow.visible, k.arrow > 0) << k.height;
+        if (k.arrow > 0) EXPECT_EQ(bar.secondArrow.controlRect.height, k.arrow) << k.height;
     }
     // A horizontal bar measures along its width.
     Control::ScrollBarControl flat(bar, 0, 0, 0, 20);
@@ -345,4 +357,38 @@ TEST_F(RangeControls, ListShowsTheBarOnlyWhileTheRowsDoNotFitAndScrollsByARightD
     list.paint();
     for (int py : {0, 30, 59}) EXPECT_EQ(probe(list, 150, py), background) << py;
     EXPECT_EQ(probe(list, 150, 60), buttonBody);
+}
+
+TEST_F(RangeControls, EditScrollBarFollowsTheBoxAndScrollsIt)
+{
+    openPanel();
+    Control::EditControl box(*host, 20, 300);
+    box.setPlacement(20, 20, 300, 100);
+    Control::EditScrollBarControl bar(*host, box, 320, 16);
+    bar.setPlacement(320, 20, 16, 100);
+    host->updateLayout();
+    std::wstring text;
+    for (int i = 0; i < 30; ++i) text += L"line " + std::to_wstring(i) + L"\n";
+    box.setText(text);
+    const int line = static_cast<int>(std::ceil(box.format().getLineHeight()));
+    EXPECT_EQ(bar.lineStep, 2 * line);
+    EXPECT_EQ(box.attachedScrollBar, &bar);
+    // The range is the text's height with the box's margin; the view its inner part.
+    EXPECT_EQ(bar.maximum, box.marginY() + box.textHeight);
+    EXPECT_EQ(bar.viewStart, box.scrollY);
+    EXPECT_EQ(bar.viewEnd, box.scrollY + 92);
+    // Moving the bar scrolls the box.
+    bar.changePosition(100);
+    EXPECT_EQ(box.scrollY, 100);
+    EXPECT_EQ(bar.viewStart, 100);
+    // The wheel over the focused box goes to the bar: one line step down.
+    box.setFocus(true);
+    Headless::scroll(hwnd(), wx(box, 50), wy(box, 50), 1);
+    drain();
+    EXPECT_EQ(box.scrollY, 100 + 2 * line);
+    // The box's own scrolling (the caret moved to the start) moves the bar.
+    box.setCursor(0);
+    box.updateScroll();
+    EXPECT_EQ(box.scrollY, 0);
+    EXPECT_EQ(bar.viewStart, 0);
 }

@@ -8,6 +8,22 @@
 
 namespace Control {
 
+namespace {
+
+const Platform::Draw::Point upTriangle[3] = {{0.2f, 0.7f}, {0.8f, 0.7f}, {0.5f, 0.25f}};
+const Platform::Draw::Point downTriangle[3] = {{0.2f, 0.3f}, {0.8f, 0.3f}, {0.5f, 0.75f}};
+const Platform::Draw::Point leftTriangle[3] = {{0.7f, 0.2f}, {0.7f, 0.8f}, {0.25f, 0.5f}};
+const Platform::Draw::Point rightTriangle[3] = {{0.3f, 0.2f}, {0.3f, 0.8f}, {0.75f, 0.5f}};
+
+Media::RenderTarget::Icon triangle(const Platform::Draw::Point* points)
+{
+    Media::RenderTarget::Icon i;
+    i.triangle = points;
+    return i;
+}
+
+}  // namespace
+
 ScrollBarControl::BarMouse::BarMouse(ScrollBarControl& bar_)
     : WindowMouse(*bar_.service, bar_.window, &area, std::max(300, bar_.depth + 2)), bar(bar_)
 {
@@ -44,7 +60,11 @@ void ScrollBarControl::BarMouse::pressCancel()
 }
 
 ScrollBarControl::ScrollBarControl(Window::WindowControlHost& host, int32_t x, int32_t y, int32_t thickness)
-    : WindowControlRenderTarget(host, x, y, thickness, 0), barBrush(brushBackground), thumb(*this)
+    : WindowControlRenderTarget(host, x, y, thickness, 0),
+      barBrush(brushBackground),
+      firstArrow(*this, 0, 0, 0, 0, Media::RenderTarget::Icon{}),
+      secondArrow(*this, 0, 0, 0, 0, Media::RenderTarget::Icon{}),
+      thumb(*this)
 {
     wheelFlag = true;
     initButtons(thickness, 0);
@@ -52,7 +72,11 @@ ScrollBarControl::ScrollBarControl(Window::WindowControlHost& host, int32_t x, i
 }
 
 ScrollBarControl::ScrollBarControl(Window::WindowControl& parent, int32_t x, int32_t y, int32_t width, int32_t height)
-    : WindowControlRenderTarget(parent, x, y, width, height), barBrush(brushBackground), thumb(*this)
+    : WindowControlRenderTarget(parent, x, y, width, height),
+      barBrush(brushBackground),
+      firstArrow(*this, 0, 0, 0, 0, Media::RenderTarget::Icon{}),
+      secondArrow(*this, 0, 0, 0, 0, Media::RenderTarget::Icon{}),
+      thumb(*this)
 {
     wheelFlag = true;
     initButtons(width, height);
@@ -67,6 +91,26 @@ void ScrollBarControl::initButtons(int32_t width, int32_t height)
         vertical = false;
     else
         vertical = width < height;
+    firstArrow.icon = triangle(vertical ? upTriangle : leftTriangle);
+    secondArrow.icon = triangle(vertical ? downTriangle : rightTriangle);
+    firstArrow.onClick = [this](ButtonControl&) { changePosition(viewStart - lineStep); };
+    secondArrow.onClick = [this](ButtonControl&) { changePosition(viewStart + lineStep); };
+}
+
+void ScrollBarControl::placeArrows()
+{
+    const int32_t a = arrowLength;
+    // Zero-length arrows would stretch: they go instead.
+    firstArrow.visible = secondArrow.visible = visible && a > 0;
+    if (vertical) {
+        firstArrow.setPlacement(0, 0, 0, std::max(1, a));
+        secondArrow.setPlacement(0, -std::max(1, a), 0, std::max(1, a));
+    } else {
+        firstArrow.setPlacement(0, 0, std::max(1, a), 0);
+        secondArrow.setPlacement(-std::max(1, a), 0, std::max(1, a), 0);
+    }
+    firstArrow.updateLayout();
+    secondArrow.updateLayout();
 }
 
 void ScrollBarControl::setViewRange(int32_t start, int32_t end)
@@ -111,6 +155,7 @@ void ScrollBarControl::resize()
     const int32_t half = along / 2;
     arrowLength = across < half - 3 ? across : (half < 3 ? 0 : half - 3);
     trackLength = std::max(0, along - 2 * arrowLength);
+    placeArrows();
     updateThumb();
 }
 
@@ -155,6 +200,8 @@ void ScrollBarControl::paint()
     PaintSection section(*this);
     origin = {visibleRect.x, visibleRect.y};
     fillBackground(*brushes->brush(barBrush));
+    if (firstArrow.visible) firstArrow.paint();
+    if (secondArrow.visible) secondArrow.paint();
     const float across = static_cast<float>(vertical ? visibleRect.width : visibleRect.height);
     const float g = std::max(0.2f * across, 0.5f);
     const float a = static_cast<float>(arrowLength);
@@ -171,6 +218,52 @@ void ScrollBarControl::paint()
         else
             fillRectangle(a + thumbStart, g, a + thumbEnd, across - g, brush);
     }
+}
+
+// --- EditScrollBarControl ----------------------------------------------------------
+
+EditScrollBarControl::EditScrollBarControl(Window::WindowControl& parent, EditControl& box_, int32_t x,
+                                           int32_t thickness)
+    : ScrollBarControl(parent, x, 0, thickness, 0), box(box_)
+{
+    attach();
+}
+
+EditScrollBarControl::EditScrollBarControl(Window::WindowControlHost& host, EditControl& box_, int32_t x,
+                                           int32_t thickness)
+    : ScrollBarControl(host, x, 0, thickness), box(box_)
+{
+    attach();
+}
+
+EditScrollBarControl::~EditScrollBarControl()
+{
+    if (box.attachedScrollBar == this) box.attachedScrollBar = nullptr;
+    box.onScroll = {};
+}
+
+void EditScrollBarControl::attach()
+{
+    box.attachedScrollBar = this;
+    lineStep = 2 * static_cast<int32_t>(std::ceil(box.format().getLineHeight()));
+    box.onScroll = [this](EditControl&) { updateRange(); };
+    onScroll = [this](ScrollBarControl&, int32_t start) {
+        box.scrollY = start;
+        box.paint();
+        updateRange();
+    };
+    updateRange();
+}
+
+void EditScrollBarControl::updateRange()
+{
+    const int32_t h = box.visibleRect.height;
+    const int32_t top = h >= 9 ? box.marginY() + box.textHeight : 0;
+    minimum = std::min(top, 0);
+    maximum = std::max(top, 0);
+    setViewRange(viewStart, viewEnd);
+    setViewRange(box.scrollY, box.scrollY + box.innerHeight());
+    paint();
 }
 
 }  // namespace Control

@@ -5,6 +5,8 @@
 #include <functional>
 
 #include "window/WindowControl.h"
+#include "window/controls/ButtonControl.h"
+#include "window/controls/EditControl.h"
 
 namespace Control {
 
@@ -36,7 +38,7 @@ public:
     void updateLayout() override;
 
     // A stretching height makes the bar vertical, else a stretching width
-    // horizontal; fixed sizes go by the longer side.
+    // horizontal; fixed sizes go by the longer side. The arrows point along.
     void initButtons(int32_t width, int32_t height);
     void setViewRange(int32_t start, int32_t end);
     void changePosition(int32_t wanted);
@@ -54,7 +56,30 @@ public:
     float thumbStart = 0, thumbEnd = 0;
     int32_t dragStart = 0;
     std::function<void(ScrollBarControl&, int32_t)> onScroll = [](ScrollBarControl&, int32_t) {};
+    RepeatClickButtonControl firstArrow;   // toward the minimum
+    RepeatClickButtonControl secondArrow;  // toward the maximum
     BarMouse thumb;
+
+private:
+    void placeArrows();
+};
+
+// A vertical bar over an edit box: its range is the box's text height, its
+// view the box's visible part; moving it scrolls the box, and the box's own
+// scrolling moves it. The box hands the wheel to it while focused.
+class EditScrollBarControl : public ScrollBarControl {
+public:
+    // At x, thickness wide, over the full height.
+    EditScrollBarControl(Window::WindowControl& parent, EditControl& box, int32_t x, int32_t thickness);
+    EditScrollBarControl(Window::WindowControlHost& host, EditControl& box, int32_t x, int32_t thickness);
+    ~EditScrollBarControl() override;
+
+    void updateRange();
+
+    EditControl& box;
+
+private:
+    void attach();
 };
 
 }  // namespace Control
