@@ -1,10 +1,13 @@
 // Scrolling a list of 1,000 labelled rows by wheel steps (scroll, layout,
 // repaint through the dispatcher) against Cairo and Pango drawing the rows
-// that are visible directly. Each reports its ratio from one run.
+// that are visible directly; a drag step of the numeric slider (value,
+// text, repaint) against drawing the same face directly. Each reports its
+// ratio from one run.
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -22,6 +25,7 @@
 #include "window/WindowClient.h"
 #include "window/WindowService.h"
 #include "window/controls/ListItemControl.h"
+#include "window/controls/SliderInputControl.h"
 
 using namespace Platform::Ui;
 using Clock = std::chrono::steady_clock;
@@ -209,6 +213,76 @@ void BM_ListWheelScroll1000Rows(benchmark::State& state)
     cairo_surface_destroy(surface);
 }
 BENCHMARK(BM_ListWheelScroll1000Rows)->Unit(benchmark::kMicrosecond);
+
+void BM_SliderDragStep(benchmark::State& state)
+{
+    Fixture f;
+    f.list.reset();
+    Control::SliderSettings::current().moveMode = 0;
+    Control::SliderInputControl slider(f.panel->host, 10, 10, 22);
+    slider.setPlacement(10, 10, 240, 22);
+    f.panel->host.updateLayout();
+    slider.setRange(0, -100000, 100000, 0.01);
+    const Window::MouseRect b = slider.sliderButton.controlRect;
+    const int x = b.x + b.width / 2, y = b.y + 10;
+    Headless::pointerMove(f.hwnd(), x, y);
+    Headless::button(f.hwnd(), 1, true, x, y);
+    f.drain();
+    int step = 0;
+    auto move = [&] {
+        const int dx = 10 + (step++ % 40);
+        sendMessage(f.hwnd(), WmMouseMove, MkLButton, makeLParam(x + dx, y));
+    };
+    move();
+    move();
+    if (!slider.sliderButton.isDragging() || slider.value == 0) {
+        state.SkipWithError("the slider did not drag");
+        return;
+    }
+
+    // The reference: the pressed face and its number, with Cairo and Pango.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 800, 700);
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    PangoFontDescription* desc = pango_font_description_from_string("Noto Sans CJK JP 13px");
+    PangoLayout* layout = pango_layout_new(context);
+    pango_layout_set_font_description(layout, desc);
+    double ours = 0, reference = 0;
+    int value = 0;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        move();
+        const auto m = Clock::now();
+        value += 100;
+        char text[32];
+        std::snprintf(text, sizeof text, "%d.%02d", value / 100, value % 100);
+        cairo_t* cr = cairo_create(surface);
+        cairo_rectangle(cr, b.x, b.y, b.width, b.height);
+        cairo_clip(cr);
+        cairo_set_source_rgb(cr, 0.24, 0.35, 0.5);
+        cairo_paint(cr);
+        pango_layout_set_text(layout, text, -1);
+        int tw = 0, th = 0;
+        pango_layout_get_pixel_size(layout, &tw, &th);
+        cairo_move_to(cr, b.x + (b.width - tw) / 2, b.y + (b.height - th) / 2);
+        cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
+        pango_cairo_show_layout(cr, layout);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        const auto c = Clock::now();
+        ours += seconds(a, m);
+        reference += seconds(m, c);
+    }
+    state.counters["ratio"] = ours / reference;
+    state.counters["target"] = 1.3;
+    Headless::button(f.hwnd(), 1, false, x, y);
+    f.drain();
+    g_object_unref(layout);
+    pango_font_description_free(desc);
+    g_object_unref(context);
+    cairo_surface_destroy(surface);
+    Control::SliderSettings::current() = {};
+}
+BENCHMARK(BM_SliderDragStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

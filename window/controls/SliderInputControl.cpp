@@ -317,6 +317,8 @@ void SliderInputControl::updateValueText()
 
 void SliderInputControl::copyTextToBox()
 {
+    // A hidden box gets the text when it opens: no layout on every drag step.
+    if (!textBox.visible) return;
     textBox.setText(valueText);
     textBox.updateTextLayout();
     textBox.updateScroll();
