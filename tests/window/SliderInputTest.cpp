@@ -167,6 +167,7 @@ TEST_F(Slider, AClickOpensTheBoxAndTypingChangesTheValueLive)
     EXPECT_EQ(s.textBox.selectionStart, 0);
     EXPECT_EQ(s.textBox.selectionEnd, 4);
     EXPECT_EQ(mouse->getFocused(), &s.textBox);
+    EXPECT_FALSE(immContextAttached(hwnd()));  // numbers without composition
     EXPECT_EQ(log, "begin end ");
     log.clear();
     // A lone minus sign is no number: the value stays.

@@ -411,9 +411,9 @@ void SliderInputControl::openEditor()
     textBox.updateScroll();
     textBox.EditControl::setFocus(true);
     // Numbers are typed without composition.
-    service->ime.attached = true;
     immAssociateContext(window, false);
     service->ime.attached = false;
+    service->ime.window = window;
     textBox.paint();
     sliderButton.paint();
 }
