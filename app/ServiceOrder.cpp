@@ -26,6 +26,9 @@
 #include "plugin/ModuleService.h"
 #include "plugin/ScratchBuffers.h"
 #include "plugin/ScriptModuleService.h"
+#include "plugin/common/CommonPluginService.h"
+#include "plugin/common/FilterPluginEffect.h"
+#include "plugin/common/FilterPluginService.h"
 #include "plugin/output/ExternalOutputPlugin.h"
 #include "plugin/output/OutputService.h"
 #include "render/CacheService.h"
@@ -201,8 +204,21 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
              Effect::ScriptMovement::setEngineFinder({});
              System::releaseInstance<Plugin::ScriptService>();
          }},
+        // Filter plug-ins, script modules, then the common plug-ins, which
+        // hand over tables of every kind while they register.
+        {"Plugin::FilterPluginService",
+         [] {
+             Plugin::FilterPluginEffect::setToolTipHook(showAtMouse);
+             System::acquireInstance<Plugin::FilterPluginService>();
+         },
+         [] {
+             System::releaseInstance<Plugin::FilterPluginService>();
+             Plugin::FilterPluginEffect::setToolTipHook({});
+         }},
         {"Plugin::ScriptModuleService", [] { System::acquireInstance<Plugin::ScriptModuleService>(); },
          releaseOf<Plugin::ScriptModuleService>()},
+        {"Plugin::CommonPluginService", [] { System::acquireInstance<Plugin::CommonPluginService>(); },
+         releaseOf<Plugin::CommonPluginService>()},
         {"Cache::CacheService",
          [] {
              auto& caches = System::acquireInstance<Cache::CacheService>();

@@ -14,6 +14,8 @@ namespace Worker {
 
 namespace {
 
+thread_local const WorkerThread* currentWorker = nullptr;
+
 void handOver(const char* name, const char* text)
 {
     System::Log::error("Worker::WorkerThread::processTask", "[%s] exception.\n%s", name, text);
@@ -157,8 +159,14 @@ void WorkerThread::runIdleHandler(std::shared_ptr<Function> idle)
     }
 }
 
+const WorkerThread* WorkerThread::current()
+{
+    return currentWorker;
+}
+
 void WorkerThread::threadMain()
 {
+    currentWorker = this;
     Platform::Os::setCurrentThreadName(name_);
     System::Process::SetThreadPriority("WorkerThreadPriority");
     while (running_) {

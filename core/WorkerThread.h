@@ -90,6 +90,8 @@ public:
     // Owners bound the queue right after construction: semaphore().setMax(n).
     Sync::Semaphore& semaphore() { return semaphore_; }
     const char* name() const { return name_; }
+    // The worker whose thread calls, or null on any other thread.
+    static const WorkerThread* current();
     bool isRunning() const { return running_; }
     bool isBusy() const { return busy_; }
     size_t queuedCount() const;

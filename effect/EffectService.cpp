@@ -84,6 +84,7 @@ EffectService::EffectService(const System::IniFile* effectConfig) : effectConfig
         EffectItemFontSelect::useInstalledFonts();
         registerBuiltinEffects();
         registerScriptFiles();
+        registerFilterPlugin();
         clearAliases();
         registerAlias(L"object", AliasDefine::kindObjectAlias);
         registerAlias(L"effect", AliasDefine::kindEffectAlias);

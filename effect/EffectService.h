@@ -139,6 +139,10 @@ public:
                               bool legacy, const std::wstring* language);
     void registerScriptMovement(const std::wstring& path, const std::wstring* folder, bool builtin, bool legacy,
                                 const std::wstring* language);
+    // One effect per loaded filter plug-in (RegistryHooks' provider), after
+    // the scripts; its category the table's label or the kind's default
+    // unless the menu settings keep one.
+    void registerFilterPlugin();
     // Rows of {information (or name), kind label} of the user's scripts.
     std::vector<std::vector<std::wstring>> getScriptMenuList() const;
 

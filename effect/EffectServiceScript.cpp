@@ -190,4 +190,28 @@ std::vector<std::vector<std::wstring>> EffectService::getScriptMenuList() const
     return rows;
 }
 
+void EffectService::registerFilterPlugin()
+{
+    for (const FilterPluginEntry& entry : RegistryHooks::filterPluginEntries()) {
+        std::shared_ptr<EffectBase> effect;
+        try {
+            effect = entry.create ? entry.create() : nullptr;
+            if (!effect)
+                throw System::makeMessageException("Effect::EffectService::registerFilterPlugin", "not implement.");
+        } catch (const std::exception& e) {
+            showRegisterFailure(L"Failed to register effect. [%s]\n\n%s", L"Plugin::FilterPluginEffect", e.what());
+            continue;
+        }
+        const std::wstring name = effect->name ? effect->name : L"";
+        const bool stored = hasMenuSettings("Effect", name);
+        if (!insertEffect(effect, nextOrder_++)) continue;
+        if (stored) continue;
+        EffectDefine& define = *effects_.at(name);
+        if (!entry.label.empty())
+            define.label = entry.label;
+        else
+            define.label = effect->kind == EffectBase::kindInput ? L"カスタムオブジェクト" : L"加工";
+    }
+}
+
 }  // namespace Effect

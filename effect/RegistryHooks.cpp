@@ -30,7 +30,23 @@ ScriptTrustCheck& trustCheck()
     return c;
 }
 
+FilterPluginProvider& filterProvider()
+{
+    static FilterPluginProvider p;
+    return p;
+}
+
 }  // namespace
+
+void setFilterPluginProvider(FilterPluginProvider provider)
+{
+    filterProvider() = std::move(provider);
+}
+
+std::vector<FilterPluginEntry> filterPluginEntries()
+{
+    return filterProvider() ? filterProvider()() : std::vector<FilterPluginEntry>{};
+}
 
 void setScriptTrustCheck(ScriptTrustCheck check)
 {

@@ -62,6 +62,14 @@ struct InputProbes {
     std::function<std::vector<std::wstring>()> audioExtensions;
 };
 
+// One loaded filter plug-in as the plug-in host offers it to the registry:
+// a maker of its effect (the prototype) and the menu category its table
+// gives (empty: the registry's default for the effect's kind).
+struct FilterPluginEntry {
+    std::function<std::shared_ptr<EffectBase>()> create;
+    std::wstring label;
+};
+
 namespace RegistryHooks {
 
 // Whether a user script file may be used: the installer's trust list in add
@@ -70,6 +78,11 @@ namespace RegistryHooks {
 using ScriptTrustCheck = std::function<bool(const std::wstring& fileName, const std::wstring* folder)>;
 void setScriptTrustCheck(ScriptTrustCheck check);
 bool checkTrustScript(const std::wstring& path, const std::wstring* folder);
+
+// The filter plug-ins, in their load order; without a provider none.
+using FilterPluginProvider = std::function<std::vector<FilterPluginEntry>()>;
+void setFilterPluginProvider(FilterPluginProvider provider);
+std::vector<FilterPluginEntry> filterPluginEntries();
 
 void setMenuCommands(MenuCommands commands);
 const MenuCommands& menuCommands();

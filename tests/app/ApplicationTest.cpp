@@ -34,6 +34,8 @@
 #include "plugin/ModuleService.h"
 #include "plugin/ScratchBuffers.h"
 #include "plugin/ScriptModuleService.h"
+#include "plugin/common/CommonPluginService.h"
+#include "plugin/common/FilterPluginService.h"
 #include "plugin/output/OutputService.h"
 #include "render/CacheService.h"
 #include "render/RenderService.h"
@@ -50,14 +52,15 @@ using TestSupport::writeFile;
 namespace {
 
 const std::vector<std::string> creationOrder = {
-    "Setting::SettingService",     "MainThreadPriority",     "Log::LogService",
-    "Translate::TranslateService", "Plugin::ModuleService",  "Media::ImageService",
-    "Media::Direct2DService",      "Media::Direct3DService", "Media::XAudio2Service",
-    "Resource::ResourceService",   "Event::EventService",    "Window::ShortcutService",
-    "Window::WindowMouseService",  "Window::WindowService",  "Plugin::ScratchBuffers",
-    "Plugin::InputService",        "Plugin::OutputService",  "Plugin::ScriptService",
-    "Plugin::ScriptModuleService", "Cache::CacheService",    "Effect::EffectService",
-    "Undo::UndoService",           "Edit::EditService",      "Render::RenderService",
+    "Setting::SettingService",     "MainThreadPriority",          "Log::LogService",
+    "Translate::TranslateService", "Plugin::ModuleService",       "Media::ImageService",
+    "Media::Direct2DService",      "Media::Direct3DService",      "Media::XAudio2Service",
+    "Resource::ResourceService",   "Event::EventService",         "Window::ShortcutService",
+    "Window::WindowMouseService",  "Window::WindowService",       "Plugin::ScratchBuffers",
+    "Plugin::InputService",        "Plugin::OutputService",       "Plugin::ScriptService",
+    "Plugin::FilterPluginService", "Plugin::ScriptModuleService", "Plugin::CommonPluginService",
+    "Cache::CacheService",         "Effect::EffectService",       "Undo::UndoService",
+    "Edit::EditService",           "Render::RenderService",
 };
 
 template <class T>
@@ -85,7 +88,9 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Plugin::InputService", alive<Plugin::InputService>},
     {"Plugin::OutputService", alive<Plugin::OutputService>},
     {"Plugin::ScriptService", alive<Plugin::ScriptService>},
+    {"Plugin::FilterPluginService", alive<Plugin::FilterPluginService>},
     {"Plugin::ScriptModuleService", alive<Plugin::ScriptModuleService>},
+    {"Plugin::CommonPluginService", alive<Plugin::CommonPluginService>},
     {"Cache::CacheService", alive<Cache::CacheService>},
     {"Effect::EffectService", alive<Effect::EffectService>},
     {"Undo::UndoService", alive<Undo::UndoService>},

@@ -1,0 +1,409 @@
+#include "plugin/common/FilterPluginEffect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "core/Failure.h"
+#include "core/FileName.h"
+#include "core/StringConvert.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "effect/EffectItemCheck.h"
+#include "effect/EffectItemColor.h"
+#include "effect/EffectItemFile.h"
+#include "effect/EffectItemNumber.h"
+#include "media/AudioBuffer.h"
+#include "media/PixelFormat.h"
+#include "media/ResourceBuffer.h"
+#include "media/resource/FrameDraw.h"
+#include "media/resource/RenderBuffer.h"
+#include "media/resource/ResourceService.h"
+#include "platform/gpu/GpuLock.h"
+#include "plugin/GuardedCall.h"
+#include "plugin/common/FilterPluginService.h"
+#include "render/ObjectContext.h"
+
+namespace Plugin {
+
+namespace {
+
+constexpr const char* constructorPlace = "Plugin::FilterPluginEffect::FilterPluginEffect";
+constexpr const char* updatePlace = "Plugin::FilterPluginEffect::updateTableItems";
+
+FilterPluginEffect::ToolTipHook& toolTipHook()
+{
+    static FilterPluginEffect::ToolTipHook hook;
+    return hook;
+}
+
+std::wstring wide(const char16_t* text)
+{
+    return text ? System::String::fromUtf16(text) : std::wstring();
+}
+
+// A double-NUL-ended filter list with its inner NULs.
+std::wstring filterText(const char16_t* text)
+{
+    if (!text) return {};
+    size_t n = 0;
+    while (text[n] || text[n + 1]) ++n;
+    return System::String::fromUtf16(std::u16string_view(text, n + 1)) + L'\0';
+}
+
+bool typeIs(const char16_t* type, const char16_t* expected)
+{
+    return type && std::u16string_view(type) == std::u16string_view(expected);
+}
+
+// What a processing call exchanges with the plug-in. One per thread: the
+// video and the audio worker each have their own, as each kind has one
+// process-wide table.
+struct VideoExchange {
+    FILTER_SCENE_INFO scene{};
+    FILTER_OBJECT_INFO object{};
+    FILTER_PROC_VIDEO proc{};
+    std::unique_ptr<Media::ResourceBuffer> image;
+};
+
+struct AudioExchange {
+    FILTER_SCENE_INFO scene{};
+    FILTER_OBJECT_INFO object{};
+    FILTER_PROC_AUDIO proc{};
+    std::unique_ptr<Media::AudioBlockBuffer> block;
+    int32_t requested = 0;
+};
+
+thread_local VideoExchange video;
+thread_local AudioExchange audio;
+
+Media::PixelShader& builtinShader(int entry)
+{
+    return Resource::ResourceService::Get().shaders.pixelShaders[entry];
+}
+
+void getImageData(uint8_t* buffer)
+{
+    callbackBoundary([&] {
+        Media::ResourceBuffer* image = video.image.get();
+        if (!image || !buffer || image->width == 0 || image->height == 0) return;
+        Platform::Gpu::GpuLock lock;
+        Media::RenderBuffer& straight = Resource::ResourceService::Get().convertPool.target(
+            Media::PixelFormat::R8G8B8A8_UNORM, image->width, image->height);
+        if (!image->shaderResourceView) image->createShaderResourceView();
+        Media::FrameDraw::draw(builtinShader(Resource::ShaderList::unpremultiply), straight, image->shaderResourceView,
+                               nullptr);
+        straight.copyToRGBA(buffer);
+    });
+}
+
+void setImageData(const uint8_t* buffer, int width, int height)
+{
+    callbackBoundary([&] {
+        if (!buffer || width <= 0 || height <= 0) return;
+        const auto w = std::min(static_cast<uint32_t>(width), Media::ResourceBuffer::maxSide);
+        const auto h = std::min(static_cast<uint32_t>(height), Media::ResourceBuffer::maxSide);
+        Platform::Gpu::GpuLock lock;
+        if (!video.image || video.image->width != w || video.image->height != h) {
+            video.image = std::make_unique<Media::ResourceBuffer>(w, h);
+            video.object.width = static_cast<int32_t>(w);
+            video.object.height = static_cast<int32_t>(h);
+        }
+        // Rows of the width the plug-in gave: a clamped side keeps its pitch.
+        auto upload = Media::ResourceBuffer::create(0, 0, Media::PixelFormat::R8G8B8A8_UNORM);
+        if (w == static_cast<uint32_t>(width)) {
+            upload->copyFromRGBA(Media::PixelFormat::R8G8B8A8_UNORM, buffer, w, h);
+        } else {
+            std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
+            for (uint32_t y = 0; y < h; ++y)
+                std::memcpy(rows.data() + static_cast<size_t>(y) * w * 4,
+                            buffer + static_cast<size_t>(y) * static_cast<size_t>(width) * 4,
+                            static_cast<size_t>(w) * 4);
+            upload->copyFromRGBA(Media::PixelFormat::R8G8B8A8_UNORM, rows.data(), w, h);
+        }
+        builtinShader(Resource::ShaderList::premultiply).draw(*video.image, *upload, nullptr);
+    });
+}
+
+Media::AudioBlockBuffer& currentBlock()
+{
+    if (!audio.block) {
+        audio.block = std::make_unique<Media::AudioBlockBuffer>();
+        audio.block->allocate(std::max(audio.requested, 0), 2);
+        audio.block->clear();
+    }
+    return *audio.block;
+}
+
+float* channelOf(Media::AudioBlockBuffer& block, int channel)
+{
+    return block.getChannel(channel != 0 && block.channels > 1 ? 1 : 0);
+}
+
+void getSampleData(float* buffer, int channel)
+{
+    callbackBoundary([&] {
+        if (!buffer) return;
+        Media::AudioBlockBuffer& block = currentBlock();
+        if (block.samples > 0) std::memcpy(buffer, channelOf(block, channel), sizeof(float) * block.samples);
+    });
+}
+
+void setSampleData(const float* buffer, int channel)
+{
+    callbackBoundary([&] {
+        if (!buffer) return;
+        Media::AudioBlockBuffer& block = currentBlock();
+        if (block.samples > 0) std::memcpy(channelOf(block, channel), buffer, sizeof(float) * block.samples);
+    });
+}
+
+void fillScene(FILTER_SCENE_INFO& info, const Edit::Scene* scene)
+{
+    info = {};
+    if (!scene) return;
+    info = {scene->width, scene->height, scene->videoRate, scene->videoScale, scene->audioRate};
+}
+
+void fillObject(FILTER_OBJECT_INFO& info, const Render::ObjectContextBase& ctx)
+{
+    info = {};
+    const Edit::Object* object = ctx.object.get();
+    const Edit::Scene* scene = ctx.scene;
+    if (!object) return;
+    const double rate = scene && scene->videoRate > 0 ? scene->videoRate : 30;
+    const double scale = scene && scene->videoScale > 0 ? scene->videoScale : 1;
+    const int32_t offset = ctx.individualFrameOffset;
+    info.id = static_cast<int64_t>(object->serial);
+    info.frame = ctx.frame - object->start - offset;
+    info.frame_num = object->end - object->start - offset + 1;
+    info.time = (ctx.time - object->start - offset) * scale / rate;
+    info.time_total = info.frame_num * scale / rate;
+}
+
+int64_t roundAway(double x)
+{
+    return static_cast<int64_t>(std::llround(x));
+}
+
+void fillAudioObject(FILTER_OBJECT_INFO& info, const Render::AudioObjectContext& ctx)
+{
+    fillObject(info, ctx);
+    const Edit::Object* object = ctx.object.get();
+    const Edit::Scene* scene = ctx.scene;
+    if (!object || !scene || scene->videoRate <= 0 || scene->videoScale <= 0) return;
+    const double samplesPerFrame = static_cast<double>(scene->audioRate) * scene->videoScale / scene->videoRate;
+    info.sample_index = ctx.range.offsetInObject;
+    info.sample_num_total =
+        roundAway(samplesPerFrame * (int64_t{object->end} + 1)) - roundAway(samplesPerFrame * object->start);
+}
+
+}  // namespace
+
+void FilterPluginEffect::setToolTipHook(ToolTipHook hook)
+{
+    toolTipHook() = std::move(hook);
+}
+
+FilterPluginEffect::FilterPluginEffect(FilterPlugin& plugin)
+    : EffectBase(plugin.name.c_str(), plugin.kind, plugin.media), plugin_(&plugin)
+{
+    for (void* record : records()) {
+        const auto* header = static_cast<const FILTER_ITEM_CHECK*>(record);
+        const std::wstring name = wide(header->name);
+        if (typeIs(header->type, u"track")) {
+            const auto* r = static_cast<const FILTER_ITEM_TRACK*>(record);
+            ownedItems_.push_back(
+                std::make_unique<Effect::EffectItemNumber>(*this, name, r->value, r->s, r->e, r->step));
+        } else if (typeIs(header->type, u"check")) {
+            const auto* r = static_cast<const FILTER_ITEM_CHECK*>(record);
+            ownedItems_.push_back(std::make_unique<Effect::EffectItemCheck>(*this, name, r->value));
+        } else if (typeIs(header->type, u"color")) {
+            const auto* r = static_cast<const FILTER_ITEM_COLOR*>(record);
+            const auto v = static_cast<uint32_t>(r->value);
+            ownedItems_.push_back(std::make_unique<Effect::EffectItemColor>(
+                *this, name, static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)));
+        } else if (typeIs(header->type, u"select")) {
+            const auto* r = static_cast<const FILTER_ITEM_SELECT*>(record);
+            auto& list = choiceLists_[name];
+            if (!list) {
+                list = std::make_shared<Effect::EffectItemSelect::SharedList>();
+                for (const FILTER_ITEM_SELECT_ITEM* e = r->list; e && e->name; ++e)
+                    list->addText(e->value, wide(e->name));
+                list->updateIndex();
+            }
+            ownedItems_.push_back(std::make_unique<Effect::EffectItemSelect>(*this, name, r->value, list));
+        } else if (typeIs(header->type, u"file")) {
+            const auto* r = static_cast<const FILTER_ITEM_FILE*>(record);
+            const auto filter = fileFilters_.try_emplace(name, filterText(r->filter)).first;
+            ownedItems_.push_back(std::make_unique<Effect::EffectItemFile>(
+                *this, name, System::FileName::expanded(wide(r->value)), &filter->second));
+        } else {
+            throw System::makeMessageException(constructorPlace, "invalid item type");
+        }
+    }
+    fileTexts_.resize(items.size());
+}
+
+FilterPluginEffect::~FilterPluginEffect() = default;
+
+std::vector<void*> FilterPluginEffect::records() const
+{
+    std::vector<void*> list;
+    // No array means no items.
+    for (void** r = plugin_->table.items; r && *r; ++r) list.push_back(*r);
+    return list;
+}
+
+void FilterPluginEffect::updateTableItems(const Render::ObjectContextBase& ctx)
+{
+    void** record = plugin_->table.items;
+    if (!record) return;
+    const Effect::ValueContext values = ctx.valueContext();
+    for (size_t i = 0; i < items.size() && record[i]; ++i) {
+        Effect::EffectItem* item = items[i];
+        void* r = record[i];
+        const auto to = [&]<class T>(T*) -> T& {
+            auto* typed = dynamic_cast<T*>(item);
+            if (!typed) throw System::makeMessageException("Effect::EffectItem::to", "invalid effect item type.");
+            return *typed;
+        };
+        switch (item->type) {
+            case Effect::EffectItem::typeNumber:
+                static_cast<FILTER_ITEM_TRACK*>(r)->value =
+                    static_cast<float>(to(static_cast<Effect::EffectItemNumber*>(nullptr)).getValue(values));
+                break;
+            case Effect::EffectItem::typeCheck:
+                static_cast<FILTER_ITEM_CHECK*>(r)->value = to(static_cast<Effect::EffectItemCheck*>(nullptr)).value;
+                break;
+            case Effect::EffectItem::typeColor: {
+                const auto& c = to(static_cast<Effect::EffectItemColor*>(nullptr));
+                static_cast<FILTER_ITEM_COLOR*>(r)->value = c.red << 16 | c.green << 8 | c.blue;
+                break;
+            }
+            case Effect::EffectItem::typeSelect:
+                static_cast<FILTER_ITEM_SELECT*>(r)->value = to(static_cast<Effect::EffectItemSelect*>(nullptr)).value;
+                break;
+            case Effect::EffectItem::typeFile: {
+                std::u16string& text = fileTexts_[i];
+                text = System::String::toUtf16(to(static_cast<Effect::EffectItemFile*>(nullptr)).path);
+                static_cast<FILTER_ITEM_FILE*>(r)->value = text.c_str();
+                break;
+            }
+            default:
+                throw System::makeMessageException(updatePlace, "invalid item type");
+        }
+    }
+}
+
+std::unique_ptr<Media::ResourceBuffer> FilterPluginEffect::inputVideo(Render::ObjectContext& ctx)
+{
+    return filterVideo(ctx, nullptr);
+}
+
+std::unique_ptr<Media::ResourceBuffer> FilterPluginEffect::filterVideo(Render::ObjectContext& ctx,
+                                                                       std::unique_ptr<Media::ResourceBuffer> input)
+{
+    const FILTER_PLUGIN_TABLE& table = plugin_->table;
+    const bool source = kind == kindInput;
+    struct Drop {
+        ~Drop() { video.image.reset(); }
+    } drop;
+    std::lock_guard lock(plugin_->callLock);
+    updateTableItems(ctx);
+    fillScene(video.scene, ctx.scene);
+    fillObject(video.object, ctx);
+    if (!source && input) {
+        video.object.width = static_cast<int32_t>(input->width);
+        video.object.height = static_cast<int32_t>(input->height);
+    }
+    video.image = source ? nullptr : std::move(input);
+    video.proc = {&video.scene, &video.object, getImageData, setImageData};
+    if (!table.func_proc_video) return nullptr;
+    const char* place = source ? "Plugin::FilterPluginEffect::inputVideo" : "Plugin::FilterPluginEffect::filterVideo";
+    // One GPU lock for the call: the read-back and the upload it makes are
+    // not handed over (and flushed) between them.
+    Platform::Gpu::GpuLock gpu;
+    const bool done = guardedCall([&] { return (table.func_proc_video(&video.proc) & 1) != 0; },
+                                  "table.func_proc_video", place, plugin_->information);
+    if (!done) return nullptr;
+    return std::move(video.image);
+}
+
+std::unique_ptr<Media::AudioBlockBuffer> FilterPluginEffect::inputAudio(Render::AudioObjectContext& ctx)
+{
+    return filterAudio(ctx, nullptr);
+}
+
+std::unique_ptr<Media::AudioBlockBuffer> FilterPluginEffect::filterAudio(Render::AudioObjectContext& ctx,
+                                                                         std::unique_ptr<Media::AudioBlockBuffer> input)
+{
+    const FILTER_PLUGIN_TABLE& table = plugin_->table;
+    const bool source = kind == kindInput;
+    struct Drop {
+        ~Drop() { audio.block.reset(); }
+    } drop;
+    std::lock_guard lock(plugin_->callLock);
+    audio.requested = ctx.range.sampleCount;
+    updateTableItems(ctx);
+    fillScene(audio.scene, ctx.scene);
+    fillAudioObject(audio.object, ctx);
+    if (!source && input) {
+        audio.object.sample_num = input->samples;
+        audio.object.channel_num = input->channels;
+    } else {
+        audio.object.sample_num = ctx.range.sampleCount;
+        audio.object.channel_num = 2;
+    }
+    audio.block = source ? nullptr : std::move(input);
+    audio.proc = {&audio.scene, &audio.object, getSampleData, setSampleData};
+    if (!table.func_proc_audio) return nullptr;
+    const char* place = source ? "Plugin::FilterPluginEffect::inputAudio" : "Plugin::FilterPluginEffect::filterAudio";
+    const bool done = guardedCall([&] { return (table.func_proc_audio(&audio.proc) & 1) != 0; },
+                                  "table.func_proc_audio", place, plugin_->information);
+    if (!done) return nullptr;
+    return std::move(audio.block);
+}
+
+int32_t FilterPluginEffect::hasAudio(int32_t selector)
+{
+    if (selector == 0) return media == (mediaVideo | mediaAudio) ? 1 : 0;
+    return EffectBase::hasAudio(selector);
+}
+
+Effect::EffectItem* FilterPluginEffect::firstFileItem() const
+{
+    for (Effect::EffectItem* item : items)
+        if (item->type == Effect::EffectItem::typeFile) return item;
+    return nullptr;
+}
+
+bool FilterPluginEffect::command(NotifyParam& param)
+{
+    Effect::EffectItem* file = firstFileItem();
+    if (!file) return false;
+    switch (param.code) {
+        case 2:
+            file->setFilePath(System::FileName::expanded(param.path));
+            return true;
+        case 100:
+            if (toolTipHook() && file->getFilePath()) toolTipHook()(*file->getFilePath());
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool FilterPluginEffect::isDropFileSupported(const std::wstring& path)
+{
+    const auto* file = dynamic_cast<const Effect::EffectItemFile*>(firstFileItem());
+    return file && file->filter && System::FileName::findFilterIndex(*file->filter, path) != 0;
+}
+
+std::shared_ptr<Effect::EffectBase> FilterPluginEffect::create()
+{
+    return std::make_shared<FilterPluginEffect>(*plugin_);
+}
+
+}  // namespace Plugin
