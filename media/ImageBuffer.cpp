@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/Failure.h"
+#include "core/FixedBlockPool.h"
 #include "core/Log.h"
 #include "media/PixelConvert.h"
 
@@ -54,7 +55,8 @@ uint64_t rowBytes(int32_t format, uint32_t width, uint32_t bytesPerPixel)
 
 std::shared_ptr<ImageBuffer> ImageBuffer::create(int32_t format, uint32_t width, uint32_t height)
 {
-    auto image = std::make_shared<ImageBuffer>(format);
+    // Decoded frames come and go with the caches: their records from a pool.
+    auto image = std::allocate_shared<ImageBuffer>(System::PoolAllocator<ImageBuffer>{}, format);
     image->allocate(width, height, 0);
     return image;
 }
