@@ -7,6 +7,7 @@
 #include "objects/ModelSource.h"
 #include "objects/MovieSources.h"
 #include "objects/Outputs.h"
+#include "objects/SceneChange.h"
 #include "objects/SceneSource.h"
 #include "objects/Sources.h"
 #include "objects/TextSource.h"
@@ -53,6 +54,7 @@ Effect::BuiltinConstructorTable constructors()
         {Effect::ItemOnly::GroupControl::typeName, make<Effect::GroupControlEffect>},
         {Effect::ItemOnly::GroupAudioControl::typeName, make<Effect::GroupAudioControlEffect>},
         {Effect::ItemOnly::TimeControl::typeName, make<Effect::TimeControlEffect>},
+        {Effect::ItemOnly::SceneChange::typeName, make<Effect::SceneChangeEffect>},
     };
 }
 

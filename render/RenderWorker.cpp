@@ -225,6 +225,8 @@ void RenderVideoWorker::postControlTask(ObjectContext& context, const ObjectRef&
     object->effects.front()->preLoadVideo(context);
     auto& slot = contexts.acquire();
     slot.context = context;
+    // What the control's pre-load left (a before-frame) belongs to its task alone.
+    context.preInput.reset();
     objectThread.post([&slot] { slot.run(&ObjectContext::renderControl); });
 }
 
