@@ -7,6 +7,7 @@
 #include "objects/ModelSource.h"
 #include "objects/MovieSources.h"
 #include "objects/Outputs.h"
+#include "objects/PartFilter.h"
 #include "objects/SceneChange.h"
 #include "objects/SceneSource.h"
 #include "objects/Sources.h"
@@ -55,6 +56,7 @@ Effect::BuiltinConstructorTable constructors()
         {Effect::ItemOnly::GroupAudioControl::typeName, make<Effect::GroupAudioControlEffect>},
         {Effect::ItemOnly::TimeControl::typeName, make<Effect::TimeControlEffect>},
         {Effect::ItemOnly::SceneChange::typeName, make<Effect::SceneChangeEffect>},
+        {Effect::ItemOnly::PartEffect::typeName, make<Effect::PartFilterEffect>},
     };
 }
 
