@@ -64,6 +64,7 @@ public:
     void preLoadVideo(Render::ObjectContext& ctx) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
+    const std::shared_ptr<CommonResource>& getCommonResource() const { return common_; }
 
 private:
     EffectItemNumber &size_, &blur_;

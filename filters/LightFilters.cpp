@@ -140,15 +140,26 @@ std::unique_ptr<ResourceBuffer> BloomFilter::filterVideo(Render::ObjectContext& 
     GpuLock lock;
     auto light = lightOf(*image, floatOf(threshold_, values) * 0.01f, f);
     if (!colour_.unset) tintWith(*light, Filters::getColorF(colour_, ctx));
-    auto canvas = fixed ? image->clone() : image->copyToCanvas(image->width + 2 * d, image->height + 2 * d, d, d);
-    image.reset();
     // Each layer's radius is (s + 50) % of the one before.
-    int32_t r = d;
+    int32_t radii[4] = {d, 0, 0, 0};
+    for (int i = 1; i < 4; ++i) radii[i] = (s + 50) * radii[i - 1] / 100;
+    std::unique_ptr<ResourceBuffer> canvas;
+    if (fixed) {
+        canvas = image->clone();
+    } else {
+        // A layer grown by its radius and centred on the canvas holds what
+        // a blur of the same radius keeping the size gives on the light
+        // padded by the largest radius: so every pass of every layer is of
+        // one size, which the texture pool keeps from frame to frame.
+        const int32_t pad = *std::max_element(radii, radii + 4);
+        canvas = image->copyToCanvas(image->width + 2 * d, image->height + 2 * d, d, d);
+        light = light->copyToCanvas(image->width + 2 * pad, image->height + 2 * pad, pad, pad);
+    }
+    image.reset();
     for (int layer = 0; layer < 4; ++layer) {
-        auto blurred = bokashi.blur(layer < 3 ? light->clone() : std::move(light), r, 0.0f,
-                                    fixed ? BokashiFilter::modeKeep : BokashiFilter::modeGrow);
+        auto blurred =
+            bokashi.blur(layer < 3 ? light->clone() : std::move(light), radii[layer], 0.0f, BokashiFilter::modeKeep);
         drawCentred(*canvas, *blurred, addOver);
-        r = (s + 50) * r / 100;
     }
     return canvas;
 }

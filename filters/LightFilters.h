@@ -121,6 +121,7 @@ public:
     void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
+    const std::shared_ptr<CommonResource>& getCommonResource() const { return common_; }
 
 private:
     void drawStreak(Media::ResourceBuffer& canvas, Media::ResourceBuffer& light, float length, float stepRatio,
