@@ -26,4 +26,12 @@ void button(int b, bool press)
     XFlush(display());
 }
 
+void key(unsigned long keysym, bool press)
+{
+    const KeyCode code = XKeysymToKeycode(display(), static_cast<KeySym>(keysym));
+    if (code == 0) return;
+    XTestFakeKeyEvent(display(), code, press ? True : False, 0);
+    XFlush(display());
+}
+
 }  // namespace FakeInput

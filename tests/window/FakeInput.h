@@ -5,5 +5,7 @@ namespace FakeInput {
 
 void motion(int screenX, int screenY);
 void button(int button, bool press);
+// A key by its X keysym, pressed or released.
+void key(unsigned long keysym, bool press);
 
 }  // namespace FakeInput
