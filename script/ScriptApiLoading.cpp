@@ -327,9 +327,11 @@ void loadImage(ScriptPluginInstance& run, const LoadRequest& r)
 {
     const std::wstring path = resolveScriptPath(r.text);
     Cache::CacheService* caches = Cache::CacheService::find();
-    std::unique_ptr<Media::ResourceBuffer> image = caches ? caches->vram.getImageResource(path) : nullptr;
+    // The old image goes first (whatever the load gives): its texture is
+    // then the one the pool hands the copy.
     GpuLock lock;
-    run.objectImage = std::move(image);
+    run.objectImage.reset();
+    run.objectImage = caches ? caches->vram.getImageResource(path) : nullptr;
 }
 
 void loadPlane(ScriptPluginInstance& run, const LoadRequest& r)
@@ -469,6 +471,8 @@ int load(lua_State* L)
         v.cx = v.cy = v.cz = 0;
         v.alpha = 1;
         const bool fileType = request.type == LoadType::movie || request.type == LoadType::image;
+        // One hold for the whole load; the caches suspend it while they wait.
+        GpuLock lock;
         if (!(fileType && request.text.empty())) {
             switch (request.type) {
                 case LoadType::movie:
