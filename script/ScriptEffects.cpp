@@ -120,13 +120,11 @@ CameraScript::CameraScript(const std::wstring& name)
     target = cameraScriptClass.target;
 }
 
-std::unique_ptr<Media::ResourceBuffer> CameraScript::filterVideo(Render::ObjectContext& ctx,
-                                                                 std::unique_ptr<Media::ResourceBuffer> input)
+void CameraScript::preLoadVideo(Render::ObjectContext& ctx)
 {
     // The camera's script acts on the camera, not on an image of its own.
     std::unique_ptr<Media::ResourceBuffer> none;
     runFilter(*this, ctx, none, "Effect::CameraScript::preInputVideo");
-    return input;
 }
 
 bool CameraScript::anchorEvent(Anchor::AnchorEvent& event)

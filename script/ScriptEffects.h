@@ -39,14 +39,14 @@ public:
     std::shared_ptr<EffectBase> create() override;
 };
 
+// Run by its camera's opening call, before the camera makes its matrices.
 class CameraScript : public ScriptEffect {
 public:
     explicit CameraScript(const std::wstring& name);
     bool command(NotifyParam& param) override;
     bool anchorEvent(Anchor::AnchorEvent& event) override;
     bool isDropFileSupported(const std::wstring& path) override;
-    std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
-                                                       std::unique_ptr<Media::ResourceBuffer> input) override;
+    void preLoadVideo(Render::ObjectContext& ctx) override;
     std::shared_ptr<EffectBase> create() override;
 };
 

@@ -76,7 +76,7 @@ TEST(ScriptEffects, TheChosenEngineRunsEachCall)
     EXPECT_EQ(asked, L"lua");
     filter->filterVideo(ctx, nullptr);
     EXPECT_EQ(engine->filters, 1);
-    make(cameraScriptClass.className, "")->filterVideo(ctx, nullptr);
+    make(cameraScriptClass.className, "")->preLoadVideo(ctx);
     EXPECT_EQ(asked, L"luaJIT");
     make(scriptInputClass.className, "")->inputVideo(ctx);
     EXPECT_EQ(engine->inputs, 1);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "effect/ScriptEffect.h"
+#include "objects/Camera.h"
 #include "script/LuaHost.h"
 #include "script/ScriptEffects.h"
 #include "tests/render/RenderFixture.h"
@@ -92,6 +93,25 @@ TEST_P(ScriptWalkTest, TheScenesSoundIsWaitedFor)
     customObject(2, "out = join(obj.getaudio(nil, 'audiobuffer', 'pcm', 100))");
     renderFrame(2);
     EXPECT_EQ(out(), "");
+}
+
+TEST_P(ScriptWalkTest, ACameraScriptMovesItsCameraBeforeTheMatrices)
+{
+    auto camera = std::make_shared<Effect::CameraControlEffect>();
+    place(0, 0, 9, {camera});
+    place(1, 0, 9,
+          {script(Effect::cameraScriptClass.className,
+                  "local c = obj.getoption('camera_param') obj.setoption('camera_param', {x = 100, y = c.y, z = c.z, "
+                  "d = 2048, tx = 100, ty = 0, tz = 0, uy = -1}) out = join(obj.getoption('camera_mode'), c.d)")});
+    sprite(2, 0, 9, red, 2, 2);
+    renderFrame(2);
+    EXPECT_EQ(out(), "true,1024");
+    // What the camera looks through is what the script set.
+    EXPECT_EQ(camera->effectCamera.values[0], 100.0f);
+    EXPECT_EQ(camera->eye[0], 100.0f);
+    EXPECT_EQ(camera->eye[2], -1024.0f);
+    EXPECT_EQ(camera->focal, 2048.0f);
+    EXPECT_EQ(camera->look[0], 0.0f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptWalkTest, ::testing::Values("lua", "luaJIT"));
