@@ -251,6 +251,36 @@ TEST_P(ScriptDrawTest, OptionsReadTheRunAndTheCamera)
         if (i != 3 && i != 7 && i != 11) EXPECT_EQ(camera->effectCamera.values[i], expected.values[i]) << i;
 }
 
+TEST_P(ScriptDrawTest, AScriptedSceneChangeDrawsThroughItsOwnDrawing)
+{
+    auto change = Effect::ScriptEffect::construct(Effect::sceneChangeScriptClass.className, L"Change");
+    change->setScript({L"Change", header() + "obj.draw(0, 0, 0, 1, 0.5) obj.setoption('dst', 'tmp', 16, 8) "
+                                             "obj.draw(4, 0, 0, 0.5)\n"},
+                      L"", L"", nullptr, nullptr);
+    auto changeObject = std::make_shared<Edit::Object>(0, 0, 9);
+    changeObject->effects = {change};
+    context.setObject(changeObject);
+    context.targets.reset();
+    // The frame before the change: its run's object image.
+    auto before = std::make_shared<Script::BeforeFrame>();
+    before->frame = solid(frameWidth, frameHeight, red);
+    context.preInput = before;
+    {
+        Platform::Gpu::GpuLock lock;
+        const float clear[4] = {0, 0, 0, 0};
+        direct3D->context->clearRenderTargetView(frame->renderTargetView, clear);
+    }
+    context.resetView(frame.get());
+    TestSupport::LogCapture log;
+    change->controlVideo(context);
+    EXPECT_EQ(log.count("WARN") + log.count("SCRIPT"), 0u);
+    expectRectangle(framePixels(), 0, 0, frameWidth, frameHeight, scaled(red, 0.5f), false, "frame");
+    // Into the temporary buffer at half size, 4 pixels right of its centre.
+    expectRectangle(download(*cache->find("tempbuffer")), 8, 2, 16, 6, red, true, "tempbuffer");
+    Platform::Gpu::GpuLock lock;
+    context.preInput.reset();
+}
+
 TEST_P(ScriptDrawTest, DrawingNeedsAnEffectRun)
 {
     auto& lua = static_cast<Plugin::LuaBase&>(*engine);
