@@ -268,6 +268,32 @@ const WindowClientFactory& windowClientFactory()
     return factorySlot();
 }
 
+std::string encodeHexBlock(const void* data, int size)
+{
+    static constexpr char digits[] = "0123456789abcdef";
+    if (size <= 0 || !data) return {};
+    std::string text(static_cast<size_t>(size) * 2, '0');
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    for (size_t i = 0; i < static_cast<size_t>(size); ++i) {
+        text[2 * i] = digits[bytes[i] >> 4];
+        text[2 * i + 1] = digits[bytes[i] & 15];
+    }
+    return text;
+}
+
+bool decodeHexBlock(std::string_view text, void* data, int size)
+{
+    if (size < 0 || text.size() != static_cast<size_t>(size) * 2) return false;
+    auto* bytes = static_cast<uint8_t*>(data);
+    for (size_t i = 0; i < static_cast<size_t>(size); ++i) {
+        const int high = hexDigit(text[2 * i]);
+        if (high < 0) return false;
+        const int low = hexDigit(text[2 * i + 1]);
+        bytes[i] = static_cast<uint8_t>(low < 0 ? high : high * 16 + low);
+    }
+    return true;
+}
+
 std::wstring pluginBaseName(const std::wstring& path)
 {
     const std::wstring expanded = System::FileName::expanded(path);
@@ -327,18 +353,7 @@ bool CommonPlugin::getParamBinary(const char* key, void* data, int size)
     return callbackBoundary(
         [&] {
             const char* text = getParamString(key);
-            if (!text || size < 0 || !data) return false;
-            const std::string_view hex(text);
-            if (hex.size() != static_cast<size_t>(size) * 2) return false;
-            auto* bytes = static_cast<uint8_t*>(data);
-            for (int i = 0; i < size; ++i) {
-                const int high = hexDigit(hex[2 * i]);
-                if (high < 0) return false;
-                const int low = hexDigit(hex[2 * i + 1]);
-                // A pair whose second character is no digit is its first digit alone.
-                bytes[i] = static_cast<uint8_t>(low < 0 ? high : high * 16 + low);
-            }
-            return true;
+            return text && data && decodeHexBlock(text, data, size);
         },
         false);
 }
@@ -346,18 +361,9 @@ bool CommonPlugin::getParamBinary(const char* key, void* data, int size)
 void CommonPlugin::setParamBinary(const char* key, const void* data, int size)
 {
     callbackBoundary([&] {
-        if (size > 4096)
+        if (size > 4096 || size < 0 || (size > 0 && !data))
             throw System::makeMessageException("Plugin::CommonPlugin::setParamBinary", "invalid binary size");
-        if (size < 0 || (size > 0 && !data))
-            throw System::makeMessageException("Plugin::CommonPlugin::setParamBinary", "invalid binary size");
-        static constexpr char digits[] = "0123456789abcdef";
-        std::string text(static_cast<size_t>(size) * 2, '0');
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        for (int i = 0; i < size; ++i) {
-            text[2 * i] = digits[bytes[i] >> 4];
-            text[2 * i + 1] = digits[bytes[i] & 15];
-        }
-        setParamString(key, text.c_str());
+        setParamString(key, encodeHexBlock(data, size).c_str());
     });
 }
 

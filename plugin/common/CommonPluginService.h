@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/EventService.h"
@@ -46,6 +47,14 @@ public:
     std::wstring information;
     std::unique_ptr<PluginLibrary> library;
 };
+
+// The binary values plug-ins keep in the project file: two lower-case
+// hexadecimal digits a byte. Decoding takes either case; a pair whose second
+// character is no digit is its first digit alone. False, with the bytes
+// decoded so far kept, at a pair that begins with no digit, or when the text
+// is not two characters a byte.
+std::string encodeHexBlock(const void* data, int size);
+bool decodeHexBlock(std::string_view text, void* data, int size);
 
 // The base name a plug-in file is keyed by: the text after the last folder
 // separator up to the last dot after it (the whole name without a dot).

@@ -102,3 +102,38 @@ TEST_F(CommonFixture, ReleasingTheServiceTakesTheHandlersAway)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommonFixture, AModuleFileKeepsItsKeyAheadOfACommonPluginsTable)
+{
+    // Module files load before the common plug-ins register.
+    System::releaseInstance<Plugin::ScriptModuleService>();
+    const std::string scripts = System::FileName::toNative(System::FileName::expanded(L"%Script%"));
+    std::filesystem::create_directories(scripts);
+    std::filesystem::copy_file(CommonTest::fixtureDir + "/SampleScriptModule.mod2", scripts + "/Sample.mod2",
+                               std::filesystem::copy_options::overwrite_existing);
+    auto& modules = System::acquireInstance<Plugin::ScriptModuleService>();
+    install("SampleCommonPlugin.tvx2", "Sample.tvx2");
+    start();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0], L"Failed to register script module. [Sample]\n\nDuplicate effects with the same key exist.");
+    const Plugin::ScriptModule* kept = modules.find(L"Sample");
+    ASSERT_NE(kept, nullptr);
+    EXPECT_NE(kept->library, nullptr);
+    EXPECT_EQ(kept->functions.size(), 9u);
+
+    // A table with only its closing entry is a module without functions.
+    SCRIPT_MODULE_FUNCTION none[] = {{nullptr, nullptr}};
+    SCRIPT_MODULE_TABLE empty{u"nothing", none};
+    modules.registerPlugin(&empty, L"/plugins/Empty.tvx2");
+    ASSERT_NE(modules.find(L"Empty"), nullptr);
+    EXPECT_TRUE(modules.find(L"Empty")->functions.empty());
+    EXPECT_EQ(modules.find(L"Empty")->information, L"nothing");
+    common.reset();
+    System::releaseInstance<Plugin::ScriptModuleService>();
+    std::filesystem::remove_all(scripts);
+    System::acquireInstance<Plugin::ScriptModuleService>();
+}
+
+}  // namespace

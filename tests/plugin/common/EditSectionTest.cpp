@@ -132,6 +132,19 @@ TEST_F(EditSectionTest, OneCallbackIsOneUndoStepBackToTheStateBefore)
     EXPECT_EQ(second->layer, 3);
 }
 
+TEST_F(EditSectionTest, AnObjectsAliasMakesTheSameObjectElsewhere)
+{
+    run([&](EDIT_SECTION* edit) {
+        ASSERT_TRUE(edit->set_object_item_value(first.get(), u"図形", u"サイズ", "321"));
+        const std::string text = edit->get_object_alias(first.get());
+        OBJECT_HANDLE copy = edit->create_object_from_alias(text.c_str(), 4, 50, 0);
+        ASSERT_NE(copy, nullptr);
+        // The alias's own frames keep the length.
+        EXPECT_EQ(edit->get_object_layer_frame(copy).end, 59);
+        EXPECT_STREQ(edit->get_object_item_value(copy, u"図形", u"サイズ"), "321");
+    });
+}
+
 TEST_F(EditSectionTest, HandlesOfNoObjectOfTheSceneAreRefused)
 {
     OBJECT_HANDLE removed = nullptr;
