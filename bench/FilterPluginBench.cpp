@@ -1,6 +1,7 @@
 // A filter plug-in call that reads and writes a 1920 x 1080 picture, against
 // the same GPU work issued directly: the unpremultiplying pass, the
-// read-back, the upload and the premultiplying pass (target 1.3x).
+// read-back, the upload into a kept texture and the premultiplying pass
+// (target 1.3x).
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
@@ -77,7 +78,7 @@ void filterCall(benchmark::State& state)
         filters.registerPlugin(&table);
         auto effect = std::make_shared<Plugin::FilterPluginEffect>(*filters.plugins[0]);
         Render::ObjectContext ctx;
-        std::unique_ptr<Media::ResourceBuffer> image;
+        std::unique_ptr<Media::ResourceBuffer> image, staging;
         {
             GpuLock lock;
             image = std::make_unique<Media::ResourceBuffer>(width, height);
@@ -103,9 +104,10 @@ void filterCall(benchmark::State& state)
                 if (!image->shaderResourceView) image->createShaderResourceView();
                 Media::FrameDraw::draw(unpremultiply, straight, image->shaderResourceView, nullptr);
                 straight.copyToRGBA(rows.data());
-                auto upload = Media::ResourceBuffer::create(0, 0, Media::PixelFormat::R8G8B8A8_UNORM);
-                upload->copyFromRGBA(Media::PixelFormat::R8G8B8A8_UNORM, rows.data(), width, height);
-                premultiply.draw(*image, *upload, nullptr);
+                if (!staging)
+                    staging = Media::ResourceBuffer::create(width, height, Media::PixelFormat::R8G8B8A8_UNORM);
+                staging->Direct3D.context->updateSubresource(staging->texture, nullptr, rows.data(), width * 4);
+                premultiply.draw(*image, *staging, nullptr);
             }
             finish();
             directMs += msSince(t);
@@ -128,6 +130,7 @@ void filterCall(benchmark::State& state)
         state.counters["target"] = 1.3;
         GpuLock lock;
         image.reset();
+        staging.reset();
         effect.reset();
     }
     resources.reset();

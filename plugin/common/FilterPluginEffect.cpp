@@ -65,6 +65,7 @@ struct VideoExchange {
     FILTER_OBJECT_INFO object{};
     FILTER_PROC_VIDEO proc{};
     std::unique_ptr<Media::ResourceBuffer> image;
+    FilterPlugin* plugin = nullptr;
 };
 
 struct AudioExchange {
@@ -110,19 +111,13 @@ void setImageData(const uint8_t* buffer, int width, int height)
             video.object.width = static_cast<int32_t>(w);
             video.object.height = static_cast<int32_t>(h);
         }
+        auto& staging = video.plugin->staging;
+        if (!staging || staging->width != w || staging->height != h)
+            staging = Media::ResourceBuffer::create(w, h, Media::PixelFormat::R8G8B8A8_UNORM);
         // Rows of the width the plug-in gave: a clamped side keeps its pitch.
-        auto upload = Media::ResourceBuffer::create(0, 0, Media::PixelFormat::R8G8B8A8_UNORM);
-        if (w == static_cast<uint32_t>(width)) {
-            upload->copyFromRGBA(Media::PixelFormat::R8G8B8A8_UNORM, buffer, w, h);
-        } else {
-            std::vector<uint8_t> rows(static_cast<size_t>(w) * h * 4);
-            for (uint32_t y = 0; y < h; ++y)
-                std::memcpy(rows.data() + static_cast<size_t>(y) * w * 4,
-                            buffer + static_cast<size_t>(y) * static_cast<size_t>(width) * 4,
-                            static_cast<size_t>(w) * 4);
-            upload->copyFromRGBA(Media::PixelFormat::R8G8B8A8_UNORM, rows.data(), w, h);
-        }
-        builtinShader(Resource::ShaderList::premultiply).draw(*video.image, *upload, nullptr);
+        staging->Direct3D.context->updateSubresource(staging->texture, nullptr, buffer,
+                                                     static_cast<uint32_t>(width) * 4);
+        builtinShader(Resource::ShaderList::premultiply).draw(*video.image, *staging, nullptr);
     });
 }
 
@@ -319,6 +314,7 @@ std::unique_ptr<Media::ResourceBuffer> FilterPluginEffect::filterVideo(Render::O
         video.object.height = static_cast<int32_t>(input->height);
     }
     video.image = source ? nullptr : std::move(input);
+    video.plugin = plugin_;
     video.proc = {&video.scene, &video.object, getImageData, setImageData};
     if (!table.func_proc_video) return nullptr;
     const char* place = source ? "Plugin::FilterPluginEffect::inputVideo" : "Plugin::FilterPluginEffect::filterVideo";

@@ -10,6 +10,8 @@
 #include "core/Singleton.h"
 #include "core/StringConvert.h"
 #include "effect/RegistryHooks.h"
+#include "media/ResourceBuffer.h"
+#include "platform/gpu/GpuLock.h"
 #include "plugin/GuardedCall.h"
 #include "plugin/ModuleService.h"
 #include "plugin/common/FilterPluginEffect.h"
@@ -43,7 +45,12 @@ FilterPlugin::FilterPlugin(const FILTER_PLUGIN_TABLE* table)
     initializeFilterPlugin(table);
 }
 
-FilterPlugin::~FilterPlugin() = default;
+FilterPlugin::~FilterPlugin()
+{
+    if (!staging) return;
+    Platform::Gpu::GpuLock lock;
+    staging.reset();
+}
 
 void FilterPlugin::initializeFilterPlugin(const FILTER_PLUGIN_TABLE* source)
 {

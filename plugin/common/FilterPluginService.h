@@ -11,6 +11,10 @@
 #include "plugin/PluginLibrary.h"
 #include "plugin/sdk/FilterPluginTable.h"
 
+namespace Media {
+class ResourceBuffer;
+}
+
 namespace Plugin {
 
 class FilterPlugin {
@@ -37,6 +41,9 @@ public:
     // The item records are the plug-in's, shared by every instance and by
     // both render workers: held from writing them through the call.
     std::mutex callLock;
+    // The rows the plug-in's video calls set, on the GPU: kept for the next
+    // call of the same size, so that a frame's upload makes no texture.
+    std::unique_ptr<Media::ResourceBuffer> staging;
 };
 
 class FilterPluginService {
