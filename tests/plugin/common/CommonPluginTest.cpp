@@ -5,6 +5,8 @@
 #include <string>
 
 #include "plugin/GuardedCall.h"
+#include "plugin/InputService.h"
+#include "plugin/output/OutputService.h"
 #include "plugin/sdk/CommonPluginTable.h"
 #include "tests/plugin/common/CommonFixture.h"
 #include "tests/support/TestSupport.h"
@@ -31,7 +33,13 @@ TEST_F(CommonFixture, APluginRegistersEveryKindAndTheTableRefusesAfterwards)
     install("SampleCommonPlugin.tvx2", "Sample.v2.tvx2");
     // No RegisterPlugin: reported, kept in the list, the other one loads.
     install("NoEntryPlugin.tvi2", "NoRegister.tvx2");
+    System::IniFile settings;
+    auto& input = System::acquireInstance<Plugin::InputService>(settings);
+    auto& output = System::acquireInstance<Plugin::OutputService>(settings, &events);
     Plugin::CommonPluginService& service = start();
+    EXPECT_EQ(input.readersOf(L"cmn", 1).size(), 1u);
+    ASSERT_FALSE(output.plugins.empty());
+    EXPECT_EQ(output.plugins.back()->name, L"Common writer");
 
     ASSERT_EQ(service.plugins.size(), 2u);
     ASSERT_EQ(errors.size(), 1u);
@@ -88,14 +96,30 @@ TEST_F(CommonFixture, APluginRegistersEveryKindAndTheTableRefusesAfterwards)
                              "not create except initialize in Plugin::CommonPluginService::createEditHandle()"));
     EXPECT_EQ(service.importMenus.size(), 2u);
     EXPECT_EQ(service.editHandles.size(), 2u);
+    common.reset();
+    System::releaseInstance<Plugin::OutputService>();
+    System::releaseInstance<Plugin::InputService>();
 }
 
-TEST_F(CommonFixture, ReleasingTheServiceTakesTheHandlersAway)
+TEST_F(CommonFixture, PanelsGoFirstThenThePluginsWithTheirHandlers)
 {
     install("SampleCommonPlugin.tvx2", "Sample.tvx2");
+    std::vector<std::wstring> made;
+    size_t handlersAtPanelRelease = 99;
+    Plugin::setWindowClientFactory([&](const Plugin::WindowClientRecord& record) {
+        made.push_back(record.name);
+        return std::shared_ptr<void>(new int(0), [&](void* p) {
+            handlersAtPanelRelease = events.projectLoaded.size();
+            delete static_cast<int*>(p);
+        });
+    });
     start();
+    Plugin::setWindowClientFactory({});
+    EXPECT_EQ(made, std::vector<std::wstring>{L"Sample panel"});
+    EXPECT_EQ(common->windowClients.size(), 1u);
     EXPECT_EQ(events.projectLoaded.size(), 1u);
     common.reset();
+    EXPECT_EQ(handlersAtPanelRelease, 1u);
     EXPECT_EQ(events.projectLoaded.size(), 0u);
     EXPECT_EQ(events.projectSaving.size(), 0u);
     EXPECT_EQ(::dlopen((pluginFolder + "/Sample.tvx2").c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr);
