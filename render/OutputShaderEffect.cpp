@@ -457,15 +457,18 @@ void OutputShaderEffect::composeTransparent(Media::RenderBuffer& frame)
     if (!frame.texture || !shaderList || !frame.transparentBuffer) return;
     if (frame.drawn3D.left >= frame.drawn3D.right) return;
     Gpu::GpuLock lock;
-    bindSideBuffers(frame, false);
+    const bool normals = frame.normalBuffer && frame.normalTransparentBuffer;
+    bindSideBuffers(frame, normals);
     {
-        // Only where 3D drawing went.
+        // Only where 3D drawing went; the pass leaves the side buffers clean there.
         Media::DrawAreaScope scope(&frame.drawn3D, frame.width, frame.height);
         if (scope.any())
-            Media::FullFrameDraw::get().drawPosition(&shaderList->pixelShaders3D[4], blendStates->get(blendOver),
-                                                     nullptr);
+            Media::FullFrameDraw::get().drawPosition(
+                normals ? &shaderList->resolveClearingNormals : &shaderList->resolveClearing,
+                blendStates->get(blendOver), nullptr);
     }
     Media::Direct3DService::Get().context->omSetRenderTargets(0, nullptr);
+    frame.drawn3D = {};
 }
 
 void OutputShaderEffect::drawLighting(Render::ObjectContext& ctx, Media::RenderBuffer& frame, const float (&rays)[4][3])

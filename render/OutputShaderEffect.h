@@ -64,7 +64,8 @@ public:
     void drawShadow(const Media::LightRecord& light, Render::ObjectContext& ctx, Media::ResourceBuffer& shadow,
                     Media::ResourceBuffer& image, Media::VertexList* geometry);
     // The 3D finishing pass: the transparency layer where it lies in front
-    // of the opaque surface goes over the frame.
+    // of the opaque surface goes over the frame, over the area 3D drawing
+    // touched, which it leaves with clean side buffers (and none drawn).
     void composeTransparent(Media::RenderBuffer& frame);
     // The lighting pass over the frame and its transparency layer with the
     // first eight of the frame's lights. rays: the unit vectors from the

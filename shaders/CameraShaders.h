@@ -8,5 +8,7 @@ namespace Shaders::Embedded {
 extern const Blob CameraGuideLine;
 // The light bloom's box blur along rows and along columns.
 extern const Blob CameraBloomHorizontal, CameraBloomVertical;
+// The 3D finishing pass that leaves the side buffers cleared, without and with the normal buffers.
+extern const Blob CameraResolveClearing, CameraResolveClearingNormals;
 
 }  // namespace Shaders::Embedded

@@ -4,6 +4,7 @@
 #include "media/ConstantBuffer.h"
 #include "media/resource/VertexList.h"
 #include "platform/gpu/GpuLock.h"
+#include "shaders/CameraShaders.h"
 
 namespace Resource {
 
@@ -32,6 +33,10 @@ ShaderList::ShaderList()
     loadPixel(3);
     loadVertex(6);
     loadPixel(4);
+    resolveClearing.loadFromMemory(Shaders::Embedded::CameraResolveClearing.data,
+                                   Shaders::Embedded::CameraResolveClearing.size);
+    resolveClearingNormals.loadFromMemory(Shaders::Embedded::CameraResolveClearingNormals.data,
+                                          Shaders::Embedded::CameraResolveClearingNormals.size);
     for (int i = 0; i < pixelShaderCount; ++i) {
         const auto& code = Shaders::fullFramePixel(i);
         pixelShaders[i].loadFromMemory(code.data, code.size);

@@ -107,6 +107,10 @@ public:
     Media::VertexBufferCommon quadNormalBuffer3D{4, Platform::Gpu::Topology::triangleStrip, 40};
     std::shared_ptr<Platform::Gpu::Buffer> constants3D;
     std::shared_ptr<Platform::Gpu::Buffer> lightProjection3D;
+    // The 3D finishing pass that clears the side buffers it reads (u1 to u3,
+    // and with normals u4 and u5).
+    Media::PixelShader resolveClearing;
+    Media::PixelShader resolveClearingNormals;
     Media::ComputeShader computeShaders[computeShaderCount];
     // The flat object program of the output stage, the unit quad it scales
     // (corners at +-0.5, y down, texture coordinates from the top left) and

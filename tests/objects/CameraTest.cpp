@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "edit/UpdateSection.h"
 #include "effect/EffectItemCheck.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemFile.h"
@@ -195,6 +196,15 @@ TEST_F(Camera, TheTargetLayerAimsTheCameraOrOffsetsFromIt)
         EXPECT_FLOAT_EQ(t[0], c.layer == 1 ? 7 : c.x) << c.what;
         EXPECT_FLOAT_EQ(t[1], c.y) << c.what;
         EXPECT_FLOAT_EQ(t[3], 1) << c.what;
+    }
+    // A filter object is no target.
+    static const float white[4] = {1, 1, 1, 1};
+    place(3, 0, 10, {std::make_shared<RenderTest::FillFilter>("f", nullptr, white)});
+    layerItem->setValue(4, 0);
+    {
+        float t[4];
+        cam->getTarget(ctx, t);
+        EXPECT_FLOAT_EQ(t[0], 0) << "a filter layer";
     }
     // A hidden layer counts as empty.
     layerItem->setValue(3, 0);
@@ -713,4 +723,34 @@ TEST_F(Camera, ThePreviewCarriesTheCameraAnchorWithItsAnglesAndTheModeButton)
     ASSERT_EQ(buttons.size(), 1u);
     EXPECT_EQ(buttons[0].index, Anchor::AnchorItem::indexCameraModeButton);
     EXPECT_EQ(buttons[0].image, 1) << "both groups editable";
+}
+
+TEST_F(Camera, TheModeButtonSwitchesFreeViewAndTheShadowSwitchShowsItsRange)
+{
+    auto cam = camera();
+    Anchor::AnchorEvent e;
+    e.object = scene().getLayerObjectAt(0, 0, Effect::EffectBase::mediaVideo);
+    e.effect = cam;
+    e.code = Anchor::AnchorEvent::codeClick;
+    e.index = Anchor::AnchorItem::indexCameraModeButton;
+    EXPECT_TRUE(cam->anchorEvent(e));
+    EXPECT_EQ(video().cameraFreeView, 1);
+    EXPECT_TRUE(cam->anchorEvent(e));
+    EXPECT_EQ(video().cameraFreeView, 0);
+
+    Effect::CameraLightEffect light;
+    auto* range = dynamic_cast<Effect::EffectItemInteger*>(item(light, L"影の範囲"));
+    auto* shadow = dynamic_cast<Effect::EffectItemCheck*>(item(light, L"影を付ける"));
+    EXPECT_TRUE(range->shown);
+    shadow->value = false;
+    Edit::UpdateSection scope(*edit);
+    Effect::EffectBase::NotifyParam param;
+    param.code = 1;
+    param.item = shadow;
+    param.scope = &scope;
+    EXPECT_TRUE(light.command(param));
+    EXPECT_FALSE(range->shown);
+    EXPECT_TRUE(scope.rebuildSettingPanel);
+    param.code = 2;
+    EXPECT_FALSE(light.command(param));
 }
