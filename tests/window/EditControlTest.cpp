@@ -201,7 +201,7 @@ TEST_F(EditControlTest, ACompositionResultArrivesOnceAndADetachedBoxTakesCharact
     EXPECT_EQ(changes, 1);
     // The composition window follows the caret.
     const WindowRect w = Headless::imeCompositionWindow(hwnd());
-    EXPECT_EQ(w.x, pointX(*e, 3, 0) - e->controlRect.x + e->controlRect.x);
+    EXPECT_EQ(w.x, pointX(*e, 3, 0));
     // Committed outside a composition, text comes typed, once.
     Headless::imeCommit(hwnd(), L"x");
     drain();
