@@ -8,6 +8,7 @@
 #include "objects/MovieSources.h"
 #include "objects/Outputs.h"
 #include "objects/PartFilter.h"
+#include "objects/ParticleOutput.h"
 #include "objects/SceneChange.h"
 #include "objects/SceneSource.h"
 #include "objects/Sources.h"
@@ -57,6 +58,7 @@ Effect::BuiltinConstructorTable constructors()
         {Effect::ItemOnly::TimeControl::typeName, make<Effect::TimeControlEffect>},
         {Effect::ItemOnly::SceneChange::typeName, make<Effect::SceneChangeEffect>},
         {Effect::ItemOnly::PartEffect::typeName, make<Effect::PartFilterEffect>},
+        {Effect::ItemOnly::ParticleOutput::typeName, make<Effect::ParticleOutputEffect>},
     };
 }
 

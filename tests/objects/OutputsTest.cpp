@@ -382,9 +382,8 @@ TEST_F(Outputs, TheEffectServiceMakesTheWorkingClassesOfTheInstalledTable)
             EXPECT_TRUE(c.is(service.createEffect(c.name).get()));
         }
         // Entries without a working class keep their data-only form.
-        EXPECT_NE(
-            dynamic_cast<Effect::ItemOnly::ParticleOutput*>(&service.findEffect(L"パーティクル出力").getPrototype()),
-            nullptr);
+        EXPECT_NE(dynamic_cast<Effect::ItemOnly::BokashiFilter*>(&service.findEffect(L"ぼかし").getPrototype()),
+                  nullptr);
     }
     Effect::setBuiltinConstructors({});
     effects = std::make_unique<Effect::EffectService>();
