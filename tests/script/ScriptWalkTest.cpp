@@ -3,9 +3,12 @@
 // video object worker waits for.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "core/Sync.h"
 #include "effect/ScriptEffect.h"
 #include "objects/Camera.h"
 #include "script/LuaHost.h"
@@ -92,6 +95,27 @@ TEST_P(ScriptWalkTest, TheScenesSoundIsWaitedFor)
     render->audio.requestThread.stop();
     customObject(2, "out = join(obj.getaudio(nil, 'audiobuffer', 'pcm', 100))");
     renderFrame(2);
+    EXPECT_EQ(out(), "");
+}
+
+TEST_P(ScriptWalkTest, StoppingTheAudioWorkerDuringTheWaitEndsIt)
+{
+    customObject(0, "out = join(obj.getaudio(nil, 'audiobuffer', 'pcm', 100))");
+    // The scene's sound queues behind a task that holds the audio worker.
+    Sync::Event started, release;
+    render->audio.requestThread.post(static_cast<int32_t>(Render::RenderTaskType::Other), [&] {
+        started.set();
+        release.wait();
+    });
+    started.wait();
+    std::thread frame([&] { renderFrame(2); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Stop finishes the running task and drops the queued request unrun.
+    std::thread stopper([&] { render->audio.requestThread.stop(); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    release.set();
+    stopper.join();
+    frame.join();
     EXPECT_EQ(out(), "");
 }
 
