@@ -59,6 +59,12 @@ double optionalNumber(const LuaModule& m, lua_State* L, int index, double fallba
     return absent(m, L, index) ? fallback : m.luaL_checknumber(L, index);
 }
 
+// Script numbers that are not finite count as 0 where they become integers.
+double finite(double value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
+
 std::string_view checkText(const LuaModule& m, lua_State* L, int index)
 {
     size_t length = 0;
@@ -222,7 +228,7 @@ PolygonTable readPolygonTable(const LuaModule& m, lua_State* L, std::vector<floa
     t.quads = t.numbers >= 20;
     if (!t.quads) {
         const double vertices = optionalNumber(m, L, 2, 4);
-        t.vertices = static_cast<int>(std::clamp(vertices, -2147483648.0, 2147483647.0));
+        t.vertices = static_cast<int>(std::clamp(finite(vertices), -2147483648.0, 2147483647.0));
         if ((t.vertices != 3 && t.vertices != 4) || t.elements % static_cast<size_t>(t.vertices) != 0)
             invalidVertexNum(t.elements, t.vertices);
     }
@@ -518,8 +524,8 @@ int setoption(lua_State* L)
                 run.drawTarget = ctx.cache->find("tempbuffer");
             } else {
                 const double side = Media::ResourceBuffer::maxSide;
-                const auto width = static_cast<uint32_t>(std::clamp(std::round(w), 1.0, side));
-                const auto height = static_cast<uint32_t>(std::clamp(std::round(h), 1.0, side));
+                const auto width = static_cast<uint32_t>(std::clamp(std::round(finite(w)), 1.0, side));
+                const auto height = static_cast<uint32_t>(std::clamp(std::round(finite(h)), 1.0, side));
                 Platform::Gpu::GpuLock lock;
                 run.drawTarget = ctx.cache->getOrCreate("tempbuffer", width, height);
                 const float clear[4] = {0, 0, 0, 0};
@@ -556,7 +562,7 @@ int setoption(lua_State* L)
         int32_t mode = 0;
         if (m.lua_type(L, 2) == LUA_TNUMBER) {
             mode = Effect::OutputShaderEffect::clampBlend(
-                static_cast<int32_t>(std::clamp(m.lua_tonumber(L, 2), -1.0, 24.0)));
+                static_cast<int32_t>(std::clamp(finite(m.lua_tonumber(L, 2)), -1.0, 24.0)));
         } else {
             const std::string_view text = checkText(m, L, 2);
             const auto* found = std::find_if(std::begin(blendNames), std::end(blendNames),
@@ -663,7 +669,7 @@ int getoption(lua_State* L)
         {
             const Render::ObjectContext& ctx = run.getRenderVideoTarget();
             const Effect::ScriptEffect& effect = run.getEffect();
-            const auto n = static_cast<int64_t>(std::clamp(offset, -1e9, 1e9));
+            const auto n = static_cast<int64_t>(std::clamp(finite(offset), -1e9, 1e9));
             found = scriptNameAt(ownerOf(ctx, &effect), &effect, n, skip);
         }
         m.lua_pushstring(L, found.c_str());

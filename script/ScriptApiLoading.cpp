@@ -77,6 +77,18 @@ bool isEmptyImage(const Media::ResourceBuffer* image)
     return !image || image->width == 0 || image->height == 0;
 }
 
+// Script numbers that are not finite count as 0.
+double finite(double value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
+
+// The low 32 bits of an integer colour (0xRRGGBB) the script gave as a number.
+uint32_t colourBits(double value)
+{
+    return static_cast<uint32_t>(static_cast<int64_t>(std::clamp(finite(value), -9.0e18, 9.0e18)));
+}
+
 uint32_t side(double value)
 {
     return static_cast<uint32_t>(std::clamp(std::round(value), 0.0, double{Media::ResourceBuffer::maxSide}));
@@ -188,7 +200,7 @@ LoadRequest readLoad(const LuaModule& m, lua_State* L)
     r.count = std::max(0, m.lua_gettop(L) - first + 1);
     const auto number = [&](int k, int index) {
         r.given[k] = !absent(m, L, index);
-        if (r.given[k]) r.numbers[k] = m.luaL_checknumber(L, index);
+        if (r.given[k]) r.numbers[k] = finite(m.luaL_checknumber(L, index));
     };
     switch (r.type) {
         case LoadType::movie:
@@ -284,7 +296,7 @@ void loadFigure(ScriptPluginInstance& run, const Render::ObjectContext& ctx, con
         return;
     }
     const uint32_t s = std::max<uint32_t>(1, side(size));
-    const auto c = r.given[0] ? static_cast<uint32_t>(static_cast<int64_t>(r.numbers[0])) : 0xFFFFFFu;
+    const uint32_t c = r.given[0] ? colourBits(r.numbers[0]) : 0xFFFFFFu;
     const float colour[4] = {static_cast<float>((c >> 16) & 0xFF) / 255.0f,
                              static_cast<float>((c >> 8) & 0xFF) / 255.0f, static_cast<float>(c & 0xFF) / 255.0f, 1};
     const auto lineWidth = static_cast<float>(r.given[2] ? r.numbers[2] : 4000);
@@ -344,7 +356,7 @@ void loadPlane(ScriptPluginInstance& run, const LoadRequest& r)
     auto image = std::make_unique<Media::ResourceBuffer>(side(r.numbers[0]), side(r.numbers[1]));
     float colour[4] = {0, 0, 0, 0};
     if (r.given[2]) {
-        const auto c = static_cast<uint32_t>(static_cast<int64_t>(r.numbers[2]));
+        const uint32_t c = colourBits(r.numbers[2]);
         colour[0] = static_cast<float>((c >> 16) & 0xFF) / 255.0f;
         colour[1] = static_cast<float>((c >> 8) & 0xFF) / 255.0f;
         colour[2] = static_cast<float>(c & 0xFF) / 255.0f;

@@ -163,6 +163,7 @@ TEST_P(ScriptDrawTest, PolygonTablesThatDoNotFit)
         {"obj.drawpoly({1, 2})", "error: argument not table"},
         {("obj.drawpoly(" + sixOfFive + ")").c_str(), "error: invalid vertex num (6/4)"},
         {("obj.drawpoly(" + sixOfFive + ", 5)").c_str(), "error: invalid vertex num (6/5)"},
+        {("obj.drawpoly(" + sixOfFive + ", 0/0)").c_str(), "error: invalid vertex num (6/0)"},
         {"obj.drawpoly({{0,0,0,0,0,0}, {0,0,0,0,0,0}, {0,0,0,0,0,0}}, 3)", "error: invalid number of argument"},
         {"obj.drawpoly({{0,0,0,0,0}, {0,0,0,0,0,0}, {0,0,0,0,0}}, 3)", "error: invalid number of argument"},
         {"obj.drawpoly({{0,0,0,0,0}, 7, {0,0,0,0,0}}, 3)", "error: invalid number of argument"},
@@ -179,8 +180,9 @@ TEST_P(ScriptDrawTest, DrawingOptionsGoIntoTheContext)
         const char* value;
         int32_t mode;
     };
-    for (const BlendCase& c : {BlendCase{"99", 23}, BlendCase{"-1", 0}, BlendCase{"'overlay'", 5},
-                               BlendCase{"'alpha_sub'", 23}, BlendCase{"4.9", 4}, BlendCase{"'none'", 0}}) {
+    for (const BlendCase& c :
+         {BlendCase{"99", 23}, BlendCase{"-1", 0}, BlendCase{"'overlay'", 5}, BlendCase{"'alpha_sub'", 23},
+          BlendCase{"4.9", 4}, BlendCase{"'none'", 0}, BlendCase{"0/0", 0}}) {
         EXPECT_EQ(run(std::string("obj.setoption('blend', ") + c.value + ")"), "") << c.value;
         EXPECT_EQ(context.view.blend, c.mode) << c.value;
     }

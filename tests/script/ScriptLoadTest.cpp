@@ -183,6 +183,8 @@ TEST_P(ScriptLoadTest, PlanesFramesAndTheTemporaryBuffer)
         {"(function() obj.load('plane', 3, 2, 0x00FF00) return obj.w, obj.h, obj.getpixel(2, 1, 'rgb') end)()",
          "3,2,0,255,0,255"},
         {"(function() obj.load('plane', 3, 2) return obj.getpixel(1, 1, 'rgb') end)()", "0,0,0,0"},
+        {"(function() obj.load('plane', 0/0, 2, 0/0) return obj.w end)()", "0"},
+        {"(function() obj.load('plane', 2, 1, 1/0) return obj.getpixel(0, 0, 'rgb') end)()", "0,0,0,255"},
         // The frame holds what the script copies into it.
         {"(function() obj.load('plane', 16, 8, 0x336699) obj.copybuffer('framebuffer', 'obj') "
          "obj.load('framebuffer') local w, h = obj.w, obj.h obj.load('framebuffer', 2, 1, 4, 3) "
