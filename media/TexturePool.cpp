@@ -1,5 +1,7 @@
 #include "media/TexturePool.h"
 
+#include <vector>
+
 namespace Media {
 
 namespace Gpu = Platform::Gpu;
@@ -60,11 +62,28 @@ void TexturePool::give(std::shared_ptr<Gpu::Texture2D>& texture, Views* views)
     const Gpu::Texture2DDesc& desc = texture->desc();
     if (desc.usage != Gpu::Usage::defaultUsage || desc.cpuRead) return;
     const uint64_t bytes = bytesOf(desc);
-    std::lock_guard l(mutex_);
-    if (bytes_ + bytes > budget_) return;
-    bytes_ += bytes;
-    ++count_;
-    free_[keyOf(desc)].push_back({std::move(texture), std::move(kept)});
+    if (bytes > budget_) return;
+    // Freed after the lock, by the caller's thread as any dropped texture.
+    std::vector<Entry> evicted;
+    {
+        std::lock_guard l(mutex_);
+        while (bytes_ + bytes > budget_) {
+            // The oldest entry is at the front of its size's list.
+            auto oldest = free_.end();
+            for (auto it = free_.begin(); it != free_.end(); ++it)
+                if (!it->second.empty() &&
+                    (oldest == free_.end() || it->second.front().given < oldest->second.front().given))
+                    oldest = it;
+            if (oldest == free_.end()) break;
+            bytes_ -= bytesOf(oldest->second.front().texture->desc());
+            --count_;
+            evicted.push_back(std::move(oldest->second.front()));
+            oldest->second.erase(oldest->second.begin());
+        }
+        bytes_ += bytes;
+        ++count_;
+        free_[keyOf(desc)].push_back({std::move(texture), std::move(kept), ++gives_});
+    }
 }
 
 void TexturePool::clear()

@@ -33,7 +33,9 @@ public:
     std::shared_ptr<Platform::Gpu::Texture2D> take(const Platform::Gpu::Texture2DDesc& desc, Views* views = nullptr);
     // Keeps a texture nobody else holds, with those of the views that only
     // the caller holds; a texture held elsewhere (through another view too)
-    // is left alone.
+    // is left alone. Beyond the budget the textures given longest ago are
+    // freed to make room, so the pool follows the sizes in use now; one
+    // larger than the whole budget stays the caller's.
     void give(std::shared_ptr<Platform::Gpu::Texture2D>& texture, Views* views = nullptr);
     void clear();
 
@@ -49,11 +51,13 @@ private:
     struct Entry {
         std::shared_ptr<Platform::Gpu::Texture2D> texture;
         Views views;
+        uint64_t given = 0;  // order of giving
     };
     std::map<Key, std::vector<Entry>> free_;
     uint64_t budget_;
     uint64_t bytes_ = 0;
     size_t count_ = 0;
+    uint64_t gives_ = 0;
 };
 
 }  // namespace Media

@@ -119,26 +119,38 @@ TEST_F(Pool, AWarmTextureComesWithEveryViewAndAViewHeldElsewhereKeepsItOut)
     EXPECT_EQ(held->texture.use_count(), 1);
 }
 
-TEST(TexturePoolBudget, ATextureThatWouldPassTheBudgetIsFreed)
+TEST(TexturePoolBudget, TheOldestTexturesMakeRoomAndOneBeyondTheBudgetIsFreed)
 {
     TexturePool pool(100);
-    Gpu::Texture2DDesc desc;
-    desc.width = 4;
-    desc.height = 4;
-    desc.format = Gpu::Format::R8G8B8A8_UNORM;  // 64 bytes
-    auto a = std::make_shared<Gpu::Texture2D>();
-    a->desc_ = desc;
-    auto b = std::make_shared<Gpu::Texture2D>();
-    b->desc_ = desc;
+    Gpu::Texture2DDesc small;
+    small.width = 4;
+    small.height = 4;
+    small.format = Gpu::Format::R8G8B8A8_UNORM;  // 64 bytes
+    Gpu::Texture2DDesc other = small;
+    other.width = 2;  // 32 bytes
+    auto make = [](const Gpu::Texture2DDesc& desc) {
+        auto t = std::make_shared<Gpu::Texture2D>();
+        t->desc_ = desc;
+        return t;
+    };
+    auto a = make(other), b = make(small), c = make(small);
+    Gpu::Texture2D* newest = c.get();
     pool.give(a);
-    pool.give(b);
+    pool.give(b);  // 96 bytes
+    EXPECT_EQ(pool.pooledCount(), 2u);
+    // A third passes the budget: the two given before it go, oldest first, until it fits.
+    pool.give(c);
     EXPECT_EQ(pool.pooledCount(), 1u);
     EXPECT_EQ(pool.pooledBytes(), 64u);
-    EXPECT_FALSE(a);
-    EXPECT_TRUE(b);  // still the caller's to free
-    desc.format = Gpu::Format::R16G16B16A16_FLOAT;
-    EXPECT_EQ(pool.take(desc), nullptr);
-    desc.format = Gpu::Format::R8G8B8A8_UNORM;
-    EXPECT_NE(pool.take(desc), nullptr);
+    EXPECT_FALSE(c);
+    EXPECT_EQ(pool.take(other), nullptr);
+    EXPECT_EQ(pool.take(small).get(), newest);
+    EXPECT_EQ(pool.pooledCount(), 0u);
+    // Larger than the whole budget: never pooled, still the caller's to free.
+    Gpu::Texture2DDesc huge = small;
+    huge.width = 8;  // 128 bytes
+    auto d = make(huge);
+    pool.give(d);
+    EXPECT_TRUE(d);
     EXPECT_EQ(pool.pooledCount(), 0u);
 }
