@@ -1,6 +1,7 @@
 #include "plugin/ScriptModuleService.h"
 
 #include "core/ErrorDialog.h"
+#include "core/Failure.h"
 #include "core/File.h"
 #include "core/FileName.h"
 #include "core/Log.h"
@@ -84,13 +85,12 @@ void ScriptModuleService::registerPlugin(const std::wstring& path)
         using Entry = SCRIPT_MODULE_TABLE* (*)();
         const auto entry = reinterpret_cast<Entry>(
             module->library->entryPoint("GetScriptModuleTable", "Plugin::ScriptModule::ScriptModule"));
-        guardedCall(
-            [&] {
-                const SCRIPT_MODULE_TABLE* table = entry();
-                if (!table) throw std::runtime_error("no script module table");
-                module->initializeScriptModule(*table, path);
-            },
-            "initializeScriptModule", "Plugin::ScriptModule::ScriptModule", &path);
+        const SCRIPT_MODULE_TABLE* table = guardedCall([&] { return entry(); }, "(SCRIPT_MODULE_TABLE * (*)())proc",
+                                                       "Plugin::ScriptModule::ScriptModule", &path);
+        if (!table) throw System::makeMessageException("Plugin::ScriptModule::ScriptModule", "no script module table");
+        // A table or text pointer that faults is reported like a fault inside the module.
+        guardedCall([&] { module->initializeScriptModule(*table, path); }, "initializeScriptModule",
+                    "Plugin::ScriptModule::ScriptModule", &path);
         insert(std::move(module));
     } catch (const std::exception& e) {
         System::ErrorDialog::showError(
@@ -101,7 +101,8 @@ void ScriptModuleService::registerPlugin(const std::wstring& path)
 void ScriptModuleService::registerPlugin(const SCRIPT_MODULE_TABLE* table, const std::wstring& path)
 {
     try {
-        if (!table) throw std::runtime_error("no script module table");
+        if (!table)
+            throw System::makeMessageException("Plugin::ScriptModuleService::registerPlugin", "no script module table");
         auto module = std::make_shared<ScriptModule>();
         module->initializeScriptModule(*table, path);
         insert(std::move(module));

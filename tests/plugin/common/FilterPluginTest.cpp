@@ -212,6 +212,26 @@ TEST_F(FilterPluginTest, PicturesCrossAsStraightRowsAndComeBackPremultiplied)
     EXPECT_EQ(empty.inputVideo(context), nullptr);
 }
 
+TEST_F(FilterPluginTest, AFaultInTheCallIsTheGuardsReportAndTheNextCallRuns)
+{
+    startEffects({});
+    auto effect = sample();
+    auto& hook = symbol<bool (*)(FILTER_PROC_VIDEO*)>("sample_video_hook");
+    hook = [](FILTER_PROC_VIDEO*) -> bool { return *static_cast<volatile int*>(nullptr) == 1; };
+    try {
+        effect->filterVideo(context, upload(halfAlphaPicture()));
+        ADD_FAILURE() << "no report";
+    } catch (const std::exception& e) {
+        const std::string text = e.what();
+        EXPECT_EQ(text.rfind("table.func_proc_video() structured exception", 0), 0u) << text;
+        EXPECT_NE(text.find("Plugin::FilterPluginEffect::filterVideo()\n\n[Plugin]\nsample filter 1.0"),
+                  std::string::npos)
+            << text;
+    }
+    hook = nullptr;
+    EXPECT_NE(effect->filterVideo(context, upload(halfAlphaPicture())), nullptr);
+}
+
 TEST_F(FilterPluginTest, SamplesCrossOneChannelAtATime)
 {
     startEffects({});  // number items move by the registry's movements
