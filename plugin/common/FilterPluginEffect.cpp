@@ -52,6 +52,24 @@ std::wstring filterText(const char16_t* text)
     return System::String::fromUtf16(std::u16string_view(text, n + 1)) + L'\0';
 }
 
+// A track record's numbers as the number item holds them: steps of 1, 0.1,
+// 0.01 or 0.001 (a record's other step, zero, negative or not a number would
+// make no unit), and a range that is one.
+struct TrackNumbers {
+    double value, minimum, maximum, step;
+};
+
+TrackNumbers trackNumbers(const FILTER_ITEM_TRACK& r)
+{
+    const auto finite = [](double x) { return std::isfinite(x) ? x : 0.0; };
+    double step = 1;
+    if (std::isfinite(r.step) && r.step > 0)
+        step = r.step >= 0.5 ? 1 : r.step >= 0.05 ? 0.1 : r.step >= 0.005 ? 0.01 : 0.001;
+    double minimum = finite(r.s), maximum = finite(r.e);
+    if (minimum > maximum) std::swap(minimum, maximum);
+    return {std::clamp(finite(r.value), minimum, maximum), minimum, maximum, step};
+}
+
 bool typeIs(const char16_t* type, const char16_t* expected)
 {
     return type && std::u16string_view(type) == std::u16string_view(expected);
@@ -208,9 +226,9 @@ FilterPluginEffect::FilterPluginEffect(FilterPlugin& plugin)
         const auto* header = static_cast<const FILTER_ITEM_CHECK*>(record);
         const std::wstring name = wide(header->name);
         if (typeIs(header->type, u"track")) {
-            const auto* r = static_cast<const FILTER_ITEM_TRACK*>(record);
+            const TrackNumbers n = trackNumbers(*static_cast<const FILTER_ITEM_TRACK*>(record));
             ownedItems_.push_back(
-                std::make_unique<Effect::EffectItemNumber>(*this, name, r->value, r->s, r->e, r->step));
+                std::make_unique<Effect::EffectItemNumber>(*this, name, n.value, n.minimum, n.maximum, n.step));
         } else if (typeIs(header->type, u"check")) {
             const auto* r = static_cast<const FILTER_ITEM_CHECK*>(record);
             ownedItems_.push_back(std::make_unique<Effect::EffectItemCheck>(*this, name, r->value));

@@ -39,6 +39,9 @@ T& symbol(const char* name)
 
 FILTER_ITEM_TRACK trackRecord = {u"track", u"V", 0.0, -1000.0, 1000.0, 0.1};
 void* trackItems[] = {&trackRecord, nullptr};
+// Numbers no unit can be made of: a step of 0, a range upside down, no default.
+FILTER_ITEM_TRACK brokenRecord = {u"track", u"B", std::nan(""), 50.0, -50.0, 0.0};
+void* brokenItems[] = {&brokenRecord, nullptr};
 FILTER_ITEM_CHECK oddRecord = {u"Check", u"wrong case", false};
 void* oddItems[] = {&oddRecord, nullptr};
 
@@ -157,6 +160,15 @@ TEST_F(FilterPluginTest, RecordsBecomeItemsAndTheirValuesGoBackBeforeEachCall)
     EXPECT_EQ(symbol<FILTER_ITEM_SELECT>("sample_mode").value, 1);
     EXPECT_EQ(std::u16string(symbol<FILTER_ITEM_FILE>("sample_file").value), u"/notes/a.txt");
     EXPECT_EQ(effect->hasAudio(0), 1);  // video and sound: its sound may be separated
+
+    const FILTER_PLUGIN_TABLE broken{1, u"Broken numbers", nullptr, u"info", brokenItems, nullptr, nullptr};
+    filters->registerPlugin(&broken);
+    Plugin::FilterPluginEffect numbers(*filters->plugins.back());
+    auto& b = dynamic_cast<Effect::EffectItemNumber&>(*numbers.items[0]);
+    EXPECT_EQ(b.scale, 1);
+    EXPECT_EQ(b.minimum, -50);
+    EXPECT_EQ(b.maximum, 50);
+    EXPECT_EQ(b.toString(), "0");
 }
 
 // The picture the tests give the plug-in: straight colours at half alpha,
