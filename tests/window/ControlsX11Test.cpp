@@ -8,9 +8,11 @@
 
 #include "tests/window/DockFixture.h"
 #include "tests/window/FakeInput.h"
+#include "window/WindowFloating.h"
 #include "window/controls/ListItemControl.h"
 #include "window/controls/ScrollBarControl.h"
 #include "window/controls/TrackBarControl.h"
+#include "window/controls/WindowTitleControl.h"
 #include "window/controls/ZoomGaugeControl.h"
 
 using namespace DockTest;
@@ -136,4 +138,50 @@ TEST_F(ControlsX11, RangeControlsOnTheScreen)
     pump(50);
     EXPECT_NEAR(wanted, 60, 1);
     TearDownHost();
+}
+
+TEST_F(ControlsX11, ADragOfAFloatingPanelsTitleMovesTheFrameAndAClickRunsTheCallback)
+{
+    open(400, 300, "[Window.0]\nfloating=1\nx=700\ny=740\nw=300\nh=200\n");
+    Panel& p = add(L"p", at(0, 0, 1, 1, 4), 1);
+    layout();
+    const Hwnd frame = p.floatingFrame->getWindow();
+    ASSERT_TRUE(pumpUntil([&] { return isWindowVisible(frame) && getClientRect(frame).width == 300; }));
+    pump(200);
+    host = std::make_unique<Window::WindowControlHost>(&p, 200);
+    host->updateLayout();
+    Component::WindowTitleControl title(*host, 24, L"panel", nullptr);
+    host->updateLayout();
+    int clicks = 0;
+    title.onClick = [&](Component::WindowTitleControl&) { ++clicks; };
+    p.paint();
+    title.paint();
+    const ScreenPoint o = clientToScreen(frame, {0, 0});
+    const int x = o.x + 150, y = o.y + 12;
+    // The move loop holds the UI thread until the button goes up, as the
+    // system's does: the rest of each gesture comes from another process.
+    auto later = [](const std::string& steps) {
+        ASSERT_EQ(std::system(("(" + steps + ") >/dev/null 2>&1 &").c_str()), 0);
+    };
+    moveTo(x, y);
+    later("sleep 0.3; xdotool mouseup 1");
+    FakeInput::button(1, true);
+    ASSERT_TRUE(pumpUntil([&] { return clicks == 1; }));
+    pump(100);
+    const WindowRect before = getWindowRect(frame);
+    EXPECT_EQ(before.x, 700);
+    later("sleep 0.3; xdotool mousemove " + std::to_string(x + 20) + " " + std::to_string(y + 16) +
+          "; sleep 0.2; xdotool mousemove " + std::to_string(x + 40) + " " + std::to_string(y + 32) +
+          "; sleep 0.3; xdotool mouseup 1");
+    FakeInput::button(1, true);
+    ASSERT_TRUE(pumpUntil([&] { return getWindowRect(frame).x == before.x + 40; }));
+    pump(300);
+    const WindowRect after = getWindowRect(frame);
+    EXPECT_EQ(after.x, before.x + 40);
+    EXPECT_EQ(after.y, before.y + 32);
+    EXPECT_EQ(clicks, 1);
+    title.paint();
+    pump(100);
+    shot("controls-title-moved.png");
+    host.reset();
 }
