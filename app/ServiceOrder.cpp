@@ -27,6 +27,7 @@
 #include "plugin/ScratchBuffers.h"
 #include "plugin/ScriptModuleService.h"
 #include "plugin/common/CommonPluginService.h"
+#include "plugin/common/CommonWindowClient.h"
 #include "plugin/common/FilterPluginEffect.h"
 #include "plugin/common/FilterPluginService.h"
 #include "plugin/output/ExternalOutputPlugin.h"
@@ -217,8 +218,16 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
          }},
         {"Plugin::ScriptModuleService", [] { System::acquireInstance<Plugin::ScriptModuleService>(); },
          releaseOf<Plugin::ScriptModuleService>()},
-        {"Plugin::CommonPluginService", [] { System::acquireInstance<Plugin::CommonPluginService>(); },
-         releaseOf<Plugin::CommonPluginService>()},
+        // Their windows become panels of the window service's main window.
+        {"Plugin::CommonPluginService",
+         [] {
+             Plugin::CommonWindowClient::installFactory();
+             System::acquireInstance<Plugin::CommonPluginService>();
+         },
+         [] {
+             System::releaseInstance<Plugin::CommonPluginService>();
+             Plugin::setWindowClientFactory({});
+         }},
         {"Cache::CacheService",
          [] {
              auto& caches = System::acquireInstance<Cache::CacheService>();
