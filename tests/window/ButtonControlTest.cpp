@@ -11,6 +11,7 @@
 #include "core/Timer.h"
 #include "tests/window/ControlFixture.h"
 #include "window/controls/ButtonControl.h"
+#include "window/controls/LayoutControl.h"
 
 using namespace ControlTest;
 
@@ -138,6 +139,71 @@ TEST_F(ButtonControlTest, TheClearMarkShowsOnlyWhileAllowedAndOnlyItClears)
     EXPECT_FALSE(t.clearShown);
     moveTo(300, 300);
     EXPECT_FALSE(t.clearShown);
+}
+
+TEST_F(ButtonControlTest, TheIconHotSpotTakesItsOwnClickAndTheWheelButtonSteps)
+{
+    Control::RectControl row(*host, 10, 10, 200, 24);
+    Control::TextIconButtonControl b(row, 150, L"Folder");
+    b.iconBitmap = nullptr;
+    int clicks = 0, iconClicks = 0;
+    b.onClick = [&](auto&) { ++clicks; };
+    b.onIconClick = [&](auto&) { ++iconClicks; };
+    host->updateLayout();
+    // Without an icon the whole button clicks.
+    click(b.controlRect.x + 140, 20);
+    EXPECT_EQ(clicks, 1);
+    Platform::Draw::BitmapProperties props;
+    const uint32_t white[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    ASSERT_EQ(b.target->createBitmap({2, 2}, white, 8, props, b.iconBitmap), 0);
+    host->updateLayout();
+    EXPECT_EQ(b.iconControl.area.x, b.controlRect.x + 150 - 24);
+    click(b.controlRect.x + 140, 20);
+    click(b.controlRect.x + 40, 20);
+    EXPECT_EQ(iconClicks, 1);
+    EXPECT_EQ(clicks, 2);
+
+    Control::TextButtonWheelControl w(*host, 10, 60, 100, 24, 0);
+    std::vector<int> steps;
+    w.onWheel = [&](auto&, int delta) { steps.push_back(delta); };
+    moveTo(300, 300);
+    EXPECT_FALSE(w.acceptWheel());
+    moveTo(20, 70);
+    EXPECT_TRUE(w.wheelFlag);
+    const ScreenPoint p = clientToScreen(hwnd(), {20, 70});
+    sendMessage(hwnd(), WmMouseWheel, static_cast<WParam>(static_cast<uint16_t>(-120)) << 16, makeLParam(p.x, p.y));
+    EXPECT_EQ(steps, (std::vector<int>{-120}));
+    w.wheelAccept = [](auto&) { return false; };
+    EXPECT_FALSE(w.acceptWheel());
+}
+
+struct Volume : Component::SliderButtonControl {
+    using SliderButtonControl::SliderButtonControl;
+    int getValue() override { return value; }
+    std::wstring getText() override { return std::to_wstring(value); }
+    void setValue(int start, int delta) override { value = start + delta; }
+    int value = 50;
+};
+
+TEST_F(ButtonControlTest, DraggingTheSliderButtonUpTwoPixelsAddsOne)
+{
+    Volume v(*host, 10, 10, 24, 24, nullptr);
+    std::vector<std::wstring> tips;
+    Window::WindowControl::toolTipHandler() = [&](ScreenPoint, const std::wstring& t) { tips.push_back(t); };
+    press(20, 20);
+    EXPECT_TRUE(v.isDragging());
+    struct Step {
+        int y, value;
+    } steps[] = {{10, 55}, {9, 55}, {30, 45}, {21, 50}, {19, 50}};
+    for (const Step& s : steps) {
+        moveTo(20, s.y);
+        EXPECT_EQ(v.value, s.value) << s.y;
+    }
+    release(20, 19);
+    Window::WindowControl::toolTipHandler() = nullptr;
+    ASSERT_FALSE(tips.empty());
+    EXPECT_EQ(tips.front(), L"50");
+    EXPECT_EQ(tips.back(), L"50");
 }
 
 }  // namespace
