@@ -1,5 +1,6 @@
 #include "media/resource/VertexList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <type_traits>
@@ -144,7 +145,9 @@ void VertexListTemplate<Vertex>::appendTransformed(const VertexList& other, cons
     const auto* source = dynamic_cast<const VertexListTemplate<Vertex>*>(&other);
     if (!source) return;
     const size_t count = source->vertices.size();
-    vertices.reserve(vertices.size() + count);
+    // Geometric growth: one appended quad per particle or polygon must not copy the whole list each time.
+    if (vertices.capacity() < vertices.size() + count)
+        vertices.reserve(std::max(vertices.size() + count, vertices.capacity() * 2));
     const auto apply = [&m](float x, float y, float z, float& ox, float& oy, float& oz) {
         const float tx = x * m[0] + y * m[4] + z * m[8] + m[12];
         const float ty = x * m[1] + y * m[5] + z * m[9] + m[13];
