@@ -186,4 +186,10 @@ const std::vector<WaveformPreset> waveformPresets{
     {L"Type5", {40, 40, 80, 0}, {true, true}},
 };
 
+std::map<int32_t, std::function<void()>>& listBoxCommands()
+{
+    static std::map<int32_t, std::function<void()>> commands;
+    return commands;
+}
+
 }  // namespace Global

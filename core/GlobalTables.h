@@ -127,4 +127,8 @@ struct WaveformPreset {
 };
 extern const std::vector<WaveformPreset> waveformPresets;
 
+// The popup list box's commands by item index: filled for one opening and
+// emptied when it closes (UI thread only).
+std::map<int32_t, std::function<void()>>& listBoxCommands();
+
 }  // namespace Global

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Failure.h"
+#include "core/GlobalTables.h"
 #include "core/StringConvert.h"
 #include "media/resource/RenderTargetWindow.h"
 #include "media/resource/ResourceService.h"
@@ -32,7 +33,6 @@ struct State {
     bool open = false;
     const void* owner = nullptr;
     std::vector<std::wstring> items;
-    std::map<int, std::function<void()>> commands;
     int selected = -1;
     int top = 0;
     WindowRect rect;
@@ -207,7 +207,7 @@ void ListBox::addItem(const std::wstring& text, std::function<void()> command, b
     State& s = state();
     const int index = static_cast<int>(s.items.size());
     s.items.push_back(text);
-    s.commands[index] = std::move(command);
+    Global::listBoxCommands()[index] = std::move(command);
     if (isCurrent) s.selected = index;
 }
 
@@ -255,7 +255,7 @@ void ListBox::hide()
     if (getCapture() == s.hwnd) releaseCapture();
     if (s.hwnd) showWindow(s.hwnd, SwHide);
     s.items.clear();
-    s.commands.clear();
+    Global::listBoxCommands().clear();
     s.selected = 0;
     s.owner = nullptr;
 }
@@ -274,8 +274,9 @@ void ListBox::executeSelection()
 {
     State& s = state();
     if (!s.open || s.selected < 0) return;
-    const auto it = s.commands.find(s.selected);
-    if (it == s.commands.end() || !it->second) return;
+    const auto& commands = Global::listBoxCommands();
+    const auto it = commands.find(s.selected);
+    if (it == commands.end() || !it->second) return;
     const std::function<void()> command = it->second;  // it may refill the list
     command();
 }

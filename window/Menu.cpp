@@ -126,6 +126,7 @@ void PopupMenu::show(const std::function<void()>& afterClose)
     active = true;
     uint32_t chosen = 0;
     try {
+        const WindowMouseService::LatchHold latch(WindowMouseService::instance());
         chosen = trackPopupMenu(menu, TpmReturnCmd | TpmNoNotify | TpmRightButton, point.x, point.y, owner);
     } catch (...) {
         active = false;

@@ -6,14 +6,13 @@
 #include "core/Singleton.h"
 #include "core/Timer.h"
 #include "core/TranslateService.h"
+#include "platform/os/SystemMetrics.h"
 
 namespace Window {
 
 using namespace Platform::Ui;
 
 namespace {
-
-constexpr int cursorHeight = 32;
 
 struct State {
     TipWindow tip = 0;
@@ -107,6 +106,7 @@ void ToolTips::destroy()
 
 void ToolTips::showAtCursor(const std::wstring& text, int timeOut)
 {
+    static const int cursorHeight = Platform::Os::querySystemMetrics().cursorHeight;
     ScreenPoint p = getCursorPos();
     p.y += cursorHeight;
     show(p, text, timeOut);

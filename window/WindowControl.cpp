@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "window/ToolTips.h"
 #include "window/WindowClient.h"
 
 namespace Window {
@@ -85,7 +86,10 @@ std::function<void(ScreenPoint, const std::wstring&)>& WindowControl::toolTipHan
 void WindowControl::showToolTip(const std::wstring& text)
 {
     const ScreenPoint p = clientToScreen(window, {controlRect.x + controlRect.width + 2, controlRect.y});
-    if (toolTipHandler()) toolTipHandler()(p, text);
+    if (toolTipHandler())
+        toolTipHandler()(p, text);
+    else
+        ToolTips::show(p, text, 0);
 }
 
 WindowControlRenderTarget::WindowControlRenderTarget(WindowControlHost& host_, int32_t x, int32_t y, int32_t width,

@@ -56,7 +56,7 @@ public:
     // The shared tooltip at the control's right edge, without a time-out.
     void showToolTip(const std::wstring& text);
 
-    // Where the shared tooltip is shown (screen point, text); set by its owner.
+    // In place of the shared tooltip when set (screen point, text).
     static std::function<void(Platform::Ui::ScreenPoint, const std::wstring&)>& toolTipHandler();
 
     WindowControlHost* host;

@@ -539,6 +539,21 @@ void WindowMouseService::deliverMove(Hwnd hwnd, WParam, LParam lParam)
 
 bool WindowMouseService::dispatchMessage(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
 {
+    // Pointer input queued before a popup's or a handler's loop began
+    // reaches nobody and changes no hover, press or focus: the loop eats it.
+    if (latch_) switch (message) {
+            case WmMouseMove:
+            case WmNcMouseMove:
+            case WmMouseLeave:
+            case WmMouseHover:
+            case WmLButtonDown:
+            case WmLButtonUp:
+            case WmRButtonDown:
+            case WmRButtonUp:
+            case WmMouseWheel:
+            case WmContextMenu:
+                return true;
+        }
     Latch latch(*this);
     const int x = pointX(lParam), y = pointY(lParam);
     switch (message) {

@@ -148,6 +148,25 @@ public:
     void releaseHeldKey();
     // For hit tests made outside a dispatch (the mouse activation check).
     void releaseLatch() { latch_ = false; }
+    // Keeps every target out of the input while it lives, wherever it was
+    // opened (a popup menu's loop, in which the queue keeps flowing).
+    class LatchHold {
+    public:
+        explicit LatchHold(WindowMouseService* service) : service_(service), previous_(service && service->latch_)
+        {
+            if (service_) service_->latch_ = true;
+        }
+        ~LatchHold()
+        {
+            if (service_) service_->latch_ = previous_;
+        }
+        LatchHold(const LatchHold&) = delete;
+        LatchHold& operator=(const LatchHold&) = delete;
+
+    private:
+        WindowMouseService* service_;
+        bool previous_;
+    };
 
     WindowMouse* getFocused() const { return focused_; }
     WindowMouse* getPressed() const { return pressed_; }

@@ -653,6 +653,8 @@ uint32_t trackPopupMenu(Hmenu menu, uint32_t flags, int x, int y, Hwnd owner)
 {
     MenuData* m = find(menu);
     if (!m) return 0;
+    // The menu takes the pointer: a press in progress hears that it lost it.
+    if (getCapture()) releaseCapture();
     MenuState& s = state();
     struct Depth {
         int& d;

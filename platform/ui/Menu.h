@@ -88,7 +88,7 @@ bool prepareMenuBarItem(Hwnd hwnd, int position);
 // Shows the popup at the screen point and returns once it has closed: with
 // TpmReturnCmd the chosen command id, 0 when closed without a choice. The
 // message queue keeps flowing meanwhile. The window's last input event
-// starts it on GTK.
+// starts it on GTK. The capture goes first (WM_CAPTURECHANGED).
 uint32_t trackPopupMenu(Hmenu menu, uint32_t flags, int x, int y, Hwnd owner);
 // True while trackPopupMenu runs.
 bool popupMenuShowing();

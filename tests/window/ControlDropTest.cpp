@@ -4,6 +4,7 @@
 #include "platform/ui/DragDrop.h"
 #include "tests/window/DockFixture.h"
 #include "window/DropTarget.h"
+#include "window/ToolTips.h"
 #include "window/WindowControl.h"
 
 using namespace DockTest;
@@ -126,6 +127,12 @@ TEST_F(Controls, ANestedControlOfAScrolledHostFollowsItsParent)
     child.showToolTip(L"tip");
     Window::WindowControl::toolTipHandler() = {};
     EXPECT_EQ(shown.x, child.controlRect.x + child.controlRect.width + 2);
+    // Without one it is the shared tooltip, staying until dismissed.
+    child.showToolTip(L"tip");
+    EXPECT_TRUE(Window::ToolTips::shown());
+    EXPECT_EQ(Window::ToolTips::timeOut(), 0);
+    EXPECT_EQ(Window::ToolTips::text(), L"tip");
+    Window::ToolTips::dismiss();
 }
 
 TEST_F(Drops, OverLeaveAndDropReachTheTargetUnderThePointer)

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Window.h"
+#include "window/Menu.h"
 #include "window/WindowMouse.h"
 
 using namespace Platform::Ui;
@@ -161,6 +163,62 @@ TEST_F(MouseDispatch, LatchKeepsReentrantMessagesFromTargets)
     calls.clear();
     send(WmMouseMove, 11, 11);
     EXPECT_EQ(service->getHovered(), &t);
+}
+
+TEST_F(MouseDispatch, APopupMenuKeepsQueuedPointerInputFromTargetsWhereverItOpens)
+{
+    Target& t = add({0, 0, 100, 100}, 100, "t");
+    t.rightButton = t.contextMenuFlag = t.wheelFlag = true;
+    Headless::setPopupMenuAnswer([&](Hmenu) -> uint32_t {
+        // What the queue still held as the loop began, a right press among it.
+        send(WmRButtonDown, 20, 20, MkRButton);
+        send(WmRButtonUp, 20, 20);
+        send(WmMouseMove, 30, 30);
+        send(WmLButtonDown, 30, 30, MkLButton);
+        send(WmLButtonUp, 30, 30);
+        send(WmMouseWheel, 130, 130, static_cast<WParam>(-120) << 16);
+        send(WmMouseMove, 300, 250);  // off the target: no leave either
+        return 0;
+    });
+    auto openPopup = [] {
+        Window::PopupMenu popup;
+        popup.insertItem(L"項目", {});
+        popup.show();
+    };
+    struct Case {
+        const char* name;
+        bool fromPress;
+        std::vector<std::string> expected;
+    } cases[] = {
+        // The press loses the pointer to the menu; nothing else reaches the target.
+        {"from a target's press", true, {"t.enter", "t.leftDown(10,10)", "t.pressCancel"}},
+        {"from an event command", false, {"t.enter"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls.clear();
+        send(WmMouseMove, 10, 10);
+        if (c.fromPress) {
+            t.onLeftDown = [&] {
+                service->beginClick();
+                openPopup();
+            };
+            send(WmLButtonDown, 10, 10, MkLButton);
+            t.onLeftDown = {};
+        } else {
+            openPopup();
+        }
+        EXPECT_EQ(calls, c.expected);
+        EXPECT_EQ(service->getHovered(), &t);
+        // Afterwards the input reaches targets again.
+        const int at = c.fromPress ? 50 : 60;  // no double click across the cases
+        send(WmMouseMove, at, at);
+        send(WmLButtonDown, at, at, MkLButton);
+        EXPECT_EQ(calls.back(), "t.leftDown(" + std::to_string(at) + "," + std::to_string(at) + ")");
+        send(WmLButtonUp, at, at);
+        send(WmMouseMove, 300, 250);
+    }
+    Headless::setPopupMenuAnswer({});
 }
 
 TEST_F(MouseDispatch, DoubleClickOnlyOnTheSamePixelWithinTheTime)
