@@ -293,7 +293,7 @@ void CameraControlEffect::setup(Render::ObjectContext& ctx)
     // Each camera's 3D picture is its own: what an earlier camera left in
     // the side buffers is already in the frame.
     if (Media::RenderBuffer* frame = frameOf(ctx)) frame->clearSideBuffers();
-    ctx.collectTargetObjects(EffectBase::mediaCamera);
+    ctx.collectTargetObjects(EffectBase::mediaCamera, cameraTargets_);
     ctx.preLoadVideo();
 
     const CameraView& chosen = chosenCamera(ctx);
@@ -331,7 +331,7 @@ void CameraControlEffect::finish(Render::ObjectContext& ctx)
     }
     if (ctx.anchors) drawGuides(ctx, *frame);
     composeTransparent(*frame);
-    ctx.collectTargetObjects(EffectBase::mediaCamera);
+    ctx.collectTargetObjects(EffectBase::mediaCamera, cameraTargets_);
     ctx.controlFilterVideo();
 }
 

@@ -12,6 +12,7 @@
 #include "media/Shader.h"
 #include "render/AnchorEffect.h"
 #include "render/ControlState.h"
+#include "render/ObjectContext.h"
 #include "render/OutputShaderEffect.h"
 
 namespace Effect {
@@ -76,6 +77,8 @@ private:
     EffectItemNumberGroup *group_, *group2_;
     EffectItemLayerObject* targetLayer_;
     std::shared_ptr<CommonResource> common_;
+    // The camera filters' objects, one list reused by every call.
+    Render::TargetList cameraTargets_ = std::make_shared<std::vector<std::shared_ptr<Edit::Object>>>();
 };
 
 // Shows the not-allowed cursor while a refused camera drag goes on; the
