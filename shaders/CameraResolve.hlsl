@@ -12,10 +12,16 @@ float4 resolve(int2 p)
 {
     float d = depthBuffer[p];
     float t = transparentDepthBuffer[p];
-    float4 c = transparentBuffer[p];
-    depthBuffer[p] = 0.0;
-    transparentDepthBuffer[p] = 0.0;
-    transparentBuffer[p] = float4(0.0, 0.0, 0.0, 0.0);
+    // Stores only where something was stored: most pixels hold no layer.
+    if (d != 0.0) {
+        depthBuffer[p] = 0.0;
+    }
+    float4 c = float4(0.0, 0.0, 0.0, 0.0);
+    if (t != 0.0) {
+        c = transparentBuffer[p];
+        transparentDepthBuffer[p] = 0.0;
+        transparentBuffer[p] = float4(0.0, 0.0, 0.0, 0.0);
+    }
     // Nothing goes over the frame where the opaque surface is in front.
     return d < t ? c : float4(0.0, 0.0, 0.0, 0.0);
 }
