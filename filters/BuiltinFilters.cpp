@@ -9,6 +9,7 @@
 #include "filters/ColorFilters.h"
 #include "filters/DecorationFilters.h"
 #include "filters/DeformFilters.h"
+#include "filters/DisplacementFilter.h"
 #include "filters/KeyFilters.h"
 #include "filters/LightFilters.h"
 #include "filters/ProcessFilters.h"
@@ -48,6 +49,7 @@ Effect::BuiltinConstructorTable builtinConstructors()
     add<Effect::RippleFilter>(table);
     add<Effect::PolarFilter>(table);
     add<Effect::ResizeFilter>(table);
+    add<Effect::DisplacementFilter>(table);
     add<Effect::ClipFilter>(table);
     add<Effect::LineClipFilter>(table);
     add<Effect::AngleClipFilter>(table);

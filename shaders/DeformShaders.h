@@ -8,5 +8,7 @@ namespace Shaders::Embedded {
 extern const Blob RasterHorizontal, RasterVertical, RasterHorizontalRandom, RasterVerticalRandom;
 // "波紋", "極座標変換".
 extern const Blob Ripple, Polar;
+// "ディスプレイスメントマップ": shift and scale, rotation.
+extern const Blob DisplacementShiftScale, DisplacementRotation;
 
 }  // namespace Shaders::Embedded
