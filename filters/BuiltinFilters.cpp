@@ -11,6 +11,7 @@
 #include "filters/DeformFilters.h"
 #include "filters/DisplacementFilter.h"
 #include "filters/KeyFilters.h"
+#include "filters/LayoutFilters.h"
 #include "filters/LightFilters.h"
 #include "filters/ProcessFilters.h"
 #include "media/ResourceBuffer.h"
@@ -50,6 +51,8 @@ Effect::BuiltinConstructorTable builtinConstructors()
     add<Effect::PolarFilter>(table);
     add<Effect::ResizeFilter>(table);
     add<Effect::DisplacementFilter>(table);
+    add<Effect::ImageLoop>(table);
+    add<Effect::ObjectDivide>(table);
     add<Effect::ClipFilter>(table);
     add<Effect::LineClipFilter>(table);
     add<Effect::AngleClipFilter>(table);

@@ -100,6 +100,10 @@ public:
     // Returns false when the area holds none of the target's pixels.
     bool setArea(const Platform::Gpu::Rect* area, uint32_t targetWidth, uint32_t targetHeight);
 
+    // The quad's vertex program with texture coordinates and its input
+    // layout (position, texture coordinate), for quads of other corners.
+    VertexShader& texcoordVertexShader() { return *texcoordShader; }
+
     // No culling, solid: the rasterizer state the passes use.
     std::shared_ptr<Platform::Gpu::RasterizerState> rasterizer;
     // The same with the scissor test, for passes over an area.

@@ -242,6 +242,18 @@ void OutputShaderEffect::drawGeometry(const Pass& pass)
     if (textured) releaseView();
 }
 
+void OutputShaderEffect::drawWithTexture(Media::ResourceBuffer* image, Media::VertexList& geometry)
+{
+    Gpu::GpuLock lock;
+    auto& context = *Media::Direct3DService::Get().context;
+    if (image && image->texture) context.psSetShaderResource(0, viewFor(*image));
+    geometry.draw();
+    context.psSetShaderResource(0, nullptr);
+    context.psSetShaderResource(1, nullptr);
+    context.omSetRenderTargets(0, nullptr);
+    releaseView();
+}
+
 void OutputShaderEffect::drawObject(Render::ObjectContext& ctx, Media::RenderBuffer& frame,
                                     Media::ResourceBuffer& image)
 {

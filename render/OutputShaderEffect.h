@@ -59,6 +59,11 @@ public:
     void drawWithView(const Render::OutputView& view, Media::RenderBuffer& frame, Media::ResourceBuffer& image,
                       bool keepBlend);
 
+    // Binds the image (if any) to pixel slot 0 and draws the geometry with
+    // the programs, states and target bound now; then unbinds pixel slots 0
+    // and 1 and the render targets.
+    void drawWithTexture(Media::ResourceBuffer* image, Media::VertexList& geometry);
+
     // The object's silhouette into one light's shadow map (nearest caster
     // kept); geometry null draws the image's quad.
     void drawShadow(const Media::LightRecord& light, Render::ObjectContext& ctx, Media::ResourceBuffer& shadow,
