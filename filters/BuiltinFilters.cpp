@@ -14,6 +14,7 @@
 #include "filters/LayoutFilters.h"
 #include "filters/LightFilters.h"
 #include "filters/ProcessFilters.h"
+#include "filters/TransitionFilters.h"
 #include "media/ResourceBuffer.h"
 #include "media/resource/TransitionList.h"
 
@@ -53,6 +54,10 @@ Effect::BuiltinConstructorTable builtinConstructors()
     add<Effect::DisplacementFilter>(table);
     add<Effect::ImageLoop>(table);
     add<Effect::ObjectDivide>(table);
+    add<Effect::FadeFilter>(table);
+    add<Effect::WipeFilter>(table);
+    add<Effect::QuakeFilter>(table);
+    add<Effect::TempDraw>(table);
     add<Effect::ClipFilter>(table);
     add<Effect::LineClipFilter>(table);
     add<Effect::AngleClipFilter>(table);
