@@ -44,6 +44,7 @@ const LuaModule& api()
 // The host's access to obj and the variables, kept in each state's registry.
 int hostAccess(lua_State* L);
 constexpr const char* hostAccessKey = "toriva.hostAccess";
+constexpr const char* chunksKey = "toriva.chunks";
 
 const luaL_Reg globalFunctions[] = {
     {"OR", native<Api::bitOr>},
@@ -340,6 +341,7 @@ void LuaBase::closeStates()
     for (lua_State* L : pool_)
         if (L) lua_close(L);
     pool_.clear();
+    chunks_.clear();
     depth_ = 0;
     try {
         freeModule();
@@ -375,6 +377,8 @@ void LuaBase::registerFunctions(lua_State* L)
     luaL_register(L, "obj", objectFunctions);
     lua_pushcclosure(L, hostAccess, 0);
     lua_setfield(L, LUA_REGISTRYINDEX, hostAccessKey);
+    lua_createtable(L, chunkSlots, 0);
+    lua_setfield(L, LUA_REGISTRYINDEX, chunksKey);
     lua_settop(L, 0);
 }
 
@@ -389,10 +393,13 @@ lua_State* LuaBase::createLuaState()
     ++statesMade_;
     luaL_openlibs(L);
     registerFunctions(L);
-    if (depth_ < static_cast<int>(pool_.size()))
+    if (depth_ < static_cast<int>(pool_.size())) {
         pool_[depth_] = L;
-    else
+        chunks_[depth_] = ChunkCache{};
+    } else {
         pool_.push_back(L);
+        chunks_.emplace_back();
+    }
     return pool_[depth_++];
 }
 
@@ -410,6 +417,25 @@ lua_State* LuaBase::createLuaStateRestricted()
     }
     registerFunctions(L);
     return L;
+}
+
+int LuaBase::findChunk(int depth, const std::string& text) const
+{
+    if (depth < 0 || depth >= static_cast<int>(chunks_.size())) return 0;
+    const ChunkCache& cache = chunks_[depth];
+    for (int i = 0; i < chunkSlots; ++i)
+        if (cache.texts[i].size() == text.size() && cache.texts[i] == text && !text.empty()) return i + 1;
+    return 0;
+}
+
+int LuaBase::storeChunk(int depth, const std::string& text)
+{
+    if (depth < 0 || depth >= static_cast<int>(chunks_.size())) return 0;
+    ChunkCache& cache = chunks_[depth];
+    const int slot = cache.next;
+    cache.next = (cache.next + 1) % chunkSlots;
+    cache.texts[slot] = text;
+    return slot + 1;
 }
 
 void LuaBase::releaseLuaState(bool faulted)
@@ -495,6 +521,7 @@ LuaInstance::LuaInstance(LuaBase& engine, bool restricted) : engine_(engine), re
     engine_.lock();
     try {
         state_ = restricted ? engine_.createLuaStateRestricted() : engine_.createLuaState();
+        if (!restricted) depth_ = engine_.getDepth() - 1;
     } catch (...) {
         engine_.unlock();
         throw;
@@ -816,9 +843,23 @@ void LuaInstance::executeEffect(const std::string& script)
         const std::string& prefix = threadRunState.prefix;
         thread_local std::string chunk;
         if (!prefix.empty()) chunk.assign(prefix).append(script);
-        if (m.luaL_loadstring(L, prefix.empty() ? script.c_str() : chunk.c_str()) != 0) {
-            failed = compile;
-            return;
+        const std::string& text = prefix.empty() ? script : chunk;
+        // A text this state compiled before is called again; a new one is
+        // compiled and kept in the state's table in place of the oldest.
+        int slot = engine_.findChunk(depth_, text);
+        m.lua_getfield(L, LUA_REGISTRYINDEX, chunksKey);
+        if (slot == 0) {
+            if (m.luaL_loadstring(L, text.c_str()) != 0) {
+                failed = compile;
+                return;
+            }
+            slot = engine_.storeChunk(depth_, text);
+            if (slot != 0) {
+                m.lua_rawseti(L, -2, slot);
+                m.lua_rawgeti(L, -1, slot);
+            }
+        } else {
+            m.lua_rawgeti(L, -1, slot);
         }
         startCounter = Platform::Os::performanceCounter();
         if (m.lua_pcall(L, 0, 0, 0) != 0) {

@@ -193,6 +193,14 @@ public:
     void releaseLuaState(bool faulted);
     void closeStates();
 
+    // The compiled chunks of the pooled state at a depth, by their text: a
+    // run of a text run before on that state calls the same function again.
+    // Slot 1 to chunkSlots of the state's registry table, or 0 when absent.
+    static constexpr int chunkSlots = 8;
+    int findChunk(int depth, const std::string& text) const;
+    // The slot the next chunk of that depth goes into, remembered with its text.
+    int storeChunk(int depth, const std::string& text);
+
     int getDepth() const { return depth_; }
     size_t getPoolSize() const { return pool_.size(); }
     size_t getStatesMade() const { return statesMade_; }
@@ -204,6 +212,11 @@ private:
     void registerFunctions(Lua::lua_State* L);
 
     std::vector<Lua::lua_State*> pool_;
+    struct ChunkCache {
+        std::string texts[chunkSlots];
+        int next = 0;
+    };
+    std::vector<ChunkCache> chunks_;
     int depth_ = 0;
     size_t statesMade_ = 0;
     std::recursive_timed_mutex mutex_;
@@ -257,6 +270,8 @@ private:
     Lua::lua_State* state_ = nullptr;
     bool restricted_ = false;
     bool faulted_ = false;
+    // The pool depth of a pooled state, -1 for a private one.
+    int depth_ = -1;
     LuaModule* previousEngine_ = nullptr;
     LuaInstance* previousInstance_ = nullptr;
 };

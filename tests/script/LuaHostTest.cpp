@@ -125,6 +125,27 @@ TEST_P(LuaHostTest, AFaultInsideTheCallIsReportedAndItsStateRemade)
     EXPECT_EQ(engine->getStatesMade(), 2u);
 }
 
+TEST_P(LuaHostTest, ARepeatedChunkRunsAgainAfterEvictionAndAFault)
+{
+    const auto effectRun = [&](const std::string& text) { engine->createPlainInstance()->executeEffect(text); };
+    const std::string count = "n = (n or 0) + 1";
+    for (int i = 0; i < 3; ++i) effectRun(count);
+    EXPECT_EQ(run("return n"), 3.0);
+    // More other texts than the state keeps push the first one out.
+    for (int i = 0; i <= LuaBase::chunkSlots; ++i) effectRun("m = " + std::to_string(i));
+    EXPECT_EQ(run("return m"), static_cast<double>(LuaBase::chunkSlots));
+    effectRun(count);
+    EXPECT_EQ(run("return n"), 4.0);
+    // A state remade after a fault compiles what the old one had kept.
+    {
+        auto instance = engine->createPlainInstance();
+        defineNative(*instance, "crash", faultingNative);
+        EXPECT_NE(failureOf([&] { instance->executeEffect("crash()"); }).find("lua.pcall"), std::string::npos);
+    }
+    effectRun(count);
+    EXPECT_EQ(run("return n"), 1.0);
+}
+
 TEST_P(LuaHostTest, BothEnginesRunOnTwoThreadsAtOnce)
 {
     Plugin::LuaScript lua;

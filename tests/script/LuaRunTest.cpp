@@ -85,6 +85,18 @@ TEST_P(LuaRunTest, ParametersReachTheScriptAsLocalsAndFieldsUnderACommaLocale)
     EXPECT_EQ(global("path"), 1.0);
 }
 
+TEST_P(LuaRunTest, ARunAfterAParameterChangedSeesTheNewValue)
+{
+    const auto effect = filter("--track@speed:speed,0,100,10\nresult = speed\n");
+    auto* speed = dynamic_cast<EffectItemNumber*>(effect->findVariable("@local speed"));
+    ASSERT_NE(speed, nullptr);
+    for (double value : {10.0, 25.0, 10.0}) {
+        speed->setValue(value, 0);
+        effect->filterVideo(ctx, nullptr);
+        EXPECT_EQ(global("result"), value);
+    }
+}
+
 TEST_P(LuaRunTest, ZoomAndAspectWrittenByTheScriptChangeTheScales)
 {
     struct Case {
