@@ -219,64 +219,116 @@ void FilterPluginEffect::setToolTipHook(ToolTipHook hook)
     toolTipHook() = std::move(hook);
 }
 
+namespace {
+
+// What the constructor reads of one record, read under the guard: a record
+// pointer that faults is the plug-in's reported failure, not the editor's.
+struct RecordCopy {
+    enum Kind { unknown, track, check, color, select, file } kind = unknown;
+    std::wstring name;
+    FILTER_ITEM_TRACK numbers{};
+    bool flag = false;
+    int32_t value = 0;
+    std::vector<std::pair<int32_t, std::wstring>> choices;
+    std::wstring path;
+    std::wstring filter;
+};
+
+std::vector<RecordCopy> readRecords(const FilterPlugin& plugin)
+{
+    std::vector<RecordCopy> copies;
+    guardedCall(
+        [&] {
+            // No array means no items.
+            for (void** record = plugin.table.items; record && *record; ++record) {
+                const void* r = *record;
+                RecordCopy& copy = copies.emplace_back();
+                const auto* header = static_cast<const FILTER_ITEM_CHECK*>(r);
+                copy.name = wide(header->name);
+                if (typeIs(header->type, u"track")) {
+                    copy.kind = RecordCopy::track;
+                    copy.numbers = *static_cast<const FILTER_ITEM_TRACK*>(r);
+                } else if (typeIs(header->type, u"check")) {
+                    copy.kind = RecordCopy::check;
+                    copy.flag = static_cast<const FILTER_ITEM_CHECK*>(r)->value;
+                } else if (typeIs(header->type, u"color")) {
+                    copy.kind = RecordCopy::color;
+                    copy.value = static_cast<const FILTER_ITEM_COLOR*>(r)->value;
+                } else if (typeIs(header->type, u"select")) {
+                    const auto* select = static_cast<const FILTER_ITEM_SELECT*>(r);
+                    copy.kind = RecordCopy::select;
+                    copy.value = select->value;
+                    for (const FILTER_ITEM_SELECT_ITEM* e = select->list; e && e->name; ++e)
+                        copy.choices.emplace_back(e->value, wide(e->name));
+                } else if (typeIs(header->type, u"file")) {
+                    const auto* file = static_cast<const FILTER_ITEM_FILE*>(r);
+                    copy.kind = RecordCopy::file;
+                    copy.path = wide(file->value);
+                    copy.filter = filterText(file->filter);
+                }
+            }
+        },
+        "table.items", constructorPlace, plugin.information);
+    return copies;
+}
+
+}  // namespace
+
 FilterPluginEffect::FilterPluginEffect(FilterPlugin& plugin)
     : EffectBase(plugin.name.c_str(), plugin.kind, plugin.media), plugin_(&plugin)
 {
-    for (void* record : records()) {
-        const auto* header = static_cast<const FILTER_ITEM_CHECK*>(record);
-        const std::wstring name = wide(header->name);
-        if (typeIs(header->type, u"track")) {
-            const TrackNumbers n = trackNumbers(*static_cast<const FILTER_ITEM_TRACK*>(record));
-            ownedItems_.push_back(
-                std::make_unique<Effect::EffectItemNumber>(*this, name, n.value, n.minimum, n.maximum, n.step));
-        } else if (typeIs(header->type, u"check")) {
-            const auto* r = static_cast<const FILTER_ITEM_CHECK*>(record);
-            ownedItems_.push_back(std::make_unique<Effect::EffectItemCheck>(*this, name, r->value));
-        } else if (typeIs(header->type, u"color")) {
-            const auto* r = static_cast<const FILTER_ITEM_COLOR*>(record);
-            const auto v = static_cast<uint32_t>(r->value);
-            ownedItems_.push_back(std::make_unique<Effect::EffectItemColor>(
-                *this, name, static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)));
-        } else if (typeIs(header->type, u"select")) {
-            const auto* r = static_cast<const FILTER_ITEM_SELECT*>(record);
-            auto& list = choiceLists_[name];
-            if (!list) {
-                list = std::make_shared<Effect::EffectItemSelect::SharedList>();
-                for (const FILTER_ITEM_SELECT_ITEM* e = r->list; e && e->name; ++e)
-                    list->addText(e->value, wide(e->name));
-                list->updateIndex();
+    for (RecordCopy& r : readRecords(plugin)) {
+        switch (r.kind) {
+            case RecordCopy::track: {
+                const TrackNumbers n = trackNumbers(r.numbers);
+                ownedItems_.push_back(
+                    std::make_unique<Effect::EffectItemNumber>(*this, r.name, n.value, n.minimum, n.maximum, n.step));
+                break;
             }
-            ownedItems_.push_back(std::make_unique<Effect::EffectItemSelect>(*this, name, r->value, list));
-        } else if (typeIs(header->type, u"file")) {
-            const auto* r = static_cast<const FILTER_ITEM_FILE*>(record);
-            const auto filter = fileFilters_.try_emplace(name, filterText(r->filter)).first;
-            ownedItems_.push_back(std::make_unique<Effect::EffectItemFile>(
-                *this, name, System::FileName::expanded(wide(r->value)), &filter->second));
-        } else {
-            throw System::makeMessageException(constructorPlace, "invalid item type");
+            case RecordCopy::check:
+                ownedItems_.push_back(std::make_unique<Effect::EffectItemCheck>(*this, r.name, r.flag));
+                break;
+            case RecordCopy::color: {
+                const auto v = static_cast<uint32_t>(r.value);
+                ownedItems_.push_back(
+                    std::make_unique<Effect::EffectItemColor>(*this, r.name, static_cast<uint8_t>(v >> 16),
+                                                              static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v)));
+                break;
+            }
+            case RecordCopy::select: {
+                auto& list = choiceLists_[r.name];
+                if (!list) {
+                    list = std::make_shared<Effect::EffectItemSelect::SharedList>();
+                    for (const auto& [value, label] : r.choices) list->addText(value, label);
+                    list->updateIndex();
+                }
+                ownedItems_.push_back(std::make_unique<Effect::EffectItemSelect>(*this, r.name, r.value, list));
+                break;
+            }
+            case RecordCopy::file: {
+                const auto filter = fileFilters_.try_emplace(r.name, std::move(r.filter)).first;
+                ownedItems_.push_back(std::make_unique<Effect::EffectItemFile>(
+                    *this, r.name, System::FileName::expanded(r.path), &filter->second));
+                break;
+            }
+            default:
+                throw System::makeMessageException(constructorPlace, "invalid item type");
         }
     }
     fileTexts_.resize(items.size());
+    values_.resize(items.size());
 }
 
 FilterPluginEffect::~FilterPluginEffect() = default;
-
-std::vector<void*> FilterPluginEffect::records() const
-{
-    std::vector<void*> list;
-    // No array means no items.
-    for (void** r = plugin_->table.items; r && *r; ++r) list.push_back(*r);
-    return list;
-}
 
 void FilterPluginEffect::updateTableItems(const Render::ObjectContextBase& ctx)
 {
     void** record = plugin_->table.items;
     if (!record) return;
-    const Effect::ValueContext values = ctx.valueContext();
-    for (size_t i = 0; i < items.size() && record[i]; ++i) {
+    const Effect::ValueContext context = ctx.valueContext();
+    for (size_t i = 0; i < items.size(); ++i) {
         Effect::EffectItem* item = items[i];
-        void* r = record[i];
+        RecordValue& v = values_[i];
         const auto to = [&]<class T>(T*) -> T& {
             auto* typed = dynamic_cast<T*>(item);
             if (!typed) throw System::makeMessageException("Effect::EffectItem::to", "invalid effect item type.");
@@ -284,30 +336,53 @@ void FilterPluginEffect::updateTableItems(const Render::ObjectContextBase& ctx)
         };
         switch (item->type) {
             case Effect::EffectItem::typeNumber:
-                static_cast<FILTER_ITEM_TRACK*>(r)->value =
-                    static_cast<float>(to(static_cast<Effect::EffectItemNumber*>(nullptr)).getValue(values));
+                v.number = static_cast<float>(to(static_cast<Effect::EffectItemNumber*>(nullptr)).getValue(context));
                 break;
             case Effect::EffectItem::typeCheck:
-                static_cast<FILTER_ITEM_CHECK*>(r)->value = to(static_cast<Effect::EffectItemCheck*>(nullptr)).value;
+                v.flag = to(static_cast<Effect::EffectItemCheck*>(nullptr)).value;
                 break;
             case Effect::EffectItem::typeColor: {
                 const auto& c = to(static_cast<Effect::EffectItemColor*>(nullptr));
-                static_cast<FILTER_ITEM_COLOR*>(r)->value = c.red << 16 | c.green << 8 | c.blue;
+                v.integer = c.red << 16 | c.green << 8 | c.blue;
                 break;
             }
             case Effect::EffectItem::typeSelect:
-                static_cast<FILTER_ITEM_SELECT*>(r)->value = to(static_cast<Effect::EffectItemSelect*>(nullptr)).value;
+                v.integer = to(static_cast<Effect::EffectItemSelect*>(nullptr)).value;
                 break;
-            case Effect::EffectItem::typeFile: {
-                std::u16string& text = fileTexts_[i];
-                text = System::String::toUtf16(to(static_cast<Effect::EffectItemFile*>(nullptr)).path);
-                static_cast<FILTER_ITEM_FILE*>(r)->value = text.c_str();
+            case Effect::EffectItem::typeFile:
+                fileTexts_[i] = System::String::toUtf16(to(static_cast<Effect::EffectItemFile*>(nullptr)).path);
+                v.text = fileTexts_[i].c_str();
                 break;
-            }
             default:
                 throw System::makeMessageException(updatePlace, "invalid item type");
         }
     }
+    // Records the plug-in made read-only, or freed, fault here: its report.
+    guardedCall(
+        [&] {
+            for (size_t i = 0; i < items.size() && record[i]; ++i) {
+                void* r = record[i];
+                const RecordValue& v = values_[i];
+                switch (items[i]->type) {
+                    case Effect::EffectItem::typeNumber:
+                        static_cast<FILTER_ITEM_TRACK*>(r)->value = v.number;
+                        break;
+                    case Effect::EffectItem::typeCheck:
+                        static_cast<FILTER_ITEM_CHECK*>(r)->value = v.flag;
+                        break;
+                    case Effect::EffectItem::typeColor:
+                        static_cast<FILTER_ITEM_COLOR*>(r)->value = v.integer;
+                        break;
+                    case Effect::EffectItem::typeSelect:
+                        static_cast<FILTER_ITEM_SELECT*>(r)->value = v.integer;
+                        break;
+                    default:
+                        static_cast<FILTER_ITEM_FILE*>(r)->value = v.text;
+                        break;
+                }
+            }
+        },
+        "table.items", updatePlace, plugin_->information);
 }
 
 std::unique_ptr<Media::ResourceBuffer> FilterPluginEffect::inputVideo(Render::ObjectContext& ctx)

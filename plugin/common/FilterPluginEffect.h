@@ -51,8 +51,6 @@ public:
 
 private:
     Effect::EffectItem* firstFileItem() const;
-    // The records, or none when the table has no item array.
-    std::vector<void*> records() const;
 
     FilterPlugin* plugin_;
     std::unordered_map<std::wstring, std::wstring> fileFilters_;
@@ -60,6 +58,14 @@ private:
     std::vector<std::unique_ptr<Effect::EffectItem>> ownedItems_;
     // The UTF-16 paths the file records point at during a call.
     std::vector<std::u16string> fileTexts_;
+    // The values of a call, worked out before any is written.
+    struct RecordValue {
+        double number = 0;
+        int32_t integer = 0;
+        bool flag = false;
+        const char16_t* text = nullptr;
+    };
+    std::vector<RecordValue> values_;
 };
 
 }  // namespace Plugin

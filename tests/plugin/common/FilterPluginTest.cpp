@@ -8,9 +8,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 #include "core/ErrorDialog.h"
+#include "core/SettingService.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemFile.h"
 #include "effect/EffectItemNumber.h"
@@ -42,6 +44,10 @@ void* trackItems[] = {&trackRecord, nullptr};
 // Numbers no unit can be made of: a step of 0, a range upside down, no default.
 FILTER_ITEM_TRACK brokenRecord = {u"track", u"B", std::nan(""), 50.0, -50.0, 0.0};
 void* brokenItems[] = {&brokenRecord, nullptr};
+// Records a plug-in made read-only, and a record pointer to nothing.
+const FILTER_ITEM_TRACK readOnlyRecord = {u"track", u"R", 1.0, 0.0, 10.0, 1.0};
+void* readOnlyItems[] = {const_cast<FILTER_ITEM_TRACK*>(&readOnlyRecord), nullptr};
+void* faultingItems[] = {reinterpret_cast<void*>(uintptr_t{16}), nullptr};
 FILTER_ITEM_CHECK oddRecord = {u"Check", u"wrong case", false};
 void* oddItems[] = {&oddRecord, nullptr};
 
@@ -98,6 +104,7 @@ TEST_F(FilterPluginTest, TablesAreTakenByTheirFlagsAndBecomeEffectsOnce)
         {4, u"Source bit alone", nullptr, nullptr, false, 0, 0},
         {5, u"Video source", nullptr, nullptr, true, 1, 1},
         {3, u"Both", u"My tools", trackItems, true, 3, 3},
+        {2, u"Labelled", u"My tools", nullptr, true, 3, 2},
         {3, u"Both", nullptr, nullptr, true, 3, 3},  // a duplicate name: refused as an effect
         {2, u"Odd item", nullptr, oddItems, true, 3, 2},
     };
@@ -114,9 +121,12 @@ TEST_F(FilterPluginTest, TablesAreTakenByTheirFlagsAndBecomeEffectsOnce)
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].rfind(L"Failed to register filter plugin.\n\ninvalid filter plugin flag", 0), 0u) << errors[0];
 
+    // The user's menu settings keep their category.
+    Setting::SettingService::mainSettingsFile().loadMemory("[Effect.Both]\r\nlabel=Stored\r\n");
     Effect::EffectService& registry = startEffects({});
     EXPECT_EQ(registry.findEffect(L"Video source").label, L"カスタムオブジェクト");
-    EXPECT_EQ(registry.findEffect(L"Both").label, L"My tools");
+    EXPECT_EQ(registry.findEffect(L"Both").label, L"Stored");
+    EXPECT_EQ(registry.findEffect(L"Labelled").label, L"My tools");
     EXPECT_NE(registry.createEffect(L"Both"), nullptr);
     EXPECT_EQ(registry.createEffect(L"Odd item"), nullptr);
     ASSERT_EQ(boxes.size(), 2u);
@@ -242,6 +252,29 @@ TEST_F(FilterPluginTest, AFaultInTheCallIsTheGuardsReportAndTheNextCallRuns)
     }
     hook = nullptr;
     EXPECT_NE(effect->filterVideo(context, upload(halfAlphaPicture())), nullptr);
+}
+
+TEST_F(FilterPluginTest, RecordsThatFaultAreThePluginsReportedFailure)
+{
+    startEffects({});
+    const auto expectReport = [](const std::function<void()>& f, const char* place) {
+        try {
+            f();
+            ADD_FAILURE() << "no report from " << place;
+        } catch (const std::exception& e) {
+            const std::string text = e.what();
+            EXPECT_EQ(text.rfind("table.items() structured exception", 0), 0u) << text;
+            EXPECT_NE(text.find(place), std::string::npos) << text;
+        }
+    };
+    const FILTER_PLUGIN_TABLE faulting{1, u"Faulting records", nullptr, u"info", faultingItems, returnsTrue, nullptr};
+    filters->registerPlugin(&faulting);
+    Plugin::FilterPlugin& bad = *filters->plugins.back();
+    expectReport([&] { Plugin::FilterPluginEffect effect(bad); }, "Plugin::FilterPluginEffect::FilterPluginEffect");
+    const FILTER_PLUGIN_TABLE readOnly{1, u"Read-only records", nullptr, u"info", readOnlyItems, returnsTrue, nullptr};
+    filters->registerPlugin(&readOnly);
+    Plugin::FilterPluginEffect effect(*filters->plugins.back());
+    expectReport([&] { effect.filterVideo(context, nullptr); }, "Plugin::FilterPluginEffect::updateTableItems");
 }
 
 TEST_F(FilterPluginTest, SamplesCrossOneChannelAtATime)
