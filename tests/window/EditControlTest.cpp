@@ -251,6 +251,27 @@ TEST_F(EditControlTest, AFocusedBoxWithSelectionAndCaretMatchesItsPicture)
                                 {(p >> 16) / 255.0f, ((p >> 8) & 0xFF) / 255.0f, (p & 0xFF) / 255.0f, 1.0f});
         }
     EXPECT_EQ(Golden::compare("edit-selection-caret", picture, "tests/window/golden"), "");
+    // A blink hides the caret by its own pixels alone, with the same layout.
+    const auto layout = e->textLayout;
+    e->drawCursor(false);
+    EXPECT_EQ(e->textLayout, layout);
+    int changed = 0, columnsChanged = 0;
+    for (int x = 0; x < 120; ++x) {
+        bool column = false;
+        for (int y = 0; y < 28; ++y) {
+            const float* p = &picture.rgba[(static_cast<size_t>(y) * 120 + x) * 4];
+            const uint32_t was = (static_cast<uint32_t>(std::lround(p[0] * 255)) << 16) |
+                                 (static_cast<uint32_t>(std::lround(p[1] * 255)) << 8) |
+                                 static_cast<uint32_t>(std::lround(p[2] * 255));
+            if (at(20 + x, 20 + y) != was) {
+                ++changed;
+                column = true;
+            }
+        }
+        columnsChanged += column;
+    }
+    EXPECT_GT(changed, 5);
+    EXPECT_EQ(columnsChanged, 1);
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ void ButtonInputControl::openEdit()
     endGesture();
     edit.hidden = false;
     showParts();
+    edit.textFormat = textFormat;
     edit.text = value;
     edit.updateTextLayout();
     edit.cursor = edit.textLength;
