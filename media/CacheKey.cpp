@@ -1,5 +1,8 @@
 #include "media/CacheKey.h"
 
+#include <mutex>
+#include <unordered_set>
+
 #include "core/Failure.h"
 
 namespace Cache {
@@ -15,6 +18,21 @@ inline uint64_t fnvByte(uint64_t h, uint8_t byte)
 }
 
 }  // namespace
+
+const std::wstring* KeyName::intern(std::wstring_view name)
+{
+    if (name.empty()) return nullptr;
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::wstring_view text) const { return std::hash<std::wstring_view>{}(text); }
+    };
+    static std::mutex mutex;
+    // Never destroyed: keys of static caches may outlive static destruction.
+    static auto* names = new std::unordered_set<std::wstring, Hash, std::equal_to<>>;
+    std::lock_guard lock(mutex);
+    if (const auto found = names->find(name); found != names->end()) return &*found;
+    return &*names->emplace(name).first;
+}
 
 uint64_t hashKey(std::wstring_view name, int32_t index)
 {
@@ -62,6 +80,15 @@ void makeMultiTrackFileName(std::wstring& out, std::wstring_view path, uint32_t 
     out += L':';
     out += static_cast<wchar_t>(L'0' + track);
     out += path;
+}
+
+void makeMultiTrackFileName(KeyName& out, std::wstring_view path, uint32_t track)
+{
+    // Made in a buffer of the thread's own, then looked up: no allocation
+    // once the name is known.
+    thread_local std::wstring name;
+    makeMultiTrackFileName(name, path, track);
+    out = name;
 }
 
 std::wstring makeSceneFileName(int32_t sceneId)

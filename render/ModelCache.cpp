@@ -31,7 +31,7 @@ void ModelCache::load(const ModelCacheKey& key)
 {
     const bool adjusted = !key.name.empty() && key.name.front() == L'*';
     std::shared_ptr<Media::ModelBuffer> model =
-        Media::loadModelFile(adjusted ? key.name.substr(1) : key.name, adjusted);
+        Media::loadModelFile(adjusted ? key.name.str().substr(1) : key.name.str(), adjusted);
     if (model) cache.store(key, model, modelSize(*model));
 }
 

@@ -82,3 +82,22 @@ TEST(CacheKey, HashIsFnv1aOfTheIndexAndTheUtf16Name)
     EXPECT_TRUE(keys.count({L"*12", 1}));
     EXPECT_FALSE(keys.count({L"*12", 2}));
 }
+
+TEST(CacheKey, NamesAreKeptOnceAndCompareByContent)
+{
+    std::wstring built = L"/media/";
+    built += L"clip.avi";
+    const KeyName a = built, b = std::wstring_view(L"/media/clip.avi"), c = L"/media/clip2.avi";
+    EXPECT_EQ(&a.str(), &b.str());  // one copy for the process
+    EXPECT_TRUE(a == b);
+    EXPECT_FALSE(a == c);
+    EXPECT_TRUE(KeyName() == KeyName(L""));
+    EXPECT_TRUE(KeyName().empty());
+    // A track name made into a key is the same key as the name written out.
+    KeyName track;
+    makeMultiTrackFileName(track, built, 2);
+    EXPECT_TRUE(track == KeyName(L":2/media/clip.avi"));
+    const ImageCacheKey k1{a, 4}, k2{b, 4};
+    EXPECT_EQ(k1, k2);
+    EXPECT_EQ(ImageCacheKey::Hash{}(k1), hashKey(L"/media/clip.avi", 4));
+}
