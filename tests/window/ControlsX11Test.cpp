@@ -11,6 +11,7 @@
 #include "window/WindowFloating.h"
 #include "window/controls/ListItemControl.h"
 #include "window/controls/ScrollBarControl.h"
+#include "window/controls/SliderInputControl.h"
 #include "window/controls/TrackBarControl.h"
 #include "window/controls/WindowTitleControl.h"
 #include "window/controls/ZoomGaugeControl.h"
@@ -109,9 +110,13 @@ TEST_F(ControlsX11, RangeControlsOnTheScreen)
     bar.setPlacement(500, 10, 20, 240);
     Control::ListItemControl list(*host, 80);
     list.setPlacement(10, 80, 200, 150);
+    Control::SliderInputControl slider(*host, 250, 80, 22);
+    slider.setPlacement(250, 80, 220, 22);
     host->updateLayout();
     bar.maximum = 99;
     bar.setViewRange(20, 39);
+    slider.setRange(0.5, 0, 1, 0.01);
+    slider.leftEdgeMark = true;
     p.paint();
     for (Window::WindowControl* c : host->controls)
         if (c->parentRect == &host->layoutRect) c->paint();
@@ -120,6 +125,8 @@ TEST_F(ControlsX11, RangeControlsOnTheScreen)
     // A lit bar of the gauge, the selection band of the seek bar, the thumb of the scroll bar.
     EXPECT_EQ(screenPixel(o.x + gauge.controlRect.x + 3, o.y + gauge.controlRect.y + 8), 0x5C8AC0u);
     EXPECT_EQ(screenPixel(o.x + bar.controlRect.x + 10, o.y + bar.controlRect.y + 20 + 70), 0x363636u);
+    // The slider's face: its number on the button between the step buttons.
+    EXPECT_EQ(screenPixel(o.x + slider.sliderButton.controlRect.x + 10, o.y + slider.controlRect.y + 2), 0x363636u);
     shot("controls-range.png");
     // A press on the seek bar's track jumps the cursor there and drags it on.
     int wanted = -1;
@@ -154,6 +161,8 @@ TEST_F(ControlsX11, ADragOfAFloatingPanelsTitleMovesTheFrameAndAClickRunsTheCall
     host->updateLayout();
     int clicks = 0;
     title.onClick = [&](Component::WindowTitleControl&) { ++clicks; };
+    title.addOptionMenuButton();
+    title.addCloseButton(p);
     p.paint();
     title.paint();
     const ScreenPoint o = clientToScreen(frame, {0, 0});

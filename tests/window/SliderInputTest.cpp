@@ -3,6 +3,7 @@
 // the edit gestures around them, and its layout.
 #include <gdk/gdkkeysyms.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -285,4 +286,39 @@ TEST_F(Slider, StepButtonsOnlyWhereThereIsRoomAndTheyStepByOneUnit)
     s.hideStepButtons = true;
     host->updateLayout();
     EXPECT_FALSE(s.plusButton.visible);
+}
+
+TEST_F(Slider, TheFaceShowsEdgeMarksIdleThePositionBarPressedAndOnlyGroupingDisabled)
+{
+    SliderInputControl& s = make();
+    s.setRange(25, 0, 100, 1);
+    s.leftEdgeMark = s.rightEdgeMark = s.positionBar = true;
+    s.paint();
+    const Control::SliderInputControl::SliderButton& b = s.sliderButton;
+    const auto at = [&](int x, int y) {
+        return pixel(Window::renderWindowOf(*panel), b.controlRect.x + x, b.controlRect.y + y);
+    };
+    constexpr uint32_t border = 0x505050, body = 0x363636, select = 0x3C5A80, bar = 0x8AB0E0, grouping = 0x2A2A2A;
+    const int w = b.controlRect.width;
+    const uint32_t left[] = {border, border, body, border, body};
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(at(x, 2), left[x]) << x;
+    const uint32_t right[] = {body, border, body, border, border};
+    for (int x = 0; x < 5; ++x) EXPECT_EQ(at(w - 5 + x, 2), right[x]) << x;
+    // Pressed: a 4-pixel bar at the value's place, no edge marks.
+    Headless::pointerMove(hwnd(), bx(w / 2), by());
+    Headless::button(hwnd(), 1, true, bx(w / 2), by());
+    drain();
+    const int x = static_cast<int>(std::lround(25.0 * (w - 4) / 100));
+    EXPECT_EQ(at(x, 2), bar);
+    EXPECT_EQ(at(x + 3, 2), bar);
+    EXPECT_EQ(at(x - 1, 2), select);
+    EXPECT_EQ(at(x + 4, 2), select);
+    EXPECT_EQ(at(0, 2), select);
+    Headless::button(hwnd(), 1, false, bx(w / 2), by());
+    drain();
+    type(GDK_KEY_Escape);
+    // Disabled: Grouping and nothing else, not even the text.
+    s.sliderButton.enabled = false;
+    s.paint();
+    for (int px : {0, 3, w / 2, w - 1}) EXPECT_EQ(at(px, 10), grouping) << px;
 }
