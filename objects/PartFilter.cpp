@@ -116,7 +116,9 @@ void PartFilterEffect::controlVideo(Render::ObjectContext& ctx)
 
     GpuLock lock;
     std::unique_ptr<ResourceBuffer> filtered = frame->toResourceBuffer(true);
-    ctx.collectTargetObjects(EffectBase::mediaVideo);
+    // One list kept for every frame: only this task reads it.
+    if (!targets_) targets_ = std::make_shared<std::vector<Render::ObjectRef>>();
+    ctx.collectTargetObjects(EffectBase::mediaVideo, targets_);
     filtered = ctx.runFilterVideo(std::move(filtered), nullptr);
     if (!filtered || !filtered->texture) return;
 

@@ -3,10 +3,15 @@
 // filter objects right below it) applied to a copy of the frame composed so
 // far, blended back through a figure, image or scene mask.
 #include <memory>
+#include <vector>
 
 #include "effect/BuiltinEffects.h"
 #include "media/Shader.h"
 #include "render/AnchorEffect.h"
+
+namespace Edit {
+class Object;
+}
 
 namespace Effect {
 
@@ -49,6 +54,7 @@ private:
     EffectItemMaskSelect* mask_;
     EffectItemCheck* invert_;
     std::shared_ptr<CommonResource> common_;
+    std::shared_ptr<std::vector<std::shared_ptr<Edit::Object>>> targets_;
 };
 
 }  // namespace Effect

@@ -202,3 +202,10 @@ TEST_F(GroupAudio, TheGroupsGainsMultiplyItsMembersAndNest)
         start += 100;
     }
 }
+
+TEST_F(Groups, TheGroupShowsItsPositionHandleInThePreview)
+{
+    group(0, 0, {{L"X", 4}});
+    const Result plain = renderFrame(5, Render::RenderTaskType::Preview);
+    EXPECT_GT(plain.anchors, 0u);
+}

@@ -256,3 +256,13 @@ TEST_F(PartFilters, ASceneMaskIsSavedAndReadBack)
         EXPECT_TRUE(isOriginal(r, 16, 2));
     }
 }
+
+TEST_F(PartFilters, OnlyAShapedMaskShowsAHandleInThePreview)
+{
+    part(0, background);
+    part(20, square);
+    picture(0, 40, 49, original);
+    const size_t pictureAlone = renderFrame(45, Render::RenderTaskType::Preview).anchors;
+    EXPECT_EQ(renderFrame(5, Render::RenderTaskType::Preview).anchors, pictureAlone);
+    EXPECT_GT(renderFrame(25, Render::RenderTaskType::Preview).anchors, pictureAlone);
+}
