@@ -754,3 +754,31 @@ TEST_F(Camera, TheModeButtonSwitchesFreeViewAndTheShadowSwitchShowsItsRange)
     param.code = 2;
     EXPECT_FALSE(light.command(param));
 }
+
+TEST_F(Camera, AnyFacingModeUnderACameraMarksTheAnchorFixedSize)
+{
+    camera();
+    auto output = object(1, 4, 4, red);
+    renderFrame(0);
+    Media::RenderBuffer frame(direct3D->pixelFormat);
+    {
+        Gpu::GpuLock lock;
+        frame.createTexture2D(16, 8);
+        frame.createRenderTargetView();
+    }
+    for (const int32_t mode : {0, 1, 3}) {
+        Render::ObjectContext ctx;
+        ctx.scene = &scene();
+        ctx.layer = 1;
+        ctx.view.target = &frame;
+        ctx.view.camera = scene().getLayerObjectAt(0, 0, Effect::EffectBase::mediaVideo);
+        ctx.view.orientation = mode;
+        ctx.setObject(scene().getLayerObjectAt(1, 0, Effect::EffectBase::mediaVideo));
+        auto image = ctx.object->effects[0]->inputVideo(ctx);
+        output->drawObject(ctx, frame, *image);
+        EXPECT_EQ(ctx.fixedSize, mode != 0) << mode;
+        Gpu::GpuLock lock;
+        image.reset();
+        frame.clearSideBuffers();
+    }
+}
