@@ -183,3 +183,21 @@ TEST_F(Displacement, TheMethodShowsItsAmountsAndRebuildsThePanel)
     other.code = 2;
     EXPECT_FALSE(filter->command(other));
 }
+
+TEST_F(Displacement, ABlurredMapGrowsByTheRadiusScaledLikeTheMap)
+{
+    const Picture src = quantised(pattern(24, 24));
+    set(*filter, L"サイズ", 8);  // the 4 x 4 map at twice its size: 8 pixels across
+    set(*filter, L"変形X", 2);
+    const auto moved = [&](uint32_t x) {
+        const Picture out = run(*filter, src);
+        return std::fabs(out.at(x, 12)[0] - src.at(x, 12)[0]) + std::fabs(out.at(x, 12)[1] - src.at(x, 12)[1]) > 1e-3f;
+    };
+    // 5.5 pixels right of the centre: outside the sharp map, inside the one
+    // blurred by 2 map texels (4 pixels) on each side; 10.5: outside both.
+    EXPECT_FALSE(moved(17));
+    EXPECT_TRUE(moved(12));
+    set(*filter, L"ぼかし", 2);
+    EXPECT_TRUE(moved(17));
+    EXPECT_FALSE(moved(22));
+}
