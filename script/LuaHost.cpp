@@ -19,9 +19,11 @@
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemText.h"
 #include "media/ResourceBuffer.h"
+#include "platform/gpu/GpuLock.h"
 #include "platform/os/Clock.h"
 #include "platform/os/StructuredGuard.h"
 #include "render/ObjectContext.h"
+#include "render/RenderWorker.h"
 #include "script/ScriptApi.h"
 #include "script/ScriptEffects.h"
 
@@ -293,8 +295,11 @@ void ScriptPlugin::runControl(Effect::ScriptEffect& effect, Render::ObjectContex
     auto run = createEffectInstance(effect, &ctx);
     if (effect.getClassName() == Effect::sceneChangeScriptClass.className) {
         run->progress = Script::sceneChangeProgress(ctx);
-        if (auto* before = dynamic_cast<Script::BeforeFrame*>(ctx.preInput.get()); before && before->frame)
-            run->setObjectBuffer(before->frame->clone());
+        if (auto* before = dynamic_cast<Render::RenderVideoWorker::RenderingBuffer*>(ctx.preInput.get());
+            before && before->texture) {
+            Platform::Gpu::GpuLock lock;
+            run->setObjectBuffer(before->toResourceBuffer(true));
+        }
     }
     run->executeEffect(effect.getCommonResource()->script);
 }

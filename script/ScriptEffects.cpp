@@ -17,6 +17,7 @@
 #include "render/AnchorEvent.h"
 #include "render/ObjectContext.h"
 #include "render/PreInputBuffer.h"
+#include "render/RenderWorker.h"
 #include "script/LuaHost.h"
 
 namespace Effect {
@@ -153,6 +154,13 @@ SceneChangeScript::SceneChangeScript(const std::wstring& name)
     target = sceneChangeScriptClass.target;
 }
 
+void SceneChangeScript::preLoadVideo(Render::ObjectContext& ctx)
+{
+    if (!ctx.worker || !ctx.scene || !ctx.object) return;
+    const int32_t before = ctx.object->start - 1;
+    ctx.preInput = ctx.worker->renderSceneFrame(*ctx.scene, before, ctx.frame - before, ctx.layer - 1);
+}
+
 void SceneChangeScript::controlVideo(Render::ObjectContext& ctx)
 {
     const char* place = "Effect::SceneChangeScript::controlVideo";
@@ -162,7 +170,7 @@ void SceneChangeScript::controlVideo(Render::ObjectContext& ctx)
         System::Log::warn(place, "no before frame buffer");
         return;
     }
-    if (!dynamic_cast<Script::BeforeFrame*>(ctx.preInput.get())) {
+    if (!dynamic_cast<Render::RenderVideoWorker::RenderingBuffer*>(ctx.preInput.get())) {
         System::Log::warn(place, "invalid before frame buffer");
         return;
     }

@@ -57,6 +57,9 @@ public:
     bool command(NotifyParam& param) override;
     bool anchorEvent(Anchor::AnchorEvent& event) override;
     bool isDropFileSupported(const std::wstring& path) override;
+    // The before picture, as the scene change renders it: the layers above
+    // at the frame before the object starts.
+    void preLoadVideo(Render::ObjectContext& ctx) override;
     void controlVideo(Render::ObjectContext& ctx) override;
     void getOutputView(Render::ObjectContext& ctx, Render::OutputView& view) override;
     std::shared_ptr<EffectBase> create() override;
@@ -115,13 +118,6 @@ void setFileTooltipHook(FileTooltipHook hook);
 // The file drop of script effects: the first file parameter takes it.
 bool scriptFileCommand(Effect::ScriptEffect& effect, Effect::EffectBase::NotifyParam& param);
 bool scriptFileDropSupported(const Effect::ScriptEffect& effect);
-
-// The frame rendered before a scene change's object, as the scene change's
-// pre-input leaves it in the context.
-class BeforeFrame : public Render::PreInputBuffer {
-public:
-    std::unique_ptr<Media::ResourceBuffer> frame;
-};
 
 // A scripted scene change's progress: (frame - start + 1) / (end - start + 1), in 0..1.
 float sceneChangeProgress(const Render::ObjectContext& ctx);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "render/RenderWorker.h"
 #include "tests/script/ScriptDrawFixture.h"
 
 namespace {
@@ -264,12 +265,14 @@ TEST_P(ScriptDrawTest, AScriptedSceneChangeDrawsThroughItsOwnDrawing)
     context.setObject(changeObject);
     context.targets.reset();
     // The frame before the change: its run's object image.
-    auto before = std::make_shared<Script::BeforeFrame>();
-    before->frame = solid(frameWidth, frameHeight, red);
-    context.preInput = before;
     {
         Platform::Gpu::GpuLock lock;
-        const float clear[4] = {0, 0, 0, 0};
+        auto before = std::make_shared<Render::RenderVideoWorker::RenderingBuffer>(direct3D->pixelFormat);
+        before->createTexture2D(frameWidth, frameHeight);
+        before->createRenderTargetView();
+        const float colour[4] = {1, 0, 0, 1}, clear[4] = {0, 0, 0, 0};
+        direct3D->context->clearRenderTargetView(before->renderTargetView, colour);
+        context.preInput = before;
         direct3D->context->clearRenderTargetView(frame->renderTargetView, clear);
     }
     context.resetView(frame.get());

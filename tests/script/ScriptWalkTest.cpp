@@ -98,6 +98,23 @@ TEST_P(ScriptWalkTest, TheScenesSoundIsWaitedFor)
     EXPECT_EQ(out(), "");
 }
 
+TEST_P(ScriptWalkTest, AScriptedSceneChangeDrawsTheFrameBeforeItOverTheOneAfter)
+{
+    const float blue[4] = {0, 0, 1, 1};
+    sprite(0, 0, 4, red, 16, 8);
+    sprite(0, 5, 9, blue, 16, 8);
+    // A scene change governs no layers below it.
+    auto change = script(Effect::sceneChangeScriptClass.className,
+                         "out = join(math.floor(obj.getvalue('scenechange') * 1000 + 0.5), obj.w, obj.h) "
+                         "obj.draw(0, 0, 0, 1, 0.5)");
+    scene().createObject(1, 5, 9)->effects = {change};
+    effectsKept.push_back(change);
+    scene().updateLayers();
+    const Result r = renderFrame(7);
+    EXPECT_EQ(out(), "600,16,8");
+    expectNear(at(r, 3, 3), {0.5f, 0, 0.5f, 1}, 0.01f, "half the red before over the blue after");
+}
+
 TEST_P(ScriptWalkTest, StoppingTheAudioWorkerDuringTheWaitEndsIt)
 {
     customObject(0, "out = join(obj.getaudio(nil, 'audiobuffer', 'pcm', 100))");
