@@ -404,15 +404,26 @@ CommonPluginService::CommonPluginService(Event::EventService* events)
             }
         });
     }
-    if (auto* trust = System::getInstance<ModuleService>()) {
-        const std::wstring folder = System::FileName::expanded(L"%Plugin%\\");
-        for (const auto& file : System::File::findFiles(folder + L"*.tvx2", &folder))
-            if (trust->checkTrustPlugin(file.path)) registerPlugin(file.path);
+    try {
+        if (auto* trust = System::getInstance<ModuleService>()) {
+            const std::wstring folder = System::FileName::expanded(L"%Plugin%\\");
+            for (const auto& file : System::File::findFiles(folder + L"*.tvx2", &folder))
+                if (trust->checkTrustPlugin(file.path)) registerPlugin(file.path);
+        }
+    } catch (...) {
+        // No service is left behind to answer the plug-ins' calls.
+        release();
+        throw;
     }
     closed_ = true;
 }
 
 CommonPluginService::~CommonPluginService()
+{
+    release();
+}
+
+void CommonPluginService::release()
 {
     if (events_) events_->setCommandHandler(Event::EventCommandType::EditSection, {});
     windowClients.clear();

@@ -114,6 +114,8 @@ public:
     std::vector<std::shared_ptr<void>> windowClients;
 
 private:
+    void release();
+
     Event::EventService* events_;
     bool closed_ = false;
 };
