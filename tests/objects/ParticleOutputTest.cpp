@@ -205,3 +205,62 @@ TEST_F(Particles, EveryFrameIsTheSamePictureWhateverWasRenderedBefore)
         EXPECT_EQ(again.pixels, expected.pixels) << frame;
     }
 }
+
+TEST_F(Particles, AMovingEmitterLeavesParticlesBehindAndCanEmitFromAnyPointOfItsPath)
+{
+    // Right by one unit a frame; 400 units a second straight down otherwise.
+    auto trail = emitter(0, 0, 100);
+    moveLinearly(*trail, L"X", 0, 100);
+    setNumber(*trail, L"拡散角度", 0);
+    item<Effect::EffectItemCheck>(*trail, L"出力方向の基準を移動方向にする").value = true;
+    const auto behind = at(*trail, objects.back(), 30);
+    ASSERT_EQ(behind.size(), 21u);
+    for (size_t j = 0; j < behind.size(); ++j) {
+        // Emitted at frame 30 - 1.5 j where the emitter stood, flown back along its path.
+        const float emittedAt = 30.0f - 1.5f * static_cast<float>(j);
+        EXPECT_NEAR(behind[j].x, emittedAt - 400.0f * static_cast<float>(j) / 20, 0.05f) << j;
+        EXPECT_NEAR(behind[j].y, 0, 1e-3f) << j;
+    }
+
+    auto anywhere = emitter(1, 0, 100);
+    moveLinearly(*anywhere, L"X", 0, 100);
+    setNumber(*anywhere, L"出力速度", 0);
+    item<Effect::EffectItemCheck>(*anywhere, L"移動範囲の座標からランダムに出力").value = true;
+    const auto spread = at(*anywhere, objects.back(), 30);
+    float lowest = 100, highest = 0;
+    for (const Particle& p : spread) {
+        EXPECT_GE(p.x, -1e-3f);
+        EXPECT_LE(p.x, 100.001f);
+        lowest = std::min(lowest, p.x);
+        highest = std::max(highest, p.x);
+    }
+    // Beyond where the emitter has been so far: the whole path counts.
+    EXPECT_GT(highest, 40.0f);
+    EXPECT_LT(lowest, 30.0f);
+}
+
+TEST_F(Particles, AnObjectsOwnGeometryIsWhatEveryParticleCopies)
+{
+    auto p = emitter(0, 0, 100);
+    setNumber(*p, L"拡散角度", 0);
+    Render::ObjectContext ctx;
+    ctx.scene = &scene();
+    ctx.layer = 0;
+    ctx.frame = 30;
+    ctx.time = 30;
+    ctx.resetView(&target);
+    ctx.setObject(objects.back());
+    auto triangle = std::make_shared<Media::VertexListTrianglePosUv>();
+    triangle->vertices = {{0, -1, 0, 0.5f, 0, 1, 0}, {1, 1, 0, 1, 1, 1, 0}, {-1, 1, 0, 0, 1, 1, 0}};
+    ctx.customGeometry = triangle;
+    Platform::Gpu::GpuLock lock;
+    auto image = Media::ResourceBuffer::create(2, 2, direct3D->pixelFormat);
+    p->outputVideo(ctx, *image);
+    auto* out = dynamic_cast<Media::VertexListTrianglePosUv*>(ctx.customGeometry.get());
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(out->vertices.size(), 21u * 3);
+    // The oldest, one second down: the triangle's tip one unit above its centre.
+    EXPECT_NEAR(out->vertices[60].x, 0, 1e-3f);
+    EXPECT_NEAR(out->vertices[60].y, 399, 1e-2f);
+    EXPECT_EQ(triangle->vertices.size(), 3u);
+}
