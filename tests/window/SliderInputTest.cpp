@@ -102,6 +102,34 @@ TEST_F(Slider, TheValueIsAScaledIntegerWithItsText)
     EXPECT_EQ(SliderInputControl::roundScaled(2.5), 3);
     EXPECT_EQ(SliderInputControl::roundScaled(-2.5), -3);
     EXPECT_EQ(SliderInputControl::roundScaled(3e9), 0);
+    // A mapping edits in the owner's unit: stored = 2 x shown, the mapped step stored.
+    std::vector<bool> uppers;
+    s.mappingOn = true;
+    s.mappedStep = 0.1;
+    s.toStored = [&](double v, bool upper) {
+        uppers.push_back(upper);
+        return v * 2;
+    };
+    s.fromStored = [&](double v, bool upper) {
+        uppers.push_back(upper);
+        return v / 2;
+    };
+    s.zeroLabelOption = false;
+    s.setRange(1, 0, 5, 1);
+    EXPECT_EQ(s.scale, 10);
+    EXPECT_EQ(s.maximum, 100);
+    EXPECT_EQ(s.value, 20);
+    EXPECT_EQ(s.valueText, L"2.0");
+    EXPECT_DOUBLE_EQ(s.getValue(), 1);
+    // Value and minimum lower, maximum upper; setValue and getValue lower without edge marks.
+    EXPECT_EQ(uppers, (std::vector<bool>{false, false, true, false, false}));
+    uppers.clear();
+    s.rightEdgeMark = true;
+    s.setValue(2);
+    EXPECT_EQ(s.value, 40);
+    EXPECT_EQ(uppers, (std::vector<bool>{true}));
+    s.mappingOn = false;
+    s.rightEdgeMark = false;
     // Clamped into the range.
     s.setRange(0, -10, 10, 1);
     s.setValue(25);
