@@ -782,3 +782,36 @@ TEST_F(Camera, AnyFacingModeUnderACameraMarksTheAnchorFixedSize)
         frame.clearSideBuffers();
     }
 }
+
+TEST_F(Camera, AFreeViewDragMovesTheDisplayCameraAndADoubleClickJumpsToTheKey)
+{
+    auto cam = camera();
+    auto object = scene().getLayerObjectAt(0, 0, Effect::EffectBase::mediaVideo);
+    object->midPoints = {4};
+    video().cameraFreeView = 1;
+    Anchor::AnchorEvent e;
+    e.object = object;
+    e.effect = cam;
+    e.code = Anchor::AnchorEvent::codeDragRight;
+    e.index = 0;
+    // 100 from the target: the target is pushed to 256 in front of the new eye.
+    e.data1 = {0, 0, 0, 1};
+    e.data2 = {3.14159265f / 2, 3.14159265f, 100, 0};
+    e.ctrl = true;
+    e.deltaY = 0;
+    EXPECT_TRUE(cam->anchorEvent(e));
+    const auto& c = scene().cameraView.values;
+    EXPECT_NEAR(c[0], 0, 1e-3f);
+    EXPECT_NEAR(c[2], -100, 1e-3f);
+    EXPECT_NEAR(c[6], -100 + 256, 1e-3f) << "the target at 256 along the view";
+    EXPECT_EQ(dynamic_cast<Effect::EffectItemNumber*>(item(*cam, L"Z"))->valueAt(0), -1024) << "the items kept";
+
+    // Double clicks on key points: the start, the mid point, past them the end.
+    e.code = Anchor::AnchorEvent::codeDoubleClick;
+    e.flags = Anchor::AnchorItem::flagKeyPoint;
+    for (const auto& [key, frame] : {std::pair{0, 0}, {1, 4}, {2, 10}}) {
+        e.index = key;
+        EXPECT_TRUE(cam->anchorEvent(e));
+        EXPECT_EQ(scene().cursorFrame, frame) << key;
+    }
+}
