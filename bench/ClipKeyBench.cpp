@@ -7,18 +7,14 @@
 #include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "bench/BenchSupport.h"
 #include "bench/CountingAllocator.h"
-#include "core/IniFile.h"
-#include "core/SettingService.h"
-#include "core/StringConvert.h"
 #include "edit/Object.h"
 #include "effect/EffectItemColor.h"
 #include "effect/EffectItemMaskSelect.h"
@@ -31,8 +27,6 @@
 #include "filters/ClipFilters.h"
 #include "filters/ColorFilters.h"
 #include "filters/KeyFilters.h"
-#include "media/Direct2DService.h"
-#include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
 #include "media/PixelFormat.h"
 #include "media/ResourceBuffer.h"
@@ -51,59 +45,19 @@ using Media::ResourceBuffer;
 
 constexpr uint32_t width = 1920, height = 1080;
 
-double ms(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+using Bench::ms;
 
-struct Services {
-    System::IniFile mainSettings, systemConfig, styleConfig;
-    std::unique_ptr<Setting::SettingService> settings;
-    std::unique_ptr<Media::Direct2DService> direct2D;
-    std::unique_ptr<Media::Direct3DService> direct3D;
-    std::unique_ptr<Resource::ResourceService> resources;
+struct Services : Bench::GpuServices {
     std::unique_ptr<Effect::EffectService> effects;
     std::unique_ptr<Cache::CacheService> caches;
-    Services()
+    Services() : GpuServices({.pixelFormat = Format::R16G16B16A16_FLOAT, .settingsName = "toriva-key-mask-bench"})
     {
-        setenv("LP_NUM_THREADS", "8", 0);
-        if (!std::getenv("MESA_SHADER_CACHE_DIR")) {
-            static std::string dir = (std::filesystem::temp_directory_path() / "toriva-bench-mesa").string();
-            setenv("MESA_SHADER_CACHE_DIR", dir.c_str(), 1);
-        }
-        const char* root = std::getenv("TORIVA_SOURCE_DIR");
-        systemConfig.loadFile(
-            System::String::utf8ToWide(std::string(root ? root : TORIVA_SOURCE_DIR) + "/defaults/system.conf"));
-        styleConfig.loadMemory("[Font]\nControl=13,Noto Sans CJK JP\n");
-        // Settings in a folder of the run's own.
-        const auto folder =
-            std::filesystem::temp_directory_path() / ("toriva-key-mask-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder / "data");
-        std::filesystem::create_directories(folder / "install");
-        std::filesystem::copy_file(std::string(root ? root : TORIVA_SOURCE_DIR) + "/defaults/style.conf",
-                                   folder / "install/style.conf", std::filesystem::copy_options::overwrite_existing);
-        Setting::SettingFolders folders;
-        folders.data = System::String::utf8ToWide((folder / "data").string());
-        folders.install = System::String::utf8ToWide((folder / "install").string());
-        folders.measure = [] { return Platform::Os::SystemMetrics(); };
-        settings = std::make_unique<Setting::SettingService>(folders);
-        direct2D = std::make_unique<Media::Direct2DService>();
-        direct3D = std::make_unique<Media::Direct3DService>(mainSettings, systemConfig);
-        direct3D->pixelFormat = Format::R16G16B16A16_FLOAT;
-        resources = std::make_unique<Resource::ResourceService>(styleConfig);
         Effect::setBuiltinConstructors(Filters::builtinConstructors());
         effects = std::make_unique<Effect::EffectService>();
         Filters::installHooks();
         // The figure masks come through the caches.
         caches = std::make_unique<Cache::CacheService>(mainSettings, nullptr);
-        settingsFolder = folder;
     }
-    ~Services()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(settingsFolder, ignored);
-    }
-    std::filesystem::path settingsFolder;
     template <class T>
     std::shared_ptr<T> make(const wchar_t* name)
     {
@@ -119,19 +73,14 @@ Services& services()
 
 std::unique_ptr<ResourceBuffer> photo()
 {
-    Media::ImageBuffer image(Format::R8G8B8A8_UNORM);
-    image.allocate(width, height, 0);
-    for (uint32_t y = 0; y < height; ++y) {
-        uint8_t* row = image.row(y);
-        for (uint32_t x = 0; x < width; ++x) {
-            // A green screen with a figure of other colours in the middle.
-            const bool figure = (x - 960) * (x - 960) + (y - 540) * (y - 540) < 300 * 300;
-            row[x * 4 + 0] = static_cast<uint8_t>(figure ? x % 256 : 20);
-            row[x * 4 + 1] = static_cast<uint8_t>(figure ? y % 256 : 200 + (x + y) % 30);
-            row[x * 4 + 2] = static_cast<uint8_t>(figure ? 128 : 30);
-            row[x * 4 + 3] = 255;
-        }
-    }
+    // A green screen with a figure of other colours in the middle.
+    const auto image = Bench::rgba8(width, height, [](uint32_t x, uint32_t y, uint8_t* p) {
+        const bool figure = (x - 960) * (x - 960) + (y - 540) * (y - 540) < 300 * 300;
+        p[0] = static_cast<uint8_t>(figure ? x % 256 : 20);
+        p[1] = static_cast<uint8_t>(figure ? y % 256 : 200 + (x + y) % 30);
+        p[2] = static_cast<uint8_t>(figure ? 128 : 30);
+        p[3] = 255;
+    });
     return Media::ResourceConvert::createFromImage(image, {});
 }
 
@@ -142,11 +91,7 @@ void number(Effect::BuiltinEffect& e, const wchar_t* name, double value)
 
 void report(benchmark::State& state, double filter, double direct, double target)
 {
-    const double n = static_cast<double>(state.iterations());
-    state.counters["filter_ms"] = filter / n;
-    state.counters["direct_ms"] = direct / n;
-    state.counters["ratio"] = direct > 0 ? filter / direct : 0;
-    state.counters["target"] = target;
+    Bench::reportRatio(state, "filter_ms", filter, "direct_ms", direct, target);
 }
 
 void BM_ChromaKeyEroded(benchmark::State& state)

@@ -21,10 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/IniFile.h"
-#include "core/StringConvert.h"
+#include "bench/BenchSupport.h"
 #include "media/ConstantBuffer.h"
-#include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
 #include "media/PixelFormat.h"
 #include "media/ResourceBuffer.h"
@@ -44,30 +42,10 @@ using Resource::ShaderList;
 constexpr uint32_t width = 1920, height = 1080;
 constexpr uint32_t spriteWidth = 480, spriteHeight = 360;
 
-double ms(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+using Bench::ms;
 
-struct Services {
-    System::IniFile mainSettings, systemConfig, styleConfig;
-    std::unique_ptr<Media::Direct3DService> direct3D;
-    std::unique_ptr<Resource::ResourceService> resources;
-    Services()
-    {
-        // The targets are stated for eight rasterizer threads.
-        setenv("LP_NUM_THREADS", "8", 0);
-        if (!std::getenv("MESA_SHADER_CACHE_DIR")) {
-            static std::string dir = (std::filesystem::temp_directory_path() / "toriva-bench-mesa").string();
-            setenv("MESA_SHADER_CACHE_DIR", dir.c_str(), 1);
-        }
-        const char* root = std::getenv("TORIVA_SOURCE_DIR");
-        systemConfig.loadFile(
-            System::String::utf8ToWide(std::string(root ? root : TORIVA_SOURCE_DIR) + "/defaults/system.conf"));
-        styleConfig.loadMemory("[Font]\nControl=13,Noto Sans CJK JP\n");
-        direct3D = std::make_unique<Media::Direct3DService>(mainSettings, systemConfig);
-        resources = std::make_unique<Resource::ResourceService>(styleConfig);
-    }
+struct Services : Bench::GpuServices {
+    Services() : GpuServices({}) {}
 };
 
 Services& services()
@@ -80,24 +58,18 @@ Services& services()
 // rounded-rectangle alpha, uploaded into the pixel format.
 Media::ImageBuffer picture(uint32_t w, uint32_t h, bool sprite, uint32_t seed)
 {
-    Media::ImageBuffer image(Format::R8G8B8A8_UNORM);
-    image.allocate(w, h, 0);
-    for (uint32_t y = 0; y < h; ++y) {
-        uint8_t* row = image.row(y);
-        for (uint32_t x = 0; x < w; ++x) {
-            float a = 1;
-            if (sprite) {
-                const float dx = std::max(0.0f, std::abs(x - w * 0.5f) - w * 0.4f);
-                const float dy = std::max(0.0f, std::abs(y - h * 0.5f) - h * 0.4f);
-                a = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) / 20.0f);
-            }
-            const uint32_t noise = (x * 1103515245u + y * 12345u + seed * 2654435761u) >> 27;
-            const float rgb[3] = {(x % 256) / 255.0f, (y % 256) / 255.0f, ((x + y + noise) % 256) / 255.0f};
-            for (int c = 0; c < 3; ++c) row[x * 4 + c] = static_cast<uint8_t>(rgb[c] * a * 255 + 0.5f);
-            row[x * 4 + 3] = static_cast<uint8_t>(a * 255 + 0.5f);
+    return Bench::rgba8(w, h, [=](uint32_t x, uint32_t y, uint8_t* p) {
+        float a = 1;
+        if (sprite) {
+            const float dx = std::max(0.0f, std::abs(x - w * 0.5f) - w * 0.4f);
+            const float dy = std::max(0.0f, std::abs(y - h * 0.5f) - h * 0.4f);
+            a = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy) / 20.0f);
         }
-    }
-    return image;
+        const uint32_t noise = (x * 1103515245u + y * 12345u + seed * 2654435761u) >> 27;
+        const float rgb[3] = {(x % 256) / 255.0f, (y % 256) / 255.0f, ((x + y + noise) % 256) / 255.0f};
+        for (int c = 0; c < 3; ++c) p[c] = static_cast<uint8_t>(rgb[c] * a * 255 + 0.5f);
+        p[3] = static_cast<uint8_t>(a * 255 + 0.5f);
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -249,11 +221,7 @@ GLuint uploadRaw(RawGl& raw, const Media::ImageBuffer& image)
 
 void report(benchmark::State& state, double layer, double reference, double target)
 {
-    const double n = static_cast<double>(state.iterations());
-    state.counters["layer_ms"] = layer / n;
-    state.counters["rawgl_ms"] = reference / n;
-    state.counters["ratio"] = reference > 0 ? layer / reference : 0;
-    state.counters["target"] = target;
+    Bench::reportRatio(state, "layer_ms", layer, "rawgl_ms", reference, target);
 }
 
 // ---------------------------------------------------------------------------

@@ -9,8 +9,6 @@
 #include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -19,9 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "core/IniFile.h"
-#include "core/SettingService.h"
-#include "core/StringConvert.h"
+#include "bench/BenchSupport.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectService.h"
@@ -30,8 +26,6 @@
 #include "filters/DecorationFilters.h"
 #include "filters/FilterCommon.h"
 #include "filters/LightFilters.h"
-#include "media/Direct2DService.h"
-#include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
 #include "media/PixelFormat.h"
 #include "media/ResourceBuffer.h"
@@ -53,55 +47,15 @@ constexpr uint32_t width = 1920, height = 1080;
 constexpr int copyProgram = 2, copyOffset = 5, brightPass = 20;
 constexpr int over = 0, addOver = 12, addUnder = 13;
 
-double ms(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+using Bench::ms;
 
-struct Services {
-    System::IniFile mainSettings, systemConfig, styleConfig;
-    std::unique_ptr<Setting::SettingService> settings;
-    std::unique_ptr<Media::Direct2DService> direct2D;
-    std::unique_ptr<Media::Direct3DService> direct3D;
-    std::unique_ptr<Resource::ResourceService> resources;
+struct Services : Bench::GpuServices {
     std::unique_ptr<Effect::EffectService> effects;
-    std::filesystem::path settingsFolder;
-    Services()
+    Services() : GpuServices({.pixelFormat = Format::R16G16B16A16_FLOAT, .settingsName = "toriva-light-border-bench"})
     {
-        setenv("LP_NUM_THREADS", "8", 0);
-        if (!std::getenv("MESA_SHADER_CACHE_DIR")) {
-            static std::string dir = (std::filesystem::temp_directory_path() / "toriva-bench-mesa").string();
-            setenv("MESA_SHADER_CACHE_DIR", dir.c_str(), 1);
-        }
-        const char* root = std::getenv("TORIVA_SOURCE_DIR");
-        systemConfig.loadFile(
-            System::String::utf8ToWide(std::string(root ? root : TORIVA_SOURCE_DIR) + "/defaults/system.conf"));
-        styleConfig.loadMemory("[Font]\nControl=13,Noto Sans CJK JP\n");
-        // Settings in a folder of the run's own.
-        settingsFolder =
-            std::filesystem::temp_directory_path() / ("toriva-light-border-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(settingsFolder / "data");
-        std::filesystem::create_directories(settingsFolder / "install");
-        std::filesystem::copy_file(std::string(root ? root : TORIVA_SOURCE_DIR) + "/defaults/style.conf",
-                                   settingsFolder / "install/style.conf",
-                                   std::filesystem::copy_options::overwrite_existing);
-        Setting::SettingFolders folders;
-        folders.data = System::String::utf8ToWide((settingsFolder / "data").string());
-        folders.install = System::String::utf8ToWide((settingsFolder / "install").string());
-        folders.measure = [] { return Platform::Os::SystemMetrics(); };
-        settings = std::make_unique<Setting::SettingService>(folders);
-        direct2D = std::make_unique<Media::Direct2DService>();
-        direct3D = std::make_unique<Media::Direct3DService>(mainSettings, systemConfig);
-        direct3D->pixelFormat = Format::R16G16B16A16_FLOAT;
-        resources = std::make_unique<Resource::ResourceService>(styleConfig);
         Effect::setBuiltinConstructors(Filters::builtinConstructors());
         effects = std::make_unique<Effect::EffectService>();
         Filters::installHooks();
-    }
-    ~Services()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(settingsFolder, ignored);
     }
     template <class T>
     std::shared_ptr<T> make(const wchar_t* name)
@@ -132,19 +86,14 @@ void emptyPool()
 // A photo-like picture with bright highlights and a transparent margin.
 std::unique_ptr<ResourceBuffer> photo()
 {
-    Media::ImageBuffer image(Format::R8G8B8A8_UNORM);
-    image.allocate(width, height, 0);
-    for (uint32_t y = 0; y < height; ++y) {
-        uint8_t* row = image.row(y);
-        for (uint32_t x = 0; x < width; ++x) {
-            const bool inside = x > 100 && x < 1820 && y > 80 && y < 1000;
-            const bool bright = (x / 160 + y / 120) % 5 == 0;
-            row[x * 4 + 0] = static_cast<uint8_t>(bright ? 250 : x % 200);
-            row[x * 4 + 1] = static_cast<uint8_t>(bright ? 245 : y % 180);
-            row[x * 4 + 2] = static_cast<uint8_t>(bright ? 240 : 90);
-            row[x * 4 + 3] = static_cast<uint8_t>(inside ? 255 : 0);
-        }
-    }
+    const auto image = Bench::rgba8(width, height, [](uint32_t x, uint32_t y, uint8_t* p) {
+        const bool inside = x > 100 && x < 1820 && y > 80 && y < 1000;
+        const bool bright = (x / 160 + y / 120) % 5 == 0;
+        p[0] = static_cast<uint8_t>(bright ? 250 : x % 200);
+        p[1] = static_cast<uint8_t>(bright ? 245 : y % 180);
+        p[2] = static_cast<uint8_t>(bright ? 240 : 90);
+        p[3] = static_cast<uint8_t>(inside ? 255 : 0);
+    });
     Gpu::GpuLock lock;
     return Media::ResourceConvert::createFromImage(image, {});
 }
@@ -156,11 +105,7 @@ void number(Effect::BuiltinEffect& e, const wchar_t* name, double value)
 
 void report(benchmark::State& state, double filter, double direct, double target)
 {
-    const double n = static_cast<double>(state.iterations());
-    state.counters["filter_ms"] = filter / n;
-    state.counters["direct_ms"] = direct / n;
-    state.counters["ratio"] = direct > 0 ? filter / direct : 0;
-    state.counters["target"] = target;
+    Bench::reportRatio(state, "filter_ms", filter, "direct_ms", direct, target);
 }
 
 // Textures a further warm frame of the filter creates.

@@ -19,8 +19,7 @@
 #include <vector>
 
 #include "CountingAllocator.h"
-#include "core/IniFile.h"
-#include "core/StringConvert.h"
+#include "bench/BenchSupport.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectItemCheck.h"
@@ -31,7 +30,6 @@
 #include "filters/DeformFilters.h"
 #include "filters/LayoutFilters.h"
 #include "media/AudioBuffer.h"
-#include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
 #include "media/PixelFormat.h"
 #include "media/ResourceBuffer.h"
@@ -50,30 +48,12 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t width = 1920, height = 1080;
 
-double ms(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+using Bench::ms;
 
-struct Services {
-    System::IniFile mainSettings, systemConfig, styleConfig;
-    std::unique_ptr<Media::Direct3DService> direct3D;
-    std::unique_ptr<Resource::ResourceService> resources;
+struct Services : Bench::GpuServices {
     Effect::NoMove noMove;
-    Services()
+    Services() : GpuServices({.pixelFormat = Format::R16G16B16A16_FLOAT})
     {
-        setenv("LP_NUM_THREADS", "8", 0);
-        if (!std::getenv("MESA_SHADER_CACHE_DIR")) {
-            static std::string dir = (std::filesystem::temp_directory_path() / "toriva-bench-mesa").string();
-            setenv("MESA_SHADER_CACHE_DIR", dir.c_str(), 1);
-        }
-        const char* root = std::getenv("TORIVA_SOURCE_DIR");
-        systemConfig.loadFile(
-            System::String::utf8ToWide(std::string(root ? root : TORIVA_SOURCE_DIR) + "/defaults/system.conf"));
-        styleConfig.loadMemory("[Font]\nControl=13,Noto Sans CJK JP\n");
-        direct3D = std::make_unique<Media::Direct3DService>(mainSettings, systemConfig);
-        direct3D->pixelFormat = Format::R16G16B16A16_FLOAT;
-        resources = std::make_unique<Resource::ResourceService>(styleConfig);
         Effect::MovementDirectory::publish(&noMove, &noMove, &noMove, [this](const std::wstring&) { return &noMove; });
     }
 };
@@ -86,17 +66,12 @@ Services& services()
 
 std::unique_ptr<Media::ResourceBuffer> photo()
 {
-    Media::ImageBuffer image(Format::R8G8B8A8_UNORM);
-    image.allocate(width, height, 0);
-    for (uint32_t y = 0; y < height; ++y) {
-        uint8_t* row = image.row(y);
-        for (uint32_t x = 0; x < width; ++x) {
-            row[x * 4 + 0] = static_cast<uint8_t>(x % 256);
-            row[x * 4 + 1] = static_cast<uint8_t>(y % 256);
-            row[x * 4 + 2] = static_cast<uint8_t>((x ^ y) % 256);
-            row[x * 4 + 3] = 255;
-        }
-    }
+    const auto image = Bench::rgba8(width, height, [](uint32_t x, uint32_t y, uint8_t* p) {
+        p[0] = static_cast<uint8_t>(x % 256);
+        p[1] = static_cast<uint8_t>(y % 256);
+        p[2] = static_cast<uint8_t>((x ^ y) % 256);
+        p[3] = 255;
+    });
     return Media::ResourceConvert::createFromImage(image, {});
 }
 
@@ -108,11 +83,7 @@ Item& item(Effect::BuiltinEffect& e, const wchar_t* name)
 
 void report(benchmark::State& state, double layer, double reference, double target)
 {
-    const double n = static_cast<double>(state.iterations());
-    state.counters["layer_ms"] = layer / n;
-    state.counters["reference_ms"] = reference / n;
-    state.counters["ratio"] = reference > 0 ? layer / reference : 0;
-    state.counters["target"] = target;
+    Bench::reportRatio(state, "layer_ms", layer, "reference_ms", reference, target);
 }
 
 // What the device made while the loop ran, per iteration after the first.

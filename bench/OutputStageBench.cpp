@@ -17,10 +17,9 @@
 #include <filesystem>
 #include <vector>
 
-#include <unistd.h>
+#include "bench/BenchSupport.h"
 #include "bench/CountingAllocator.h"
 #include "core/EventService.h"
-#include "core/FileName.h"
 #include "core/IniFile.h"
 #include "core/SettingService.h"
 #include "core/StringConvert.h"
@@ -114,13 +113,11 @@ private:
     };
 };
 
-std::wstring defaultsFile(const char* name)
-{
-    const char* root = std::getenv("TORIVA_SOURCE_DIR");
-    return System::String::utf8ToWide(std::string(root ? root : TORIVA_SOURCE_DIR) + "/defaults/" + name);
-}
+using Bench::defaultsFile;
 
 struct Environment {
+    // Settings and effects in a folder of the run's own.
+    Bench::SettingsFolder settingsFolder{"toriva-output-stage-bench"};
     System::IniFile mainSettings, systemConfig, styleConfig;
     Event::EventService events;
     std::unique_ptr<Undo::UndoService> undo;
@@ -135,24 +132,10 @@ struct Environment {
 
     Environment()
     {
-        if (!std::getenv("MESA_SHADER_CACHE_DIR")) {
-            static std::string dir = (std::filesystem::temp_directory_path() / "toriva-bench-mesa").string();
-            setenv("MESA_SHADER_CACHE_DIR", dir.c_str(), 1);
-        }
+        Bench::prepareDriver(false);
         systemConfig.loadFile(defaultsFile("system.conf"));
         styleConfig.loadFile(defaultsFile("style.conf"));
-        // Settings and effects in a folder of the run's own.
-        const auto root =
-            std::filesystem::temp_directory_path() / ("toriva-output-stage-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(root / "data");
-        std::filesystem::create_directories(root / "install");
-        std::filesystem::copy_file(System::FileName::toNative(defaultsFile("style.conf")), root / "install/style.conf",
-                                   std::filesystem::copy_options::overwrite_existing);
-        Setting::SettingFolders folders;
-        folders.data = System::String::utf8ToWide((root / "data").string());
-        folders.install = System::String::utf8ToWide((root / "install").string());
-        folders.measure = [] { return Platform::Os::SystemMetrics(); };
-        settings = std::make_unique<Setting::SettingService>(folders);
+        settings = std::make_unique<Setting::SettingService>(settingsFolder.folders());
         Edit::Scene::useSettings(settings.get());
         effects = std::make_unique<Effect::EffectService>();
         undo = std::make_unique<Undo::UndoService>();

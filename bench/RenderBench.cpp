@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "core/EventService.h"
 #include "core/IniFile.h"
 #include "core/StringConvert.h"
@@ -52,11 +53,7 @@ const Sprite c1[] = {
     {480, 360, 100, 0, 0.5f, {0.4f, 0.4f, 0.1f, 0.8f}},
 };
 
-std::wstring defaultsFile(const char* name)
-{
-    const char* root = std::getenv("TORIVA_SOURCE_DIR");
-    return System::String::utf8ToWide(std::string(root ? root : TORIVA_SOURCE_DIR) + "/defaults/" + name);
-}
+using Bench::defaultsFile;
 
 struct Environment {
     System::IniFile mainSettings, systemConfig, styleConfig;
@@ -71,10 +68,7 @@ struct Environment {
 
     Environment()
     {
-        if (!std::getenv("MESA_SHADER_CACHE_DIR")) {
-            static std::string dir = (std::filesystem::temp_directory_path() / "toriva-bench-mesa").string();
-            setenv("MESA_SHADER_CACHE_DIR", dir.c_str(), 1);
-        }
+        Bench::prepareDriver(false);
         systemConfig.loadFile(defaultsFile("system.conf"));
         styleConfig.loadFile(defaultsFile("style.conf"));
         undo = std::make_unique<Undo::UndoService>();

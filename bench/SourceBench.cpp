@@ -9,8 +9,6 @@
 #include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,8 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "core/EventService.h"
-#include "core/FileName.h"
 #include "core/IniFile.h"
 #include "core/SettingService.h"
 #include "core/Singleton.h"
@@ -122,11 +120,7 @@ public:
     }
 };
 
-std::wstring defaultsFile(const char* name)
-{
-    const char* root = std::getenv("TORIVA_SOURCE_DIR");
-    return System::String::utf8ToWide(std::string(root ? root : TORIVA_SOURCE_DIR) + "/defaults/" + name);
-}
+using Bench::defaultsFile;
 
 struct Environment {
     System::IniFile mainSettings, systemConfig, styleConfig;
@@ -143,22 +137,11 @@ struct Environment {
 
     Environment()
     {
-        if (!std::getenv("MESA_SHADER_CACHE_DIR")) {
-            static std::string dir = (std::filesystem::temp_directory_path() / "toriva-bench-mesa").string();
-            setenv("MESA_SHADER_CACHE_DIR", dir.c_str(), 1);
-        }
+        Bench::prepareDriver(false);
         systemConfig.loadFile(defaultsFile("system.conf"));
         styleConfig.loadFile(defaultsFile("style.conf"));
-        const auto root = std::filesystem::temp_directory_path() / ("toriva-source-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(root / "data");
-        std::filesystem::create_directories(root / "install");
-        std::filesystem::copy_file(System::FileName::toNative(defaultsFile("style.conf")), root / "install/style.conf",
-                                   std::filesystem::copy_options::overwrite_existing);
-        Setting::SettingFolders folders;
-        folders.data = System::String::utf8ToWide((root / "data").string());
-        folders.install = System::String::utf8ToWide((root / "install").string());
-        folders.measure = [] { return Platform::Os::SystemMetrics(); };
-        settings = std::make_unique<Setting::SettingService>(folders);
+        std::optional<Bench::SettingsFolder> folder(std::in_place, "toriva-source-bench");
+        settings = std::make_unique<Setting::SettingService>(folder->folders());
         Edit::Scene::useSettings(settings.get());
         effects = std::make_unique<Effect::EffectService>();
         undo = std::make_unique<Undo::UndoService>();
@@ -170,7 +153,7 @@ struct Environment {
         input->registerReader<BenchReader>("class Bench::BenchReader");
         input->updateExtTypeList();
         caches = std::make_unique<Cache::CacheService>(mainSettings, input);
-        std::filesystem::remove_all(root);
+        folder.reset();
         Edit::Scene& s = scene();
         s.width = 1920;
         s.height = 1080;

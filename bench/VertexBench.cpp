@@ -16,10 +16,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/IniFile.h"
-#include "core/StringConvert.h"
+#include "bench/BenchSupport.h"
 #include "media/ConstantBuffer.h"
-#include "media/Direct3DService.h"
 #include "media/ResourceBuffer.h"
 #include "media/VertexBuffer.h"
 #include "media/resource/FrameDraw.h"
@@ -39,29 +37,10 @@ constexpr uint32_t quadSide = 64;
 constexpr uint32_t grid = 32;
 constexpr uint32_t targetSide = grid * quadSide;
 
-double ms(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+using Bench::ms;
 
-struct Services {
-    System::IniFile mainSettings, systemConfig, styleConfig;
-    std::unique_ptr<Media::Direct3DService> direct3D;
-    std::unique_ptr<Resource::ResourceService> resources;
-    Services()
-    {
-        setenv("LP_NUM_THREADS", "8", 0);
-        if (!std::getenv("MESA_SHADER_CACHE_DIR")) {
-            static std::string dir = (std::filesystem::temp_directory_path() / "toriva-bench-mesa").string();
-            setenv("MESA_SHADER_CACHE_DIR", dir.c_str(), 1);
-        }
-        const char* root = std::getenv("TORIVA_SOURCE_DIR");
-        systemConfig.loadFile(
-            System::String::utf8ToWide(std::string(root ? root : TORIVA_SOURCE_DIR) + "/defaults/system.conf"));
-        styleConfig.loadMemory("[Font]\nControl=13,Noto Sans CJK JP\n");
-        direct3D = std::make_unique<Media::Direct3DService>(mainSettings, systemConfig);
-        resources = std::make_unique<Resource::ResourceService>(styleConfig);
-    }
+struct Services : Bench::GpuServices {
+    Services() : GpuServices({}) {}
 };
 
 Services& services()
@@ -192,11 +171,8 @@ struct Scene {
 
 void report(benchmark::State& state, double measured, double reference, double target)
 {
-    const double n = static_cast<double>(state.iterations());
-    state.counters["measured_ms"] = measured / n;
-    state.counters["reference_ms"] = reference / n;
-    state.counters["ratio"] = reference > 0 ? measured / reference : 0;
-    if (target > 0) state.counters["target"] = target;
+    Bench::reportRatio(state, "measured_ms", measured, "reference_ms", reference,
+                       target > 0 ? std::optional<double>(target) : std::nullopt);
 }
 
 void BM_SingleQuadsThroughTheSharedStrip(benchmark::State& state)
