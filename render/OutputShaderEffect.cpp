@@ -64,6 +64,59 @@ Gpu::Rect footprint(const Matrix4& objectToClip, uint32_t imageWidth, uint32_t i
             clampTo(std::ceil(right) + 1.0f, width), clampTo(std::ceil(bottom) + 1.0f, height)};
 }
 
+// The view and size of a pass's target; false when it has no texture.
+struct PassTarget {
+    std::shared_ptr<Gpu::RenderTargetView> view;
+    uint32_t width = 0, height = 0;
+};
+
+template <class Buffer>
+bool targetOf(Buffer& buffer, PassTarget& out)
+{
+    if (!buffer.texture) return false;
+    if (!buffer.renderTargetView) buffer.createRenderTargetView();
+    out.view = buffer.renderTargetView;
+    out.width = buffer.width;
+    out.height = buffer.height;
+    return true;
+}
+
+bool passTarget(Media::RenderBuffer* frame, Media::ResourceBuffer* target, PassTarget& out)
+{
+    return frame ? targetOf(*frame, out) : targetOf(*target, out);
+}
+
+// What lies under a pass: the area of the frame, copied through its pool, or
+// a copy of all of an image target (kept in owned).
+Media::ResourceBuffer* readUnder(Media::RenderBuffer* frame, Media::ResourceBuffer* target, const Gpu::Rect& area,
+                                 std::unique_ptr<Media::ResourceBuffer>& owned)
+{
+    Media::ResourceBuffer* under = nullptr;
+    if (frame) {
+        under = &frame->copyAreaToPool(area);
+    } else {
+        owned = target->clone();
+        under = owned.get();
+    }
+    if (!under->shaderResourceView) under->createShaderResourceView();
+    return under;
+}
+
+void bindTarget(Gpu::DeviceContext& context, const PassTarget& target, Media::ResourceBuffer* under)
+{
+    if (under) context.psSetShaderResource(1, under->shaderResourceView);
+    context.omSetRenderTargets(1, &target.view);
+    context.rsSetViewport(
+        {0.0f, 0.0f, static_cast<float>(target.width), static_cast<float>(target.height), 0.0f, 1.0f});
+}
+
+void unbindPass(Gpu::DeviceContext& context)
+{
+    context.psSetShaderResource(0, nullptr);
+    context.psSetShaderResource(1, nullptr);
+    context.omSetRenderTargets(0, nullptr);
+}
+
 }  // namespace
 
 struct OutputShaderEffect::Pass {
@@ -116,33 +169,17 @@ void OutputShaderEffect::drawPass(const Pass& pass)
     auto& context = *d3d.context;
     Resource::ShaderList& list = *shaderList;
 
-    std::shared_ptr<Gpu::RenderTargetView> targetView;
-    uint32_t width = 0, height = 0;
-    if (pass.frame) {
-        if (!pass.frame->texture) return;
-        if (!pass.frame->renderTargetView) pass.frame->createRenderTargetView();
-        targetView = pass.frame->renderTargetView;
-        width = pass.frame->width;
-        height = pass.frame->height;
-    } else {
-        if (!pass.target->texture) return;
-        if (!pass.target->renderTargetView) pass.target->createRenderTargetView();
-        targetView = pass.target->renderTargetView;
-        width = pass.target->width;
-        height = pass.target->height;
-    }
+    PassTarget target;
+    if (!passTarget(pass.frame, pass.target, target)) return;
 
     // Modes other than 0 read what lies under the object.
     Media::ResourceBuffer* under = nullptr;
     std::unique_ptr<Media::ResourceBuffer> ownedCopy;
     if (pass.blend != 0) {
-        if (pass.frame) {
-            under = &pass.frame->copyAreaToPool(footprint(pass.objectToClip, image.width, image.height, width, height));
-        } else {
-            ownedCopy = pass.target->clone();
-            under = ownedCopy.get();
-        }
-        if (!under->shaderResourceView) under->createShaderResourceView();
+        const Gpu::Rect area =
+            pass.frame ? footprint(pass.objectToClip, image.width, image.height, target.width, target.height)
+                       : Gpu::Rect{};
+        under = readUnder(pass.frame, pass.target, area, ownedCopy);
     }
 
     Resource::ObjectConstants constants;
@@ -162,15 +199,11 @@ void OutputShaderEffect::drawPass(const Pass& pass)
     d3d.setPixelShader(list.objectPixel);
 
     context.psSetShaderResource(0, viewFor(image));
-    if (under) context.psSetShaderResource(1, under->shaderResourceView);
-    context.omSetRenderTargets(1, &targetView);
-    context.rsSetViewport({0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f});
+    bindTarget(context, target, under);
     context.iaSetPrimitiveTopology(Gpu::Topology::triangleStrip);
     context.iaSetVertexBuffer(0, list.objectQuad, 20, 0);
     context.draw(4, 0);
-    context.psSetShaderResource(0, nullptr);
-    context.psSetShaderResource(1, nullptr);
-    context.omSetRenderTargets(0, nullptr);
+    unbindPass(context);
     releaseView();
 }
 
@@ -186,33 +219,15 @@ void OutputShaderEffect::drawGeometry(const Pass& pass)
     auto& context = *d3d.context;
     Resource::ShaderList& list = *shaderList;
 
-    std::shared_ptr<Gpu::RenderTargetView> targetView;
-    uint32_t width = 0, height = 0;
-    if (pass.frame) {
-        if (!pass.frame->texture) return;
-        if (!pass.frame->renderTargetView) pass.frame->createRenderTargetView();
-        targetView = pass.frame->renderTargetView;
-        width = pass.frame->width;
-        height = pass.frame->height;
-    } else {
-        if (!pass.target->texture) return;
-        if (!pass.target->renderTargetView) pass.target->createRenderTargetView();
-        targetView = pass.target->renderTargetView;
-        width = pass.target->width;
-        height = pass.target->height;
-    }
+    PassTarget target;
+    if (!passTarget(pass.frame, pass.target, target)) return;
 
     // A list may cover any part of the target: the blend modes read a copy of all of it.
     Media::ResourceBuffer* under = nullptr;
     std::unique_ptr<Media::ResourceBuffer> ownedCopy;
     if (pass.blend != 0) {
-        if (pass.frame) {
-            under = &pass.frame->copyAreaToPool({0, 0, static_cast<int32_t>(width), static_cast<int32_t>(height)});
-        } else {
-            ownedCopy = pass.target->clone();
-            under = ownedCopy.get();
-        }
-        if (!under->shaderResourceView) under->createShaderResourceView();
+        const Gpu::Rect all{0, 0, static_cast<int32_t>(target.width), static_cast<int32_t>(target.height)};
+        under = readUnder(pass.frame, pass.target, all, ownedCopy);
     }
 
     Resource::Object3DConstants constants{};
@@ -232,13 +247,9 @@ void OutputShaderEffect::drawGeometry(const Pass& pass)
     geometry.setShader();
 
     if (textured) context.psSetShaderResource(0, viewFor(image));
-    if (under) context.psSetShaderResource(1, under->shaderResourceView);
-    context.omSetRenderTargets(1, &targetView);
-    context.rsSetViewport({0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), 0.0f, 1.0f});
+    bindTarget(context, target, under);
     geometry.draw();
-    context.psSetShaderResource(0, nullptr);
-    context.psSetShaderResource(1, nullptr);
-    context.omSetRenderTargets(0, nullptr);
+    unbindPass(context);
     if (textured) releaseView();
 }
 
@@ -248,9 +259,7 @@ void OutputShaderEffect::drawWithTexture(Media::ResourceBuffer* image, Media::Ve
     auto& context = *Media::Direct3DService::Get().context;
     if (image && image->texture) context.psSetShaderResource(0, viewFor(*image));
     geometry.draw();
-    context.psSetShaderResource(0, nullptr);
-    context.psSetShaderResource(1, nullptr);
-    context.omSetRenderTargets(0, nullptr);
+    unbindPass(context);
     releaseView();
 }
 
