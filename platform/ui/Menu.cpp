@@ -174,8 +174,7 @@ std::string mnemonicText(const std::wstring& text)
 }
 
 constexpr const char* idKey = "toriva-menu-id";
-constexpr const char* kindKey = "toriva-menu-kind";
-constexpr const char* versionKey = "toriva-menu-version";
+constexpr const char* ownerKey = "toriva-menu-owner";
 
 // What a widget shows of its item: a plain item, a checked one, a submenu or
 // a separator; a change of kind needs a new widget.
@@ -205,16 +204,55 @@ void hideUncheckedMarks()
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     g_object_unref(css);
 }
-constexpr const char* ownerKey = "toriva-menu-owner";
+
+// Set while a refresh sets check marks: GTK sets one by activating the item,
+// which is no choice of the user.
+bool settingMarks = false;
 
 void itemActivated(GtkMenuItem* widget, gpointer)
 {
+    if (settingMarks) return;
     const uint32_t id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(widget), idKey));
     const Hwnd owner = reinterpret_cast<Hwnd>(g_object_get_data(G_OBJECT(widget), ownerKey));
     if (owner)
         postMessage(owner, WmCommand, id & 0xFFFF, 0);
     else
         state().chosen = id;
+}
+
+// One item's widgets as they were last set, kept beside the GTK menu so that
+// a refresh compares with them instead of asking the widgets.
+struct Shown {
+    GtkWidget* widget = nullptr;
+    GtkWidget* label = nullptr;  // the text before the tab
+    GtkWidget* key = nullptr;    // the key label after it
+    int kind = 0;
+    uint32_t id = 0;
+    uint32_t version = 0;
+    bool sensitive = true;
+    bool checked = false;
+    bool radio = false;
+};
+
+struct ShellWidgets {
+    std::vector<Shown> items;
+};
+
+GQuark shellQuark()
+{
+    static const GQuark quark = g_quark_from_static_string("toriva-menu-shell");
+    return quark;
+}
+
+ShellWidgets& shellWidgets(GtkWidget* shell)
+{
+    auto* w = static_cast<ShellWidgets*>(g_object_get_qdata(G_OBJECT(shell), shellQuark()));
+    if (!w) {
+        w = new ShellWidgets;
+        g_object_set_qdata_full(G_OBJECT(shell), shellQuark(), w,
+                                [](gpointer p) { delete static_cast<ShellWidgets*>(p); });
+    }
+    return *w;
 }
 
 GtkWidget* buildMenu(const MenuData& m, Hwnd owner);
@@ -238,30 +276,16 @@ void setLabelText(GtkWidget* label, const std::wstring& text, size_t n)
     }
 }
 
-void setLabels(GtkWidget* item, const std::wstring& text)
+// The labels of a new item: its text alone, or with the key label in a box.
+void makeLabels(Shown& shown, const std::wstring& text)
 {
     const size_t tab = text.find(L'\t');
-    GtkWidget* child = gtk_bin_get_child(GTK_BIN(item));
-    if (child && GTK_IS_LABEL(child)) {
-        setLabelText(child, text, tab);
-        return;
-    }
-    if (child && GTK_IS_BOX(child)) {
-        GList* children = gtk_container_get_children(GTK_CONTAINER(child));
-        if (children && children->next) {
-            setLabelText(GTK_WIDGET(children->data), text, tab);
-            const std::string key = tab == std::wstring::npos ? std::string() : utf8(text.substr(tab + 1));
-            if (key != gtk_label_get_text(GTK_LABEL(children->next->data)))
-                gtk_label_set_text(GTK_LABEL(children->next->data), key.c_str());
-        }
-        g_list_free(children);
-        return;
-    }
     GtkWidget* label = gtk_label_new_with_mnemonic(mnemonicText(text.substr(0, tab)).c_str());
-    gtk_label_set_mnemonic_widget(GTK_LABEL(label), item);
+    gtk_label_set_mnemonic_widget(GTK_LABEL(label), shown.widget);
     gtk_label_set_xalign(GTK_LABEL(label), 0);
+    shown.label = label;
     if (tab == std::wstring::npos) {
-        gtk_container_add(GTK_CONTAINER(item), label);
+        gtk_container_add(GTK_CONTAINER(shown.widget), label);
         return;
     }
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 24);
@@ -269,39 +293,47 @@ void setLabels(GtkWidget* item, const std::wstring& text)
     gtk_widget_set_sensitive(key, FALSE);  // drawn dim, as key labels are
     gtk_box_pack_start(GTK_BOX(box), label, TRUE, TRUE, 0);
     gtk_box_pack_end(GTK_BOX(box), key, FALSE, FALSE, 0);
-    gtk_container_add(GTK_CONTAINER(item), box);
+    gtk_container_add(GTK_CONTAINER(shown.widget), box);
+    shown.key = key;
 }
 
-void rememberVersion(GtkWidget* w, const Item& item)
+// The kind stays: only the texts change.
+void updateLabels(const Shown& shown, const std::wstring& text)
 {
-    g_object_set_data(G_OBJECT(w), versionKey, GUINT_TO_POINTER(item.version));
+    const size_t tab = text.find(L'\t');
+    setLabelText(shown.label, text, tab);
+    if (shown.key) gtk_label_set_text(GTK_LABEL(shown.key), utf8(text.substr(tab + 1)).c_str());
 }
 
-GtkWidget* buildItem(const Item& item, Hwnd owner, bool onBar)
+Shown buildItem(const Item& item, Hwnd owner, bool onBar)
 {
-    GtkWidget* w;
+    Shown shown;
+    shown.kind = kindOf(item);
+    shown.id = item.id;
+    shown.version = item.version;
+    GtkWidget*& w = shown.widget;
     if (item.flags & MfSeparator) {
         w = gtk_separator_menu_item_new();
-        g_object_set_data(G_OBJECT(w), kindKey, GINT_TO_POINTER(4));
-        return w;
+        return shown;
     }
     if ((item.flags & MfPopup) || onBar) {
         w = gtk_menu_item_new();
     } else {
         hideUncheckedMarks();
         w = gtk_check_menu_item_new();
-        gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(w), (item.type & MftRadioCheck) != 0);
-        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), (item.flags & MfChecked) != 0);
+        shown.radio = (item.type & MftRadioCheck) != 0;
+        shown.checked = (item.flags & MfChecked) != 0;
+        gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(w), shown.radio);
+        gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), shown.checked);
     }
     if (onBar) {
         gtk_menu_item_set_use_underline(GTK_MENU_ITEM(w), TRUE);
         gtk_menu_item_set_label(GTK_MENU_ITEM(w), mnemonicText(item.text).c_str());
     } else {
-        setLabels(w, item.text);
+        makeLabels(shown, item.text);
     }
-    gtk_widget_set_sensitive(w, !(item.flags & (MfGrayed | MfDisabled)));
-    g_object_set_data(G_OBJECT(w), kindKey, GINT_TO_POINTER(kindOf(item)));
-    rememberVersion(w, item);
+    shown.sensitive = !(item.flags & (MfGrayed | MfDisabled));
+    gtk_widget_set_sensitive(w, shown.sensitive);
     if (item.flags & MfPopup) {
         if (const MenuData* sub = find(item.sub)) gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), buildMenu(*sub, owner));
     } else {
@@ -309,14 +341,15 @@ GtkWidget* buildItem(const Item& item, Hwnd owner, bool onBar)
         g_object_set_data(G_OBJECT(w), ownerKey, reinterpret_cast<gpointer>(owner));
         g_signal_connect(w, "activate", G_CALLBACK(itemActivated), nullptr);
     }
-    return w;
+    return shown;
 }
 
 void fillShell(GtkWidget* shell, const MenuData& m, Hwnd owner)
 {
+    ShellWidgets& widgets = shellWidgets(shell);
     for (const Item& item : m.items) {
-        GtkWidget* w = buildItem(item, owner, false);
-        gtk_menu_shell_append(GTK_MENU_SHELL(shell), w);
+        widgets.items.push_back(buildItem(item, owner, false));
+        gtk_menu_shell_append(GTK_MENU_SHELL(shell), widgets.items.back().widget);
     }
     gtk_widget_show_all(shell);
 }
@@ -336,39 +369,46 @@ void clearShell(GtkWidget* shell)
 }
 
 // The GTK menu brought to the model in place: widgets whose kind still fits
-// only take the new text, greying and mark; the others are made anew.
+// only take what changed of text, greying and mark; the others are made anew.
 void syncShell(GtkWidget* shell, const MenuData& m, Hwnd owner)
 {
-    GList* children = gtk_container_get_children(GTK_CONTAINER(shell));
-    GList* c = children;
-    int position = 0;
+    std::vector<Shown>& shown = shellWidgets(shell).items;
+    size_t position = 0;
     for (const Item& item : m.items) {
-        GtkWidget* w = c ? GTK_WIDGET(c->data) : nullptr;
-        if (c) c = c->next;
         const int kind = kindOf(item);
-        if (w && GPOINTER_TO_INT(g_object_get_data(G_OBJECT(w), kindKey)) == kind && kind != 3 &&
-            (kind == 4 || GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(w), idKey)) == item.id)) {
+        Shown* s = position < shown.size() ? &shown[position] : nullptr;
+        if (s && s->kind == kind && kind != 3 && (kind == 4 || s->id == item.id)) {
             if (kind != 4) {
-                if (GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(w), versionKey)) != item.version) {
-                    setLabels(w, item.text);
-                    rememberVersion(w, item);
+                if (s->version != item.version) {
+                    updateLabels(*s, item.text);
+                    s->version = item.version;
                 }
                 const bool sensitive = !(item.flags & (MfGrayed | MfDisabled));
-                if (gtk_widget_get_sensitive(w) != sensitive) gtk_widget_set_sensitive(w, sensitive);
+                if (s->sensitive != sensitive) gtk_widget_set_sensitive(s->widget, s->sensitive = sensitive);
+                const bool radio = (item.type & MftRadioCheck) != 0;
+                if (s->radio != radio)
+                    gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(s->widget), s->radio = radio);
                 const bool checked = (item.flags & MfChecked) != 0;
-                if (GTK_IS_CHECK_MENU_ITEM(w) && gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(w)) != checked)
-                    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(w), checked);
+                if (s->checked != checked) {
+                    settingMarks = true;
+                    gtk_check_menu_item_set_active(GTK_CHECK_MENU_ITEM(s->widget), s->checked = checked);
+                    settingMarks = false;
+                }
             }
         } else {
-            if (w) gtk_widget_destroy(w);
-            GtkWidget* made = buildItem(item, owner, false);
-            gtk_menu_shell_insert(GTK_MENU_SHELL(shell), made, position);
-            gtk_widget_show_all(made);
+            if (s) gtk_widget_destroy(s->widget);
+            Shown made = buildItem(item, owner, false);
+            gtk_menu_shell_insert(GTK_MENU_SHELL(shell), made.widget, static_cast<gint>(position));
+            gtk_widget_show_all(made.widget);
+            if (s)
+                *s = made;
+            else
+                shown.push_back(made);
         }
         ++position;
     }
-    for (; c; c = c->next) gtk_widget_destroy(GTK_WIDGET(c->data));
-    g_list_free(children);
+    for (size_t i = position; i < shown.size(); ++i) gtk_widget_destroy(shown[i].widget);
+    shown.resize(std::min(shown.size(), position));
 }
 
 // A bar menu about to open: the window refreshes the model, then the GTK
@@ -397,7 +437,7 @@ void buildBar(MenuData& m)
     if (!m.widget) return;
     clearShell(m.widget);
     for (const Item& item : m.items) {
-        GtkWidget* w = buildItem(item, m.window, true);
+        GtkWidget* w = buildItem(item, m.window, true).widget;
         if (item.flags & MfPopup) {
             g_object_set_data(G_OBJECT(w), idKey, reinterpret_cast<gpointer>(item.sub));
             g_signal_connect(w, "select", G_CALLBACK(barItemSelected), reinterpret_cast<gpointer>(m.window));

@@ -92,6 +92,32 @@ TEST_F(MenuX11, BarMenuRefreshesBeforeItShowsAndPostsTheChosenCommand)
     destroyMenu(bar);
 }
 
+TEST_F(MenuX11, ARefreshThatMovesCheckMarksChoosesNothing)
+{
+    const Hmenu bar = createMenu();
+    const Hmenu view = createPopupMenu();
+    appendMenu(view, MfString, 7, L"&Grid");
+    appendMenu(view, MfString, 8, L"&Ruler\tCtrl+R");
+    appendMenu(bar, MfPopup, view, L"&View");
+    ASSERT_TRUE(setMenu(hwnd, bar));
+    bool on = false;
+    onMessage = [&](uint32_t m, WParam w, LParam) {
+        if (m != WmInitMenuPopup || w != view) return;
+        on = !on;
+        checkMenuItem(bar, 7, on ? MfChecked : MfUnchecked);
+        checkMenuItem(bar, 8, on ? MfUnchecked : MfChecked);
+    };
+    showWindow(hwnd, SwShow);
+    ASSERT_TRUE(pumpUntil([&] { return saw(WmPaint, 0); }));
+    // GTK sets a mark by activating its item: that must post no command.
+    for (int opening = 0; opening < 3; ++opening) ASSERT_TRUE(prepareMenuBarItem(hwnd, 0));
+    pumpUntil([] { return false; }, 200);
+    EXPECT_FALSE(saw(WmCommand, 7));
+    EXPECT_FALSE(saw(WmCommand, 8));
+    setMenu(hwnd, 0);
+    destroyMenu(bar);
+}
+
 TEST_F(MenuX11, PopupReturnsTheChoiceWhileMessagesKeepFlowing)
 {
     showWindow(hwnd, SwShow);
