@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 
 namespace Platform::Ui {
@@ -97,9 +98,12 @@ bool runMoveSizeLoop(Hwnd hwnd, uint32_t edges)
     return changed;
 }
 
-void systemCommand(Hwnd hwnd, uint32_t command)
+void systemCommand(Hwnd hwnd, uint32_t command, LParam lParam)
 {
     switch (command & 0xFFF0) {
+        case ScKeyMenu:
+            openMenuBarByKey(hwnd, static_cast<wchar_t>(lParam));
+            break;
         case ScMove:
             runMoveSizeLoop(hwnd, 0);
             break;

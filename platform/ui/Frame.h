@@ -22,13 +22,16 @@ enum : uint32_t {
     ScMinimize = 0xF020,
     ScMaximize = 0xF030,
     ScClose = 0xF060,
+    ScKeyMenu = 0xF100,
     ScRestore = 0xF120,
 };
 
 // WM_SYSCOMMAND: SC_MOVE (also 61458, the caption drag), SC_SIZE with the
 // WMSZ edge in the low bits (0: the bottom right corner), SC_MAXIMIZE,
-// SC_RESTORE, SC_MINIMIZE, SC_CLOSE (sends WM_CLOSE). Others do nothing.
-void systemCommand(Hwnd hwnd, uint32_t command);
+// SC_RESTORE, SC_MINIMIZE, SC_CLOSE (sends WM_CLOSE), SC_KEYMENU (the menu
+// bar from the keyboard: lParam 0 its first menu, else the menu whose
+// caption marks that character). Others do nothing.
+void systemCommand(Hwnd hwnd, uint32_t command, LParam lParam = 0);
 
 // WM_GETMINMAXINFO, sent by the size loop once before it starts with the
 // system's values filled in; the procedure may raise the minimum.

@@ -689,6 +689,44 @@ bool prepareMenuBarItem(Hwnd hwnd, int position)
     return true;
 }
 
+namespace {
+
+// The character a caption marks with "&", 0 for none.
+gunichar mnemonicOf(const std::wstring& text)
+{
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != L'&') continue;
+        if (text[i + 1] != L'&') return g_unichar_toupper(static_cast<gunichar>(text[i + 1]));
+        ++i;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool openMenuBarByKey(Hwnd hwnd, wchar_t mnemonic)
+{
+    const Hmenu bar = getMenu(hwnd);
+    MenuData* m = bar ? find(bar) : nullptr;
+    if (!m) return false;
+    const gunichar wanted = g_unichar_toupper(static_cast<gunichar>(mnemonic));
+    int position = -1;
+    for (size_t i = 0; i < m->items.size() && position < 0; ++i) {
+        const Item& item = m->items[i];
+        if (!(item.flags & MfPopup) || (item.flags & (MfGrayed | MfDisabled))) continue;
+        if (mnemonic == 0 || mnemonicOf(item.text) == wanted) position = static_cast<int>(i);
+    }
+    if (position < 0) return false;
+    if (!m->widget) return Headless::openMenuBarItem(hwnd, position);
+    GList* children = gtk_container_get_children(GTK_CONTAINER(m->widget));
+    GList* item = g_list_nth(children, static_cast<guint>(position));
+    // As its mnemonic would: the menu opens in keyboard mode, through the
+    // bar item's select and so the window's refresh.
+    if (item) gtk_widget_mnemonic_activate(GTK_WIDGET(item->data), FALSE);
+    g_list_free(children);
+    return item != nullptr;
+}
+
 uint32_t trackPopupMenu(Hmenu menu, uint32_t flags, int x, int y, Hwnd owner)
 {
     MenuData* m = find(menu);

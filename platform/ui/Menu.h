@@ -84,6 +84,10 @@ bool drawMenuBar(Hwnd hwnd);
 // What the bar does as its menu at position opens, before it shows:
 // WM_INITMENUPOPUP to the window, then the GTK menu brought to the model.
 bool prepareMenuBarItem(Hwnd hwnd, int position);
+// Opens a menu of the bar from the keyboard, its first item selected: the
+// first menu for mnemonic 0, else the one whose caption marks the character
+// (either case). False when there is no such menu or it is greyed.
+bool openMenuBarByKey(Hwnd hwnd, wchar_t mnemonic);
 
 // Shows the popup at the screen point and returns once it has closed: with
 // TpmReturnCmd the chosen command id, 0 when closed without a choice. The

@@ -97,6 +97,8 @@ struct State {
     Hwnd capture = 0;
     std::vector<CursorData> cursors;
     uint8_t keyTable[256] = {};
+    // Alt or F10 pressed alone and not taken by its window.
+    uint32_t menuKey = 0;
     ScreenPoint headlessPointer;
     bool hooked = false;
 };
@@ -867,6 +869,10 @@ void retrieved(const Msg& msg)
                      msg.message != WmSysChar && msg.message != 0x103;
     const bool mouse = msg.message >= WmMouseMove && msg.message <= WmMouseHWheel;
     if (!key && !mouse) return;
+    // Another key or a button between Alt's press and its release: no menu.
+    State& s = state();
+    const bool down = msg.message == WmKeyDown || msg.message == WmSysKeyDown;
+    if ((down && msg.wParam != s.menuKey) || (mouse && msg.message != WmMouseMove)) s.menuKey = 0;
     if (key) setKey(static_cast<uint32_t>(msg.wParam), msg.message == WmKeyDown || msg.message == WmSysKeyDown);
     const uint32_t m = modifiersOf(msg.lParam);
     setKey(VkShift, m & KeyShift);
@@ -1162,7 +1168,21 @@ LResult defWindowProc(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
 {
     switch (message) {
         case WmSysCommand:
-            systemCommand(hwnd, static_cast<uint32_t>(wParam));
+            systemCommand(hwnd, static_cast<uint32_t>(wParam), lParam);
+            return 0;
+        // Alt or F10 pressed and let go alone opens the menu bar, Alt with a
+        // key the menu that key marks; a window that took the key keeps it.
+        case WmSysKeyDown:
+            if (wParam == VkMenu || wParam == VkF1 + 9) state().menuKey = static_cast<uint32_t>(wParam);
+            return 0;
+        case WmSysKeyUp:
+            if (wParam != 0 && wParam == state().menuKey) {
+                state().menuKey = 0;
+                sendMessage(hwnd, WmSysCommand, ScKeyMenu, 0);
+            }
+            return 0;
+        case WmSysChar:
+            sendMessage(hwnd, WmSysCommand, ScKeyMenu, static_cast<LParam>(wParam));
             return 0;
         case WmNcLButtonDown:
             if (wParam >= 10 && wParam <= 17) {

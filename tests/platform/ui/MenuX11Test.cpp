@@ -24,10 +24,11 @@ protected:
     {
         if (!hasDisplay()) GTEST_SKIP() << "needs an X display";
         pixels.assign(static_cast<size_t>(320) * 200, 0x00FFFFFF);
-        hwnd = createWindow(L"menus", {40, 60, 320, 200}, [this](Hwnd, uint32_t m, WParam w, LParam l) -> LResult {
+        hwnd = createWindow(L"menus", {40, 60, 320, 200}, [this](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
             seen.push_back({m, w});
             if (onMessage) onMessage(m, w, l);
-            return 0;
+            if (m == WmSysKeyDown && w == takenKey) return 0;  // as a shortcut does
+            return withDefaults ? defWindowProc(h, m, w, l) : 0;
         });
         setWindowImage(hwnd, {reinterpret_cast<const uint8_t*>(pixels.data()), 320 * 4u, 320, 200});
     }
@@ -43,7 +44,10 @@ protected:
             while (g_main_context_iteration(nullptr, FALSE)) {
             }
             Msg msg;
-            while (peekMessage(msg, true)) dispatchMessage(msg);
+            while (peekMessage(msg, true)) {
+                translateMessage(msg);
+                dispatchMessage(msg);
+            }
             if (done()) return true;
             g_usleep(2000);
         }
@@ -59,6 +63,8 @@ protected:
     Hwnd hwnd = 0;
     std::vector<std::pair<uint32_t, WParam>> seen;
     std::function<void(uint32_t, WParam, LParam)> onMessage;
+    bool withDefaults = false;
+    WParam takenKey = 0;
 };
 
 }  // namespace
@@ -88,6 +94,50 @@ TEST_F(MenuX11, BarMenuRefreshesBeforeItShowsAndPostsTheChosenCommand)
     ASSERT_TRUE(pumpUntil([&] { return saw(WmCommand, 8); }));
     EXPECT_FALSE(saw(WmCommand, 7));
     EXPECT_EQ(getClientRect(hwnd).width, 320);
+    setMenu(hwnd, 0);
+    destroyMenu(bar);
+}
+
+TEST_F(MenuX11, AltAndF10OpenTheBarUnlessTheWindowTakesTheKey)
+{
+    const Hmenu bar = createMenu();
+    const Hmenu file = createPopupMenu();
+    const Hmenu edit = createPopupMenu();
+    appendMenu(file, MfString, 7, L"&Open");
+    appendMenu(edit, MfString, 9, L"&Copy");
+    appendMenu(bar, MfPopup, file, L"&File");
+    appendMenu(bar, MfPopup, edit, L"&Edit");
+    ASSERT_TRUE(setMenu(hwnd, bar));
+    withDefaults = true;
+    showWindow(hwnd, SwShow);
+    ASSERT_TRUE(pumpUntil([&] { return saw(WmPaint, 0) && getFocus() == hwnd; }));
+    struct Case {
+        const char* keys;
+        WParam taken;
+        Hmenu opens;  // 0: none
+        uint32_t command;
+    } cases[] = {
+        {"F10", 0, file, 7},     {"alt", 0, file, 7}, {"alt+e", 0, edit, 9}, {"alt+x", 0, 0, 0},  // no menu marks it
+        {"F10", VkF1 + 9, 0, 0},                                                                  // a shortcut took it
+        {"alt+shift", 0, 0, 0},  // another key came between
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        seen.clear();
+        takenKey = c.taken;
+        run(std::string("xdotool key ") + c.keys);
+        if (!c.opens) {
+            pumpUntil([] { return false; }, 400);
+            EXPECT_FALSE(saw(WmInitMenuPopup, file) || saw(WmInitMenuPopup, edit));
+            continue;
+        }
+        ASSERT_TRUE(pumpUntil([&] { return saw(WmInitMenuPopup, c.opens); }));
+        pumpUntil([] { return false; }, 200);  // let the menu take the keyboard
+        if (c.opens == edit) run("import -window root /tmp/menu-by-key.png");
+        run("xdotool key Return");
+        ASSERT_TRUE(pumpUntil([&] { return saw(WmCommand, c.command); }));
+    }
+    takenKey = 0;
     setMenu(hwnd, 0);
     destroyMenu(bar);
 }
