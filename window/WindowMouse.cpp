@@ -1,4 +1,5 @@
 #include "window/WindowMouse.h"
+#include "window/ToolTips.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -258,7 +259,10 @@ WindowMouse* WindowMouseService::hitTest(Hwnd hwnd, int x, int y)
 
 void WindowMouseService::hideToolTip(bool whateverLimit)
 {
-    if (hooks.hideToolTip) hooks.hideToolTip(whateverLimit);
+    if (whateverLimit)
+        ToolTips::dismiss();
+    else
+        ToolTips::hide();
 }
 
 std::wstring WindowMouseService::getImeResultString(Hwnd hwnd)
@@ -458,7 +462,7 @@ bool WindowMouseService::pressedAndStarted() const
 
 bool WindowMouseService::beginPress(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam)
 {
-    hideToolTip(true);
+    hideToolTip(false);
     if (getFocus() != hwnd) Platform::Ui::setFocus(hwnd);
     const uint64_t now = Platform::Os::tickCount();
     if (message == lastPressMessage_ && now - lastPressTime_ < doubleClickTime_ && lParam == lastPressLParam_) {

@@ -106,7 +106,6 @@ public:
     // What later subsystems give the dispatcher.
     struct Hooks {
         std::function<bool(Platform::Ui::Hwnd, uint32_t vk, uint32_t message)> executeShortcut;
-        std::function<void(bool whateverLimit)> hideToolTip;
         std::function<bool()> altLeftClickToRightClick;
     };
 

@@ -81,13 +81,6 @@ WindowService::WindowService(WindowMouseService* mouse)
         {[this] { return manager_; },
          []() -> std::shared_ptr<void> { return std::make_shared<DisableWindowSection>(); }});
     if (auto* translate = Translate::translateService()) translate->setRebuildHandler([this] { rebuildMenus(); });
-    if (!mouse_.hooks.hideToolTip)
-        mouse_.hooks.hideToolTip = [](bool whateverLimit) {
-            if (whateverLimit)
-                ToolTips::dismiss();
-            else
-                ToolTips::hide();
-        };
     if (ShortcutService* shortcuts = ShortcutService::instance()) {
         shortcuts->runMenuCommand = [this](int id) { runCommand(id); };
         shortcuts->cancelPress = [this] { mouse_.cancelPress(); };

@@ -77,26 +77,30 @@ TEST_F(ToolTipsTest, TheSameTextOnlyMovesALongOneIsCutAndTheRightEdgeHolds)
     EXPECT_EQ(r.height, 2 * 16 + 8);
 }
 
-TEST_F(ToolTipsTest, ThePressOfAnyButtonHidesAHoverHint)
+TEST_F(ToolTipsTest, APressHidesOnlyAHoverHint)
 {
     Window::WindowMouseService mouse;
-    mouse.hooks.hideToolTip = [](bool whateverLimit) {
-        if (whateverLimit)
-            ToolTips::dismiss();
-        else
-            ToolTips::hide();
-    };
     const Hwnd hwnd = createWindow(L"tips", {0, 0, 200, 100}, [&](Hwnd h, uint32_t m, WParam w, LParam l) -> LResult {
         mouse.dispatchMessage(h, m, w, l);
         return 0;
     });
     showWindow(hwnd, SwShow);
-    ToolTips::show({10, 10}, L"ヒント", -1);
-    Headless::button(hwnd, 1, true, 5, 5);
-    Msg msg;
-    while (peekMessage(msg, true)) dispatchMessage(msg);
-    EXPECT_FALSE(ToolTips::shown());
-    Headless::button(hwnd, 1, false, 5, 5);
-    while (peekMessage(msg, true)) dispatchMessage(msg);
+    struct Case {
+        int timeOut;
+        bool staysShown;
+    } cases[] = {{-1, false}, {3000, true}, {0, true}};
+    int x = 5;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.timeOut);
+        ToolTips::show({10, 10}, L"ヒント", c.timeOut);
+        x += 10;  // no double click
+        Headless::button(hwnd, 1, true, x, 5);
+        Msg msg;
+        while (peekMessage(msg, true)) dispatchMessage(msg);
+        EXPECT_EQ(ToolTips::shown(), c.staysShown);
+        Headless::button(hwnd, 1, false, x, 5);
+        while (peekMessage(msg, true)) dispatchMessage(msg);
+        ToolTips::dismiss();
+    }
     destroyWindow(hwnd);
 }

@@ -110,7 +110,11 @@ TEST_F(MenuX11, AltAndF10OpenTheBarUnlessTheWindowTakesTheKey)
     ASSERT_TRUE(setMenu(hwnd, bar));
     withDefaults = true;
     showWindow(hwnd, SwShow);
-    ASSERT_TRUE(pumpUntil([&] { return saw(WmPaint, 0) && getFocus() == hwnd; }));
+    ASSERT_TRUE(pumpUntil([&] { return saw(WmPaint, 0) && getClientRect(hwnd).height > 0; }));
+    // The keys go to the window under the pointer.
+    const ScreenPoint area = clientToScreen(hwnd, {0, 0});
+    run("xdotool mousemove " + std::to_string(area.x + 150) + " " + std::to_string(area.y + 80) + " click 1");
+    ASSERT_TRUE(pumpUntil([&] { return getFocus() == hwnd && saw(WmLButtonUp, 0); }));
     struct Case {
         const char* keys;
         WParam taken;
