@@ -111,10 +111,9 @@ TEST_F(MenuX11, AltAndF10OpenTheBarUnlessTheWindowTakesTheKey)
     withDefaults = true;
     showWindow(hwnd, SwShow);
     ASSERT_TRUE(pumpUntil([&] { return saw(WmPaint, 0) && getClientRect(hwnd).height > 0; }));
-    // The keys go to the window under the pointer.
     const ScreenPoint area = clientToScreen(hwnd, {0, 0});
-    run("xdotool mousemove " + std::to_string(area.x + 150) + " " + std::to_string(area.y + 80) + " click 1");
-    ASSERT_TRUE(pumpUntil([&] { return getFocus() == hwnd && saw(WmLButtonUp, 0); }));
+    const std::string click =
+        "xdotool mousemove " + std::to_string(area.x + 150) + " " + std::to_string(area.y + 80) + " click 1";
     struct Case {
         const char* keys;
         WParam taken;
@@ -127,6 +126,10 @@ TEST_F(MenuX11, AltAndF10OpenTheBarUnlessTheWindowTakesTheKey)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
+        // The keys go to the focused window: other tests' windows share the display.
+        seen.clear();
+        run(click);
+        ASSERT_TRUE(pumpUntil([&] { return getFocus() == hwnd && saw(WmLButtonUp, 0); }));
         seen.clear();
         takenKey = c.taken;
         run(std::string("xdotool key ") + c.keys);
