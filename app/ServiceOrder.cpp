@@ -26,6 +26,7 @@
 #include "plugin/ModuleService.h"
 #include "plugin/ScratchBuffers.h"
 #include "plugin/ScriptModuleService.h"
+#include "plugin/common/CommonPluginMenus.h"
 #include "plugin/common/CommonPluginService.h"
 #include "plugin/common/CommonWindowClient.h"
 #include "plugin/common/FilterPluginEffect.h"
@@ -218,11 +219,21 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
          }},
         {"Plugin::ScriptModuleService", [] { System::acquireInstance<Plugin::ScriptModuleService>(); },
          releaseOf<Plugin::ScriptModuleService>()},
-        // Their windows become panels of the window service's main window.
+        // Their windows become panels of the window service's main window,
+        // their import and export entries submenus of its File menu, made
+        // again whenever the bar is rebuilt.
         {"Plugin::CommonPluginService",
          [] {
              Plugin::CommonWindowClient::installFactory();
-             System::acquireInstance<Plugin::CommonPluginService>();
+             auto& common = System::acquireInstance<Plugin::CommonPluginService>();
+             if (auto* window = System::getInstance<Window::WindowService>()) {
+                 Plugin::insertCommonPluginMenus(window->getMenu(0), common);
+                 window->fillMenus = [previous = window->fillMenus](Window::WindowMenuManager& bar) {
+                     if (previous) previous(bar);
+                     if (auto* service = Plugin::CommonPluginService::instance())
+                         Plugin::insertCommonPluginMenus(bar.getMenu(0), *service);
+                 };
+             }
          },
          [] {
              System::releaseInstance<Plugin::CommonPluginService>();

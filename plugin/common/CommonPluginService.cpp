@@ -460,16 +460,20 @@ void CommonPluginService::callEditSection(const std::wstring& name, EditCallback
 
 void CommonPluginService::importMenuCallback(size_t index)
 {
-    if (index >= importMenus.size()) return;
+    if (index >= importMenus.size())
+        throw System::makeMessageException("Plugin::CommonPluginService::importMenuCallback", "not found import menu.");
     const MenuEntry entry = importMenus[index];
-    callEditSection(wide(entry.name), entry.callback);
+    // An entry registered without a function has nothing to run.
+    if (entry.callback) callEditSection(wide(entry.name), entry.callback);
 }
 
 void CommonPluginService::exportMenuCallback(size_t index)
 {
-    if (index >= exportMenus.size()) return;
+    if (index >= exportMenus.size())
+        throw System::makeMessageException("Plugin::CommonPluginService::exportMenuCallback", "not found export menu.");
     const MenuEntry entry = exportMenus[index];
-    callEditSection(wide(entry.name), entry.callback);
+    // An entry registered without a function has nothing to run.
+    if (entry.callback) callEditSection(wide(entry.name), entry.callback);
 }
 
 }  // namespace Plugin

@@ -94,7 +94,8 @@ public:
     // one undo step. The scope is closed before an exception of the callback
     // (the guard's report) passes on.
     void callEditSection(const std::wstring& name, EditCallback callback);
-    // The File menu's import and export entries.
+    // The File menu's import and export entries, by index; an index outside
+    // the list throws.
     void importMenuCallback(size_t index);
     void exportMenuCallback(size_t index);
 
