@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/RawGl.h"
 #include "media/ConstantBuffer.h"
 #include "media/ImageBuffer.h"
 #include "media/PixelFormat.h"
@@ -74,29 +75,6 @@ Media::ImageBuffer picture(uint32_t w, uint32_t h, bool sprite, uint32_t seed)
 
 // ---------------------------------------------------------------------------
 // Raw GL: programs, textures and the restoring of the layer's bindings.
-
-GLuint compile(GLenum type, const char* text)
-{
-    const GLuint s = glCreateShader(type);
-    glShaderSource(s, 1, &text, nullptr);
-    glCompileShader(s);
-    return s;
-}
-
-GLuint program(const char* fragment)
-{
-    static const char* vertex = R"(#version 450
-const vec2 corners[4] = vec2[](vec2(-1, -1), vec2(1, -1), vec2(-1, 1), vec2(1, 1));
-void main() { gl_Position = vec4(corners[gl_VertexID], 0, 1); })";
-    const GLuint p = glCreateProgram();
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment);
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    return p;
-}
 
 // Blend 0: the sprite times alpha; blend 1: the add of the frame copy.
 const char* spriteFragment = R"(#version 450
@@ -173,7 +151,7 @@ struct RawGl {
     }
     GLuint link(const char* fragment)
     {
-        programs.push_back(program(fragment));
+        programs.push_back(Bench::quadProgram(fragment));
         return programs.back();
     }
     // Around every raw block: the layer's framebuffer and vertex array come

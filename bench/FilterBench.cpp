@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/RawGl.h"
 #include "effect/MovementDirectory.h"
 #include "effect/Movements.h"
 #include "filters/BasicEffects.h"
@@ -79,40 +80,6 @@ std::unique_ptr<Media::ResourceBuffer> photo()
 
 // ---------------------------------------------------------------------------
 // Raw GL: the same four passes, with the blur's texel reads.
-
-GLuint compile(GLenum type, const std::string& text)
-{
-    const GLuint s = glCreateShader(type);
-    const char* p = text.c_str();
-    glShaderSource(s, 1, &p, nullptr);
-    glCompileShader(s);
-    return s;
-}
-
-GLuint graphics(const std::string& fragment)
-{
-    static const std::string vertex = R"(#version 450
-const vec2 corners[4] = vec2[](vec2(-1, -1), vec2(1, -1), vec2(-1, 1), vec2(1, 1));
-void main() { gl_Position = vec4(corners[gl_VertexID], 0, 1); })";
-    const GLuint p = glCreateProgram();
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment);
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    return p;
-}
-
-GLuint computeProgram(const std::string& text)
-{
-    const GLuint p = glCreateProgram();
-    const GLuint cs = compile(GL_COMPUTE_SHADER, text);
-    glAttachShader(p, cs);
-    glLinkProgram(p);
-    glDeleteShader(cs);
-    return p;
-}
 
 // Mode 0 box pass: output x sums source x - 2r ... x, inside the source.
 const char* boxFragment = R"(#version 450
@@ -190,12 +157,12 @@ struct Raw {
     {
         Gpu::GpuLock lock;
         glCreateVertexArrays(1, &vao);
-        box = graphics(boxFragment);
-        copy = graphics(copyFragment);
-        runGrowV = computeProgram(runningCompute(true, true));
-        runGrowH = computeProgram(runningCompute(false, true));
-        runKeepV = computeProgram(runningCompute(true, false));
-        runKeepH = computeProgram(runningCompute(false, false));
+        box = Bench::quadProgram(boxFragment);
+        copy = Bench::quadProgram(copyFragment);
+        runGrowV = Bench::computeProgram(runningCompute(true, true));
+        runGrowH = Bench::computeProgram(runningCompute(false, true));
+        runKeepV = Bench::computeProgram(runningCompute(true, false));
+        runKeepH = Bench::computeProgram(runningCompute(false, false));
         source = texture(width, height);
         input = texture(width, height);
         services().direct3D->context->forgetAppliedState();

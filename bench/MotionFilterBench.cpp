@@ -20,6 +20,7 @@
 
 #include "CountingAllocator.h"
 #include "bench/BenchSupport.h"
+#include "bench/RawGl.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectItemCheck.h"
@@ -107,30 +108,6 @@ struct Creations {
 // ---------------------------------------------------------------------------
 // Raw GL: the filters' sampling, drawn into a target made once.
 
-GLuint compile(GLenum type, const std::string& text)
-{
-    const GLuint s = glCreateShader(type);
-    const char* p = text.c_str();
-    glShaderSource(s, 1, &p, nullptr);
-    glCompileShader(s);
-    return s;
-}
-
-GLuint graphics(const std::string& fragment)
-{
-    static const std::string vertex = R"(#version 450
-const vec2 corners[4] = vec2[](vec2(-1, -1), vec2(1, -1), vec2(-1, 1), vec2(1, 1));
-void main() { gl_Position = vec4(corners[gl_VertexID], 0, 1); })";
-    const GLuint p = glCreateProgram();
-    const GLuint vs = compile(GL_VERTEX_SHADER, vertex), fs = compile(GL_FRAGMENT_SHADER, fragment);
-    glAttachShader(p, vs);
-    glAttachShader(p, fs);
-    glLinkProgram(p);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
-    return p;
-}
-
 const char* resampleFragment = R"(#version 450
 layout(binding = 0) uniform sampler2D source;
 layout(location = 0) uniform vec2 inverseRatio;
@@ -193,7 +170,7 @@ struct Raw {
     {
         Gpu::GpuLock lock;
         glCreateVertexArrays(1, &vao);
-        program = graphics(fragment);
+        program = Bench::quadProgram(fragment);
         glCreateSamplers(1, &sampler);
         glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
