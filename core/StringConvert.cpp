@@ -157,6 +157,13 @@ std::wstring fromAnsi(std::string_view ansi)
 std::u16string toUtf16(std::wstring_view wide)
 {
     std::u16string out;
+    toUtf16(wide, out);
+    return out;
+}
+
+void toUtf16(std::wstring_view wide, std::u16string& out)
+{
+    out.clear();
     out.reserve(wide.size());
     for (wchar_t w : wide) {
         auto c = static_cast<char32_t>(w);
@@ -169,7 +176,6 @@ std::u16string toUtf16(std::wstring_view wide)
             out.push_back(static_cast<char16_t>(c));
         }
     }
-    return out;
 }
 
 std::wstring fromUtf16(std::u16string_view utf16)
@@ -178,8 +184,7 @@ std::wstring fromUtf16(std::u16string_view utf16)
     out.reserve(utf16.size());
     for (size_t i = 0; i < utf16.size(); ++i) {
         const char16_t u = utf16[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
-            utf16[i + 1] <= 0xDFFF) {
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
             out.push_back(static_cast<wchar_t>(0x10000 + ((u - 0xD800) << 10) + (utf16[i + 1] - 0xDC00)));
             ++i;
         } else if (u >= 0xD800 && u <= 0xDFFF) {

@@ -25,6 +25,8 @@ std::wstring fromAnsi(std::string_view ansi);
 // UTF-16 code units of a wide text (surrogate pairs above U+FFFF) and back
 // (a lone surrogate becomes U+FFFD).
 std::u16string toUtf16(std::wstring_view wide);
+// The same into out, reusing its capacity.
+void toUtf16(std::wstring_view wide, std::u16string& out);
 std::wstring fromUtf16(std::u16string_view utf16);
 
 }  // namespace System::String

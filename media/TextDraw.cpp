@@ -70,26 +70,65 @@ bool present(const std::wsmatch& match, size_t group)
 
 }  // namespace
 
-TextDraw::TextDraw(const char16_t* text, const std::wstring& fontName, float size, float edgeRatio, float shadowAmount,
+TextDraw::TextDraw(const char16_t* text, std::wstring_view fontName, float size, float edgeRatio, float shadowAmount,
                    bool roundJoins, bool bold, bool italic, bool vertical, float lineAlign, float characterSpacing,
                    float lineSpacing, double elapsed, double speed, const ColorF& textColor, const ColorF& shadowColor)
-    : text(text ? text : u""),
-      elapsed(elapsed),
-      vertical(vertical),
-      lineAlign(lineAlign),
-      initialFontName(fontName.empty() ? Global::defaultFontFamily : fontName),
-      initialSize(size),
-      edgeRatio(edgeRatio),
-      shadowAmount(shadowAmount),
-      roundJoins(roundJoins),
-      bold(bold),
-      italic(italic),
-      initialTextColor(textColor),
-      initialShadowColor(shadowColor),
-      characterSpacing(characterSpacing),
-      lineSpacing(lineSpacing),
-      initialSpeed(speed)
 {
+    reset(text, fontName, size, edgeRatio, shadowAmount, roundJoins, bold, italic, vertical, lineAlign,
+          characterSpacing, lineSpacing, elapsed, speed, textColor, shadowColor);
+}
+
+void TextDraw::reset(const char16_t* text, std::wstring_view fontName, float size, float edgeRatio, float shadowAmount,
+                     bool roundJoins, bool bold, bool italic, bool vertical, float lineAlign, float characterSpacing,
+                     float lineSpacing, double elapsed, double speed, const ColorF& textColor,
+                     const ColorF& shadowColor)
+{
+    this->text = text ? text : u"";
+    this->elapsed = elapsed;
+    this->vertical = vertical;
+    this->lineAlign = lineAlign;
+    initialFontName.assign(fontName.empty() ? std::wstring_view(Global::defaultFontFamily) : fontName);
+    initialSize = size;
+    this->edgeRatio = edgeRatio;
+    this->shadowAmount = shadowAmount;
+    this->roundJoins = roundJoins;
+    this->bold = bold;
+    this->italic = italic;
+    initialTextColor = textColor;
+    initialShadowColor = shadowColor;
+    this->characterSpacing = characterSpacing;
+    this->lineSpacing = lineSpacing;
+    initialSpeed = speed;
+
+    // Everything else as a new drawer has it; containers are only emptied.
+    palettes = nullptr;
+    lineHeight = lineAscent = lineStart = lineLength = 0;
+    lines.clear();
+    cursor = nullptr;
+    penX = penY = penZ = 0;
+    face = {};
+    fontSize = edgeWidth = shadowOffset = margin = marginWithShadow = 0;
+    roundStroke = false;
+    this->textColor = {};
+    this->shadowColor = {};
+    secondsPerCharacter = 0;
+    time = 0;
+    charactersSinceWait = characterIndex = lineIndex = charactersInLine = 0;
+    this->fontName.clear();
+    contentWidth = contentHeight = 0;
+    marginLeft = marginRight = marginTop = marginBottom = 0;
+    firstVisible = 0;
+    glyph = {};
+    context = nullptr;
+    textBrush = {};
+    shadowBrush = {};
+    measured = false;
+    recordCharacters = false;
+    atlasRowX = atlasRowY = atlasRowHeight = atlasWidth = atlasHeight = 0;
+    cellX = cellY = cellWidth = cellHeight = 0;
+    characters.clear();
+    strike = {};
+    layers_.clear();
 }
 
 TextDraw::~TextDraw() = default;

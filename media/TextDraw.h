@@ -2,8 +2,9 @@
 // The text of a text object laid out line by line and character by
 // character on font faces, with the inline control tags (colour, font, size,
 // position, speed, wait, clear), characters appearing over time, lines
-// aligned or set in vertical columns. One drawer per frame: construct,
-// measure (drawText with no target), then draw or only query.
+// aligned or set in vertical columns. One layout per frame: construct (or
+// reset a drawer kept from an earlier frame), measure (drawText with no
+// target), then draw or only query.
 //
 // The text is UTF-16 code units, so that surrogate pairs and counts come out
 // the same whatever the width of wchar_t.
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "media/Color.h"
@@ -80,9 +82,15 @@ public:
 
     // An empty font name stands for the default family. speed: characters
     // per second; 0 or less shows everything at once.
-    TextDraw(const char16_t* text, const std::wstring& fontName, float size, float edgeRatio, float shadowAmount,
+    TextDraw(const char16_t* text, std::wstring_view fontName, float size, float edgeRatio, float shadowAmount,
              bool roundJoins, bool bold, bool italic, bool vertical, float lineAlign, float characterSpacing,
              float lineSpacing, double elapsed, double speed, const ColorF& textColor, const ColorF& shadowColor);
+    // Back to the state the constructor gives with these values, keeping the
+    // capacity of the names and records, so that a drawer kept across
+    // frames lays out without allocating.
+    void reset(const char16_t* text, std::wstring_view fontName, float size, float edgeRatio, float shadowAmount,
+               bool roundJoins, bool bold, bool italic, bool vertical, float lineAlign, float characterSpacing,
+               float lineSpacing, double elapsed, double speed, const ColorF& textColor, const ColorF& shadowColor);
     ~TextDraw();
     TextDraw(const TextDraw&) = delete;
     TextDraw& operator=(const TextDraw&) = delete;
@@ -139,17 +147,18 @@ public:
     float contentWidth = 0, contentHeight = 0;
     float marginLeft = 0, marginRight = 0, marginTop = 0, marginBottom = 0;
     int32_t firstVisible = 0;
-    // Construction values.
-    const char16_t* const text;
-    const double elapsed;
-    const bool vertical;
-    const float lineAlign;
-    const std::wstring initialFontName;
-    const float initialSize, edgeRatio, shadowAmount;
-    const bool roundJoins, bold, italic, strikethrough = false;
-    const ColorF initialTextColor, initialShadowColor;
-    const float characterSpacing, lineSpacing;
-    const double initialSpeed;
+    // Construction values (set again only by reset).
+    const char16_t* text = u"";
+    double elapsed = 0;
+    bool vertical = false;
+    float lineAlign = 0;
+    std::wstring initialFontName;
+    float initialSize = 0, edgeRatio = 0, shadowAmount = 0;
+    bool roundJoins = false, bold = false, italic = false;
+    static constexpr bool strikethrough = false;
+    ColorF initialTextColor, initialShadowColor;
+    float characterSpacing = 0, lineSpacing = 0;
+    double initialSpeed = 0;
     // Glyph and drawing state.
     Resource::FontGlyph glyph;
     TextDrawTarget* context = nullptr;

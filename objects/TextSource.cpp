@@ -59,6 +59,33 @@ void sceneRate(const Edit::Scene* scene, double& rate, double& scale)
     scale = scene && scene->videoScale > 0 ? scene->videoScale : 1;
 }
 
+// The drawings of this thread's texts, kept across frames so that a layout
+// reuses the strings and records of the last; a text drawn while another is
+// (a filter on a character rendering text) takes one more.
+struct DrawingLease {
+    static thread_local std::vector<std::unique_ptr<TextInputEffect::Drawing>> spare;
+    std::unique_ptr<TextInputEffect::Drawing> drawing;
+
+    DrawingLease()
+    {
+        if (spare.empty()) {
+            drawing = std::make_unique<TextInputEffect::Drawing>();
+        } else {
+            drawing = std::move(spare.back());
+            spare.pop_back();
+        }
+    }
+    ~DrawingLease()
+    {
+        // No font is held past the frame (nor past the font service at exit).
+        if (drawing->draw) drawing->draw->face = {};
+        spare.push_back(std::move(drawing));
+    }
+    DrawingLease(const DrawingLease&) = delete;
+    DrawingLease& operator=(const DrawingLease&) = delete;
+};
+thread_local std::vector<std::unique_ptr<TextInputEffect::Drawing>> DrawingLease::spare;
+
 }  // namespace
 
 TextInputEffect::Drawing::~Drawing() = default;
@@ -115,7 +142,7 @@ void TextInputEffect::shareResource(EffectBase& other)
     common_ = prototype->common_;
 }
 
-std::wstring TextInputEffect::fontFamily()
+std::wstring_view TextInputEffect::fontFamily()
 {
     const int32_t value = font_->value;
     try {
@@ -135,7 +162,13 @@ std::unique_ptr<TextInputEffect::Drawing> TextInputEffect::makeDrawing(const std
                                                                        const Render::ObjectContext* ctx)
 {
     auto drawing = std::make_unique<Drawing>();
-    drawing->text = System::String::toUtf16(text);
+    fillDrawing(*drawing, text, ctx);
+    return drawing;
+}
+
+void TextInputEffect::fillDrawing(Drawing& drawing, const std::wstring& text, const Render::ObjectContext* ctx)
+{
+    System::String::toUtf16(text, drawing.text);
     ValueContext values;
     double elapsed = 0;
     if (ctx) {
@@ -152,12 +185,18 @@ std::unique_ptr<TextInputEffect::Drawing> TextInputEffect::makeDrawing(const std
     const Media::ColorF colour = colourOf(*colour_, ctx);
     // The plain decoration has no edge of its own: its outline colour is the text's.
     const Media::ColorF shadow = decoration_->value == 0 ? colour : colourOf(*shadowColour_, ctx);
-    drawing->draw = std::make_unique<Media::TextDraw>(
-        drawing->text.c_str(), fontFamily(), static_cast<float>(number(size_)), decoration.edgeRatio,
-        decoration.shadowAmount, decoration.roundJoins, bold_->value, italic_->value, alignment.vertical,
-        alignment.lineAlign, static_cast<float>(number(spacing_)), static_cast<float>(number(lineSpacing_)), elapsed,
-        number(speed_), colour, shadow);
-    return drawing;
+    const float size = static_cast<float>(number(size_)), spacing = static_cast<float>(number(spacing_)),
+                lineSpacing = static_cast<float>(number(lineSpacing_));
+    const double speed = number(speed_);
+    if (drawing.draw)
+        drawing.draw->reset(drawing.text.c_str(), fontFamily(), size, decoration.edgeRatio, decoration.shadowAmount,
+                            decoration.roundJoins, bold_->value, italic_->value, alignment.vertical,
+                            alignment.lineAlign, spacing, lineSpacing, elapsed, speed, colour, shadow);
+    else
+        drawing.draw = std::make_unique<Media::TextDraw>(drawing.text.c_str(), fontFamily(), size, decoration.edgeRatio,
+                                                         decoration.shadowAmount, decoration.roundJoins, bold_->value,
+                                                         italic_->value, alignment.vertical, alignment.lineAlign,
+                                                         spacing, lineSpacing, elapsed, speed, colour, shadow);
 }
 
 std::wstring TextInputEffect::expandScript(Render::ObjectContext& ctx, const std::wstring& text)
@@ -202,7 +241,9 @@ std::unique_ptr<Media::ResourceBuffer> TextInputEffect::inputVideo(Render::Objec
     const std::wstring& expanded =
         text_->text.find(L"<?") == std::wstring::npos ? text_->text : (scripted = expandScript(ctx, text_->text));
     if (expanded.empty()) return nullptr;
-    std::unique_ptr<Drawing> drawing = makeDrawing(expanded, &ctx);
+    DrawingLease lease;
+    Drawing* drawing = lease.drawing.get();
+    fillDrawing(*drawing, expanded, &ctx);
     Media::TextDraw& draw = *drawing->draw;
     draw.drawText(nullptr);
     if (perCharacter_->value) {

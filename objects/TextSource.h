@@ -49,8 +49,9 @@ public:
     // that fails is logged and expands to nothing.
     std::wstring expandScript(Render::ObjectContext& ctx, const std::wstring& text);
     // The family of the font item's value; a value the font list lacks
-    // draws in the default family (logged once) and is kept as it is.
-    std::wstring fontFamily();
+    // draws in the default family (logged once, empty here) and is kept as
+    // it is. A view of the font list's own label.
+    std::wstring_view fontFamily();
 
     // The drawer of a text as the items give it: at the context's time, or
     // with the items' first values and no time passed without one.
@@ -62,6 +63,8 @@ public:
     std::unique_ptr<Drawing> makeDrawing(const std::wstring& text, const Render::ObjectContext* ctx);
 
 private:
+    // makeDrawing into a drawing kept from an earlier text.
+    void fillDrawing(Drawing& drawing, const std::wstring& text, const Render::ObjectContext* ctx);
     void drawCharacters(Render::ObjectContext& ctx, Drawing& drawing);
     bool fitLength(NotifyParam& param);
 

@@ -8,6 +8,14 @@ namespace Media {
 
 using namespace Platform::Draw;
 
+namespace {
+
+// The thread's target bitmap between draws, re-pointed at the next image
+// rather than made anew.
+thread_local std::shared_ptr<Bitmap> spareBitmap;
+
+}  // namespace
+
 RenderTargetDirect3D::RenderTargetDirect3D(ResourceBuffer& image) : d2dContext(image.Direct3D.d2dContext)
 {
     const char* place = "Media::RenderTargetDirect3D::RenderTargetDirect3D";
@@ -17,13 +25,26 @@ RenderTargetDirect3D::RenderTargetDirect3D(ResourceBuffer& image) : d2dContext(i
     properties.pixelFormat = {image.format, AlphaMode::premultiplied};
     properties.options = BitmapOptions::target | BitmapOptions::cannotDraw;
     Platform::Gpu::GpuLock lock;
+    bitmap = std::move(spareBitmap);
     const HRESULT hr = d2dContext->createBitmapFromDxgiSurface(image.getSurface(), properties, bitmap);
     if (failed(hr)) throw System::makeHResultException("d2dContext->CreateBitmapFromDxgiSurface", place, hr);
     d2dContext->setAntialiasMode(AntialiasMode::perPrimitive);
     d2dContext->setTextAntialiasMode(TextAntialiasMode::clearType);
 }
 
-RenderTargetDirect3D::~RenderTargetDirect3D() = default;
+RenderTargetDirect3D::~RenderTargetDirect3D()
+{
+    releaseBitmap();
+}
+
+void RenderTargetDirect3D::releaseBitmap()
+{
+    if (bitmap && bitmap.use_count() == 1) {
+        bitmap->releaseImage();
+        spareBitmap = std::move(bitmap);
+    }
+    bitmap.reset();
+}
 
 void RenderTargetDirect3D::drawGeometry(const std::shared_ptr<const Geometry>& geometry, const Brush* fill, float x,
                                         float y, const Brush* stroke, float strokeWidth, const StrokeStyle* style)
@@ -51,7 +72,7 @@ RenderTargetDirect3D::Scope::~Scope()
     target_.d2dContext->endDraw();  // drawing has no failure to report here
     target_.d2dContext->setTarget(nullptr);
     lock_.leave();
-    target_.bitmap.reset();
+    target_.releaseBitmap();
 }
 
 }  // namespace Media

@@ -49,6 +49,10 @@ public:
 
     std::shared_ptr<Platform::Draw::Bitmap> bitmap;
     std::shared_ptr<Platform::Draw::DeviceContext> d2dContext;
+
+private:
+    // Kept for the thread's next target when nobody else holds it.
+    void releaseBitmap();
 };
 
 }  // namespace Media

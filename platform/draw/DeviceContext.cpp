@@ -137,7 +137,7 @@ DeviceContext::~DeviceContext()
 HRESULT DeviceContext::createBitmapFromDxgiSurface(const std::shared_ptr<Gpu::Texture2D>& surface,
                                                    const BitmapProperties& properties, std::shared_ptr<Bitmap>& bitmap)
 {
-    bitmap.reset();
+    std::shared_ptr<Bitmap> kept = std::move(bitmap);
     if (!surface || !gpu_) return E_INVALIDARG;
     const Gpu::Texture2DDesc& desc = surface->desc();
     if (!gpuFormat(desc.format)) return D2DERR_UNSUPPORTED_PIXEL_FORMAT;
@@ -148,7 +148,13 @@ HRESULT DeviceContext::createBitmapFromDxgiSurface(const std::shared_ptr<Gpu::Te
     if (!(properties.options & BitmapOptions::target) || desc.usage == Gpu::Usage::staging) return E_INVALIDARG;
     if (desc.width == 0 || desc.height == 0) return E_INVALIDARG;
     if (desc.width > maxBitmapSide || desc.height > maxBitmapSide) return D2DERR_MAX_TEXTURE_SIZE_EXCEEDED;
-    std::shared_ptr<Bitmap> made(new Bitmap);
+    std::shared_ptr<Bitmap> made;
+    if (kept && kept.use_count() == 1 && kept->kind_ == Bitmap::Kind::gpuImage) {
+        made = std::move(kept);
+        made->drawn_ = {};
+    } else {
+        made.reset(new Bitmap);
+    }
     made->kind_ = Bitmap::Kind::gpuImage;
     made->size_ = {desc.width, desc.height};
     made->format_ = {desc.format, AlphaMode::premultiplied};

@@ -48,6 +48,9 @@ public:
     const uint8_t* data() const;
     uint32_t pitch() const;
     RectU takeDrawnArea();
+    // A GPU image's bitmap lets go of the image, to be kept and pointed at
+    // another one by createBitmapFromDxgiSurface.
+    void releaseImage() { texture_.reset(); }
 
     // Copies the rectangle of the context's target (a window image or a
     // memory bitmap) into this bitmap at the point; the part of the rectangle
@@ -95,7 +98,8 @@ public:
     DeviceContext& operator=(const DeviceContext&) = delete;
 
     // A bitmap over a GPU image of format 10, 28, 65 or 87 (the options must
-    // hold target; premultiplied alpha).
+    // hold target; premultiplied alpha). A GPU image's bitmap passed in that
+    // nobody else holds is pointed at the new image in place.
     HRESULT createBitmapFromDxgiSurface(const std::shared_ptr<Gpu::Texture2D>& surface,
                                         const BitmapProperties& properties, std::shared_ptr<Bitmap>& bitmap);
     // A window's persistent image, opaque, B8G8R8A8 with alpha ignored, white.

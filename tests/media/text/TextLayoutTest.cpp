@@ -333,3 +333,64 @@ TEST_F(TextLayout, PerCharacterCellsStayInsideTheAtlas)
     EXPECT_TRUE(d->target.lines.empty());
     EXPECT_EQ(d->target.outlines.size(), 50u);
 }
+
+TEST_F(TextLayout, AResetDrawerLaysOutAsANewOne)
+{
+    // The first text leaves every kind of state behind: more lines, a font
+    // and size tag, a colour, a clear, strikethrough, per-character cells,
+    // margins from a large edge, time from a speed.
+    const std::u16string first = u"<@IPAゴシック><s80,,BS>長い<#ff0000>文章<w1>\nabc<c>def\n<p10,20,3>ghij";
+    struct Case {
+        const char16_t* text;
+        bool vertical, perCharacter;
+        double speed, elapsed;
+        float edgeRatio, shadowAmount;
+    } cases[] = {
+        {u"ab", false, false, 0, 1e9, 0.15f, 0},
+        {u"ab\ncd", true, false, 0, 1e9, 0.075f, 1},
+        {u"abc", false, true, 2, 1.2, 0.15f, 0.5f},
+        {u"", false, false, 0, 1e9, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::u16string second = c.text;
+        const auto run = [&](TextDraw& draw, RecordingTarget& target) {
+            draw.palettes = &palettes;
+            draw.recordCharacters = c.perCharacter;
+            draw.drawText(nullptr);
+            draw.drawText(&target);
+        };
+        RecordingTarget freshTarget, keptTarget, firstTarget;
+        TextDraw fresh(second.c_str(), L"Noto Sans CJK JP", 40, c.edgeRatio, c.shadowAmount, true, false, false,
+                       c.vertical, 0.5f, 2, 3, c.elapsed, c.speed, white, black);
+        run(fresh, freshTarget);
+
+        TextDraw kept(first.c_str(), L"Noto Sans CJK JP", 30, 0.225f, 1, false, true, true, !c.vertical, 1, 7, 9, 1e9,
+                      4, black, white);
+        kept.recordCharacters = true;
+        kept.drawText(nullptr);
+        kept.drawText(&firstTarget);
+        ASSERT_FALSE(kept.characters.empty());
+        kept.reset(second.c_str(), L"Noto Sans CJK JP", 40, c.edgeRatio, c.shadowAmount, true, false, false, c.vertical,
+                   0.5f, 2, 3, c.elapsed, c.speed, white, black);
+        run(kept, keptTarget);
+
+        const std::string label = testing::PrintToString(second);
+        EXPECT_EQ(kept.pictureWidth(), fresh.pictureWidth()) << label;
+        EXPECT_EQ(kept.pictureHeight(), fresh.pictureHeight()) << label;
+        EXPECT_EQ(kept.characterCount(), fresh.characterCount()) << label;
+        EXPECT_EQ(kept.totalTime(), fresh.totalTime()) << label;
+        EXPECT_EQ(kept.atlasPixelWidth(), fresh.atlasPixelWidth()) << label;
+        EXPECT_EQ(kept.atlasPixelHeight(), fresh.atlasPixelHeight()) << label;
+        EXPECT_EQ(kept.lines.size(), fresh.lines.size()) << label;
+        EXPECT_EQ(kept.characters.size(), fresh.characters.size()) << label;
+        ASSERT_EQ(keptTarget.outlines.size(), freshTarget.outlines.size()) << label;
+        for (size_t i = 0; i < freshTarget.outlines.size(); ++i) {
+            const auto &a = keptTarget.outlines[i], &b = freshTarget.outlines[i];
+            EXPECT_TRUE(a.path == b.path && a.x == b.x && a.y == b.y && a.stroked == b.stroked && a.width == b.width &&
+                        a.round == b.round && a.fill.r == b.fill.r && a.fill.g == b.fill.g && a.fill.b == b.fill.b &&
+                        a.fill.a == b.fill.a)
+                << label << " outline " << i;
+        }
+        EXPECT_EQ(keptTarget.lines.size(), freshTarget.lines.size()) << label << ": no strikethrough carried over";
+    }
+}
