@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/CountingAllocator.h"
+#include "bench/WindowBench.h"
 #include "core/EventService.h"
 #include "core/SettingService.h"
 #include "core/Singleton.h"
@@ -81,24 +82,12 @@ struct Panel : Window::WindowClientRenderTarget {
     std::vector<std::unique_ptr<Label>> labels;
 };
 
-struct Dock {
+struct Dock : Bench::WindowServices {
     Dock()
+        : WindowServices("dock-bench", "[Window]\nx=0\ny=0\nw=" + std::to_string(width) +
+                                           "\nh=" + std::to_string(height) +
+                                           "\n[Window.tab1]\ngroup=1\n[Window.tab2]\ngroup=2\nhide=1\n")
     {
-        setHeadless(true);
-        data = std::filesystem::temp_directory_path() / ("dock-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(data);
-        Setting::SettingFolders folders;
-        folders.data = System::String::utf8ToWide(data.string());
-        folders.install = System::String::utf8ToWide(std::string(TORIVA_SOURCE_DIR) + "/defaults");
-        folders.measure = [] { return Platform::Os::SystemMetrics(); };
-        System::acquireInstance<Setting::SettingService>(folders);
-        const std::string window = "[Window]\nx=0\ny=0\nw=" + std::to_string(width) + "\nh=" + std::to_string(height) +
-                                   "\n[Window.tab1]\ngroup=1\n[Window.tab2]\ngroup=2\nhide=1\n";
-        Setting::SettingService::mainSettingsFile().loadMemory(window.c_str());
-        System::acquireInstance<Media::Direct2DService>();
-        System::acquireInstance<Event::EventService>().createCommandWindow();
-        mouse = std::make_unique<Window::WindowMouseService>();
-        service = std::make_unique<Window::WindowService>(mouse.get());
         struct Place {
             const wchar_t* title;
             const char* section;
@@ -123,26 +112,9 @@ struct Dock {
         service->updateWindowLayout();
         drain();
     }
-    ~Dock()
-    {
-        panels.clear();
-        service.reset();
-        mouse.reset();
-        System::releaseInstance<Event::EventService>();
-        System::releaseInstance<Media::Direct2DService>();
-        System::releaseInstance<Setting::SettingService>();
-        std::filesystem::remove_all(data);
-    }
-    void drain()
-    {
-        Msg msg;
-        while (peekMessage(msg, true)) dispatchMessage(msg);
-    }
+    ~Dock() { panels.clear(); }
     Hwnd hwnd() const { return service->getManagerWindow(); }
 
-    std::filesystem::path data;
-    std::unique_ptr<Window::WindowMouseService> mouse;
-    std::unique_ptr<Window::WindowService> service;
     std::vector<std::unique_ptr<Panel>> panels;
 };
 

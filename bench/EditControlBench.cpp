@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/WindowBench.h"
 #include "core/EventService.h"
 #include "core/SettingService.h"
 #include "core/Singleton.h"
@@ -43,22 +44,9 @@ struct Panel : Window::WindowClientRenderTarget {
     Window::WindowControlHost host;
 };
 
-struct Fixture {
-    Fixture()
+struct Fixture : Bench::WindowServices {
+    Fixture() : WindowServices("edit-bench", "[Window]\nx=0\ny=0\nw=800\nh=700\n")
     {
-        setHeadless(true);
-        data = std::filesystem::temp_directory_path() / ("edit-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(data);
-        Setting::SettingFolders folders;
-        folders.data = System::String::utf8ToWide(data.string());
-        folders.install = System::String::utf8ToWide(std::string(TORIVA_SOURCE_DIR) + "/defaults");
-        folders.measure = [] { return Platform::Os::SystemMetrics(); };
-        System::acquireInstance<Setting::SettingService>(folders);
-        Setting::SettingService::mainSettingsFile().loadMemory("[Window]\nx=0\ny=0\nw=800\nh=700\n");
-        System::acquireInstance<Media::Direct2DService>();
-        System::acquireInstance<Event::EventService>().createCommandWindow();
-        mouse = std::make_unique<Window::WindowMouseService>();
-        service = std::make_unique<Window::WindowService>(mouse.get());
         panel = std::make_unique<Panel>();
         service->updateWindowLayout();
         box = std::make_unique<Control::EditControl>(panel->host, 0, 0);
@@ -71,22 +59,8 @@ struct Fixture {
     {
         box.reset();
         panel.reset();
-        service.reset();
-        mouse.reset();
-        System::releaseInstance<Event::EventService>();
-        System::releaseInstance<Media::Direct2DService>();
-        System::releaseInstance<Setting::SettingService>();
-        std::filesystem::remove_all(data);
-    }
-    void drain()
-    {
-        Msg msg;
-        while (peekMessage(msg, true)) dispatchMessage(msg);
     }
 
-    std::filesystem::path data;
-    std::unique_ptr<Window::WindowMouseService> mouse;
-    std::unique_ptr<Window::WindowService> service;
     std::unique_ptr<Panel> panel;
     std::unique_ptr<Control::EditControl> box;
 };
