@@ -677,6 +677,7 @@ gboolean gtkFocus(GtkWidget*, GdkEventFocus* e, gpointer data)
         postMessage(d->hwnd, WmActivate, 1, 0);
     } else {
         if (s.focus == d->hwnd) s.focus = 0;
+        s.menuKey = 0;  // its release may come to another window
         postMessage(d->hwnd, WmKillFocus, 0, 0);
         postMessage(d->hwnd, WmActivate, 0, 0);
     }
