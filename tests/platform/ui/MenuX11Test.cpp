@@ -124,15 +124,28 @@ TEST_F(MenuX11, AltAndF10OpenTheBarUnlessTheWindowTakesTheKey)
         {"F10", VkF1 + 9, 0, 0},                                                                  // a shortcut took it
         {"alt+shift", 0, 0, 0},  // another key came between
     };
+    auto keysArrived = [&] {
+        for (const auto& m : seen)
+            if (m.first == WmSysKeyDown) return true;
+        return false;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.keys);
-        // The keys go to the focused window: other tests' windows share the display.
-        seen.clear();
-        run(click);
-        ASSERT_TRUE(pumpUntil([&] { return getFocus() == hwnd && saw(WmLButtonUp, 0); }));
-        seen.clear();
         takenKey = c.taken;
-        run(std::string("xdotool key ") + c.keys);
+        // The keys go to the focused window, and other tests' windows on the
+        // shared display may take the focus: a try whose keys went there
+        // is made again.
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            seen.clear();
+            run(click);
+            ASSERT_TRUE(pumpUntil([&] { return saw(WmLButtonUp, 0); }));
+            setFocus(hwnd);  // as the program's press does
+            ASSERT_TRUE(pumpUntil([&] { return getFocus() == hwnd; }));
+            seen.clear();
+            run(std::string("xdotool key ") + c.keys);
+            if (pumpUntil(keysArrived, 1500)) break;
+        }
+        ASSERT_TRUE(keysArrived());
         if (!c.opens) {
             pumpUntil([] { return false; }, 400);
             EXPECT_FALSE(saw(WmInitMenuPopup, file) || saw(WmInitMenuPopup, edit));
