@@ -133,12 +133,12 @@ TEST_F(MenuX11, AltAndF10OpenTheBarUnlessTheWindowTakesTheKey)
         SCOPED_TRACE(c.keys);
         takenKey = c.taken;
         // The keys go to the focused window, and other tests' windows on the
-        // shared display may take the focus: a try whose keys went there
-        // is made again.
+        // shared display may take the focus or the pointer: a try whose
+        // click or keys went elsewhere is made again.
         for (int attempt = 0; attempt < 3; ++attempt) {
             seen.clear();
             run(click);
-            ASSERT_TRUE(pumpUntil([&] { return saw(WmLButtonUp, 0); }));
+            if (!pumpUntil([&] { return saw(WmLButtonUp, 0); }, 2000)) continue;
             setFocus(hwnd);  // as the program's press does
             ASSERT_TRUE(pumpUntil([&] { return getFocus() == hwnd; }));
             seen.clear();
@@ -156,6 +156,7 @@ TEST_F(MenuX11, AltAndF10OpenTheBarUnlessTheWindowTakesTheKey)
         if (c.opens == edit) run("import -window root /tmp/menu-by-key.png");
         run("xdotool key Return");
         ASSERT_TRUE(pumpUntil([&] { return saw(WmCommand, c.command); }));
+        pumpUntil([] { return false; }, 300);  // the menu's grab ends at the server
     }
     takenKey = 0;
     setMenu(hwnd, 0);
