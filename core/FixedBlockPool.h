@@ -49,6 +49,25 @@ private:
     static inline Node* head_ = nullptr;
 };
 
+// The class allocation functions of a type whose objects are made and
+// dropped per frame: objects of exactly T's size from T's pool, others
+// (a larger derived type) from the heap.
+template <class T>
+void* poolNew(std::size_t size)
+{
+    if (size == sizeof(T)) return FixedBlockPool<sizeof(T), alignof(T)>::take();
+    return ::operator new(size);
+}
+
+template <class T>
+void poolDelete(void* p, std::size_t size) noexcept
+{
+    if (size == sizeof(T))
+        FixedBlockPool<sizeof(T), alignof(T)>::give(p);
+    else
+        ::operator delete(p);
+}
+
 // An allocator whose single objects (list and hash nodes, allocate_shared
 // blocks) come from the block pool of their size; arrays (bucket tables)
 // from the heap. Stateless: every instance equals every other, so nodes

@@ -16,16 +16,12 @@ namespace Media {
 
 void* AudioBuffer::operator new(std::size_t size)
 {
-    if (size == sizeof(AudioBuffer)) return System::FixedBlockPool<sizeof(AudioBuffer), alignof(AudioBuffer)>::take();
-    return ::operator new(size);
+    return System::poolNew<AudioBuffer>(size);
 }
 
 void AudioBuffer::operator delete(void* p, std::size_t size) noexcept
 {
-    if (size == sizeof(AudioBuffer))
-        System::FixedBlockPool<sizeof(AudioBuffer), alignof(AudioBuffer)>::give(p);
-    else
-        ::operator delete(p);
+    System::poolDelete<AudioBuffer>(p, size);
 }
 
 namespace {

@@ -29,17 +29,12 @@ ResourceBuffer::~ResourceBuffer()
 
 void* ResourceBuffer::operator new(std::size_t size)
 {
-    if (size == sizeof(ResourceBuffer))
-        return System::FixedBlockPool<sizeof(ResourceBuffer), alignof(ResourceBuffer)>::take();
-    return ::operator new(size);
+    return System::poolNew<ResourceBuffer>(size);
 }
 
 void ResourceBuffer::operator delete(void* p, std::size_t size) noexcept
 {
-    if (size == sizeof(ResourceBuffer))
-        System::FixedBlockPool<sizeof(ResourceBuffer), alignof(ResourceBuffer)>::give(p);
-    else
-        ::operator delete(p);
+    System::poolDelete<ResourceBuffer>(p, size);
 }
 
 std::unique_ptr<ResourceBuffer> ResourceBuffer::create(uint32_t w, uint32_t h, int32_t f)
