@@ -275,12 +275,7 @@ TEST_F(Blurs, ASecondFrameThroughAnyFilterMakesNoTextureOrView)
     tick(*invert, L"上下反転");
     tick(*invert, L"輝度反転");
     tick(*invert, L"透明度反転");
-    auto image = invert->filterVideo(context, upload(src));
-    image = upload(src);
-    const uint64_t before = direct3D->device->createdTextures(), views = direct3D->device->createdViews();
-    image = invert->filterVideo(context, std::move(image));
-    EXPECT_EQ(direct3D->device->createdTextures(), before) << "反転";
-    EXPECT_EQ(direct3D->device->createdViews(), views) << "反転";
+    expectWarmFrameMakesNothing(*invert, src, "反転");
 }
 
 TEST_F(Blurs, AGrownLensBlurHasNoInfiniteCorners)

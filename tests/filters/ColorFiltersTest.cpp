@@ -322,10 +322,5 @@ TEST_F(Colours, ASecondFrameThroughTheKeysClipsAndColoursMakesNoTextureOrView)
     }
     auto gradation = make(L"グラデーション");
     choose(*gradation, L"合成モード", 4);
-    auto image = gradation->filterVideo(context, upload(src));
-    image = upload(src);
-    const uint64_t before = direct3D->device->createdTextures(), views = direct3D->device->createdViews();
-    image = gradation->filterVideo(context, std::move(image));
-    EXPECT_EQ(direct3D->device->createdTextures(), before) << "blend mode";
-    EXPECT_EQ(direct3D->device->createdViews(), views) << "blend mode";
+    expectWarmFrameMakesNothing(*gradation, src, "blend mode");
 }

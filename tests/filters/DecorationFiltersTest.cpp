@@ -431,11 +431,6 @@ TEST_F(Decoration, ASecondFrameMakesNoTextureOrView)
     for (const Setting& s : settings) {
         auto e = make(s.effect);
         set(*e, s.item, s.value);
-        auto image = e->filterVideo(context, upload(src));
-        image = upload(src);
-        const uint64_t before = direct3D->device->createdTextures(), views = direct3D->device->createdViews();
-        image = e->filterVideo(context, std::move(image));
-        EXPECT_EQ(direct3D->device->createdTextures(), before) << System::String::wideToUtf8(s.effect);
-        EXPECT_EQ(direct3D->device->createdViews(), views) << System::String::wideToUtf8(s.effect);
+        expectWarmFrameMakesNothing(*e, src, System::String::wideToUtf8(s.effect));
     }
 }

@@ -179,6 +179,17 @@ protected:
             for (int c = 0; c < 4; ++c) p.px[i][c] = Half::toFloat(half[i * 4 + c]);
         return p;
     }
+    // A second frame of p, the first one's result still held while it is
+    // uploaded, makes no texture and no view.
+    void expectWarmFrameMakesNothing(Effect::EffectBase& e, const Picture& p, const std::string& label)
+    {
+        auto image = e.filterVideo(context, upload(p));
+        image = upload(p);
+        const uint64_t before = direct3D->device->createdTextures(), views = direct3D->device->createdViews();
+        image = e.filterVideo(context, std::move(image));
+        EXPECT_EQ(direct3D->device->createdTextures(), before) << label;
+        EXPECT_EQ(direct3D->device->createdViews(), views) << label;
+    }
     // What a half-float image holds of a picture.
 public:
     static Picture quantised(Picture p)

@@ -213,10 +213,5 @@ TEST_F(Masks, ASecondFrameMakesNoTextureOrView)
 {
     const Picture src = white(30, 20);
     set(*mask, L"ぼかし", 2);
-    auto image = mask->filterVideo(context, upload(src));
-    image = upload(src);
-    const uint64_t before = direct3D->device->createdTextures(), views = direct3D->device->createdViews();
-    image = mask->filterVideo(context, std::move(image));
-    EXPECT_EQ(direct3D->device->createdTextures(), before);
-    EXPECT_EQ(direct3D->device->createdViews(), views);
+    expectWarmFrameMakesNothing(*mask, src, "マスク");
 }
