@@ -35,6 +35,17 @@ const Shaders::Blob* const computeCode[6] = {
 // Lines a compute group walks (the shaders' numthreads).
 constexpr uint32_t linesPerGroup = 64;
 
+// A pass's output image, its size and the range given to the shaders.
+std::unique_ptr<ResourceBuffer> passOutput(Platform::Gpu::DeviceContext& context, BokashiFilter::CommonResource& r,
+                                           uint32_t width, uint32_t height, int32_t range)
+{
+    auto output = Filters::newImage(width, height);
+    r.constants = {static_cast<int32_t>(output->width), static_cast<int32_t>(output->height), range,
+                   1.0f / static_cast<float>(2 * range + 1)};
+    context.updateSubresource(r.constantBuffer, &r.constants);
+    return output;
+}
+
 }  // namespace
 
 BokashiFilter::CommonResource::CommonResource()
@@ -96,11 +107,7 @@ std::unique_ptr<ResourceBuffer> BokashiFilter::blurPassPixel(std::unique_ptr<Res
 {
     if (range == 0) return image;
     GpuLock lock;
-    CommonResource& r = resource();
-    auto output = Filters::newImage(width, height);
-    r.constants = {static_cast<int32_t>(output->width), static_cast<int32_t>(output->height), range,
-                   1.0f / static_cast<float>(2 * range + 1)};
-    Direct3D.context->updateSubresource(r.constantBuffer, &r.constants);
+    auto output = passOutput(*Direct3D.context, resource(), width, height, range);
     shader.draw(*output, *image, nullptr);
     return output;
 }
@@ -112,11 +119,7 @@ std::unique_ptr<ResourceBuffer> BokashiFilter::blurPassCompute(std::unique_ptr<R
 {
     if (range == 0) return image;
     GpuLock lock;
-    CommonResource& r = resource();
-    auto output = Filters::newImage(width, height);
-    r.constants = {static_cast<int32_t>(output->width), static_cast<int32_t>(output->height), range,
-                   1.0f / static_cast<float>(2 * range + 1)};
-    Direct3D.context->updateSubresource(r.constantBuffer, &r.constants);
+    auto output = passOutput(*Direct3D.context, resource(), width, height, range);
     if (!image->shaderResourceView) image->createShaderResourceView();
     Direct3D.context->csSetShaderResource(0, image->shaderResourceView);
     Direct3D.setComputeUnorderedAccessView(0, *output);
