@@ -19,6 +19,7 @@
 
 #include "bench/BenchSupport.h"
 #include "bench/CountingAllocator.h"
+#include "bench/RenderEnvironment.h"
 #include "core/EventService.h"
 #include "core/IniFile.h"
 #include "core/SettingService.h"
@@ -115,62 +116,9 @@ private:
 
 using Bench::defaultsFile;
 
-struct Environment {
+struct Environment : Bench::RenderEnvironment {
     // Settings and effects in a folder of the run's own.
-    Bench::SettingsFolder settingsFolder{"toriva-output-stage-bench"};
-    System::IniFile mainSettings, systemConfig, styleConfig;
-    Event::EventService events;
-    std::unique_ptr<Undo::UndoService> undo;
-    std::unique_ptr<Setting::SettingService> settings;
-    std::unique_ptr<Effect::EffectService> effects;
-    std::unique_ptr<Edit::EditService> edit;
-    std::unique_ptr<Media::Direct3DService> direct3D;
-    std::unique_ptr<Resource::ResourceService> resources;
-    std::unique_ptr<Render::RenderService> render;
-    std::vector<std::shared_ptr<Effect::EffectBase>> kept;
-    std::vector<uint16_t> readBack = std::vector<uint16_t>(size_t{W} * H * 4);
-
-    Environment()
-    {
-        Bench::prepareDriver(false);
-        systemConfig.loadFile(defaultsFile("system.conf"));
-        styleConfig.loadFile(defaultsFile("style.conf"));
-        settings = std::make_unique<Setting::SettingService>(settingsFolder.folders());
-        Edit::Scene::useSettings(settings.get());
-        effects = std::make_unique<Effect::EffectService>();
-        undo = std::make_unique<Undo::UndoService>();
-        edit = std::make_unique<Edit::EditService>(&events, undo.get());
-        undo->setEditService(edit.get());
-        direct3D = std::make_unique<Media::Direct3DService>(mainSettings, systemConfig);
-        resources = std::make_unique<Resource::ResourceService>(styleConfig);
-        render = std::make_unique<Render::RenderService>(*direct3D, *edit, mainSettings, systemConfig, styleConfig);
-    }
-    ~Environment()
-    {
-        render.reset();
-        Gpu::GpuLock lock;
-        clearScene();
-        kept.clear();
-        resources.reset();
-        direct3D.reset();
-        edit.reset();
-        effects.reset();
-        Edit::Scene::useSettings(nullptr);
-        settings.reset();
-    }
-    Edit::Scene& scene() { return *edit->getCurrentScene(); }
-    void clearScene()
-    {
-        for (const auto& entry : scene().layers)
-            for (const auto& o : entry->objects) o->effects.clear();
-        scene().clear();
-    }
-    void place(int32_t layer, int32_t start, int32_t end, std::vector<std::shared_ptr<Effect::EffectBase>> stack)
-    {
-        auto& object = scene().createObject(layer, start, end);
-        object->effects = std::move(stack);
-        for (auto& e : object->effects) kept.push_back(e);
-    }
+    Environment() : RenderEnvironment(W, H, "toriva-output-stage-bench") {}
     void buildC1(bool added)
     {
         clearScene();
@@ -188,22 +136,6 @@ struct Environment {
             place(l, 0, 299, {source, std::make_shared<CountedOutput>(output)});
         }
         scene().updateLayers();
-    }
-    // One frame through the workers, read back in the callback.
-    double workerFrame(int32_t frame, bool readFrame)
-    {
-        Sync::Event done;
-        const auto start = Clock::now();
-        render->video.requestRenderingFrame(
-            Render::RenderTaskType::Other, frame, [&](int32_t, Media::RenderBuffer& target, Anchor::AnchorList&) {
-                if (readFrame && target.texture) {
-                    Gpu::GpuLock lock;
-                    Media::CpuAccessBuffer::readBack(target.texture, readBack.data(), W * 8);
-                }
-                done.set();
-            });
-        done.wait();
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
 };
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/RenderEnvironment.h"
 #include "core/EventService.h"
 #include "core/IniFile.h"
 #include "core/StringConvert.h"
@@ -55,51 +56,8 @@ const Sprite c1[] = {
 
 using Bench::defaultsFile;
 
-struct Environment {
-    System::IniFile mainSettings, systemConfig, styleConfig;
-    Event::EventService events;
-    std::unique_ptr<Undo::UndoService> undo;
-    std::unique_ptr<Edit::EditService> edit;
-    std::unique_ptr<Media::Direct3DService> direct3D;
-    std::unique_ptr<Resource::ResourceService> resources;
-    std::unique_ptr<Render::RenderService> render;
-    std::vector<std::shared_ptr<Effect::EffectBase>> kept;
-    std::vector<uint16_t> readBack = std::vector<uint16_t>(size_t{W} * H * 4);
-
-    Environment()
-    {
-        Bench::prepareDriver(false);
-        systemConfig.loadFile(defaultsFile("system.conf"));
-        styleConfig.loadFile(defaultsFile("style.conf"));
-        undo = std::make_unique<Undo::UndoService>();
-        edit = std::make_unique<Edit::EditService>(&events, undo.get());
-        undo->setEditService(edit.get());
-        direct3D = std::make_unique<Media::Direct3DService>(mainSettings, systemConfig);
-        resources = std::make_unique<Resource::ResourceService>(styleConfig);
-        render = std::make_unique<Render::RenderService>(*direct3D, *edit, mainSettings, systemConfig, styleConfig);
-    }
-    ~Environment()
-    {
-        render.reset();
-        Gpu::GpuLock lock;
-        clearScene();
-        kept.clear();
-        resources.reset();
-        direct3D.reset();
-    }
-    Edit::Scene& scene() { return *edit->getCurrentScene(); }
-    void clearScene()
-    {
-        for (const auto& entry : scene().layers)
-            for (const auto& o : entry->objects) o->effects.clear();
-        scene().clear();
-    }
-    void place(int32_t layer, int32_t start, int32_t end, std::vector<std::shared_ptr<Effect::EffectBase>> stack)
-    {
-        auto& object = scene().createObject(layer, start, end);
-        object->effects = std::move(stack);
-        for (auto& e : object->effects) kept.push_back(e);
-    }
+struct Environment : Bench::RenderEnvironment {
+    Environment() : RenderEnvironment(W, H) {}
     void buildC1()
     {
         clearScene();
@@ -129,23 +87,6 @@ struct Environment {
                       {std::make_shared<RenderTest::ImageSource>("", nullptr, 0, 0, none),
                        std::make_shared<RenderTest::RectOutput>("", nullptr)});
         scene().updateLayers();
-    }
-
-    // One frame through the workers, read back in the callback.
-    double workerFrame(int32_t frame, bool readFrame)
-    {
-        Sync::Event done;
-        const auto start = Clock::now();
-        render->video.requestRenderingFrame(
-            Render::RenderTaskType::Other, frame, [&](int32_t, Media::RenderBuffer& target, Anchor::AnchorList&) {
-                if (readFrame && target.texture) {
-                    Gpu::GpuLock lock;
-                    Media::CpuAccessBuffer::readBack(target.texture, readBack.data(), W * 8);
-                }
-                done.set();
-            });
-        done.wait();
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
     }
 };
 
