@@ -258,7 +258,9 @@ TEST_F(Processing, NoiseReductionPullsTowardsSimilarNeighbours)
     expectPictureNear(got, want, 3e-3f, "noise reduction");
     for (size_t i = 0; i < src.px.size(); ++i) {
         EXPECT_EQ(got.px[i][3], src.px[i][3]);
-        if (src.px[i][3] == 0) EXPECT_EQ(got.px[i][0] + got.px[i][1] + got.px[i][2], 0.0f);
+        if (src.px[i][3] == 0) {
+            EXPECT_EQ(got.px[i][0] + got.px[i][1] + got.px[i][2], 0.0f);
+        }
     }
 }
 

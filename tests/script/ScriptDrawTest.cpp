@@ -251,7 +251,9 @@ TEST_P(ScriptDrawTest, OptionsReadTheRunAndTheCamera)
     withCamera("obj.setoption('camera_param', {x = 5, uy = -1})");
     const Effect::CameraView expected{{5, 0, 0, 1, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0}};
     for (size_t i = 0; i < expected.values.size(); ++i)
-        if (i != 3 && i != 7 && i != 11) EXPECT_EQ(camera->effectCamera.values[i], expected.values[i]) << i;
+        if (i != 3 && i != 7 && i != 11) {
+            EXPECT_EQ(camera->effectCamera.values[i], expected.values[i]) << i;
+        }
 }
 
 TEST_P(ScriptDrawTest, AScriptedSceneChangeDrawsThroughItsOwnDrawing)

@@ -6,8 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/window/DockFixture.h"
-#include "tests/window/FakeInput.h"
+#include "tests/window/X11DockFixture.h"
 #include "window/WindowFloating.h"
 #include "window/controls/ListItemControl.h"
 #include "window/controls/ScrollBarControl.h"
@@ -20,58 +19,8 @@ using namespace DockTest;
 
 namespace {
 
-class ControlsX11 : public DockFixture {
+class ControlsX11 : public X11DockFixture {
 protected:
-    void SetUp() override
-    {
-        headless = false;
-        // Below the rows where the program's own main window opens when
-        // other tests start it meanwhile.
-        windowX = 20;
-        windowY = 735;
-        setHeadless(false);
-        if (!hasDisplay()) GTEST_SKIP() << "needs an X display";
-    }
-    void TearDown() override
-    {
-        if (hasDisplay()) {
-            FakeInput::button(1, false);
-            pump(50);
-        }
-        DockFixture::TearDown();
-        setHeadless(true);
-    }
-    void pump(int ms)
-    {
-        const uint32_t start = messageTime();
-        do {
-            while (g_main_context_iteration(nullptr, FALSE)) {
-            }
-            drain();
-            g_usleep(2000);
-        } while (messageTime() - start < static_cast<uint32_t>(ms));
-    }
-    template <class F>
-    bool pumpUntil(F done, int ms = 3000)
-    {
-        const uint32_t start = messageTime();
-        while (messageTime() - start < static_cast<uint32_t>(ms)) {
-            pump(10);
-            if (done()) return true;
-        }
-        return false;
-    }
-    void moveTo(int sx, int sy)
-    {
-        FakeInput::motion(sx, sy);
-        pump(30);
-    }
-    uint32_t screenPixel(int sx, int sy)
-    {
-        uint8_t rgb[3] = {};
-        if (!getScreenPixel(sx, sy, rgb)) return 0xFFFFFFFFu;
-        return (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
-    }
     void shot(const char* name)
     {
         const std::string path = std::string(g_get_tmp_dir()) + "/" + name;

@@ -7,26 +7,15 @@
 #include <cstring>
 
 #include "platform/ui/DragDrop.h"
-#include "tests/window/DockFixture.h"
-#include "tests/window/FakeInput.h"
+#include "tests/window/X11DockFixture.h"
 #include "window/WindowFloating.h"
 
 using namespace DockTest;
 
 namespace {
 
-class DockX11 : public DockFixture {
+class DockX11 : public X11DockFixture {
 protected:
-    void SetUp() override
-    {
-        headless = false;
-        // Below the rows where the program's own main window opens (1280 x 720
-        // at the corner) when other tests start it meanwhile.
-        windowX = 20;
-        windowY = 735;
-        setHeadless(false);
-        if (!hasDisplay()) GTEST_SKIP() << "needs an X display";
-    }
     void TearDown() override
     {
         if (hasDisplay()) {
@@ -35,11 +24,6 @@ protected:
         }
         DockFixture::TearDown();
         setHeadless(true);
-    }
-    void moveTo(int sx, int sy)
-    {
-        FakeInput::motion(sx, sy);
-        pump(30);
     }
     // Moves in steps, as a hand does, so that drags see the way.
     void glide(int fromX, int fromY, int toX, int toY, int steps = 8)
@@ -55,33 +39,6 @@ protected:
     {
         FakeInput::button(1, false);
         pump(30);
-    }
-    // Runs GTK and our queue for a while.
-    void pump(int ms)
-    {
-        const uint32_t start = messageTime();
-        do {
-            while (g_main_context_iteration(nullptr, FALSE)) {
-            }
-            drain();
-            g_usleep(2000);
-        } while (messageTime() - start < static_cast<uint32_t>(ms));
-    }
-    template <class F>
-    bool pumpUntil(F done, int ms = 3000)
-    {
-        const uint32_t start = messageTime();
-        while (messageTime() - start < static_cast<uint32_t>(ms)) {
-            pump(10);
-            if (done()) return true;
-        }
-        return false;
-    }
-    uint32_t screenPixel(int sx, int sy)
-    {
-        uint8_t rgb[3] = {};
-        if (!getScreenPixel(sx, sy, rgb)) return 0xFFFFFFFFu;
-        return (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
     }
     void shot(const char* name)
     {

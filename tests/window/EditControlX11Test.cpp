@@ -7,8 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "tests/window/DockFixture.h"
-#include "tests/window/FakeInput.h"
+#include "tests/window/X11DockFixture.h"
 #include "window/controls/ButtonControl.h"
 #include "window/controls/EditControl.h"
 #include "window/controls/LayoutControl.h"
@@ -17,48 +16,9 @@ using namespace DockTest;
 
 namespace {
 
-class EditControlX11 : public DockFixture {
+class EditControlX11 : public X11DockFixture {
 protected:
-    void SetUp() override
-    {
-        headless = false;
-        // Below the rows where the program's own main window opens when
-        // other tests start it meanwhile.
-        windowX = 20;
-        windowY = 735;
-        setHeadless(false);
-        if (!hasDisplay()) GTEST_SKIP() << "needs an X display";
-    }
-    void TearDown() override
-    {
-        if (hasDisplay()) {
-            FakeInput::button(1, false);
-            pump(50);
-        }
-        host.reset();
-        DockFixture::TearDown();
-        setHeadless(true);
-    }
-    void pump(int ms)
-    {
-        const uint32_t start = messageTime();
-        do {
-            while (g_main_context_iteration(nullptr, FALSE)) {
-            }
-            drain();
-            g_usleep(2000);
-        } while (messageTime() - start < static_cast<uint32_t>(ms));
-    }
-    template <class F>
-    bool pumpUntil(F done, int ms = 3000)
-    {
-        const uint32_t start = messageTime();
-        while (messageTime() - start < static_cast<uint32_t>(ms)) {
-            pump(10);
-            if (done()) return true;
-        }
-        return false;
-    }
+    void beforeTearDown() override { host.reset(); }
     void tap(unsigned long keysym)
     {
         FakeInput::key(keysym, true);
@@ -74,12 +34,6 @@ protected:
         pump(30);
         FakeInput::button(1, false);
         pump(30);
-    }
-    uint32_t screenPixel(int sx, int sy)
-    {
-        uint8_t rgb[3] = {};
-        if (!getScreenPixel(sx, sy, rgb)) return 0xFFFFFFFFu;
-        return (uint32_t{rgb[0]} << 16) | (uint32_t{rgb[1]} << 8) | rgb[2];
     }
     Panel& openPanel(int w, int h)
     {
