@@ -60,11 +60,6 @@ bool absent(const LuaModule& m, lua_State* L, int index)
     return m.lua_type(L, index) <= LUA_TNIL;
 }
 
-double optionalNumber(const LuaModule& m, lua_State* L, int index, double fallback)
-{
-    return absent(m, L, index) ? fallback : m.luaL_checknumber(L, index);
-}
-
 std::string_view checkText(const LuaModule& m, lua_State* L, int index)
 {
     size_t length = 0;

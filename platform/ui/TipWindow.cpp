@@ -144,18 +144,38 @@ WindowRect tipRect(TipWindow handle)
     return {tip->x, tip->y, longest * 7 + 8, lines * 16 + 8};
 }
 
+namespace {
+
+// The right and bottom edges of all monitors together (the virtual screen).
+bool virtualScreenEdges(int& right, int& bottom)
+{
+    GdkDisplay* display = gdk_display_get_default();
+    const int count = display ? gdk_display_get_n_monitors(display) : 0;
+    if (count <= 0) return false;
+    right = bottom = 0;
+    for (int i = 0; i < count; ++i) {
+        GdkRectangle area{};
+        gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+        right = std::max(right, area.x + area.width);
+        bottom = std::max(bottom, area.y + area.height);
+    }
+    return true;
+}
+
+}  // namespace
+
 int screenRight()
 {
-    if (!hasDisplay()) return 1920;
-    GdkScreen* screen = gdk_screen_get_default();
-    return screen ? gdk_screen_get_width(screen) : 1920;
+    int right = 1920, bottom = 1080;
+    if (hasDisplay()) virtualScreenEdges(right, bottom);
+    return right;
 }
 
 int screenBottom()
 {
-    if (!hasDisplay()) return 1080;
-    GdkScreen* screen = gdk_screen_get_default();
-    return screen ? gdk_screen_get_height(screen) : 1080;
+    int right = 1920, bottom = 1080;
+    if (hasDisplay()) virtualScreenEdges(right, bottom);
+    return bottom;
 }
 
 }  // namespace Platform::Ui

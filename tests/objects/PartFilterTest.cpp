@@ -170,8 +170,12 @@ TEST_F(PartFilters, TheMaskSizeAndAspectShapeThePartAndAnEmptyMaskInvertsToEvery
         setNumber(*p, L"縦横比", c.aspect);
         item<Effect::EffectItemCheck>(*p, L"マスクの反転").value = c.invert;
         const Result r = renderFrame(base + 5);
-        if (c.allGreen) EXPECT_TRUE(all(r, true));
-        if (c.allOriginal) EXPECT_TRUE(all(r, false));
+        if (c.allGreen) {
+            EXPECT_TRUE(all(r, true));
+        }
+        if (c.allOriginal) {
+            EXPECT_TRUE(all(r, false));
+        }
         if (c.inX >= 0) {
             EXPECT_TRUE(isGreen(r, c.inX, c.inY));
             EXPECT_TRUE(isOriginal(r, c.outX, c.outY));

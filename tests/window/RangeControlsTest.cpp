@@ -251,7 +251,9 @@ TEST_F(RangeControls, ScrollBarArrowsShrinkAndVanishOnShortBars)
         EXPECT_EQ(bar.arrowLength, k.arrow) << k.height;
         EXPECT_EQ(bar.trackLength, k.track) << k.height;
         EXPECT_EQ(bar.firstArrow.visible, k.arrow > 0) << k.height;
-        if (k.arrow > 0) EXPECT_EQ(bar.secondArrow.controlRect.height, k.arrow) << k.height;
+        if (k.arrow > 0) {
+            EXPECT_EQ(bar.secondArrow.controlRect.height, k.arrow) << k.height;
+        }
     }
     // A horizontal bar measures along its width.
     Control::ScrollBarControl flat(bar, 0, 0, 0, 20);
