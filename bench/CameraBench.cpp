@@ -8,6 +8,8 @@
 // eight images through the workers: target under 5 %.
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -72,11 +74,7 @@ void setNumber(Effect::BuiltinEffect& effect, const wchar_t* name, double value)
     dynamic_cast<Effect::EffectItemNumber&>(*effect.findItem(name)).setValue(value, 0);
 }
 
-std::wstring defaultsFile(const char* name)
-{
-    const char* root = std::getenv("TORIVA_SOURCE_DIR");
-    return System::String::utf8ToWide(std::string(root ? root : TORIVA_SOURCE_DIR) + "/defaults/" + name);
-}
+using Bench::defaultsFile;
 
 struct Environment {
     System::IniFile mainSettings, systemConfig, styleConfig;
@@ -94,22 +92,12 @@ struct Environment {
 
     Environment()
     {
-        if (!std::getenv("MESA_SHADER_CACHE_DIR")) {
-            static std::string dir = (std::filesystem::temp_directory_path() / "toriva-bench-mesa").string();
-            setenv("MESA_SHADER_CACHE_DIR", dir.c_str(), 1);
-        }
+        Bench::prepareDriver(false);
         systemConfig.loadFile(defaultsFile("system.conf"));
         styleConfig.loadFile(defaultsFile("style.conf"));
-        const auto root = std::filesystem::temp_directory_path() / ("toriva-camera-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(root / "data");
-        std::filesystem::create_directories(root / "install");
-        std::filesystem::copy_file(System::FileName::toNative(defaultsFile("style.conf")), root / "install/style.conf",
-                                   std::filesystem::copy_options::overwrite_existing);
-        Setting::SettingFolders folders;
-        folders.data = System::String::utf8ToWide((root / "data").string());
-        folders.install = System::String::utf8ToWide((root / "install").string());
-        folders.measure = [] { return Platform::Os::SystemMetrics(); };
-        settings = std::make_unique<Setting::SettingService>(folders);
+        // Read at start-up only: the folder goes when the set-up ends.
+        const Bench::SettingsFolder folder("toriva-camera-bench");
+        settings = std::make_unique<Setting::SettingService>(folder.folders());
         Edit::Scene::useSettings(settings.get());
         effects = std::make_unique<Effect::EffectService>();
         undo = std::make_unique<Undo::UndoService>();
@@ -118,7 +106,6 @@ struct Environment {
         direct3D = std::make_unique<Media::Direct3DService>(mainSettings, systemConfig);
         resources = std::make_unique<Resource::ResourceService>(styleConfig);
         render = std::make_unique<Render::RenderService>(*direct3D, *edit, mainSettings, systemConfig, styleConfig);
-        std::filesystem::remove_all(root);
     }
     ~Environment()
     {

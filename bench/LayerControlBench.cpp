@@ -7,6 +7,8 @@
 // loop of the same arithmetic into a vertex list and one draw (target 1.3).
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchSupport.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -64,11 +66,7 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-std::wstring defaultsFile(const char* name)
-{
-    const char* root = std::getenv("TORIVA_SOURCE_DIR");
-    return System::String::utf8ToWide(std::string(root ? root : TORIVA_SOURCE_DIR) + "/defaults/" + name);
-}
+using Bench::defaultsFile;
 
 void setNumber(Effect::EffectBase& effect, const wchar_t* name, double value)
 {
@@ -90,26 +88,15 @@ struct Environment {
     std::unique_ptr<Cache::CacheService> caches;
     std::vector<std::shared_ptr<Effect::EffectBase>> kept;
     std::vector<uint16_t> readBack = std::vector<uint16_t>(size_t{W} * H * 4);
-    std::filesystem::path folder;
+    std::unique_ptr<Bench::SettingsFolder> folder;
 
     Environment()
     {
-        if (!std::getenv("MESA_SHADER_CACHE_DIR")) {
-            static std::string dir = (std::filesystem::temp_directory_path() / "toriva-bench-mesa").string();
-            setenv("MESA_SHADER_CACHE_DIR", dir.c_str(), 1);
-        }
+        Bench::prepareDriver(false);
         systemConfig.loadFile(defaultsFile("system.conf"));
         styleConfig.loadFile(defaultsFile("style.conf"));
-        folder = std::filesystem::temp_directory_path() / ("toriva-layer-control-bench-" + std::to_string(getpid()));
-        std::filesystem::create_directories(folder / "data");
-        std::filesystem::create_directories(folder / "install");
-        std::filesystem::copy_file(System::FileName::toNative(defaultsFile("style.conf")),
-                                   folder / "install/style.conf", std::filesystem::copy_options::overwrite_existing);
-        Setting::SettingFolders folders;
-        folders.data = System::String::utf8ToWide((folder / "data").string());
-        folders.install = System::String::utf8ToWide((folder / "install").string());
-        folders.measure = [] { return Platform::Os::SystemMetrics(); };
-        settings = std::make_unique<Setting::SettingService>(folders);
+        folder = std::make_unique<Bench::SettingsFolder>("toriva-layer-control-bench");
+        settings = std::make_unique<Setting::SettingService>(folder->folders());
         Edit::Scene::useSettings(settings.get());
         direct2D = std::make_unique<Media::Direct2DService>();
         undo = std::make_unique<Undo::UndoService>();
@@ -147,8 +134,7 @@ struct Environment {
         edit.reset();
         Edit::Scene::useSettings(nullptr);
         settings.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
+        folder.reset();
     }
     Edit::Scene& scene() { return *edit->getCurrentScene(); }
     std::shared_ptr<Edit::Object> place(int32_t layer, int32_t start, int32_t end,
