@@ -27,10 +27,10 @@
 #include "media/PixelFormat.h"
 #include "media/resource/RenderBuffer.h"
 #include "media/resource/ResourceService.h"
+#include "output/AviFileSave.h"
+#include "output/AviWriter.h"
 #include "platform/gpu/GpuLock.h"
 #include "plugin/ScratchBuffers.h"
-#include "plugin/output/AviFileSave.h"
-#include "plugin/output/AviWriter.h"
 #include "render/RenderService.h"
 #include "tests/render/TestEffects.h"
 

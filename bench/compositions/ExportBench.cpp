@@ -50,9 +50,9 @@ extern "C" {
 #include "core/Singleton.h"
 #include "core/StringConvert.h"
 #include "edit/EditService.h"
+#include "output/AviFileSave.h"
+#include "output/OutputService.h"
 #include "platform/ui/MessageQueue.h"
-#include "plugin/output/AviFileSave.h"
-#include "plugin/output/OutputService.h"
 #include "render/RenderService.h"
 
 namespace {

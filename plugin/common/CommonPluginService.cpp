@@ -13,6 +13,8 @@
 #include "core/WorkerThread.h"
 #include "edit/EditService.h"
 #include "edit/Project.h"
+#include "output/ExternalOutputPlugin.h"
+#include "output/OutputService.h"
 #include "platform/ui/MessageQueue.h"
 #include "plugin/ExternalInputPlugin.h"
 #include "plugin/GuardedCall.h"
@@ -21,8 +23,6 @@
 #include "plugin/ScriptModuleService.h"
 #include "plugin/common/CommonEditSection.h"
 #include "plugin/common/FilterPluginService.h"
-#include "plugin/output/ExternalOutputPlugin.h"
-#include "plugin/output/OutputService.h"
 
 namespace Plugin {
 

@@ -27,12 +27,12 @@ extern "C" {
 #include "objects/Outputs.h"
 #include "objects/Sources.h"
 #include "objects/TextSource.h"
+#include "output/AviFileSave.h"
 #include "plugin/InputService.h"
-#include "plugin/output/AviFileSave.h"
 #include "render/CacheService.h"
 #include "tests/media/resource/Half.h"
 #include "tests/objects/TextFonts.h"
-#include "tests/plugin/output/OutputFixture.h"
+#include "tests/output/OutputFixture.h"
 #include "tests/support/TestImages.h"
 
 namespace {

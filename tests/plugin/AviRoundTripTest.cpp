@@ -9,9 +9,9 @@
 #include "core/StringConvert.h"
 #include "media/ImageBuffer.h"
 #include "media/PixelFormat.h"
+#include "output/AviWriter.h"
 #include "plugin/AviFileReader.h"
 #include "plugin/ScratchBuffers.h"
-#include "plugin/output/AviWriter.h"
 #include "tests/support/TestSupport.h"
 
 using Plugin::AviWriter;

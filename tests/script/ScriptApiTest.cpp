@@ -21,7 +21,7 @@
 #include "effect/Movements.h"
 #include "effect/ScriptEffect.h"
 #include "effect/ScriptMovement.h"
-#include "plugin/output/OutputService.h"
+#include "output/OutputService.h"
 #include "render/AnchorEvent.h"
 #include "render/AnchorList.h"
 #include "render/ObjectContext.h"

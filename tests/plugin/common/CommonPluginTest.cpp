@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "output/OutputService.h"
 #include "plugin/GuardedCall.h"
 #include "plugin/InputService.h"
-#include "plugin/output/OutputService.h"
 #include "plugin/sdk/CommonPluginTable.h"
 #include "tests/plugin/common/CommonFixture.h"
 #include "tests/support/TestSupport.h"

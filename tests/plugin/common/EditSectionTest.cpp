@@ -9,8 +9,8 @@
 #include <thread>
 
 #include "core/WorkerThread.h"
+#include "output/OutputService.h"
 #include "platform/ui/MessageQueue.h"
-#include "plugin/output/OutputService.h"
 #include "tests/plugin/common/CommonFixture.h"
 #include "tests/support/TestSupport.h"
 

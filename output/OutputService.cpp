@@ -1,4 +1,4 @@
-#include "plugin/output/OutputService.h"
+#include "output/OutputService.h"
 
 #include "core/ErrorDialog.h"
 #include "core/EventService.h"
@@ -11,6 +11,9 @@
 #include "core/StringConvert.h"
 #include "core/StringUtil.h"
 #include "edit/EditService.h"
+#include "output/AviFileSave.h"
+#include "output/ImageFileSave.h"
+#include "output/OutputBox.h"
 #include "platform/os/Clock.h"
 #include "platform/os/Error.h"
 #include "platform/sound/SoundDevice.h"
@@ -18,9 +21,6 @@
 #include "platform/ui/MessageLoop.h"
 #include "platform/ui/Notification.h"
 #include "platform/ui/Window.h"
-#include "plugin/output/AviFileSave.h"
-#include "plugin/output/ImageFileSave.h"
-#include "plugin/output/OutputBox.h"
 #include "render/RenderService.h"
 
 namespace Plugin {

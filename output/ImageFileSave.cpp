@@ -1,4 +1,4 @@
-#include "plugin/output/ImageFileSave.h"
+#include "output/ImageFileSave.h"
 
 #include <cmath>
 
@@ -7,9 +7,9 @@
 #include "edit/Scene.h"
 #include "media/ImageService.h"
 #include "media/PixelFormat.h"
+#include "output/OutputBox.h"
 #include "platform/os/Files.h"
 #include "platform/ui/MessageBox.h"
-#include "plugin/output/OutputBox.h"
 
 namespace Plugin {
 

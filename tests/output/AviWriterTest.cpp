@@ -14,10 +14,10 @@
 #include "core/StringConvert.h"
 #include "media/ImageBuffer.h"
 #include "media/PixelFormat.h"
+#include "output/AviFileSave.h"
+#include "output/AviWriter.h"
 #include "platform/os/Files.h"
-#include "plugin/output/AviFileSave.h"
-#include "plugin/output/AviWriter.h"
-#include "tests/plugin/output/AviProbe.h"
+#include "tests/output/AviProbe.h"
 #include "tests/support/TestSupport.h"
 
 using namespace OutputTest;

@@ -5,10 +5,10 @@
 #include <algorithm>
 
 #include "core/StringConvert.h"
+#include "output/ImageFileSave.h"
 #include "platform/os/Files.h"
-#include "plugin/output/ImageFileSave.h"
-#include "tests/plugin/output/AviProbe.h"
-#include "tests/plugin/output/OutputFixture.h"
+#include "tests/output/AviProbe.h"
+#include "tests/output/OutputFixture.h"
 #include "tests/support/TestImages.h"
 
 using namespace OutputTest;

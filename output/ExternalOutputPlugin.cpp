@@ -1,4 +1,4 @@
-#include "plugin/output/ExternalOutputPlugin.h"
+#include "output/ExternalOutputPlugin.h"
 
 #include <atomic>
 #include <cstring>
@@ -9,10 +9,10 @@
 #include "core/Log.h"
 #include "core/Singleton.h"
 #include "core/StringConvert.h"
+#include "output/OutputService.h"
 #include "plugin/GuardedCall.h"
 #include "plugin/ModuleService.h"
 #include "plugin/ScratchBuffers.h"
-#include "plugin/output/OutputService.h"
 
 namespace Plugin {
 

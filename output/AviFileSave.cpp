@@ -1,10 +1,10 @@
-#include "plugin/output/AviFileSave.h"
+#include "output/AviFileSave.h"
 
 #include "core/Log.h"
 #include "media/PixelFormat.h"
+#include "output/AviWriter.h"
 #include "platform/os/Clock.h"
 #include "plugin/ScratchBuffers.h"
-#include "plugin/output/AviWriter.h"
 
 namespace Plugin {
 

@@ -1,8 +1,8 @@
 // An output plug-in built as a shared object exports through the host's
 // callbacks; a fault inside it is reported and the editor goes on.
 #include "core/StringConvert.h"
-#include "plugin/output/ExternalOutputPlugin.h"
-#include "tests/plugin/output/OutputFixture.h"
+#include "output/ExternalOutputPlugin.h"
+#include "tests/output/OutputFixture.h"
 
 using namespace OutputTest;
 

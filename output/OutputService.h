@@ -15,9 +15,9 @@
 #include "core/IniFile.h"
 #include "core/Sync.h"
 #include "core/WorkerThread.h"
+#include "output/OutputFile.h"
+#include "output/OutputPlugin.h"
 #include "platform/ui/MessageQueue.h"
-#include "plugin/output/OutputFile.h"
-#include "plugin/output/OutputPlugin.h"
 
 namespace Event {
 class EventService;

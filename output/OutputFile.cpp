@@ -1,4 +1,4 @@
-#include "plugin/output/OutputFile.h"
+#include "output/OutputFile.h"
 
 #include <algorithm>
 #include <cmath>

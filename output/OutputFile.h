@@ -14,7 +14,7 @@
 #include "media/AudioBuffer.h"
 #include "media/ImageBuffer.h"
 #include "media/resource/RenderBuffer.h"
-#include "plugin/output/OutputFrameCache.h"
+#include "output/OutputFrameCache.h"
 
 namespace Edit {
 class EditService;

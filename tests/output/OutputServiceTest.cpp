@@ -8,10 +8,10 @@
 
 #include "core/StringConvert.h"
 #include "edit/EditService.h"
+#include "output/AviFileSave.h"
 #include "platform/ui/Window.h"
-#include "plugin/output/AviFileSave.h"
-#include "tests/plugin/output/AviProbe.h"
-#include "tests/plugin/output/OutputFixture.h"
+#include "tests/output/AviProbe.h"
+#include "tests/output/OutputFixture.h"
 
 using namespace OutputTest;
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <string>
 
-#include "plugin/output/OutputFile.h"
-#include "plugin/output/OutputPlugin.h"
+#include "output/OutputFile.h"
+#include "output/OutputPlugin.h"
 
 namespace Plugin {
 

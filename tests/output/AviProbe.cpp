@@ -1,4 +1,4 @@
-#include "tests/plugin/output/AviProbe.h"
+#include "tests/output/AviProbe.h"
 
 #include <cstring>
 #include <fstream>

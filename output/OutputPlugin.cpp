@@ -1,4 +1,4 @@
-#include "plugin/output/OutputPlugin.h"
+#include "output/OutputPlugin.h"
 
 #include <algorithm>
 #include <cmath>

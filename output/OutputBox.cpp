@@ -1,4 +1,4 @@
-#include "plugin/output/OutputBox.h"
+#include "output/OutputBox.h"
 
 #include "core/TranslateService.h"
 #include "platform/ui/MessageBox.h"

@@ -3,8 +3,8 @@
 // pixel format and 16-bit or float PCM audio, interleaved frame by frame.
 #include <string>
 
-#include "plugin/output/OutputFile.h"
-#include "plugin/output/OutputPlugin.h"
+#include "output/OutputFile.h"
+#include "output/OutputPlugin.h"
 
 namespace Plugin {
 

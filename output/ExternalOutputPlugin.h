@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
+#include "output/OutputFile.h"
+#include "output/OutputPlugin.h"
 #include "plugin/PluginLibrary.h"
-#include "plugin/output/OutputFile.h"
-#include "plugin/output/OutputPlugin.h"
 #include "plugin/sdk/OutputPluginTable.h"
 
 namespace Plugin {

@@ -1,4 +1,4 @@
-#include "plugin/output/AviWriter.h"
+#include "output/AviWriter.h"
 
 #include <unistd.h>
 

@@ -12,11 +12,11 @@
 #include "core/ErrorDialog.h"
 #include "core/Singleton.h"
 #include "media/ImageService.h"
+#include "output/OutputBox.h"
+#include "output/OutputService.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageQueue.h"
 #include "plugin/ScratchBuffers.h"
-#include "plugin/output/OutputBox.h"
-#include "plugin/output/OutputService.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/support/TestSupport.h"
 
