@@ -295,7 +295,7 @@ void onScroll(WindowData& d, int x, int y, double notches, bool horizontal, uint
     postInput(d, horizontal ? WmMouseHWheel : WmMouseWheel, w, makeLParam(s.x, s.y) | withExtras(0, 0, modifiers));
 }
 
-uint32_t virtualKeyOf(guint keyval)
+uint32_t keyOf(guint keyval)
 {
     if (keyval >= 'a' && keyval <= 'z') return keyval - 'a' + 'A';
     if ((keyval >= 'A' && keyval <= 'Z') || (keyval >= '0' && keyval <= '9')) return keyval;
@@ -418,7 +418,7 @@ uint32_t virtualKeyOf(guint keyval)
 
 void onKey(WindowData& d, guint unshifted, guint keyval, uint32_t scan, bool press, uint32_t modifiers)
 {
-    uint32_t vk = virtualKeyOf(unshifted);
+    uint32_t vk = keyOf(unshifted);
     // A character no key of the table makes (another layout's letters,
     // characters beyond U+FFFF) still comes typed, as VK_PACKET does.
     if (vk == 0 && gdk_keyval_to_unicode(keyval) >= 0x20) vk = VkPacket;
@@ -931,6 +931,18 @@ WindowData* findOrFail(Hwnd hwnd)
 }  // namespace
 
 namespace Gtk {
+
+uint32_t virtualKeyOf(unsigned keyval)
+{
+    return keyOf(keyval);
+}
+
+void setModifierKeyState(uint32_t modifiers)
+{
+    setKey(VkShift, modifiers & KeyShift);
+    setKey(VkControl, modifiers & KeyControl);
+    setKey(VkMenu, modifiers & KeyAlt);
+}
 
 GtkWidget* toplevel(uintptr_t hwnd)
 {

@@ -9,6 +9,11 @@ typedef union _GdkEvent GdkEvent;
 
 namespace Platform::Ui::Gtk {
 
+// The virtual key of a GDK keyval (unshifted), 0 for none.
+uint32_t virtualKeyOf(unsigned keyval);
+// What getKeyState reports for Shift, Ctrl and Alt until the next input
+// message: a ModifierKey set (the keys of controls outside our windows).
+void setModifierKeyState(uint32_t modifiers);
 // The window's GtkWindow; null headless.
 GtkWidget* toplevel(uintptr_t hwnd);
 // False headless and for windows without a screen presence.
