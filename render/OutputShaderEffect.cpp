@@ -17,6 +17,7 @@
 #include "media/resource/VertexList.h"
 #include "platform/gpu/GpuLock.h"
 #include "render/ObjectContext.h"
+#include "render/ObjectSampling.h"
 #include "render/OutputView.h"
 
 namespace Effect {
@@ -196,7 +197,8 @@ void OutputShaderEffect::drawPass(const Pass& pass)
     d3d.setBlendState(blendStates->get(pass.blendState));
     d3d.setRasterizerState(rasterizerStates->get(pass.cull ? rasterCullBack : rasterNoCull));
     d3d.setVertexShader(list.objectVertex);
-    d3d.setPixelShader(list.objectPixel);
+    d3d.setPixelShader(list.objectPixelFor(
+        objectSampling(pass.objectToClip, image.width, image.height, target.width, target.height), pass.blend));
 
     context.psSetShaderResource(0, viewFor(image));
     bindTarget(context, target, under);

@@ -16,6 +16,8 @@ extern const Blob YuvToRgb, RgbToYuv, Copy, FillColor, FillWhite, CopyOffset, Co
     Object3DPixelShadowTextured, Object3DPixelShadowColoured, Object3DPixelLighting, Object3DPixelResolve;
 }  // namespace Embedded
 
+extern const Blob* const objectPixelVariants[objectSamplingCount][objectBlendCount];
+
 namespace {
 
 using namespace Embedded;
@@ -118,6 +120,13 @@ const Blob& objectVertex()
 const Blob& objectPixel()
 {
     return ObjectPixel;
+}
+
+const Blob& objectPixelVariant(ObjectSampling sampling, int blend)
+{
+    const int s = static_cast<int>(sampling), b = objectBlendIndex(blend);
+    if (s < 0 || s >= objectSamplingCount || b < 0) throw std::out_of_range("invalid vector subscript");
+    return *objectPixelVariants[s][b];
 }
 
 }  // namespace Shaders

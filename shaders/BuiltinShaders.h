@@ -27,6 +27,26 @@ const Blob& quadPositionTexcoord();
 // transformed by the constants, and its pixel program.
 const Blob& objectVertex();
 const Blob& objectPixel();
+// The pixel program's variants with the choices made on the CPU: a sampling
+// class (ObjectSampling) and a blend mode (0 to 12, 20 to 23) as constants.
+// Each gives the pixels of objectPixel where the draw's class holds.
+enum class ObjectSampling {
+    perPixel = 0,  // as objectPixel: the footprint judged per pixel
+    fetch = 1,     // unscaled, axis-aligned, at whole pixels
+    filtered = 2,  // the footprint under the threshold everywhere
+    average2 = 3,  // over it everywhere, at most 2, 4, 8 or 16 samples an axis
+    average4 = 4,
+    average8 = 5,
+    average16 = 6,
+};
+constexpr int objectSamplingCount = 7;
+constexpr int objectBlendCount = 17;
+// The blend mode's place among the variants; -1 for other values.
+constexpr int objectBlendIndex(int blend)
+{
+    return blend >= 0 && blend <= 12 ? blend : blend >= 20 && blend <= 23 ? blend - 7 : -1;
+}
+const Blob& objectPixelVariant(ObjectSampling sampling, int blend);
 // The 3D set by its index in the list: 10 pixel shaders (0 textured, 1 with
 // depth and transparency, 2 with normals too, 3 lighting, 4 transparency
 // resolve, 5 to 7 the coloured 0 to 2, 8 and 9 the textured and coloured

@@ -60,6 +60,22 @@ ShaderList::ShaderList()
     const HRESULT hr = Media::Direct3DService::Get().device->createBuffer(desc, &initial, objectQuad);
     if (failed(hr)) throw System::makeHResultException("Direct3D.device->CreateBuffer", "Resource::ShaderList", hr);
     Media::ConstantBufferCommon::create(objectConstants, nullptr, sizeof(ObjectConstants));
+    objectPixelFor(Shaders::ObjectSampling::fetch, 0);
+    objectPixelFor(Shaders::ObjectSampling::filtered, 0);
+}
+
+Media::PixelShader& ShaderList::objectPixelFor(Shaders::ObjectSampling sampling, int blend)
+{
+    const int s = static_cast<int>(sampling), b = Shaders::objectBlendIndex(blend);
+    if (s < 0 || s >= Shaders::objectSamplingCount || b < 0) return objectPixel;
+    auto& slot = objectPixelVariants_[s][b];
+    if (!slot) {
+        auto shader = std::make_unique<Media::PixelShader>();
+        const auto& code = Shaders::objectPixelVariant(sampling, blend);
+        shader->loadFromMemory(code.data, code.size);
+        slot = std::move(shader);
+    }
+    return *slot;
 }
 
 ShaderList::~ShaderList()
@@ -70,6 +86,8 @@ ShaderList::~ShaderList()
     lightProjection3D.reset();
     objectQuad.reset();
     objectConstants.reset();
+    for (auto& row : objectPixelVariants_)
+        for (auto& variant : row) variant.reset();
 }
 
 void ShaderList::updateConstantBuffer()

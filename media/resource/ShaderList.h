@@ -119,12 +119,20 @@ public:
     Media::PixelShader objectPixel;
     std::shared_ptr<Platform::Gpu::Buffer> objectQuad;
     std::shared_ptr<Platform::Gpu::Buffer> objectConstants;
+    // The pixel program's variant for a sampling class and blend mode
+    // (Shaders::objectPixelVariant), loaded on its first use (the unscaled
+    // and filtered ones of mode 0 at construction) and kept. An unknown
+    // mode gets the general program. Call with the GPU lock held.
+    Media::PixelShader& objectPixelFor(Shaders::ObjectSampling sampling, int blend);
 
     // The quad object images are drawn on (VertexListQuadPosUvCommon::getCenteredQuad).
     std::unique_ptr<Media::VertexListQuadPosUvCommon> centeredQuad;
 
     // Uploads constantValues into constantBuffer.
     void updateConstantBuffer();
+
+private:
+    std::unique_ptr<Media::PixelShader> objectPixelVariants_[Shaders::objectSamplingCount][Shaders::objectBlendCount];
 };
 
 }  // namespace Resource

@@ -616,7 +616,7 @@ std::mutex compileMutex;
 }  // namespace
 
 CompileOutput compileHlsl(const std::string& sourceName, std::string_view source, const char* entryPoint,
-                          const char* profile)
+                          const char* profile, const std::vector<std::string>& defines)
 {
     CompileOutput output;
     output.result = E_FAIL;
@@ -646,6 +646,13 @@ CompileOutput compileHlsl(const std::string& sourceName, std::string_view source
     const int lengths[] = {static_cast<int>(text.size())};
     const char* names[] = {sourceName.c_str()};
     shader.setStringsWithLengthsAndNames(strings, lengths, names, 1);
+    // Kept outside the source so that its line numbers stay those of the file.
+    std::string preamble;
+    for (const auto& d : defines) {
+        const auto eq = d.find('=');
+        preamble += "#define " + (eq == std::string::npos ? d : d.substr(0, eq) + " " + d.substr(eq + 1)) + "\n";
+    }
+    if (!preamble.empty()) shader.setPreamble(preamble.c_str());
     const std::string entry = entryPoint ? entryPoint : "main";
     shader.setEntryPoint(entry.c_str());
     shader.setSourceEntryPoint(entry.c_str());

@@ -19,8 +19,9 @@ struct CompileOutput {
 };
 
 // profile: "vs_5_0", "ps_5_0" or "cs_5_0" (any *_5_x / *_4_x of those stages).
+// defines: "NAME" or "NAME=VALUE", as the compiler's /D gives them.
 CompileOutput compileHlsl(const std::string& sourceName, std::string_view source, const char* entryPoint,
-                          const char* profile);
+                          const char* profile, const std::vector<std::string>& defines = {});
 
 // The reflection of a serialized shader; false when the blob is not one.
 bool reflectShader(const void* code, size_t size, ShaderCode& reflection);

@@ -1,0 +1,230 @@
+// The object program's variants against the general program: each case of
+// the table is drawn through both over the same frame and must give the
+// same half-float pixels (within the last place where stated); each lands in
+// the sampling class it is meant to exercise, so that a class judged too
+// cautiously shows up too.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/IniFile.h"
+#include "core/StringConvert.h"
+#include "media/ConstantBuffer.h"
+#include "media/Direct3DService.h"
+#include "media/ResourceBuffer.h"
+#include "media/resource/ResourceService.h"
+#include "media/resource/ShaderList.h"
+#include "media/resource/StateLists.h"
+#include "platform/gpu/GpuLock.h"
+#include "render/ObjectSampling.h"
+#include "tests/media/resource/Half.h"
+
+namespace {
+
+namespace Gpu = Platform::Gpu;
+using Platform::Math::Matrix4;
+using Shaders::ObjectSampling;
+
+constexpr uint32_t frameW = 40, frameH = 32;
+constexpr uint32_t imageW = 12, imageH = 10;
+
+std::wstring defaultsFile(const char* name)
+{
+    const char* root = std::getenv("TORIVA_SOURCE_DIR");
+    return System::String::utf8ToWide(std::string(root ? root : ".") + "/defaults/" + name);
+}
+
+// Premultiplied pixels with every alpha from clear to opaque, one nearly clear.
+std::vector<uint16_t> imagePixels()
+{
+    std::vector<uint16_t> px;
+    for (uint32_t y = 0; y < imageH; ++y)
+        for (uint32_t x = 0; x < imageW; ++x) {
+            const float a = (x == 3 && y == 4) ? 0.0005f : static_cast<float>((x * 7 + y * 3) % 11) / 10.0f;
+            const float c[4] = {a * (0.2f + 0.06f * x), a * (0.9f - 0.07f * y), a * ((x + y) % 3) * 0.4f, a};
+            for (float v : c) px.push_back(Half::fromFloat(v));
+        }
+    return px;
+}
+
+std::vector<uint16_t> framePixels()
+{
+    std::vector<uint16_t> px;
+    for (uint32_t y = 0; y < frameH; ++y)
+        for (uint32_t x = 0; x < frameW; ++x) {
+            const float a = 0.3f + 0.7f * static_cast<float>((x + 2 * y) % 5) / 4.0f;
+            const float c[4] = {a * (x % 4) / 3.0f, a * 0.6f, a * (y % 6) / 5.0f, a};
+            for (float v : c) px.push_back(Half::fromFloat(v));
+        }
+    return px;
+}
+
+// The image's quad centred at (cx, cy) pixels, scaled and turned by angle
+// degrees, to clip space; tilt leans it away from the eye.
+Matrix4 placement(float cx, float cy, float sx, float sy, float angle, float tilt = 0)
+{
+    const float r = angle * Platform::Math::degreeToRadian;
+    const float c = std::cos(r), s = std::sin(r);
+    Matrix4 m;
+    // Pixels: x' = (x sx c - y sy s) + cx, y' = (x sx s + y sy c) + cy;
+    // then clip: X = x' * 2 / W - 1, Y = 1 - y' * 2 / H.
+    const float kx = 2.0f / frameW, ky = -2.0f / frameH;
+    m.m[0][0] = sx * c * kx;
+    m.m[0][1] = sx * s * ky;
+    m.m[1][0] = -sy * s * kx;
+    m.m[1][1] = sy * c * ky;
+    m.m[0][3] = tilt;
+    m.m[3][0] = cx * kx - 1.0f;
+    m.m[3][1] = 1.0f + cy * ky;
+    return m;
+}
+
+class ObjectVariants : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        systemConfig.loadMemory("[Config]\nShadowBufferSize=4\n");
+        systemConfig.loadFile(defaultsFile("system.conf"), true);
+        styleConfig.loadMemory("[Font]\nControl=13,Noto Sans CJK JP\n");
+        direct3D = std::make_unique<Media::Direct3DService>(mainSettings, systemConfig);
+        resources = std::make_unique<Resource::ResourceService>(styleConfig);
+        list = &resources->shaders;
+        Gpu::GpuLock lock;
+        image = std::make_unique<Media::ResourceBuffer>(imageW, imageH);
+        under = std::make_unique<Media::ResourceBuffer>(frameW, frameH);
+        const auto ipx = imagePixels(), fpx = framePixels();
+        auto& context = *Media::Direct3DService::Get().context;
+        context.updateSubresource(image->texture, nullptr, ipx.data(), imageW * 8);
+        context.updateSubresource(under->texture, nullptr, fpx.data(), frameW * 8);
+        image->createShaderResourceView();
+        under->createShaderResourceView();
+    }
+    void TearDown() override
+    {
+        {
+            Gpu::GpuLock lock;
+            image.reset();
+            under.reset();
+        }
+        resources.reset();
+        direct3D.reset();
+    }
+
+    // The pixels of one draw over a fresh copy of the frame.
+    std::vector<uint16_t> draw(const Matrix4& objectToClip, int32_t blend, float alpha, const Media::PixelShader& pixel)
+    {
+        Gpu::GpuLock lock;
+        auto& d3d = Media::Direct3DService::Get();
+        auto& context = *d3d.context;
+        Media::ResourceBuffer target(frameW, frameH);
+        const auto fpx = framePixels();
+        context.updateSubresource(target.texture, nullptr, fpx.data(), frameW * 8);
+        target.createRenderTargetView();
+
+        Resource::ObjectConstants constants{};
+        std::memcpy(constants.rows, objectToClip.m, sizeof(constants.rows));
+        constants.width = imageW;
+        constants.height = imageH;
+        constants.alpha = alpha;
+        constants.blend = blend;
+        context.updateSubresource(list->objectConstants, &constants);
+        context.vsSetConstantBuffer(0, list->objectConstants);
+        context.psSetConstantBuffer(0, list->objectConstants);
+        d3d.setSamplerState(resources->samplerStates.get(0));
+        d3d.setBlendState(resources->blendStates.get(blend >= 20 ? 4 : 0));
+        d3d.setRasterizerState(resources->rasterizerStates.get(0));
+        d3d.setVertexShader(list->objectVertex);
+        d3d.setPixelShader(pixel);
+        context.psSetShaderResource(0, image->shaderResourceView);
+        context.psSetShaderResource(1, under->shaderResourceView);
+        context.omSetRenderTargets(1, &target.renderTargetView);
+        context.rsSetViewport({0.0f, 0.0f, float(frameW), float(frameH), 0.0f, 1.0f});
+        context.iaSetPrimitiveTopology(Gpu::Topology::triangleStrip);
+        context.iaSetVertexBuffer(0, list->objectQuad, 20, 0);
+        context.draw(4, 0);
+        context.psSetShaderResource(0, nullptr);
+        context.psSetShaderResource(1, nullptr);
+        context.omSetRenderTargets(0, nullptr);
+        std::vector<uint16_t> out(size_t{frameW} * frameH * 4);
+        Media::CpuAccessBuffer::readBack(target.texture, out.data(), frameW * 8);
+        return out;
+    }
+
+    System::IniFile mainSettings, systemConfig, styleConfig;
+    std::unique_ptr<Media::Direct3DService> direct3D;
+    std::unique_ptr<Resource::ResourceService> resources;
+    Resource::ShaderList* list = nullptr;
+    std::unique_ptr<Media::ResourceBuffer> image, under;
+};
+
+TEST_F(ObjectVariants, EveryClassAndModeGivesTheGeneralProgramsPixels)
+{
+    struct Case {
+        const char* what;
+        Matrix4 objectToClip;
+        ObjectSampling expected;
+        // Units in the last place of the half a pixel may differ by (or by
+        // 2^-16 near 0): the general program's filtered sample at a texel's
+        // centre leaks a trace of its neighbours (the fetch is exact), and the
+        // averages' sums may fuse a multiply into an add differently.
+        int ulps;
+    };
+    const Case cases[] = {
+        {"unscaled at whole pixels", placement(17, 13, 1, 1, 0), ObjectSampling::fetch, 1},
+        {"mirrored at whole pixels", placement(20, 15, -1, 1, 0), ObjectSampling::fetch, 1},
+        {"a quarter turn", placement(20, 16, 1, 1, 90), ObjectSampling::fetch, 1},
+        {"at half pixels", placement(17.5f, 13.5f, 1, 1, 0), ObjectSampling::filtered, 0},
+        {"magnified", placement(20, 16, 2.3f, 1.7f, 0), ObjectSampling::filtered, 0},
+        {"reduced under the threshold", placement(20, 16, 0.97f, 0.99f, 0), ObjectSampling::filtered, 0},
+        {"turned slightly", placement(20, 16, 1.2f, 1.2f, 3), ObjectSampling::filtered, 0},
+        {"turned", placement(20, 16, 1, 1, 30), ObjectSampling::average2, 1},
+        {"halved", placement(20, 16, 0.5f, 0.5f, 0), ObjectSampling::average2, 1},
+        {"a third", placement(20, 16, 0.3f, 0.35f, 0), ObjectSampling::average4, 1},
+        {"a tenth across", placement(20, 16, 0.1f, 1.5f, 0), ObjectSampling::average8, 1},
+        {"a twentieth across, turned", placement(20, 16, 0.04f, 2.0f, 10), ObjectSampling::average16, 1},
+        {"at the threshold", placement(20, 16, 1 / 1.05f, 1 / 1.05f, 0), ObjectSampling::perPixel, 0},
+        {"in perspective", placement(20, 16, 1.5f, 1.5f, 20, 0.04f), ObjectSampling::perPixel, 0},
+    };
+    const int32_t modes[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 20, 21, 22, 23};
+    for (const Case& c : cases) {
+        const ObjectSampling sampling = Effect::objectSampling(c.objectToClip, imageW, imageH, frameW, frameH);
+        EXPECT_EQ(static_cast<int>(sampling), static_cast<int>(c.expected)) << c.what;
+        for (int32_t mode : modes)
+            for (float alpha : {1.0f, 0.6f}) {
+                const auto general = draw(c.objectToClip, mode, alpha, list->objectPixel);
+                Media::PixelShader* variant = nullptr;
+                {
+                    Gpu::GpuLock lock;
+                    variant = &list->objectPixelFor(sampling, mode);
+                }
+                const auto chosen = draw(c.objectToClip, mode, alpha, *variant);
+                size_t differing = 0, first = 0;
+                for (size_t i = 0; i < general.size(); ++i) {
+                    // Halves of one sign are ordered as integers.
+                    const int apart = std::abs(int{general[i]} - int{chosen[i]});
+                    const bool sameSign = (general[i] ^ chosen[i]) < 0x8000;
+                    const bool near = std::abs(Half::toFloat(general[i]) - Half::toFloat(chosen[i])) <= 0x1p-16f;
+                    const bool within = (sameSign && apart <= c.ulps) || (c.ulps > 0 && near);
+                    if (!within && differing++ == 0) first = i;
+                }
+                EXPECT_EQ(differing, 0u) << c.what << ", mode " << mode << ", alpha " << alpha << ": first at pixel "
+                                         << first / 4 << " channel " << first % 4 << ": "
+                                         << Half::toFloat(general[first]) << " against "
+                                         << Half::toFloat(chosen[first]);
+            }
+    }
+}
+
+TEST_F(ObjectVariants, UnknownModesGetTheGeneralProgram)
+{
+    Gpu::GpuLock lock;
+    EXPECT_EQ(&list->objectPixelFor(ObjectSampling::fetch, 13), &list->objectPixel);
+    EXPECT_EQ(&list->objectPixelFor(ObjectSampling::filtered, -1), &list->objectPixel);
+    EXPECT_NE(&list->objectPixelFor(ObjectSampling::filtered, 23), &list->objectPixel);
+}
+
+}  // namespace
