@@ -383,6 +383,10 @@ void IniFile::parse(std::string_view text, Source source, bool merge, bool ansi,
         std::string_view raw = text.substr(pos, lf == std::string_view::npos ? std::string_view::npos : lf - pos);
         pos = lf == std::string_view::npos ? text.size() : lf + 1;
         ++lineNumber;
+        // A line ends at a NUL, as memory text does and as the writer cuts
+        // names and values: a name read past one would be written as another
+        // section's or key's.
+        if (const size_t nul = raw.find('\0'); nul != std::string_view::npos) raw = raw.substr(0, nul);
         while (!raw.empty() && (raw.back() == '\r' || raw.back() == '\n')) raw.remove_suffix(1);
         if (raw.empty() || raw.front() == ';') continue;
         std::string converted;

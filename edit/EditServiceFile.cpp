@@ -230,11 +230,15 @@ bool EditService::loadProject(const std::wstring& path, bool confirm, bool adopt
         if (fileHooks.setFooterText) fileHooks.setFooterText(L"");
         if (loaded) files_->projectHistory.addFile(project_.path);
     }
-    if (result.failedObjects > 0) postErrorBox(L"一部のオブジェクトの読み込みに失敗しました");
     // A cut file loads what stood before the cut; a save would make the loss
-    // final, so the user hears of it first.
-    if (result.incomplete)
-        postErrorBox(L"プロジェクトファイルが途中で終わっています。一部が欠けている可能性があります");
+    // final, so the user hears of it first. One load, one box.
+    std::wstring problems;
+    if (result.failedObjects > 0) problems = L"一部のオブジェクトの読み込みに失敗しました";
+    if (result.incomplete) {
+        if (!problems.empty()) problems += L"\n\n";
+        problems += L"プロジェクトファイルが途中で終わっています。一部が欠けている可能性があります";
+    }
+    if (!problems.empty()) postErrorBox(problems);
     return loaded;
 }
 

@@ -489,6 +489,15 @@ public:
                 names.emplace_back(raw.substr(1, raw.size() - 2), static_cast<int32_t>(ranges_.size() - 1));
             }
         }
+        if (!names.empty()) {
+            uint32_t object = 0, effect = 0;
+            const Kind kind = classify(names.back().first, object, effect);
+            if (kind != Kind::Head) {
+                finalObject_ = static_cast<int64_t>(object);
+                finalEffect_ = kind == Kind::Effect ? static_cast<int64_t>(effect) : -1;
+                finalName_ = names.back().first;
+            }
+        }
         // A series ends at its first gap, so no number past the count of
         // sections can be reached.
         const size_t reachable = ranges_.size();
@@ -528,6 +537,15 @@ public:
     }
 
     bool has(const std::string& name) const { return head_.count(name) != 0; }
+    // The text ends in this object's section (effect -1) or one of its
+    // effect sections: a cut at a line end falls there.
+    bool endsInObject(size_t number, int64_t& effect, std::string& sectionName) const
+    {
+        if (finalObject_ != static_cast<int64_t>(number)) return false;
+        effect = finalEffect_;
+        sectionName = std::string(finalName_);
+        return true;
+    }
     bool hasObject(size_t number) const { return number < objectFirst_.size() && objectFirst_[number] >= 0; }
 
     // Every section of that name, in file order, into the table.
@@ -606,7 +624,38 @@ private:
     std::vector<int32_t> objectLast_;
     std::vector<EffectRef> effects_;
     std::vector<size_t> effectStart_;
+    int64_t finalObject_ = -1;
+    int64_t finalEffect_ = -1;
+    std::string_view finalName_;
 };
+
+// Whether the object that the text ends in stands cut at a line end: every
+// object is written with its effect sections, every effect section with its
+// name first and then a key for each item in item order, so a cut leaves the
+// first items' keys without the rest. A section with no item key at all may
+// be written by hand, and failures of any other kind (a missing plug-in's
+// effect) are the object's own.
+bool cutAtLineEnd(const System::IniFile& file, int64_t finalEffect, const std::string& finalSection,
+                  const Object* object)
+{
+    if (finalEffect < 0) return true;
+    const auto section = file.getSection(finalSection);
+    const auto& keys = section.keys();
+    const auto name = keys.find("effect.name");
+    if (name == keys.end()) return true;
+    if (!object) return false;
+    const Effect::EffectBase* read = nullptr;
+    for (const auto& effect : object->effects)
+        if (System::String::wideToUtf8(std::wstring(effect->name)) == name->second.text) read = effect.get();
+    if (!read) return false;
+    size_t present = 0;
+    while (present < read->items.size() && keys.count(System::String::wideToUtf8(read->items[present]->name)))
+        ++present;
+    if (present == 0 || present == read->items.size()) return false;
+    for (size_t i = present; i < read->items.size(); ++i)
+        if (keys.count(System::String::wideToUtf8(read->items[i]->name))) return false;
+    return true;
+}
 
 // Every section of a numbered series, up to its first gap.
 void loadSeries(System::IniFile& file, const SectionIndex& index, const char* name, const std::wstring& path)
@@ -618,7 +667,10 @@ void loadSeries(System::IniFile& file, const SectionIndex& index, const char* na
     }
 }
 
-LoadResult loadSections(Project& project, const SectionIndex& index, size_t bytes, const std::wstring& path)
+// cutInLine: the text does not end with a line break, so the object it ends
+// in lost what followed the cut.
+LoadResult loadSections(Project& project, const SectionIndex& index, size_t bytes, const std::wstring& path,
+                        bool cutInLine)
 {
     const bool hasBytes = bytes != 0;
     LoadBudget budget(bytes);
@@ -675,6 +727,9 @@ LoadResult loadSections(Project& project, const SectionIndex& index, size_t byte
         index.loadObject(objectFile, m, path);
         const auto section = objectFile.getSection(name);
         if (m % 1024 == 1023) budget.heap();
+        int64_t finalEffect = -1;
+        std::string finalSection;
+        const bool final = index.endsInObject(m, finalEffect, finalSection);
         try {
             const int32_t sceneId = section.findValue("scene").toInt(0);
             if (sceneId < 0) throw System::makeMessageException(objectPlace, "invalid scene number.");
@@ -686,11 +741,17 @@ LoadResult loadSections(Project& project, const SectionIndex& index, size_t byte
                 budget.layerSlots(*scene, layer);
             const auto object = loadObject(*scene, objectFile, section, numbering);
             if (focus) scene->focusObject = object;
+            if (final && !cutInLine && cutAtLineEnd(objectFile, finalEffect, finalSection, object.get()))
+                result.incomplete = true;
         } catch (const LoadLimitError&) {
             throw;
         } catch (const std::exception& e) {
-            ++result.failedObjects;
             System::Log::warn("Edit::Project::load", "object skipped. section=%s\n%s", name, e.what());
+            // What the cut took is told once, as the cut.
+            if (final && (cutInLine || cutAtLineEnd(objectFile, finalEffect, finalSection, nullptr)))
+                result.incomplete = true;
+            else
+                ++result.failedObjects;
         }
     }
 
@@ -730,13 +791,12 @@ LoadResult loadText(Project& project, const std::string& text, const std::wstrin
 {
     // The reader stops at a NUL, as every INI text does.
     const std::string_view view(text.c_str());
-    LoadResult result = loadSections(project, SectionIndex(view), text.size(), path);
     // The writer ends every line with CR LF: a file that does not end so was
     // cut, and what followed the cut is missing.
-    if (!text.empty() && text.back() != '\n') {
-        result.incomplete = true;
-        System::Log::warnW("Edit::Project::load", L"project file may be incomplete. file=%s", path);
-    }
+    const bool cutInLine = !text.empty() && text.back() != '\n';
+    LoadResult result = loadSections(project, SectionIndex(view), text.size(), path, cutInLine);
+    if (cutInLine) result.incomplete = true;
+    if (result.incomplete) System::Log::warnW("Edit::Project::load", L"project file may be incomplete. file=%s", path);
     return result;
 }
 

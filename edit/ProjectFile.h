@@ -38,10 +38,13 @@ SaveResult save(const Project& project, const std::wstring& path, SaveMode mode 
 std::string saveText(const Project& project, SaveMode mode = SaveMode::Whole);
 
 struct LoadResult {
-    // Objects skipped by their own guard; the rest loaded.
+    // Objects skipped by their own guard; the rest loaded. The object a cut
+    // fell into is not among them: it is told by incomplete.
     int32_t failedObjects = 0;
-    // The text does not end with a line break, as every written file does:
-    // it may have been cut short.
+    // The text was cut short: it does not end with a line break, as every
+    // written file does, or the object it ends in lacks what the writer
+    // always writes (its effect sections, an effect's name, the keys of an
+    // effect's later items after its first ones).
     bool incomplete = false;
 };
 // What one load may make: layer slots only up to the layers that hold

@@ -119,6 +119,11 @@ std::string Palette::formatText(const std::vector<PaletteColor>& colors)
     return text;
 }
 
+bool Palette::canStoreName(const std::wstring& name)
+{
+    return name.find_first_of(std::wstring_view(L"=|\r\n\0", 5)) == std::wstring::npos;
+}
+
 std::vector<PaletteColor> Palette::defaultColors()
 {
     struct Base {

@@ -30,6 +30,9 @@ public:
     static std::vector<PaletteColor> parseText(std::string_view text);
     // The file text: every slot as "<index>=rrggbb[|name]" with CR LF.
     static std::string formatText(const std::vector<PaletteColor>& colors);
+    // False for a name its line cannot hold: one with "=", "|", a line
+    // break or a NUL would read back as another name, or lose its colour.
+    static bool canStoreName(const std::wstring& name);
     // The built-in palette "default": eight named colours, each followed by
     // seven darker steps of itself.
     static std::vector<PaletteColor> defaultColors();

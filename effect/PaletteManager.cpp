@@ -124,9 +124,13 @@ const PresetColorDefine* PaletteManager::findPresetColor(const std::wstring& nam
     return it == presets_.end() ? nullptr : it->second.get();
 }
 
-void PaletteManager::setPresetColorName(Palette& palette, const std::wstring* name, size_t index)
+bool PaletteManager::setPresetColorName(Palette& palette, const std::wstring* name, size_t index)
 {
-    if (index >= palette.colors.size()) return;
+    if (index >= palette.colors.size()) return false;
+    if (name && !Palette::canStoreName(*name)) {
+        ErrorBox::show(L"色の名前に「=」「|」や改行は使えません");
+        return false;
+    }
     if (name) {
         for (PaletteDefine* define : getPaletteList()) {
             Palette& other = *define->palette;
@@ -149,6 +153,7 @@ void PaletteManager::setPresetColorName(Palette& palette, const std::wstring* na
         presetColorScope()(rebuild);
     else
         rebuild();
+    return true;
 }
 
 bool PaletteManager::savePalette(const Palette& palette)

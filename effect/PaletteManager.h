@@ -65,7 +65,9 @@ public:
 
     // Names (or with null un-names) one slot of a palette; the name is taken
     // from every other slot that has it. The palettes changed are saved.
-    void setPresetColorName(Palette& palette, const std::wstring* name, size_t index);
+    // A name the file cannot hold is refused with an error box and changes
+    // nothing: false.
+    bool setPresetColorName(Palette& palette, const std::wstring* name, size_t index);
     // Saves into "%Default%\<name>.palette"; a failure shows an error box.
     // False when the save failed.
     bool savePalette(const Palette& palette);

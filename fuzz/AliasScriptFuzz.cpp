@@ -1,6 +1,5 @@
 // Any bytes as an alias file in each of its three forms, and as a script
 // file whose sections and header directives become parameters.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -20,14 +19,14 @@
 #include "effect/EffectService.h"
 #include "effect/ScriptEffect.h"
 #include "effect/ScriptFileParser.h"
+#include "fuzz/FuzzSupport.h"
 
 namespace {
 
 struct Registry {
     Registry()
     {
-        char name[] = "/tmp/toriva-fuzz-XXXXXX";
-        root = mkdtemp(name) ? name : "/tmp";
+        root = FuzzSupport::temporaryFolder();
         std::filesystem::create_directories(root / "data");
         std::filesystem::create_directories(root / "install");
         std::ofstream((root / "install" / "style.conf").string())

@@ -19,7 +19,7 @@ namespace FuzzSupport {
 struct Registry {
     Registry()
     {
-        root = std::filesystem::temp_directory_path() / ("toriva-fuzz-" + std::to_string(::getpid()));
+        root = temporaryFolder();
         std::filesystem::create_directories(root / "data");
         std::filesystem::create_directories(root / "install");
         ::setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);

@@ -39,6 +39,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     second.loadMemory(once.c_str());
     const std::string twice = written(second);
     if (twice != once) FuzzSupport::fail("written INI text reads back otherwise", once, twice);
+    // A file is read whole, NUL bytes included: what the writer makes of it
+    // reads back as itself.
+    System::IniFile whole;
+    whole.loadFilePart(std::string_view(text), L"/fuzz.ini", 1);
+    const std::string file = written(whole);
+    System::IniFile wholeBack;
+    wholeBack.loadFilePart(std::string_view(file), L"/fuzz.ini", 1);
+    if (written(wholeBack) != file) FuzzSupport::fail("a written file reads back otherwise", file, written(wholeBack));
     // Conversions never fail other than by their own error.
     for (const auto& [section, keys] : first.sections()) {
         for (const auto& [key, value] : keys) {

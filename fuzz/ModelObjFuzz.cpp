@@ -1,6 +1,5 @@
 // Any bytes as an OBJ model, with the text after a line "---" as the MTL file
 // it may name ("m.mtl"): it loads or gives an empty model, never more.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -16,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const std::filesystem::path root = [] {
         FuzzSupport::quietLog();
-        const auto r = std::filesystem::temp_directory_path() / ("toriva-fuzz-obj-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(r);
+        const auto r = FuzzSupport::temporaryFolder();
         Media::ModelLoaderObj::setTextureExtensionCheck([](const std::wstring& ext) { return ext == L"png"; });
         return r;
     }();

@@ -1,7 +1,6 @@
 // Any bytes as an AVI or WAVE file through its reader: the RIFF walk, the
 // headers, indexes or data chunk, then a few frames and seconds of what the
 // file promises. Built once per reader (FUZZ_WAVE picks the WAVE one).
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +9,7 @@
 
 #include "core/Singleton.h"
 #include "core/StringConvert.h"
+#include "fuzz/FuzzSupport.h"
 #include "plugin/ScratchBuffers.h"
 #ifdef FUZZ_WAVE
 #include "plugin/WaveFileReader.h"
@@ -25,10 +25,7 @@ namespace {
 
 std::string path()
 {
-    static const std::string file = [] {
-        char name[] = "/tmp/toriva-fuzz-XXXXXX";
-        return std::string(mkdtemp(name) ? name : "/tmp") + fileName;
-    }();
+    static const std::string file = [] { return FuzzSupport::temporaryFolder().string() + fileName; }();
     return file;
 }
 

@@ -1,6 +1,5 @@
 // Any bytes as a BMP and as a TGA file through the uncompressed reader:
 // its header checks, then the rows it promises.
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +8,7 @@
 
 #include "core/Singleton.h"
 #include "core/StringConvert.h"
+#include "fuzz/FuzzSupport.h"
 #include "plugin/ImageFileReader.h"
 #include "plugin/ScratchBuffers.h"
 
@@ -16,10 +16,7 @@ namespace {
 
 std::string folder()
 {
-    static const std::string path = [] {
-        char name[] = "/tmp/toriva-fuzz-XXXXXX";
-        return std::string(mkdtemp(name) ? name : "/tmp");
-    }();
+    static const std::string path = [] { return FuzzSupport::temporaryFolder().string(); }();
     return path;
 }
 

@@ -299,6 +299,34 @@ TEST(IniFile, WritingUsesCrLfNoBomAndRoundTrips)
     EXPECT_EQ(readFile(dir.file("stream.ini")), "[S]\r\nw=\xC3\xA9\r\nn=12\r\n");
 }
 
+TEST(IniFile, AFileLineEndsAtANulSoThatWhatIsWrittenReadsBackTheSame)
+{
+    TempDir dir;
+    using namespace std::string_literals;
+    writeFile(dir.file("nul.ini"),
+              "[Input]\r\n"
+              "a=1\r\n"
+              "[Input\0copy]\r\n"  // a header cut short: no header
+              "b=2\r\n"
+              "k\0ey=3\r\n"  // a key cut short: no key line
+              "v=ab\0cd\r\n"s);
+    IniFile ini;
+    ini.loadFile(dir.wfile(L"nul.ini"));
+    EXPECT_EQ(ini.sections().size(), 1u);
+    const auto input = ini.getSection("Input");
+    EXPECT_EQ(input.keys().size(), 3u);
+    EXPECT_EQ(input.findValue("b").text, "2");
+    EXPECT_EQ(input.findValue("v").text, "ab");
+
+    ini.saveFile(dir.wfile(L"out.ini"));
+    const std::string once = readFile(dir.file("out.ini"));
+    EXPECT_EQ(once, "[Input]\r\na=1\r\nb=2\r\nv=ab\r\n");
+    IniFile back;
+    back.loadFile(dir.wfile(L"out.ini"));
+    back.saveFile(dir.wfile(L"again.ini"));
+    EXPECT_EQ(readFile(dir.file("again.ini")), once);
+}
+
 TEST(IniFile, AFailedSaveLeavesThePreviousFile)
 {
     TempDir dir;

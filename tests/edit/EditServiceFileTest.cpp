@@ -474,13 +474,15 @@ TEST_F(EditFileTest, ACutFileOpensWhatStoodBeforeTheCutAndSaysSo)
     edited();
     ASSERT_TRUE(edit->saveProject(dir.wfile(L"whole.tvp2"), true));
     const std::string whole = readFile(dir.file("whole.tvp2"));
-    writeFile(dir.file("cut.tvp2"), whole.substr(0, whole.size() - 3));
-    boxes.clear();
-    EXPECT_TRUE(edit->loadProject(dir.wfile(L"cut.tvp2"), false, true));
-    EXPECT_EQ(objectCount(), 1u);
-    EXPECT_EQ(
-        boxes,
-        (std::vector<std::wstring>{L"プロジェクトファイルが途中で終わっています。一部が欠けている可能性があります"}));
+    // Inside the last line, and at the end of the line before it.
+    for (const size_t size : {whole.size() - 3, whole.rfind('\n', whole.size() - 2) + 1}) {
+        writeFile(dir.file("cut.tvp2"), whole.substr(0, size));
+        boxes.clear();
+        EXPECT_TRUE(edit->loadProject(dir.wfile(L"cut.tvp2"), false, true));
+        EXPECT_EQ(objectCount(), 1u);
+        EXPECT_EQ(boxes, (std::vector<std::wstring>{
+                             L"プロジェクトファイルが途中で終わっています。一部が欠けている可能性があります"}));
+    }
 }
 
 TEST_F(EditFileTest, AReadOnlyProjectIsNotReplacedAndTheSaveSaysSo)

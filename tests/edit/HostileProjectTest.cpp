@@ -161,18 +161,44 @@ TEST_F(HostileProjectTest, NumbersThatWouldOverflowFailTheirObjectOrSection)
     EXPECT_EQ(scenes.getScene(1)->displayOrder, INT32_MAX);
 }
 
-TEST_F(HostileProjectTest, AFileThatDoesNotEndWithALineBreakLoadsWithAWarning)
+TEST_F(HostileProjectTest, AFileCutInsideItsLastObjectLoadsWhatStoodBeforeAndSaysSoOnce)
 {
-    const std::string whole = head + object(0, "layer=0\r\nframe=0,9\r\n") + object(1, "layer=1\r\nframe=0,9\r\n");
+    Edit::Project written;
+    Edit::ProjectFile::loadText(written,
+                                head + object(0, "layer=0\r\nframe=0,9\r\n") + object(1, "layer=1\r\nframe=0,9\r\n"));
+    const std::string whole = Edit::ProjectFile::saveText(written);
     Edit::Project p;
     EXPECT_FALSE(Edit::ProjectFile::loadText(p, whole).incomplete);
-    const std::string cut = whole.substr(0, whole.find("[1.0]") + 12);
-    LogCapture log;
-    Edit::Project q;
-    const auto result = Edit::ProjectFile::loadText(q, cut, L"/work/cut.tvp2");
-    EXPECT_TRUE(result.incomplete);
-    EXPECT_TRUE(logged(log, "WARN", "project file may be incomplete. file=/work/cut.tvp2"));
-    EXPECT_EQ(q.findScene(0)->getLayer(0).objects.size(), 1u);
+    {
+        const std::string cut = whole.substr(0, whole.find("[1.0]") + 12);
+        LogCapture log;
+        Edit::Project q;
+        EXPECT_TRUE(Edit::ProjectFile::loadText(q, cut, L"/work/cut.tvp2").incomplete);
+        EXPECT_TRUE(logged(log, "WARN", "project file may be incomplete. file=/work/cut.tvp2"));
+    }
+    // Every cut from the last object's header on, inside a line or at a line
+    // end: the object before it loads, and the lost one is no second failure.
+    // Cut just after an effect's name, or after a whole source section, the
+    // text reads as a hand-written file may be.
+    for (size_t at = whole.find("[1]") + 1; at < whole.size(); ++at) {
+        const std::string cut = whole.substr(0, at);
+        const size_t lastLine = cut.rfind('\n', cut.size() - 2) + 1;
+        if (cut.back() == '\n' &&
+            (cut.compare(lastLine, 12, "effect.name=") == 0 || whole.compare(at, 5, "[1.1]") == 0))
+            continue;
+        SCOPED_TRACE(cut.substr(whole.find("[1]")));
+        Edit::Project q;
+        const auto result = Edit::ProjectFile::loadText(q, cut);
+        EXPECT_TRUE(result.incomplete);
+        EXPECT_EQ(result.failedObjects, 0);
+        EXPECT_EQ(q.findScene(0)->getLayer(0).objects.size(), 1u);
+    }
+    // An object that fails for its own reason is still told as one.
+    Edit::Project missing;
+    const auto result = Edit::ProjectFile::loadText(
+        missing, whole.substr(0, whole.find("[1]")) + object(1, "layer=1\r\nframe=0,9\r\n", {"no such effect"}));
+    EXPECT_FALSE(result.incomplete);
+    EXPECT_EQ(result.failedObjects, 1);
     Edit::Project empty;
     EXPECT_FALSE(Edit::ProjectFile::loadText(empty, "").incomplete);
 }

@@ -260,7 +260,9 @@ TEST_F(ProjectFileTest, WholeLoadFailuresAndFilesThatAreNoProject)
     const std::string cut = text.substr(0, text.find("[3]\r\n") + 14);
     Edit::Project q;
     const auto result = Edit::ProjectFile::loadText(q, cut);
-    EXPECT_EQ(result.failedObjects, 1);
+    // The object the cut fell into is told by the cut alone.
+    EXPECT_EQ(result.failedObjects, 0);
+    EXPECT_TRUE(result.incomplete);
     EXPECT_EQ(q.findScene(0)->getLayer(2).objects.size(), 2u);
     Edit::Project r;
     EXPECT_THROW(Edit::ProjectFile::loadText(r, text.substr(0, text.find("[scene.1]") + 30)), std::exception);

@@ -147,6 +147,31 @@ TEST_F(PaletteTest, NamingASlotMovesTheNameAndSavesBothPalettes)
     EXPECT_EQ(manager.findPresetColor(L"Sky"), nullptr);
 }
 
+TEST_F(PaletteTest, ASlotNameReadsBackAsSavedOrIsRefused)
+{
+    TestSupport::writeFile(defaultFile("A.palette"), "4=ff0000|Red\n");
+    PaletteManager manager;
+    manager.reloadPalette();
+    Palette& palette = *manager.getPaletteList()[0]->palette;
+    const std::string before = TestSupport::readFile(defaultFile("A.palette"));
+    // Each would be read back as another name, or lose the slot's colour.
+    for (const std::wstring bad : {L"a=b", L"a|b", L"a\nb", L"trailing\r", L"a\rb"}) {
+        boxes.clear();
+        EXPECT_FALSE(manager.setPresetColorName(palette, &bad, 4));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0], L"色の名前に「=」「|」や改行は使えません");
+        EXPECT_EQ(palette.colors[4].name, L"Red");
+        EXPECT_EQ(TestSupport::readFile(defaultFile("A.palette")), before);
+    }
+    const std::wstring spaced = L" 空の 色 ";
+    EXPECT_TRUE(manager.setPresetColorName(palette, &spaced, 4));
+    PaletteManager again;
+    again.reloadPalette();
+    const Palette& read = *again.getPaletteList()[0]->palette;
+    EXPECT_EQ(read.colors[4].name, spaced);
+    EXPECT_EQ(read.colors[4].color, (std::array<float, 4>{1, 0, 0, 1}));
+}
+
 TEST_F(PaletteTest, AMissingFolderReportsTheFailedSave)
 {
     std::filesystem::remove_all(RegistryTest::folderOf(L"%Default%"));
