@@ -20,6 +20,8 @@
 #include "objects/WaveImageInput.h"
 #include "output/ExternalOutputPlugin.h"
 #include "output/OutputService.h"
+#include "panels/settings/SettingComponent.h"
+#include "panels/settings/SettingPanels.h"
 #include "platform/os/SystemMetrics.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Window.h"
@@ -311,6 +313,16 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
          [] {
              if (auto* caches = System::getInstance<Cache::CacheService>()) caches->detach();
              System::releaseInstance<Render::RenderService>();
+         }},
+        // The panels, once every service they show or call exists.
+        {"Component::SettingComponent",
+         [] {
+             if (auto* edit = System::getInstance<Edit::EditService>()) Component::installSettingPanels(*edit);
+             System::acquireInstance<Component::SettingComponent>();
+         },
+         [] {
+             System::releaseInstance<Component::SettingComponent>();
+             if (auto* edit = System::getInstance<Edit::EditService>()) Component::removeSettingPanels(*edit);
          }},
     };
 }

@@ -70,6 +70,9 @@ void createSection(EditService& service, int32_t frame);
 void deleteSection(EditService& service, const std::shared_ptr<Object>& object, int32_t index);
 void deleteSection(EditService& service, int32_t frame);
 void insertNullFrame(EditService& service, int32_t frame);
+// Mid point k of n at the offset L * k / (n + 1), L the object's length;
+// the scope names no object, so every listener refreshes.
+void changeSectionSpaceEvenly(EditService& service, const std::shared_ptr<Object>& object);
 void changeObjectLength(EditService& service);
 void changeSectionLength(EditService& service, const std::shared_ptr<Object>& object, int32_t section);
 void showMoveFrameDialog(EditService& service);
@@ -77,6 +80,15 @@ void moveNextSection(EditService& service);
 void movePreviousSection(EditService& service);
 
 // Groups, flags, movements and view switches.
+// The header toggles of an effect block on the shown object.
+void setEnableEffect(EditService& service, const std::shared_ptr<Object>& object,
+                     const std::shared_ptr<Effect::EffectBase>& effect, bool enable);
+// On a source also its output, the object's second effect.
+void setLockEffect(EditService& service, const std::shared_ptr<Object>& object,
+                   const std::shared_ptr<Effect::EffectBase>& effect, bool lock);
+// Clipping and camera exclude each other: turning one on turns the other off.
+void setEnableClippingObject(EditService& service, const std::shared_ptr<Object>& object, bool enable);
+void setEnableCameraObject(EditService& service, const std::shared_ptr<Object>& object, bool enable);
 void setGroup(EditService& service);
 void clearGroup(EditService& service);
 void setEnableObject(EditService& service, const std::vector<std::shared_ptr<Object>>& list, bool enable);

@@ -80,6 +80,25 @@ void createSection(EditService& service, int32_t frame)
         if (object->canAddSectionAt(frame)) addSection(*scene, service.getUndoService(), object, frame);
 }
 
+void changeSectionSpaceEvenly(EditService& service, const std::shared_ptr<Object>& object)
+{
+    if (!object) return;
+    System::Log::info("Edit::EditCommand::changeSectionSpaceEvenly", "change section space evenly");
+    UpdateSection section(service);
+    section.updateLayers = true;
+    section.resetSettingSection = true;
+    section.refreshTimeSetting = true;
+    section.notifyObjectChanged = true;
+    section.openUndoStep();
+    if (Undo::UndoService* undo = service.getUndoService()) undo->pushObjectUpdate(object);
+    // L * k reaches 4e18 on the longest objects: 64 bits, and the quotient
+    // is below L again.
+    const int64_t parts = object->midPointCount() + 1;
+    const int64_t length = int64_t{object->end} - object->start + 1;
+    for (int64_t k = 1; k < parts; ++k)
+        object->midPoints[static_cast<size_t>(k - 1)] = static_cast<int32_t>(length * k / parts);
+}
+
 void deleteSection(EditService& service, const std::shared_ptr<Object>& object, int32_t index)
 {
     if (!service.getCurrentScene() || !object || object->layer == -1) return;

@@ -9,6 +9,13 @@
 
 #include "core/Failure.h"
 
+namespace Window {
+class WindowControlHost;
+}
+namespace Component {
+class EffectItemBaseControl;
+}
+
 namespace Effect {
 
 class EffectBase;
@@ -65,6 +72,10 @@ public:
     // The file path of items that have one, else null.
     virtual const std::wstring* getFilePath() const;
     virtual void setFilePath(const std::wstring& path);
+    // The item's editor row from the table the settings panel installs
+    // (ItemControlTable.h); none when its class has no entry or it is hidden.
+    std::shared_ptr<Component::EffectItemBaseControl> createControl(Window::WindowControlHost& host,
+                                                                    std::shared_ptr<EffectBase>* effect);
 
     uint8_t type;
     std::wstring name;

@@ -1,0 +1,37 @@
+#include "panels/settings/SettingPanels.h"
+
+#include "edit/EditService.h"
+#include "effect/ItemControlTable.h"
+#include "panels/settings/EffectItemCheckControl.h"
+#include "panels/settings/SettingComponent.h"
+
+namespace Component {
+
+void installItemEditors()
+{
+    installCheckEditors();
+}
+
+void removeItemEditors()
+{
+    Effect::clearItemControlConstructors();
+}
+
+void refreshSettingPanels(Edit::UpdateSection& scope)
+{
+    if (SettingComponent* panel = SettingComponent::instance()) panel->refreshFromScope(scope);
+}
+
+void installSettingPanels(Edit::EditService& edit)
+{
+    installItemEditors();
+    edit.hooks.refreshPanels = refreshSettingPanels;
+}
+
+void removeSettingPanels(Edit::EditService& edit)
+{
+    edit.hooks.refreshPanels = nullptr;
+    removeItemEditors();
+}
+
+}  // namespace Component

@@ -1,0 +1,10 @@
+#pragma once
+// The translated forms the panel shows: effect and item names through the
+// language's Effect table while a language is loaded.
+#include <string>
+
+namespace Component {
+
+std::wstring effectText(const std::wstring& text);
+
+}  // namespace Component

@@ -1,0 +1,139 @@
+#pragma once
+// The object setting panel in the headless main window over the real edit
+// and undo services, with small effects of its own: a source with an
+// output, filters of check items and an audio-only filter.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "edit/EditService.h"
+#include "edit/Object.h"
+#include "edit/Scene.h"
+#include "edit/UndoService.h"
+#include "edit/UpdateSection.h"
+#include "effect/EffectBase.h"
+#include "effect/EffectItemButton.h"
+#include "effect/EffectItemCheck.h"
+#include "panels/settings/EffectItemBaseControl.h"
+#include "panels/settings/EffectItemCheckControl.h"
+#include "panels/settings/EffectSetting.h"
+#include "panels/settings/SettingComponent.h"
+#include "panels/settings/SettingHeader.h"
+#include "panels/settings/SettingPanels.h"
+#include "tests/window/DockFixture.h"
+
+namespace PanelTest {
+
+class TestEffect : public Effect::EffectBase {
+public:
+    TestEffect(const wchar_t* name, uint8_t kind, uint8_t media = mediaVideo) : EffectBase(name, kind, media) {}
+    std::shared_ptr<EffectBase> create() override { return std::make_shared<TestEffect>(name, kind, media); }
+};
+
+// A filter with two checks.
+class CheckFilter : public TestEffect {
+public:
+    explicit CheckFilter(const wchar_t* name = L"チェック", const wchar_t* firstName = L"反転")
+        : TestEffect(name, kindFilter), first(*this, firstName, false), second(*this, L"二番目", false)
+    {
+    }
+    Effect::EffectItemCheck first;
+    Effect::EffectItemCheck second;
+};
+
+// Two toggle buttons sharing one row, and a push button.
+class ButtonFilter : public TestEffect {
+public:
+    ButtonFilter()
+        : TestEffect(L"ボタン", kindFilter),
+          left(*this, L"左", false),
+          right(*this, L"右", false),
+          push(*this, L"押す", [this] { ++pushes; })
+    {
+        left.rowStart = 0.0f;
+        left.rowEnd = 0.5f;
+        right.rowStart = 0.5f;
+        right.rowEnd = 1.0f;
+        push.rowStart = 0.0f;
+        push.rowEnd = 1.0f;
+    }
+    Effect::EffectItemCheckButton left;
+    Effect::EffectItemCheckButton right;
+    Effect::EffectItemButton push;
+    int pushes = 0;
+};
+
+class PanelFixture : public DockTest::DockFixture {
+protected:
+    // The panel fills a dock of the given size.
+    void openPanel(int width = 400, int height = 600)
+    {
+        open(width, height, "[Window.setting]\nleft=0\ntop=0\nright=1\nbottom=1\narea=4\nhide=0\n");
+        undo = &System::acquireInstance<Undo::UndoService>();
+        edit = &System::acquireInstance<Edit::EditService>(System::getInstance<Event::EventService>(), undo);
+        undo->setEditService(edit);
+        Component::installSettingPanels(*edit);
+        panel = &System::acquireInstance<Component::SettingComponent>();
+        layout();
+    }
+    void TearDown() override
+    {
+        if (panel) System::releaseInstance<Component::SettingComponent>();
+        panel = nullptr;
+        if (edit) Component::removeSettingPanels(*edit);
+        if (edit) System::releaseInstance<Edit::EditService>();
+        if (undo) System::releaseInstance<Undo::UndoService>();
+        edit = nullptr;
+        undo = nullptr;
+        DockFixture::TearDown();
+    }
+
+    Edit::Scene& scene() { return *edit->getCurrentScene(); }
+
+    // An object on a layer holding the effects, in order.
+    std::shared_ptr<Edit::Object> object(int32_t layer, int32_t start, int32_t end,
+                                         std::vector<std::shared_ptr<Effect::EffectBase>> effects)
+    {
+        std::shared_ptr<Edit::Object> o = scene().createObject(layer, start, end);
+        for (auto& e : effects) o->effects.push_back(std::move(e));
+        return o;
+    }
+    std::shared_ptr<Edit::Object> mediaObject(int32_t layer, std::shared_ptr<Effect::EffectBase> filterA = nullptr,
+                                              std::shared_ptr<Effect::EffectBase> filterB = nullptr,
+                                              const wchar_t* output = L"標準出力")
+    {
+        std::vector<std::shared_ptr<Effect::EffectBase>> list{
+            std::make_shared<TestEffect>(L"図形", Effect::EffectBase::kindInput),
+            std::make_shared<TestEffect>(output, Effect::EffectBase::kindOutput)};
+        if (filterA) list.push_back(std::move(filterA));
+        if (filterB) list.push_back(std::move(filterB));
+        return object(layer, 0, 99, std::move(list));
+    }
+    void focus(const std::shared_ptr<Edit::Object>& o)
+    {
+        edit->setFocusObject(o);
+        drain();
+    }
+    void clickAt(int x, int y)
+    {
+        Platform::Ui::Headless::pointerMove(hwnd(), x, y);
+        drain();
+        Platform::Ui::Headless::button(hwnd(), 1, true, x, y);
+        drain();
+        Platform::Ui::Headless::button(hwnd(), 1, false, x, y);
+        drain();
+    }
+    // The middle of a control, in the window's client pixels.
+    template <class C>
+    void clickOn(const C& c, int dx = -1)
+    {
+        clickAt(c.controlRect.x + (dx >= 0 ? dx : c.controlRect.width / 2), c.controlRect.y + c.controlRect.height / 2);
+    }
+    uint32_t at(int x, int y) { return pixel(Window::renderWindowOf(*panel), x, y); }
+
+    Undo::UndoService* undo = nullptr;
+    Edit::EditService* edit = nullptr;
+    Component::SettingComponent* panel = nullptr;
+};
+
+}  // namespace PanelTest
