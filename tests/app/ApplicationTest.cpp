@@ -29,6 +29,7 @@
 #include "media/XAudio2Service.h"
 #include "media/resource/ResourceService.h"
 #include "output/OutputService.h"
+#include "panels/settings/SettingComponent.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageQueue.h"
 #include "plugin/InputService.h"
@@ -60,7 +61,7 @@ const std::vector<std::string> creationOrder = {
     "Plugin::InputService",        "Plugin::OutputService",       "Plugin::ScriptService",
     "Plugin::FilterPluginService", "Plugin::ScriptModuleService", "Plugin::CommonPluginService",
     "Cache::CacheService",         "Effect::EffectService",       "Undo::UndoService",
-    "Edit::EditService",           "Render::RenderService",
+    "Edit::EditService",           "Render::RenderService",       "Component::SettingComponent",
 };
 
 template <class T>
@@ -96,6 +97,7 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Undo::UndoService", alive<Undo::UndoService>},
     {"Edit::EditService", alive<Edit::EditService>},
     {"Render::RenderService", alive<Render::RenderService>},
+    {"Component::SettingComponent", alive<Component::SettingComponent>},
 };
 
 class ApplicationTest : public ::testing::Test {
