@@ -309,7 +309,8 @@ void EffectSetting::paint()
         Window::WindowControl* c = controls.controls[i];
         if (c->visible) c->paint();
     }
-    if (selected) drawRectangle(0, 0, w, h, *brushes->brush(Control::brushBorderFocus), 2);
+    // Stroked on the line one pixel in: two whole pixels at the edge.
+    if (selected) drawRectangle(0.5f, 0.5f, w - 0.5f, h - 0.5f, *brushes->brush(Control::brushBorderFocus), 2);
 }
 
 void EffectSetting::resize()

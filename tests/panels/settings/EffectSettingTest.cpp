@@ -215,8 +215,6 @@ TEST_F(Blocks, ADroppedFileGoesToTheFileEditorWhenTheEffectTakesIt)
     auto filter = std::make_shared<FileFilter>();
     auto o = mediaObject(0, std::make_shared<CheckFilter>(), filter);
     focus(o);
-    std::wstring tip;
-    Window::WindowControl::toolTipHandler() = nullptr;
     Component::EffectSetting& block = *panel->blocks[2];
     Window::DropData png{{L"/tmp/a.png"}, 0, 0, false};
     Window::DropData text{{L"/tmp/a.txt"}, 0, 0, false};

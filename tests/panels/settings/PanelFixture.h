@@ -21,6 +21,7 @@
 #include "panels/settings/SettingHeader.h"
 #include "panels/settings/SettingPanels.h"
 #include "tests/window/DockFixture.h"
+#include "tests/window/X11DockFixture.h"
 
 namespace PanelTest {
 
@@ -63,18 +64,23 @@ public:
     int pushes = 0;
 };
 
-class PanelFixture : public DockTest::DockFixture {
+// Over the headless dock, or the real one under an X server.
+template <class Base>
+class PanelFixtureOf : public Base {
 protected:
+    using Base::drain;
+    using Base::hwnd;
+
     // The panel fills a dock of the given size.
     void openPanel(int width = 400, int height = 600)
     {
-        open(width, height, "[Window.setting]\nleft=0\ntop=0\nright=1\nbottom=1\narea=4\nhide=0\n");
+        this->open(width, height, "[Window.setting]\nleft=0\ntop=0\nright=1\nbottom=1\narea=4\nhide=0\n");
         undo = &System::acquireInstance<Undo::UndoService>();
         edit = &System::acquireInstance<Edit::EditService>(System::getInstance<Event::EventService>(), undo);
         undo->setEditService(edit);
         Component::installSettingPanels(*edit);
         panel = &System::acquireInstance<Component::SettingComponent>();
-        layout();
+        this->layout();
     }
     void TearDown() override
     {
@@ -85,7 +91,7 @@ protected:
         if (undo) System::releaseInstance<Undo::UndoService>();
         edit = nullptr;
         undo = nullptr;
-        DockFixture::TearDown();
+        Base::TearDown();
     }
 
     Edit::Scene& scene() { return *edit->getCurrentScene(); }
@@ -129,11 +135,13 @@ protected:
     {
         clickAt(c.controlRect.x + (dx >= 0 ? dx : c.controlRect.width / 2), c.controlRect.y + c.controlRect.height / 2);
     }
-    uint32_t at(int x, int y) { return pixel(Window::renderWindowOf(*panel), x, y); }
+    uint32_t at(int x, int y) { return this->pixel(Window::renderWindowOf(*panel), x, y); }
 
     Undo::UndoService* undo = nullptr;
     Edit::EditService* edit = nullptr;
     Component::SettingComponent* panel = nullptr;
 };
+
+using PanelFixture = PanelFixtureOf<DockTest::DockFixture>;
 
 }  // namespace PanelTest

@@ -1,0 +1,7 @@
+#include "panels/settings/SettingComponent.h"
+
+namespace Component {
+
+void SettingComponent::showSliderSettingDialog() {}
+
+}  // namespace Component
