@@ -1,5 +1,6 @@
 #include "media/AudioDecompressor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -58,10 +59,11 @@ bool AudioDecompressor::open()
         return false;
     outputFormat = WAVEFORMATEX{};
     outputFormat.wFormatTag = WAVE_FORMAT_PCM;
-    outputFormat.nChannels = in.channels;
+    // More than two channels come out mixed down to stereo.
+    outputFormat.nChannels = std::min<uint16_t>(in.channels, 2);
     outputFormat.nSamplesPerSec = in.samplesPerSecond;
     outputFormat.wBitsPerSample = 16;
-    outputFormat.nBlockAlign = static_cast<uint16_t>(in.channels * 2);
+    outputFormat.nBlockAlign = static_cast<uint16_t>(outputFormat.nChannels * 2);
     outputFormat.nAvgBytesPerSec = outputFormat.nBlockAlign * in.samplesPerSecond;
     const auto found = table.find(in.formatTag);
     if (found == table.end()) return false;

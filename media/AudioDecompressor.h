@@ -1,8 +1,9 @@
 #pragma once
 // One opened file's sound decoder: compressed bytes queued from the file,
-// converted to 16-bit PCM of the input's channels and rate by the first
-// driver of the format's tag that opens a stream. Used only under its
-// reader's audio lock. A stream that faulted is never called again.
+// converted to 16-bit PCM of the input's rate and channels (more than two
+// mixed down to stereo) by the first driver of the format's tag that opens a
+// stream. Used only under its reader's audio lock. A stream that faulted is
+// never called again.
 #include <cstdint>
 #include <map>
 #include <memory>

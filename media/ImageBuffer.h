@@ -21,6 +21,8 @@ public:
     uint32_t pitch = 0;  // bytes from one row to the next
     int32_t format = 0;
     System::AlignedBuffer data;  // used size = height × pitch
+    // The YUV matrix the picture's decoder reported (601, 709, 2020); 0 for none.
+    int32_t matrix = 0;
 
     explicit ImageBuffer(int32_t format) : format(format) {}
 

@@ -116,23 +116,18 @@ bool VideoDecompressor::begin(uint32_t fourcc, uint16_t bits)
     return begun_ || begunExtended_;
 }
 
-bool VideoDecompressor::decode(const void* data, uint32_t size, bool delta)
+void VideoDecompressor::prepareOutput()
 {
-    using namespace Platform::Codec;
-    if (!codec_ || (!begun_ && !begunExtended_)) return false;
-    auto* in = static_cast<BITMAPINFOHEADER*>(inputFormat.data());
-    in->biSizeImage = size;
     if (outputFrame.size() != outputHeader.biSizeImage) {
         // A new block starts black, never with another picture's bytes.
         outputFrame.allocMemory(outputHeader.biSizeImage);
         fillBlack(outputFrame.data(), outputFrame.size(), outputHeader.biCompression);
     }
-    DecompressFrame frame;
-    frame.flags = delta ? decompressNotKeyFrame : 0;
-    frame.input = data;
-    frame.inputSize = size;
-    frame.output = outputFrame.data();
-    frame.outputSize = outputFrame.size();
+}
+
+int32_t VideoDecompressor::send(const Platform::Codec::DecompressFrame& frame)
+{
+    using namespace Platform::Codec;
     int32_t answer = icErrError;
     const char* place = begunExtended_ ? "Media::VideoDecompressor::decodeEx" : "Media::VideoDecompressor::decode";
     try {
@@ -142,7 +137,94 @@ bool VideoDecompressor::decode(const void* data, uint32_t size, bool delta)
         dropFaulted();
         throw;
     }
-    return answer == icErrOk;
+    return answer;
+}
+
+bool VideoDecompressor::decode(const void* data, uint32_t size, bool delta)
+{
+    using namespace Platform::Codec;
+    if (!codec_ || (!begun_ && !begunExtended_)) return false;
+    auto* in = static_cast<BITMAPINFOHEADER*>(inputFormat.data());
+    in->biSizeImage = size;
+    prepareOutput();
+    DecompressFrame frame;
+    frame.flags = delta ? decompressNotKeyFrame : 0;
+    frame.input = data;
+    frame.inputSize = size;
+    frame.output = outputFrame.data();
+    frame.outputSize = outputFrame.size();
+    const int32_t answer = send(frame);
+    return answer == icErrOk || answer == icErrDontDraw;
+}
+
+bool VideoDecompressor::decodeAhead(const void* data, uint32_t size, bool delta, int64_t time, int64_t& pictureTime)
+{
+    using namespace Platform::Codec;
+    if (!codec_ || (!begun_ && !begunExtended_)) return false;
+    auto* in = static_cast<BITMAPINFOHEADER*>(inputFormat.data());
+    in->biSizeImage = size;
+    prepareOutput();
+    DecompressFrame frame;
+    frame.flags = decompressPreroll | (delta ? decompressNotKeyFrame : 0);
+    frame.input = data;
+    frame.inputSize = size;
+    frame.output = outputFrame.data();
+    frame.outputSize = outputFrame.size();
+    frame.time = time;
+    pictureTime = time;
+    frame.pictureTime = &pictureTime;
+    // A damaged frame gives no picture; the stream goes on.
+    return send(frame) == icErrOk;
+}
+
+bool VideoDecompressor::drain(int64_t& pictureTime)
+{
+    using namespace Platform::Codec;
+    if (!codec_ || (!begun_ && !begunExtended_) || !mayReorder()) return false;
+    prepareOutput();
+    DecompressFrame frame;
+    frame.flags = decompressPreroll | decompressNullFrame;
+    frame.output = outputFrame.data();
+    frame.outputSize = outputFrame.size();
+    frame.time = -1;
+    pictureTime = -1;
+    frame.pictureTime = &pictureTime;
+    return send(frame) == icErrOk;
+}
+
+void VideoDecompressor::drawPicture()
+{
+    if (!codec_) return;
+    prepareOutput();
+    try {
+        // A codec that cannot hold a picture back has written it already.
+        guardedCodecCall(sendMessage, "Media::VideoDecompressor::drawPicture",
+                         [&] { codec_->drawPicture(outputFrame.data(), outputFrame.size()); });
+    } catch (...) {
+        dropFaulted();
+        throw;
+    }
+}
+
+void VideoDecompressor::flush()
+{
+    if (!codec_) return;
+    try {
+        guardedCodecCall(sendMessage, "Media::VideoDecompressor::flush", [&] { codec_->decompressFlush(); });
+    } catch (...) {
+        dropFaulted();
+        throw;
+    }
+}
+
+bool VideoDecompressor::mayReorder() const
+{
+    return codec_ && codec_->mayReorder();
+}
+
+int32_t VideoDecompressor::pictureMatrix() const
+{
+    return codec_ ? codec_->pictureMatrix() : 0;
 }
 
 void VideoDecompressor::close()

@@ -12,7 +12,8 @@
 
 namespace Platform::Codec {
 class VideoCodec;
-}
+struct DecompressFrame;
+}  // namespace Platform::Codec
 
 namespace Media {
 
@@ -39,6 +40,20 @@ public:
     // True when the codec answered without error; the output keeps the
     // previous picture when the codec writes nothing.
     bool decode(const void* data, uint32_t size, bool delta);
+
+    // For codecs that reorder pictures: decodes input number `time` without
+    // writing its picture. True when a picture came out; pictureTime is then
+    // the number of the input it was coded in.
+    bool decodeAhead(const void* data, uint32_t size, bool delta, int64_t time, int64_t& pictureTime);
+    // After the last input: a picture held back, false when none is left.
+    bool drain(int64_t& pictureTime);
+    // The last picture that came out into the output frame.
+    void drawPicture();
+    // Drops the pictures held back, before decoding from another key frame.
+    void flush();
+    bool mayReorder() const;
+    // 601, 709 or 2020 as the stream reports its last picture's matrix; 0 for none.
+    int32_t pictureMatrix() const;
     void close();
 
     bool begun() const { return begun_; }
@@ -47,6 +62,8 @@ public:
 private:
     const BITMAPINFOHEADER& input() const;
     void dropFaulted();
+    void prepareOutput();
+    int32_t send(const Platform::Codec::DecompressFrame& frame);
 
     std::unique_ptr<Platform::Codec::VideoCodec> codec_;
     bool begun_ = false;

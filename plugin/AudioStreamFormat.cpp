@@ -1,20 +1,52 @@
 #include "plugin/AudioStreamFormat.h"
 
 #include <exception>
+#include <string>
 
+#include "core/Log.h"
 #include "media/AudioDecompressor.h"
+#include "platform/codec/ChannelMixer.h"
+#include "platform/codec/CodecFormat.h"
 #include "plugin/InputPlugin.h"
+#include "plugin/ScratchBuffers.h"
 
 namespace Plugin {
 
-void setUpAudioStream(InputFile& file, Media::AudioDecompressor& decoder)
+AudioMixdown::AudioMixdown() = default;
+AudioMixdown::~AudioMixdown() = default;
+
+uint8_t* AudioMixdown::source(uint32_t bytes)
 {
+    System::AlignedBuffer& buffer = ScratchBuffers::get().audioMixSource;
+    buffer.allocMemory((bytes + 31) / 32 * 32);
+    buffer.setSize(bytes);
+    return buffer.as<uint8_t>();
+}
+
+void AudioMixdown::mix(uint32_t frames, void* stereo)
+{
+    mixer_->mix(ScratchBuffers::get().audioMixSource.data(), frames, static_cast<float*>(stereo));
+}
+
+void setUpAudioStream(InputFile& file, Media::AudioDecompressor& decoder, AudioMixdown& mixdown)
+{
+    mixdown.mixer_.reset();
     bool usable = file.audioSampleCount > 0;
     const auto* in = static_cast<const WAVEFORMATEX*>(decoder.inputFormat.data());
-    if (usable && (in->wFormatTag == WAVE_FORMAT_PCM || in->wFormatTag == WAVE_FORMAT_IEEE_FLOAT)) {
+    // An extensible format of plain samples is read as its plain tag, at full precision.
+    uint16_t tag = in->wFormatTag;
+    uint32_t channelMask = 0;
+    Platform::Codec::ExtensibleFormat extensible;
+    if (Platform::Codec::readExtensibleFormat(decoder.inputFormat.data(), decoder.inputFormat.size(), extensible) &&
+        (extensible.subFormat == WAVE_FORMAT_PCM || extensible.subFormat == WAVE_FORMAT_IEEE_FLOAT)) {
+        tag = extensible.subFormat;
+        channelMask = extensible.channelMask;
+    }
+    const bool plain = tag == WAVE_FORMAT_PCM || tag == WAVE_FORMAT_IEEE_FLOAT;
+    if (usable && plain) {
         WAVEFORMATEX& out = decoder.outputFormat;
         out = WAVEFORMATEX{};
-        out.wFormatTag = in->wFormatTag;
+        out.wFormatTag = tag;
         out.nChannels = in->nChannels;
         out.nSamplesPerSec = in->nSamplesPerSec;
         out.wBitsPerSample = in->wBitsPerSample;
@@ -39,6 +71,22 @@ void setUpAudioStream(InputFile& file, Media::AudioDecompressor& decoder)
         file.bitsPerSample = out.wBitsPerSample;
         file.channels = out.nChannels;
         file.samplingRate = static_cast<int32_t>(out.nSamplesPerSec);
+    }
+    if (usable && plain && file.channels > 2) {
+        auto mixer = std::make_unique<Platform::Codec::ChannelMixer>();
+        std::string reason;
+        if (mixer->open(file.sampleFormat == 3, file.bitsPerSample, file.channels, channelMask, file.samplingRate,
+                        reason)) {
+            mixdown.sourceFrameBytes_ = static_cast<uint32_t>(file.channels * file.bitsPerSample / 8);
+            mixdown.mixer_ = std::move(mixer);
+            file.sampleFormat = 3;
+            file.bitsPerSample = 32;
+            file.channels = 2;
+        } else {
+            System::Log::error("Plugin::setUpAudioStream", "can not mix %d channels to stereo: %s", file.channels,
+                               reason.c_str());
+            usable = false;
+        }
     }
     if (!usable) file.flags &= ~InputFile::HasAudio;
 }

@@ -57,6 +57,16 @@ uint16_t streamPrefix(int n)
     return static_cast<uint16_t>('0' | (static_cast<uint8_t>('0' + n) << 8));
 }
 
+// Sample frames of an audio stream length counted in the header's units of
+// scale / rate seconds, exact in 128 bits; -1 past what 64 bits count.
+int64_t sampleFrames(uint64_t length, uint32_t rate, uint32_t scale, uint32_t samplesPerSecond)
+{
+    if (static_cast<uint64_t>(rate) == static_cast<uint64_t>(scale) * samplesPerSecond)
+        return static_cast<int64_t>(length);
+    const unsigned __int128 frames = static_cast<unsigned __int128>(length) * scale * samplesPerSecond / rate;
+    return frames > INT64_MAX ? -1 : static_cast<int64_t>(frames);
+}
+
 struct StreamHeader {
     uint32_t type = 0;
     uint32_t handler = 0;
@@ -109,9 +119,14 @@ public:
             System::Log::info(place, "invalid video frame num info.");
             target_.frameCount = static_cast<int32_t>(target_.videoIndex.size());
         }
+        // A cut file holds less sound than its header says: the count follows
+        // the index, as the frame count does.
         if (target_.hasAudio() && target_.indexAudioBlocks < target_.audioHeaderLength) {
             System::Log::info(place, "invalid audio sample num info.");
             target_.audioHeaderLength = target_.indexAudioBlocks;
+            target_.audioSampleCount =
+                sampleFrames(target_.indexAudioBlocks, target_.audioHeaderRate, target_.audioHeaderScale,
+                             static_cast<uint32_t>(target_.samplingRate));
         }
     }
 
@@ -215,18 +230,20 @@ private:
             return;
         const uint32_t blockAlign = wf.nBlockAlign != 0 ? wf.nBlockAlign : wf.nChannels * wf.wBitsPerSample / 8u;
         if (blockAlign == 0) return;
+        // A hostile header may name more samples than 64 bits count: no audio then.
+        const int64_t frames = sampleFrames(header.length, header.rate, header.scale, wf.nSamplesPerSec);
+        if (frames < 0) {
+            System::Log::info("Plugin::AviFileInput::FileParse::getAudioStreamHeader",
+                              "invalid audio sample num info.");
+            return;
+        }
         System::DataBuffer& input = target_.audioDecoder.inputFormat;
         input.allocMemory(static_cast<uint32_t>(format.size()));
         std::memcpy(input.data(), format.data(), format.size());
         target_.bitsPerSample = wf.wBitsPerSample;
         target_.samplingRate = static_cast<int32_t>(wf.nSamplesPerSec);
         target_.channels = wf.nChannels;
-        if (static_cast<uint64_t>(header.rate) == static_cast<uint64_t>(header.scale) * wf.nSamplesPerSec) {
-            target_.audioSampleCount = header.length;
-        } else {
-            target_.audioSampleCount = static_cast<int64_t>(static_cast<double>(header.length) / header.rate *
-                                                            header.scale * wf.nSamplesPerSec);
-        }
+        target_.audioSampleCount = frames;
         target_.audioHeaderLength = header.length;
         target_.audioHeaderRate = header.rate;
         target_.audioHeaderScale = header.scale;
@@ -452,7 +469,7 @@ bool AviFileInput::open(const std::wstring& path)
         }
         if (!usable) flags &= ~HasVideo;
     }
-    if (hasAudio()) setUpAudioStream(*this, audioDecoder);
+    if (hasAudio()) setUpAudioStream(*this, audioDecoder, mixdown);
     try {
         if (hasVideo()) videoHandle.open(path, 0);
         if (hasAudio()) audioHandle.open(path, 0);
@@ -519,18 +536,35 @@ std::shared_ptr<Media::ImageBuffer> AviFileInput::readVideo(int32_t frame)
     auto image = Media::ImageBuffer::create(pixelFormat, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     try {
         if (decodesVideo) {
-            readVideoFrames(target);
+            if (videoDecoder.mayReorder()) {
+                readReorderedFrames(target);
+            } else {
+                readVideoFrames(target);
+            }
             image->convertFrom(videoDecoder.outputHeader, videoDecoder.outputFrame.data());
+            image->matrix = videoDecoder.pictureMatrix();
         } else {
             readUncompressedFrame(target, *image);
         }
     } catch (...) {
         // The decoder's state is unknown: the next read starts from a key frame.
         lastDecodedFrame = -256;
+        reorder.valid = false;
         throw;
     }
     lastDecodedFrame = target;
     return image;
+}
+
+void AviFileInput::readVideoEntry(int32_t index)
+{
+    const VideoEntry& e = videoIndex[index];
+    if (e.size == 0) return;
+    System::AlignedBuffer& bytes = ScratchBuffers::get().videoRead;
+    videoHandle.seek(e.position);
+    bytes.allocMemory((e.size + 31) / 32 * 32);
+    bytes.setSize(e.size);
+    videoHandle.readBlock(bytes.data(), e.size);
 }
 
 void AviFileInput::readVideoFrames(int32_t target)
@@ -541,16 +575,63 @@ void AviFileInput::readVideoFrames(int32_t target)
     while (start > 0 && videoIndex[start].delta && start != lastDecodedFrame + 1) --start;
     System::AlignedBuffer& bytes = ScratchBuffers::get().videoRead;
     for (int32_t f = start; f <= target; ++f) {
-        const VideoEntry& e = videoIndex[f];
-        if (e.size != 0) {
-            videoHandle.seek(e.position);
-            bytes.allocMemory((e.size + 31) / 32 * 32);
-            bytes.setSize(e.size);
-            videoHandle.readBlock(bytes.data(), e.size);
-        }
+        readVideoEntry(f);
         // Empty entries reach the codec as empty frames.
-        videoDecoder.decode(bytes.data(), e.size, e.delta);
+        videoDecoder.decode(bytes.data(), videoIndex[f].size, videoIndex[f].delta);
     }
+}
+
+// Frame k is the k-th picture in display order. From a key frame the
+// decoder is fed ahead until the picture of the asked frame comes out, and
+// drained at the end of the stream. Pictures are numbered from an anchor key
+// frame: every input before it gives one picture shown before it, so the
+// first picture of an input at or after the anchor shows the anchor's frame.
+// Where a key frame may be preceded in display order by pictures coded after
+// it, decoding starts one key frame earlier so that those pictures exist.
+void AviFileInput::readReorderedFrames(int32_t target)
+{
+    using Leading = ReorderState::Leading;
+    if (target == lastDecodedFrame && videoDecoder.outputFrame.size() != 0) return;
+    int32_t key = target;
+    while (key > 0 && videoIndex[key].delta) --key;
+    ReorderState& r = reorder;
+    const int32_t expected = r.anchored ? r.nextPicture : r.anchor;
+    if (!r.valid || expected > target || r.nextInput < key) {
+        int32_t start = key;
+        if (key > 0 && r.leading != Leading::None) {
+            start = key - 1;
+            while (start > 0 && videoIndex[start].delta) --start;
+        }
+        videoDecoder.flush();
+        r.valid = true;
+        r.nextInput = start;
+        r.anchor = key;
+        r.anchored = false;
+        r.nextPicture = key;
+    }
+    System::AlignedBuffer& bytes = ScratchBuffers::get().videoRead;
+    const bool learns = r.nextInput < r.anchor;
+    for (;;) {
+        int64_t time = 0;
+        if (r.nextInput < frameCount) {
+            const int32_t index = r.nextInput++;
+            readVideoEntry(index);
+            const VideoEntry& e = videoIndex[index];
+            if (!videoDecoder.decodeAhead(bytes.data(), e.size, e.delta, index, time)) continue;
+        } else if (!videoDecoder.drain(time)) {
+            // Fewer pictures than frames: the last one stays, and the next read starts again.
+            r.valid = false;
+            break;
+        }
+        if (!r.anchored) {
+            if (time < r.anchor) continue;
+            r.anchored = true;
+            if (learns && r.leading == Leading::Unknown) r.leading = time == r.anchor ? Leading::None : Leading::Some;
+            r.nextPicture = r.anchor;
+        }
+        if (r.nextPicture++ == target) break;
+    }
+    videoDecoder.drawPicture();
 }
 
 // Rows straight from the file into the image, a cache-sized piece at a time
@@ -614,10 +695,15 @@ std::shared_ptr<Media::AudioBlockBuffer> AviFileInput::readAudio(int32_t block)
     out.samplingRate = samplingRate;
     out.bitsPerSample = bitsPerSample;
     out.channels = channels;
-    const uint32_t bytes = static_cast<uint32_t>(channels) * (bitsPerSample / 8) * static_cast<uint32_t>(samplingRate);
-    out.data.allocMemory((bytes + 31) / 32 * 32);
-    out.data.setSize(bytes);
-    auto* dst = out.data.as<uint8_t>();
+    const uint32_t outputBytes =
+        static_cast<uint32_t>(channels) * (bitsPerSample / 8) * static_cast<uint32_t>(samplingRate);
+    out.data.allocMemory((outputBytes + 31) / 32 * 32);
+    out.data.setSize(outputBytes);
+    uint8_t* const mixed = out.data.as<uint8_t>();
+    // Samples of more than two channels are read whole and mixed afterwards.
+    const uint32_t bytes =
+        mixdown.active() ? mixdown.sourceFrameBytes() * static_cast<uint32_t>(samplingRate) : outputBytes;
+    uint8_t* const dst = mixdown.active() ? mixdown.source(bytes) : mixed;
     uint32_t filled = 0;
     const bool decoding = audioDecoder.isOpen();
     try {
@@ -667,6 +753,7 @@ std::shared_ptr<Media::AudioBlockBuffer> AviFileInput::readAudio(int32_t block)
     }
     // Past the end of the stream: silence.
     std::memset(dst + filled, 0, bytes - filled);
+    if (mixdown.active()) mixdown.mix(static_cast<uint32_t>(samplingRate), mixed);
     return std::make_shared<Media::AudioBlockBuffer>(out);
 }
 

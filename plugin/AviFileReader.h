@@ -13,6 +13,7 @@
 #include "core/File.h"
 #include "media/AudioDecompressor.h"
 #include "media/VideoDecompressor.h"
+#include "plugin/AudioStreamFormat.h"
 #include "plugin/InputPlugin.h"
 
 namespace Plugin {
@@ -52,9 +53,22 @@ public:
     std::vector<AudioEntry> audioIndex;
     Media::VideoDecompressor videoDecoder;
     Media::AudioDecompressor audioDecoder;
+    AudioMixdown mixdown;
     uint32_t codec = 0;
     bool decodesVideo = false;  // frames go through the decompressor
     int32_t lastDecodedFrame = -256;
+    // Decoding pictures that come out in display order, later than their
+    // inputs: the next index entry to feed, and the frame the next picture
+    // shows once the pictures of inputs before the anchor have passed.
+    struct ReorderState {
+        bool valid = false;
+        int32_t nextInput = 0;
+        int32_t anchor = 0;
+        bool anchored = false;
+        int32_t nextPicture = 0;
+        // Pictures coded after a key frame but shown before it (an open GOP).
+        enum class Leading { Unknown, None, Some } leading = Leading::Unknown;
+    } reorder;
     uint32_t audioBlockAlign = 0;
     uint32_t indexAudioBlocks = 0;
     uint32_t audioHeaderRate = 0;
@@ -68,6 +82,8 @@ public:
 private:
     bool openVideoDecoder();
     void readVideoFrames(int32_t target);
+    void readReorderedFrames(int32_t target);
+    void readVideoEntry(int32_t index);
     void readUncompressedFrame(int32_t target, Media::ImageBuffer& image);
 };
 

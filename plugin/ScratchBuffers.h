@@ -33,6 +33,8 @@ public:
 
     std::mutex audioReadMutex;
     Media::SourceAudioBuffer audioRead;
+    // A second of more than two channels before its mix down to stereo.
+    System::AlignedBuffer audioMixSource;
 
     // The AVI writer and the video callback of output plug-ins.
     std::mutex conversionMutex;

@@ -108,7 +108,7 @@ bool WaveFileReader::WavFileInput::open(const std::wstring& path)
     } catch (const std::exception&) {
         return false;
     }
-    if (hasAudio()) setUpAudioStream(*this, audioDecoder);
+    if (hasAudio()) setUpAudioStream(*this, audioDecoder, mixdown);
     if (!hasAudio()) return false;
     try {
         audioHandle.open(path, 0);
@@ -128,15 +128,20 @@ std::shared_ptr<Media::AudioBlockBuffer> WaveFileReader::WavFileInput::readAudio
     out.samplingRate = samplingRate;
     out.bitsPerSample = bitsPerSample;
     out.channels = channels;
-    const uint32_t bytes = static_cast<uint32_t>(channels) * (bitsPerSample / 8) * static_cast<uint32_t>(samplingRate);
-    out.data.allocMemory((bytes + 31) / 32 * 32);
-    out.data.setSize(bytes);
-    auto* dst = out.data.as<uint8_t>();
+    const uint32_t outputBytes =
+        static_cast<uint32_t>(channels) * (bitsPerSample / 8) * static_cast<uint32_t>(samplingRate);
+    out.data.allocMemory((outputBytes + 31) / 32 * 32);
+    out.data.setSize(outputBytes);
+    uint8_t* const mixed = out.data.as<uint8_t>();
     // Before the stream there is only silence.
     if (block < 0) {
-        std::memset(dst, 0, bytes);
+        std::memset(mixed, 0, outputBytes);
         return std::make_shared<Media::AudioBlockBuffer>(out);
     }
+    // Samples of more than two channels are read whole and mixed afterwards.
+    const uint32_t bytes =
+        mixdown.active() ? mixdown.sourceFrameBytes() * static_cast<uint32_t>(samplingRate) : outputBytes;
+    uint8_t* const dst = mixdown.active() ? mixdown.source(bytes) : mixed;
     int64_t position = static_cast<int64_t>(byteRate) * block;
     uint32_t filled = 0;
     try {
@@ -174,6 +179,7 @@ std::shared_ptr<Media::AudioBlockBuffer> WaveFileReader::WavFileInput::readAudio
     }
     // Past the end of the data: silence.
     std::memset(dst + filled, 0, bytes - filled);
+    if (mixdown.active()) mixdown.mix(static_cast<uint32_t>(samplingRate), mixed);
     return std::make_shared<Media::AudioBlockBuffer>(out);
 }
 

@@ -9,6 +9,7 @@
 
 #include "core/File.h"
 #include "media/AudioDecompressor.h"
+#include "plugin/AudioStreamFormat.h"
 #include "plugin/InputPlugin.h"
 
 namespace Plugin {
@@ -29,6 +30,7 @@ public:
 
         System::File audioHandle;
         Media::AudioDecompressor audioDecoder;
+        AudioMixdown mixdown;
         int64_t dataStart = 0;
         int64_t dataSize = 0;
         uint32_t blockAlign = 0;

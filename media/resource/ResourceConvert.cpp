@@ -73,11 +73,11 @@ void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& target, 
             break;
         case PixelFormat::R16G16B16A16_SNORM:
             entry = 0;
-            block = &table.entries.at(table.inputChoice(options.colorSetting, image.height)).sixteen;
+            block = &table.entries.at(table.inputChoice(options.colorSetting, image.height, image.matrix)).sixteen;
             break;
         case PixelFormat::YUY2: {
             entry = 0;
-            const auto& e = table.entries.at(table.inputChoice(options.colorSetting, image.height));
+            const auto& e = table.entries.at(table.inputChoice(options.colorSetting, image.height, image.matrix));
             block = options.fullRange ? &e.full : &e.limited;
             break;
         }

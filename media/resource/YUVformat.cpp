@@ -128,11 +128,16 @@ int32_t YUVformat::ColorTable::automaticChoice(uint32_t pictureHeight) const
     return static_cast<int32_t>(choice);
 }
 
-int32_t YUVformat::ColorTable::inputChoice(int32_t settingNumber, uint32_t pictureHeight) const
+int32_t YUVformat::ColorTable::inputChoice(int32_t settingNumber, uint32_t pictureHeight, int32_t matrix) const
 {
     const int32_t last = std::max<int32_t>(0, static_cast<int32_t>(entries.size()) - 1);
-    const int32_t index = settingNumber >= 1 ? settingNumber - 1 : automaticChoice(pictureHeight);
-    return std::min(index, last);
+    if (settingNumber >= 1) return std::min(settingNumber - 1, last);
+    // The stream's own matrix, when it reports one that a setting names.
+    const wchar_t* name = matrix == 601 ? L"BT.601" : matrix == 709 ? L"BT.709" : matrix == 2020 ? L"BT.2020" : nullptr;
+    if (name) {
+        if (const auto it = names.find(name); it != names.end()) return std::min(it->second, last);
+    }
+    return std::min(automaticChoice(pictureHeight), last);
 }
 
 int32_t YUVformat::ColorTable::outputChoice(const std::wstring& name, uint32_t pictureHeight) const

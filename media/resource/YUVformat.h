@@ -45,8 +45,10 @@ public:
         // The entry with the largest least height not above the picture's,
         // the later one on ties; entry 0 when none qualifies.
         int32_t automaticChoice(uint32_t pictureHeight) const;
-        // Setting number 0 is automatic; k >= 1 is entry k - 1, clamped to the last.
-        int32_t inputChoice(int32_t settingNumber, uint32_t pictureHeight) const;
+        // Setting number 0 is automatic: the setting named after the matrix
+        // the decoder reported (601, 709, 2020; 0 for none), else the choice
+        // by height. k >= 1 is entry k - 1, clamped to the last.
+        int32_t inputChoice(int32_t settingNumber, uint32_t pictureHeight, int32_t matrix = 0) const;
         // The named entry, or the automatic choice when the name is not known.
         int32_t outputChoice(const std::wstring& name, uint32_t pictureHeight) const;
     };

@@ -42,4 +42,20 @@ bool readSoundFormat(const void* bytes, size_t size, SoundFormat& format)
     return true;
 }
 
+bool readExtensibleFormat(const void* bytes, size_t size, ExtensibleFormat& format)
+{
+    static const uint8_t guidBase[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    SoundFormat record;
+    if (!readSoundFormat(bytes, size, record) || record.formatTag != waveFormatExtensible) return false;
+    if (record.extraSize < 22 || size < soundHeaderBytes + 22) return false;
+    const auto* p = static_cast<const uint8_t*>(bytes) + soundHeaderBytes;
+    if (std::memcmp(p + 10, guidBase, sizeof guidBase) != 0) return false;
+    const uint32_t tag = load<uint32_t>(p + 6);
+    if (tag == 0 || tag > 0xFFFF || tag == waveFormatExtensible) return false;
+    format.validBits = load<uint16_t>(p);
+    format.channelMask = load<uint32_t>(p + 2);
+    format.subFormat = static_cast<uint16_t>(tag);
+    return true;
+}
+
 }  // namespace Platform::Codec

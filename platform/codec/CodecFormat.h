@@ -48,4 +48,16 @@ constexpr uint16_t waveFormatExtensible = 0xFFFE;
 // A wave format of at least 16 bytes (a PCM format may omit cbSize); false for fewer.
 bool readSoundFormat(const void* bytes, size_t size, SoundFormat& format);
 
+// WAVE_FORMAT_EXTENSIBLE's part after the record: cbSize at least 22, then
+// valid bits, channel mask and the sub-format GUID, whose first four bytes
+// are the wave tag it stands for and whose rest is the fixed base of the tag
+// GUIDs.
+struct ExtensibleFormat {
+    uint16_t validBits = 0;
+    uint32_t channelMask = 0;
+    uint16_t subFormat = 0;  // the wave tag of the sub-format GUID
+};
+// False when the format is not extensible or its sub-format is no wave tag.
+bool readExtensibleFormat(const void* bytes, size_t size, ExtensibleFormat& format);
+
 }  // namespace Platform::Codec

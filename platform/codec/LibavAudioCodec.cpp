@@ -2,7 +2,8 @@
 // libavcodec decoder, plus one for the extensible tag, whose real format is
 // the sub-format GUID after the record (the table's own entry for 0xFFFE names
 // an unrelated codec). Streams decode to interleaved 16-bit PCM of the input's
-// channels and rate through libswresample.
+// channels and rate through libswresample; more than two channels may be
+// asked for as stereo, mixed with its standard matrix.
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -56,10 +57,12 @@ AVCodecID pcmCodec(uint16_t tag, uint16_t bits)
     return av_codec_get_id(tables, tag);
 }
 
+// The input's channels, or more than two mixed down to stereo.
 bool validOutput(const SoundFormat& in, const SoundFormat& out)
 {
-    return out.formatTag == waveFormatPcm && out.bitsPerSample == 16 && out.channels == in.channels &&
-           out.samplesPerSecond == in.samplesPerSecond && out.blockAlign == in.channels * 2;
+    const bool channels = out.channels == in.channels || (in.channels > 2 && out.channels == 2);
+    return out.formatTag == waveFormatPcm && out.bitsPerSample == 16 && channels &&
+           out.samplesPerSecond == in.samplesPerSecond && out.blockAlign == out.channels * 2;
 }
 
 class LibavAudioStream final : public AudioStream {
@@ -73,9 +76,11 @@ public:
         if (resampler_) swr_free(&resampler_);
     }
 
-    int32_t open(const AVCodec* codec, const SoundFormat& in, const uint8_t* extra, size_t extraSize)
+    int32_t open(const AVCodec* codec, const SoundFormat& in, const SoundFormat& out, const uint8_t* extra,
+                 size_t extraSize)
     {
-        channels_ = in.channels;
+        inputChannels_ = in.channels;
+        channels_ = out.channels;
         rate_ = in.samplesPerSecond;
         context_ = avcodec_alloc_context3(codec);
         frame_ = av_frame_alloc();
@@ -182,7 +187,7 @@ private:
             av_channel_layout_default(&outLayout, static_cast<int>(channels_));
             AVChannelLayout inLayout{};
             if (av_channel_layout_copy(&inLayout, &frame_->ch_layout) < 0 || inLayout.nb_channels <= 0)
-                av_channel_layout_default(&inLayout, static_cast<int>(channels_));
+                av_channel_layout_default(&inLayout, static_cast<int>(inputChannels_));
             const int r =
                 swr_alloc_set_opts2(&resampler_, &outLayout, AV_SAMPLE_FMT_S16, static_cast<int>(rate_), &inLayout,
                                     static_cast<AVSampleFormat>(frame_->format), frame_->sample_rate, 0, nullptr);
@@ -236,7 +241,8 @@ private:
     AVChannelLayout sourceLayout_{};
     int sourceFormat_ = -1;
     int sourceRate_ = 0;
-    uint32_t channels_ = 0;
+    uint32_t inputChannels_ = 0;
+    uint32_t channels_ = 0;  // of the output
     uint32_t rate_ = 0;
     uint32_t unit_ = 0;
     uint32_t unitsPerPacket_ = 1;
@@ -259,11 +265,11 @@ bool acceptableInput(const void* input, size_t inputSize, const SoundFormat& out
     return true;
 }
 
-std::unique_ptr<AudioStream> openLibavStream(const AVCodec* codec, const SoundFormat& in, const uint8_t* extra,
-                                             size_t extraSize, int32_t& result)
+std::unique_ptr<AudioStream> openLibavStream(const AVCodec* codec, const SoundFormat& in, const SoundFormat& out,
+                                             const uint8_t* extra, size_t extraSize, int32_t& result)
 {
     auto stream = std::make_unique<LibavAudioStream>();
-    result = stream->open(codec, in, extra, extraSize);
+    result = stream->open(codec, in, out, extra, extraSize);
     if (result != mmSysErrNoError) return nullptr;
     return stream;
 }
@@ -285,7 +291,7 @@ public:
         size_t extraSize = 0;
         result = acmErrNotPossible;
         if (!acceptableInput(input, inputSize, output, in, extra, extraSize) || in.formatTag != tag_) return nullptr;
-        return openLibavStream(codec_, in, extra, extraSize, result);
+        return openLibavStream(codec_, in, output, extra, extraSize, result);
     }
 
 private:
@@ -294,9 +300,7 @@ private:
     uint32_t priority_;
 };
 
-// WAVE_FORMAT_EXTENSIBLE: cbSize at least 22, then valid bits, channel mask
-// and the sub-format GUID, whose first four bytes are the wave tag it stands
-// for and whose rest is the fixed base of the tag GUIDs.
+// WAVE_FORMAT_EXTENSIBLE decodes by its sub-format.
 class ExtensibleAudioDriver final : public AudioDriver {
 public:
     uint32_t support() const override { return driverSupportCodec; }
@@ -305,22 +309,17 @@ public:
     std::unique_ptr<AudioStream> openStream(const void* input, size_t inputSize, const SoundFormat& output,
                                             int32_t& result) override
     {
-        static const uint8_t guidBase[12] = {0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
         SoundFormat in;
         const uint8_t* extra = nullptr;
         size_t extraSize = 0;
         result = acmErrNotPossible;
         if (!acceptableInput(input, inputSize, output, in, extra, extraSize)) return nullptr;
-        if (in.formatTag != waveFormatExtensible || extraSize < 22) return nullptr;
-        const uint8_t* guid = extra + 6;
-        if (std::memcmp(guid + 4, guidBase, sizeof guidBase) != 0) return nullptr;
-        uint32_t subTag = 0;
-        std::memcpy(&subTag, guid, 4);
-        if (subTag == 0 || subTag > 0xFFFF || subTag == waveFormatExtensible) return nullptr;
-        const AVCodec* codec = avcodec_find_decoder(pcmCodec(static_cast<uint16_t>(subTag), in.bitsPerSample));
+        ExtensibleFormat extensible;
+        if (in.formatTag != waveFormatExtensible || !readExtensibleFormat(input, inputSize, extensible)) return nullptr;
+        const AVCodec* codec = avcodec_find_decoder(pcmCodec(extensible.subFormat, in.bitsPerSample));
         if (!codec) return nullptr;
-        in.formatTag = static_cast<uint16_t>(subTag);
-        return openLibavStream(codec, in, extra + 22, extraSize - 22, result);
+        in.formatTag = extensible.subFormat;
+        return openLibavStream(codec, in, output, extra + 22, extraSize - 22, result);
     }
 };
 

@@ -1,24 +1,28 @@
 // The built-in video driver: libavcodec decoders found through libavformat's
 // RIFF tag table, converted to the asked bitmap format with libswscale.
 //
-// Frame threading is off and low delay on, so that an intra or P-only codec
-// gives the picture of frame k for input k, as a Video for Windows codec does.
-// A stream with reordered frames returns what the decoder emitted for each
-// input (pictures lag behind their inputs); the output then keeps the last
-// picture, as it does for an input that yields none.
+// Frame threading is off, so that a codec that does not reorder gives the
+// picture of input k for input k, as a Video for Windows codec does. A codec
+// that reorders (B-frames) holds pictures back: each input's answer is the
+// next picture in display order, if any, tagged with the number of the input
+// it was coded in; a null frame at the end of the stream gives back the held
+// ones. Pictures come out one per call; the rest of what one input yields waits.
 //
 // "YUY2" output is offered only for decoders whose pictures are YUV without
-// alpha: an RGB or alpha-carrying codec (and a lossless codec whose picture
-// format is known only from its first frame) refuses it, so that the reader's
-// next choice, 32-bit RGB, keeps the colours and the alpha.
+// alpha: an RGB or alpha-carrying codec (and a lossless-only codec whose
+// picture format is known only from its first frame) refuses it, so that the reader's
+// next choice, 32-bit RGB, keeps the colours and the alpha. YUY2 is always
+// video range, RGB full range, whatever range the decoder's pictures have.
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
@@ -72,6 +76,23 @@ AVPixelFormat withoutFullRange(AVPixelFormat f, bool& fullRange)
             return AV_PIX_FMT_YUV411P;
         default:
             return f;
+    }
+}
+
+int32_t matrixOf(AVColorSpace space)
+{
+    switch (space) {
+        case AVCOL_SPC_BT709:
+            return 709;
+        case AVCOL_SPC_BT470BG:
+        case AVCOL_SPC_SMPTE170M:
+        case AVCOL_SPC_FCC:
+            return 601;
+        case AVCOL_SPC_BT2020_NCL:
+        case AVCOL_SPC_BT2020_CL:
+            return 2020;
+        default:
+            return 0;
     }
 }
 
@@ -131,9 +152,8 @@ private:
         if (!codec) codec = decoderForTag(handler_);
         if (!codec) return icErrBadFormat;
         context_ = avcodec_alloc_context3(codec);
-        frame_ = av_frame_alloc();
         packet_ = av_packet_alloc();
-        if (!context_ || !frame_ || !packet_) {
+        if (!context_ || !packet_) {
             closeContext();
             return icErrMemory;
         }
@@ -141,7 +161,6 @@ private:
         context_->height = std::abs(in.height);
         context_->codec_tag = in.compression;
         context_->bits_per_coded_sample = in.bitCount;
-        context_->flags |= AV_CODEC_FLAG_LOW_DELAY;
         context_->thread_type = FF_THREAD_SLICE;
         context_->thread_count = 0;
         const size_t extra = inputSize - pictureHeaderBytes;
@@ -166,8 +185,9 @@ private:
     bool offersYuy2() const
     {
         if (context_->pix_fmt == AV_PIX_FMT_NONE) {
+            // A codec with lossy modes (H.264) carries YUV pictures in practice.
             const AVCodecDescriptor* d = avcodec_descriptor_get(context_->codec_id);
-            return d && !(d->props & AV_CODEC_PROP_LOSSLESS);
+            return d && ((d->props & AV_CODEC_PROP_LOSSY) || !(d->props & AV_CODEC_PROP_LOSSLESS));
         }
         const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(context_->pix_fmt);
         return d && !(d->flags & (AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL));
@@ -175,89 +195,205 @@ private:
 
     void closeContext()
     {
+        dropPictures();
+        if (held_) release(held_);
+        held_ = nullptr;
+        for (AVFrame* f : spare_) av_frame_free(&f);
+        spare_.clear();
         if (context_) avcodec_free_context(&context_);
-        if (frame_) av_frame_free(&frame_);
         if (packet_) av_packet_free(&packet_);
         if (scaler_) sws_freeContext(scaler_);
         scaler_ = nullptr;
+        scalerKey_ = ScalerKey{};
         inputBytes_.clear();
         begun_ = false;
+        draining_ = false;
     }
 
+    void dropPictures()
+    {
+        for (AVFrame* f : waiting_) release(f);
+        waiting_.clear();
+    }
+
+    // Frame records are reused: their pictures' buffers are libavcodec's own pool.
+    void release(AVFrame* f)
+    {
+        av_frame_unref(f);
+        spare_.push_back(f);
+    }
+
+    // Everything the decoder has ready joins the pictures waiting to come out.
+    void receiveAll()
+    {
+        for (;;) {
+            AVFrame* f = nullptr;
+            if (!spare_.empty()) {
+                f = spare_.back();
+                spare_.pop_back();
+            } else if (!(f = av_frame_alloc())) {
+                return;
+            }
+            if (avcodec_receive_frame(context_, f) < 0) {
+                spare_.push_back(f);
+                return;
+            }
+            waiting_.push_back(f);
+        }
+    }
+
+public:
+    bool mayReorder() const override
+    {
+        if (!context_) return false;
+        const AVCodecDescriptor* d = avcodec_descriptor_get(context_->codec_id);
+        return d && (d->props & AV_CODEC_PROP_REORDER);
+    }
+
+    int32_t decompressFlush() override
+    {
+        if (!context_) return icErrError;
+        avcodec_flush_buffers(context_);
+        dropPictures();
+        draining_ = false;
+        return icErrOk;
+    }
+
+    int32_t drawPicture(void* output, uint32_t outputSize) override
+    {
+        if (!begun_ || !held_) return icErrError;
+        return convert(output, outputSize) ? icErrOk : icErrError;
+    }
+
+    int32_t pictureMatrix() const override { return held_ ? matrixOf(held_->colorspace) : 0; }
+
+private:
     int32_t decode(const DecompressFrame& frame)
     {
         if (!begun_ || !context_) return icErrError;
-        // An empty frame repeats the last picture, as a dropped frame does.
-        if (frame.inputSize == 0) return icErrOk;
-        if (!frame.input) return icErrError;
-        packetBytes_.resize(static_cast<size_t>(frame.inputSize) + AV_INPUT_BUFFER_PADDING_SIZE);
-        std::memcpy(packetBytes_.data(), frame.input, frame.inputSize);
-        std::memset(packetBytes_.data() + frame.inputSize, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-        av_packet_unref(packet_);
-        packet_->data = packetBytes_.data();
-        packet_->size = static_cast<int>(frame.inputSize);
-        packet_->flags = (frame.flags & decompressNotKeyFrame) ? 0 : AV_PKT_FLAG_KEY;
-        const int sent = avcodec_send_packet(context_, packet_);
-        bool got = false;
-        for (;;) {
-            const int r = avcodec_receive_frame(context_, frame_);
-            if (r < 0) break;
-            got = true;
-            if (!convert(frame)) {
-                av_frame_unref(frame_);
-                return icErrError;
+        if (frame.flags & decompressNullFrame) {
+            if (!draining_) {
+                avcodec_send_packet(context_, nullptr);
+                draining_ = true;
             }
-            av_frame_unref(frame_);
+            receiveAll();
+        } else if (frame.inputSize == 0) {
+            // An empty frame repeats the last picture, as a dropped frame does.
+            if (frame.pictureTime) *frame.pictureTime = frame.time;
+            if (!held_ || (frame.flags & decompressPreroll)) return icErrOk;
+            return convert(frame.output, frame.outputSize) ? icErrOk : icErrError;
+        } else {
+            if (!frame.input) return icErrError;
+            if (draining_) decompressFlush();
+            packetBytes_.resize(static_cast<size_t>(frame.inputSize) + AV_INPUT_BUFFER_PADDING_SIZE);
+            std::memcpy(packetBytes_.data(), frame.input, frame.inputSize);
+            std::memset(packetBytes_.data() + frame.inputSize, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+            av_packet_unref(packet_);
+            packet_->data = packetBytes_.data();
+            packet_->size = static_cast<int>(frame.inputSize);
+            packet_->pts = frame.time;
+            packet_->dts = AV_NOPTS_VALUE;
+            packet_->flags = (frame.flags & decompressNotKeyFrame) ? 0 : AV_PKT_FLAG_KEY;
+            int sent = avcodec_send_packet(context_, packet_);
+            if (sent == AVERROR(EAGAIN)) {
+                receiveAll();
+                sent = avcodec_send_packet(context_, packet_);
+            }
+            packet_->data = nullptr;
+            packet_->size = 0;
+            receiveAll();
+            // A damaged frame is an error only when nothing at all comes of it.
+            if (sent < 0 && sent != AVERROR(EAGAIN) && waiting_.empty()) return icErrError;
         }
-        packet_->data = nullptr;
-        packet_->size = 0;
-        if (got) return icErrOk;
-        return sent < 0 && sent != AVERROR(EAGAIN) ? icErrError : icErrOk;
+        if (waiting_.empty()) return icErrDontDraw;
+        if (held_) release(held_);
+        held_ = waiting_.front();
+        waiting_.pop_front();
+        if (frame.pictureTime) *frame.pictureTime = held_->pts != AV_NOPTS_VALUE ? held_->pts : frame.time;
+        if (frame.flags & decompressPreroll) return icErrOk;
+        return convert(frame.output, frame.outputSize) ? icErrOk : icErrError;
     }
 
-    bool convert(const DecompressFrame& target)
+    struct ScalerKey {
+        int width = 0;
+        int height = 0;
+        int source = AV_PIX_FMT_NONE;
+        int destination = AV_PIX_FMT_NONE;
+        int sourceRange = 0;
+        int colorspace = 0;
+        bool operator==(const ScalerKey&) const = default;
+    };
+
+    // The ranges are options of the context before it is initialised: set
+    // afterwards, libswscale ignores them on its unscaled paths (4:2:2 to YUY2).
+    SwsContext* makeScaler(const ScalerKey& key, int destinationRange)
+    {
+        SwsContext* c = sws_alloc_context();
+        if (!c) return nullptr;
+        av_opt_set_int(c, "srcw", key.width, 0);
+        av_opt_set_int(c, "srch", key.height, 0);
+        av_opt_set_int(c, "src_format", key.source, 0);
+        av_opt_set_int(c, "dstw", out_.width, 0);
+        av_opt_set_int(c, "dsth", std::abs(out_.height), 0);
+        av_opt_set_int(c, "dst_format", key.destination, 0);
+        av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0);
+        av_opt_set_int(c, "src_range", key.sourceRange, 0);
+        av_opt_set_int(c, "dst_range", destinationRange, 0);
+        if (sws_init_context(c, nullptr, nullptr) < 0) {
+            sws_freeContext(c);
+            return nullptr;
+        }
+        const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(key.destination));
+        if (d && (d->flags & AV_PIX_FMT_FLAG_RGB)) {
+            const int* coefficients = sws_getCoefficients(key.colorspace);
+            sws_setColorspaceDetails(c, coefficients, key.sourceRange, coefficients, destinationRange, 0, 1 << 16,
+                                     1 << 16);
+        }
+        return c;
+    }
+
+    bool convert(void* output, uint32_t outputSize)
     {
         const int width = out_.width;
         const int height = std::abs(out_.height);
         const int stride = ((width * (out_.bitCount / 8)) + 3) & ~3;
-        if (!target.output || static_cast<uint64_t>(stride) * height > target.outputSize) return false;
-        bool fullRange = frame_->color_range == AVCOL_RANGE_JPEG;
-        const AVPixelFormat source = withoutFullRange(static_cast<AVPixelFormat>(frame_->format), fullRange);
-        const AVPixelFormat destination = out_.compression == compressionYuy2 ? AV_PIX_FMT_YUYV422
-                                          : out_.bitCount == 32               ? AV_PIX_FMT_BGRA
-                                                                              : AV_PIX_FMT_BGR24;
-        SwsContext* scaler = sws_getCachedContext(scaler_, frame_->width, frame_->height, source, width, height,
-                                                  destination, SWS_BILINEAR, nullptr, nullptr, nullptr);
-        if (!scaler) return false;
-        const int colorspace = frame_->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
-        if (scaler != scaler_ || fullRange != fullRange_ || colorspace != colorspace_) {
-            const int* coefficients = sws_getCoefficients(colorspace);
-            // YUY2 keeps video range; RGB spans the full range.
-            const int destinationRange = destination == AV_PIX_FMT_YUYV422 ? 0 : 1;
-            sws_setColorspaceDetails(scaler, coefficients, fullRange ? 1 : 0, coefficients, destinationRange, 0,
-                                     1 << 16, 1 << 16);
-            fullRange_ = fullRange;
-            colorspace_ = colorspace;
+        if (!output || static_cast<uint64_t>(stride) * height > outputSize) return false;
+        bool fullRange = held_->color_range == AVCOL_RANGE_JPEG;
+        ScalerKey key;
+        key.width = held_->width;
+        key.height = held_->height;
+        key.source = withoutFullRange(static_cast<AVPixelFormat>(held_->format), fullRange);
+        const bool yuy2 = out_.compression == compressionYuy2;
+        key.destination = yuy2 ? AV_PIX_FMT_YUYV422 : out_.bitCount == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
+        key.sourceRange = fullRange ? 1 : 0;
+        key.colorspace = held_->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+        if (!scaler_ || !(key == scalerKey_)) {
+            if (scaler_) sws_freeContext(scaler_);
+            scalerKey_ = ScalerKey{};
+            scaler_ = makeScaler(key, yuy2 ? 0 : 1);
+            if (!scaler_) return false;
+            scalerKey_ = key;
         }
-        scaler_ = scaler;
-        auto* rows = static_cast<uint8_t*>(target.output);
+        auto* rows = static_cast<uint8_t*>(output);
         uint8_t* planes[4] = {rows, nullptr, nullptr, nullptr};
         int pitches[4] = {stride, 0, 0, 0};
-        if (destination != AV_PIX_FMT_YUYV422 && out_.height > 0) {
+        if (!yuy2 && out_.height > 0) {
             // RGB bitmaps with a positive height are stored bottom row first.
             planes[0] = rows + static_cast<size_t>(stride) * (height - 1);
             pitches[0] = -stride;
         }
-        return sws_scale(scaler_, frame_->data, frame_->linesize, 0, frame_->height, planes, pitches) == height;
+        return sws_scale(scaler_, held_->data, held_->linesize, 0, held_->height, planes, pitches) == height;
     }
 
     uint32_t handler_;
     AVCodecContext* context_ = nullptr;
-    AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;
+    AVFrame* held_ = nullptr;       // the last picture that came out
+    std::deque<AVFrame*> waiting_;  // decoded, not yet come out
+    std::vector<AVFrame*> spare_;
+    bool draining_ = false;
     SwsContext* scaler_ = nullptr;
-    bool fullRange_ = false;
-    int colorspace_ = -1;
+    ScalerKey scalerKey_;
     bool begun_ = false;
     PictureFormat in_;
     PictureFormat out_;

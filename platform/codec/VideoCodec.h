@@ -18,6 +18,7 @@ namespace Platform::Codec {
 
 enum : int32_t {
     icErrOk = 0,
+    icErrDontDraw = 1,  // the input was taken, but no picture comes out for it yet
     icErrUnsupported = -1,
     icErrBadFormat = -2,
     icErrMemory = -3,
@@ -26,6 +27,10 @@ enum : int32_t {
 
 constexpr uint32_t videoCodecType = fourCC('v', 'i', 'd', 'c');
 constexpr uint32_t decompressNotKeyFrame = 0x08000000;
+// Decode, keep the picture that comes out, but do not write it (drawPicture writes it later).
+constexpr uint32_t decompressPreroll = 0x20000000;
+// No input: give back a picture held back for later inputs (the stream has ended).
+constexpr uint32_t decompressNullFrame = 0x10000000;
 
 // One compressed frame and where its picture goes.
 struct DecompressFrame {
@@ -34,6 +39,10 @@ struct DecompressFrame {
     uint32_t inputSize = 0;
     void* output = nullptr;
     uint32_t outputSize = 0;  // bytes the output holds
+    // The input's number; a codec that reorders pictures sets pictureTime to
+    // the number of the input whose picture came out.
+    int64_t time = 0;
+    int64_t* pictureTime = nullptr;
 };
 
 class VideoCodec {
@@ -48,6 +57,17 @@ public:
     virtual int32_t decompressExBegin(const void* input, size_t inputSize, const PictureFormat& output) = 0;
     virtual int32_t decompressEx(const DecompressFrame& frame) = 0;
     virtual int32_t decompressExEnd() = 0;
+
+    // Whether pictures may come out later than their inputs, in another
+    // order. A codec that never reorders writes each picture as it decodes it.
+    virtual bool mayReorder() const { return false; }
+    // Drops the pictures held back; the next input must be a key frame.
+    virtual int32_t decompressFlush() { return icErrOk; }
+    // Writes the last picture that came out (after a preroll).
+    virtual int32_t drawPicture(void* /*output*/, uint32_t /*outputSize*/) { return icErrUnsupported; }
+    // The YUV matrix the stream reports for its last picture: 601, 709 or
+    // 2020; 0 when it reports none.
+    virtual int32_t pictureMatrix() const { return 0; }
 };
 
 // Opens a codec for a handler code; empty when this driver has none.

@@ -184,23 +184,40 @@ TEST_F(AviFileReaderTest, HeaderCountsFollowTheIndexAndUnusableStreamsAreAbsent)
         EXPECT_EQ(file->frameCount, 298);
         EXPECT_TRUE(log.contains("INFO", "Plugin::AviFileInput::FileParse::open", "invalid video frame num info."));
     }
+    {
+        // A cut file: the header promises a second of sound, the index holds 23072 samples.
+        TestSupport::LogCapture log;
+        Avi avi;
+        avi.video.push_back(rawVideo(2));
+        AudioStream a = pcmAudio(48000, 2, 1, 4 * 1442, 1, 48000);
+        a.chunks.resize(16);
+        a.length = 48000;
+        avi.audio.push_back(a);
+        auto file = open(avi);
+        ASSERT_TRUE(file);
+        EXPECT_EQ(file->audioSampleCount, 23072);
+        EXPECT_TRUE(log.contains("INFO", "Plugin::AviFileInput::FileParse::open", "invalid audio sample num info."));
+    }
     struct Case {
         const char* what;
         uint32_t sampleSize, scale, rate;
         std::string format;
+        int64_t length = 48000;
     };
     const std::string pcm = pcmFormat(1, 2, 48000, 16);
     for (const Case& c : {Case{"variable-size samples", 0, 1, 48000, pcm}, Case{"scale 0", 4, 0, 48000, pcm},
                           Case{"rate 0", 4, 1, 0, pcm}, Case{"short format", 4, 1, 48000, pcm.substr(0, 12)},
                           Case{"8-bit PCM", 2, 1, 48000, pcmFormat(1, 2, 48000, 8)},
-                          Case{"64-bit float", 16, 1, 48000, pcmFormat(3, 2, 48000, 64)}}) {
+                          Case{"64-bit float", 16, 1, 48000, pcmFormat(3, 2, 48000, 64)},
+                          // Its length in samples is past 64 bits (4294967295 × 4294967295 × 48000).
+                          Case{"hostile length", 4, 0xFFFFFFFFu, 1, pcm, 0xFFFFFFFFu}}) {
         SCOPED_TRACE(c.what);
         Avi avi;
         avi.video.push_back(rawVideo(2));
         AudioStream a = pcmAudio(48000, 2, 1, 4000, c.scale, c.rate);
         a.sampleSize = c.sampleSize;
         a.format = c.format;
-        a.length = 48000;
+        a.length = c.length;
         avi.audio.push_back(a);
         auto file = open(avi);
         ASSERT_TRUE(file);

@@ -163,6 +163,15 @@ TEST_F(WaveFileReaderTest, ExtensiblePcmOpensThroughItsSubFormat)
     auto b = file->readAudio(0);
     EXPECT_EQ(sampleAt(*b, 0, 0), 1);
     EXPECT_EQ(sampleAt(*b, 1, 7999), 16000);
+
+    // Three channels all above the listener: no stereo mix of them exists,
+    // and the file is refused with the reason rather than read as silence.
+    TestSupport::LogCapture log;
+    std::string top =
+        le16(0xFFFE) + le16(3) + le32(8000) + le32(8000 * 6) + le16(6) + le16(16) + le16(22) + le16(16) + le32(0x15000);
+    top.append(reinterpret_cast<const char*>(pcmGuid), 16);
+    EXPECT_FALSE(open(wave(top, countingPcm(24000)), "top.wav"));
+    EXPECT_EQ(log.count("ERROR"), 1u);
 }
 
 TEST_F(WaveFileReaderTest, CompressedSecondsFeedTheirSourceOnceAndSeeksRestartOnABlock)

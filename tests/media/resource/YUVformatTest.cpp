@@ -151,4 +151,13 @@ TEST(YUVformat, ShippedDefaultsHoldBt601AndBt709)
         EXPECT_EQ(table->automaticChoice(1080), 1);
         EXPECT_EQ(table->automaticChoice(480), 0);
     }
+    // A matrix the decoder reports (a JPEG's BT.601 at 1080 lines) wins over
+    // the height; an unnamed one, or none, leaves the height's choice; the
+    // user's explicit setting wins over both.
+    const auto& in = YUVformat::yuvToRgb();
+    EXPECT_EQ(in.inputChoice(0, 1080, 601), 0);
+    EXPECT_EQ(in.inputChoice(0, 480, 709), 1);
+    EXPECT_EQ(in.inputChoice(0, 1080, 2020), 1);
+    EXPECT_EQ(in.inputChoice(0, 1080, 0), 1);
+    EXPECT_EQ(in.inputChoice(2, 480, 601), 1);
 }
