@@ -32,6 +32,7 @@
 #include "plugin/ScriptModuleService.h"
 #include "plugin/common/CommonPluginMenus.h"
 #include "plugin/common/CommonPluginService.h"
+#include "panels/lists/LogComponent.h"
 #include "plugin/common/CommonWindowClient.h"
 #include "plugin/common/FilterPluginEffect.h"
 #include "plugin/common/FilterPluginService.h"
@@ -324,6 +325,9 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
              System::releaseInstance<Component::SettingComponent>();
              if (auto* edit = System::getInstance<Edit::EditService>()) Component::removeSettingPanels(*edit);
          }},
+        // The log window last.
+        {"Component::LogComponent", [] { System::acquireInstance<Component::LogComponent>(); },
+         releaseOf<Component::LogComponent>()},
     };
 }
 

@@ -87,6 +87,12 @@ void LogService::write(const System::Log::Type& type, const char* place, const c
     writer_.store(std::thread::id());
 }
 
+void LogService::clearViewLines()
+{
+    std::lock_guard lock(mutex_);
+    ring_.clear();
+}
+
 void LogService::addViewLines(const System::Log::Type& type, const std::string& line)
 {
     size_t start = 0;

@@ -49,6 +49,8 @@ public:
     std::mutex& mutex() { return mutex_; }
     // Grows by one for every ring line; may be read without the lock.
     int32_t viewCounter() const { return viewCounter_.load(std::memory_order_acquire); }
+    // Empties the ring under the lock; the counter stays.
+    void clearViewLines();
     // The open log file, empty until the first file line.
     std::wstring logFilePath() const;
 

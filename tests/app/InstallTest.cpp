@@ -86,10 +86,8 @@ TEST_F(InstallTest, AProjectFileIsOfTheProjectTypeAndOpensWithTheEditor)
     const std::string other = dir_->file("notes.txt");
     std::ofstream(other) << "text\n";
 
-    EXPECT_EQ(run(desktopEnv() + "xdg-mime query filetype '" + project + "'").first,
-              "application/x-toriva2-project");
-    EXPECT_NE(run(desktopEnv() + "xdg-mime query filetype '" + other + "'").first,
-              "application/x-toriva2-project");
+    EXPECT_EQ(run(desktopEnv() + "xdg-mime query filetype '" + project + "'").first, "application/x-toriva2-project");
+    EXPECT_NE(run(desktopEnv() + "xdg-mime query filetype '" + other + "'").first, "application/x-toriva2-project");
     EXPECT_EQ(run(desktopEnv() + "xdg-mime query default application/x-toriva2-project").first, "toriva2.desktop");
 }
 
