@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "panels/lists/LogComponent.h"
 #include "core/ErrorDialog.h"
 #include "core/EventService.h"
 #include "core/Failure.h"
@@ -62,6 +63,8 @@ const std::vector<std::string> creationOrder = {
     "Plugin::FilterPluginService", "Plugin::ScriptModuleService", "Plugin::CommonPluginService",
     "Cache::CacheService",         "Effect::EffectService",       "Undo::UndoService",
     "Edit::EditService",           "Render::RenderService",       "Component::SettingComponent",
+    // The log window is the last panel.
+    "Component::LogComponent",
 };
 
 template <class T>
@@ -98,6 +101,7 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Edit::EditService", alive<Edit::EditService>},
     {"Render::RenderService", alive<Render::RenderService>},
     {"Component::SettingComponent", alive<Component::SettingComponent>},
+    {"Component::LogComponent", alive<Component::LogComponent>},
 };
 
 class ApplicationTest : public ::testing::Test {
