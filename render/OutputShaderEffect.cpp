@@ -173,10 +173,12 @@ void OutputShaderEffect::drawPass(const Pass& pass)
     PassTarget target;
     if (!passTarget(pass.frame, pass.target, target)) return;
 
-    // Modes other than 0 read what lies under the object.
+    // The modes that are no blend equation read what lies under the object.
+    const bool over = pass.blendState == blendOver;
+    const bool readsFrame = over ? Resource::ShaderList::objectReadsFrame(pass.blend) : pass.blend != 0;
     Media::ResourceBuffer* under = nullptr;
     std::unique_ptr<Media::ResourceBuffer> ownedCopy;
-    if (pass.blend != 0) {
+    if (readsFrame) {
         const Gpu::Rect area =
             pass.frame ? footprint(pass.objectToClip, image.width, image.height, target.width, target.height)
                        : Gpu::Rect{};
@@ -194,11 +196,13 @@ void OutputShaderEffect::drawPass(const Pass& pass)
     context.psSetConstantBuffer(0, list.objectConstants);
 
     d3d.setSamplerState(pass.sampler && *pass.sampler ? *pass.sampler : samplerStates->get(samplerClip));
-    d3d.setBlendState(blendStates->get(pass.blendState));
+    d3d.setBlendState(blendStates->get(over ? Resource::ShaderList::objectBlendState(pass.blend) : pass.blendState));
     d3d.setRasterizerState(rasterizerStates->get(pass.cull ? rasterCullBack : rasterNoCull));
     d3d.setVertexShader(list.objectVertex);
-    d3d.setPixelShader(list.objectPixelFor(
-        objectSampling(pass.objectToClip, image.width, image.height, target.width, target.height), pass.blend));
+    // Under another blend state the general program keeps the arithmetic.
+    const auto sampling = objectSampling(pass.objectToClip, image.width, image.height, target.width, target.height);
+    d3d.setPixelShader(over || pass.blend == 0 || pass.blend >= 20 ? list.objectPixelFor(sampling, pass.blend)
+                                                                   : list.objectPixel);
 
     context.psSetShaderResource(0, viewFor(image));
     bindTarget(context, target, under);

@@ -6,7 +6,9 @@
 // and in variants whose choices the draw makes on the CPU, since the software
 // rasteriser pays for every side of a branch and for every pass of a loop
 // any pixel of a group takes:
-//   OBJECT_BLEND     the blend mode as a constant;
+//   OBJECT_BLEND     the blend mode as a constant; modes 1 to 4 then leave
+//                    the arithmetic to the blend state the draw sets
+//                    (objectBlendState) and read no copy of the frame;
 //   OBJECT_SAMPLING  1 one texel fetch (drawn unscaled at whole pixels),
 //                    2 one filtered sample (the footprint is under the
 //                    threshold everywhere), 3 the footprint average (over it
@@ -88,6 +90,18 @@ float4 sampleObject(float2 uv)
 float4 main(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target
 {
     float4 s = sampleObject(uv);
+#if defined(OBJECT_BLEND) && OBJECT_BLEND >= 1 && OBJECT_BLEND <= 4
+    if (s.a < 0.001) {
+        discard;
+    }
+    float4 faded = s * alpha;
+#if OBJECT_BLEND == 3
+    // The frame's factor: what the object leaves of it plus the object.
+    return float4(faded.rgb + (1.0 - faded.a), faded.a);
+#else
+    return faded;
+#endif
+#endif
     if (blend == 0) {
         return s * alpha;
     }

@@ -64,6 +64,22 @@ ShaderList::ShaderList()
     objectPixelFor(Shaders::ObjectSampling::filtered, 0);
 }
 
+int ShaderList::objectBlendState(int blend)
+{
+    switch (blend) {
+        case 1:
+            return 12;
+        case 2:
+            return 22;
+        case 3:
+            return 24;
+        case 4:
+            return 23;
+        default:
+            return blend >= 20 && blend <= 23 ? 4 : 0;
+    }
+}
+
 Media::PixelShader& ShaderList::objectPixelFor(Shaders::ObjectSampling sampling, int blend)
 {
     const int s = static_cast<int>(sampling), b = Shaders::objectBlendIndex(blend);

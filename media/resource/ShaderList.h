@@ -124,6 +124,11 @@ public:
     // and filtered ones of mode 0 at construction) and kept. An unknown
     // mode gets the general program. Call with the GPU lock held.
     Media::PixelShader& objectPixelFor(Shaders::ObjectSampling sampling, int blend);
+    // The blend state a variant of the mode draws with over the frame (the
+    // general program uses 0, or 4 for modes 20 to 23); the modes that are a
+    // blend equation read no copy of the frame (objectReadsFrame).
+    static int objectBlendState(int blend);
+    static bool objectReadsFrame(int blend) { return blend != 0 && objectBlendState(blend) <= 4; }
 
     // The quad object images are drawn on (VertexListQuadPosUvCommon::getCenteredQuad).
     std::unique_ptr<Media::VertexListQuadPosUvCommon> centeredQuad;

@@ -54,7 +54,7 @@ struct SamplerDescription {
     float border[4];
 };
 
-constexpr int blendStateCount = 22;
+constexpr int blendStateCount = 25;
 constexpr int rasterizerStateCount = 3;
 constexpr int samplerStateCount = 8;
 
@@ -82,6 +82,10 @@ constexpr BlendDescription blendDescriptions[blendStateCount] = {
     /* 19 */ {true,  Blend::DestAlpha,      Blend::One,            BlendOp::Add, Blend::Zero,           Blend::One,            BlendOp::Add},
     /* 20 */ {true,  Blend::BlendFactor,    Blend::InvBlendFactor, BlendOp::Add, Blend::BlendFactor,    Blend::InvBlendFactor, BlendOp::Add},
     /* 21 */ {true,  Blend::InvBlendFactor, Blend::BlendFactor,    BlendOp::Add, Blend::InvBlendFactor, Blend::BlendFactor,    BlendOp::Add},
+    // The object program's subtraction, screen and multiplication of the frame.
+    /* 22 */ {true,  Blend::One,            Blend::One,            BlendOp::RevSubtract, Blend::One,    Blend::InvSrcAlpha,    BlendOp::Add},
+    /* 23 */ {true,  Blend::One,            Blend::InvSrcColor,    BlendOp::Add, Blend::One,            Blend::InvSrcAlpha,    BlendOp::Add},
+    /* 24 */ {true,  Blend::Zero,           Blend::SrcColor,       BlendOp::Add, Blend::One,            Blend::InvSrcAlpha,    BlendOp::Add},
 };
 
 constexpr RasterizerDescription rasterizerDescriptions[rasterizerStateCount] = {

@@ -5,6 +5,7 @@
 // cautiously shows up too.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -115,7 +116,8 @@ protected:
     }
 
     // The pixels of one draw over a fresh copy of the frame.
-    std::vector<uint16_t> draw(const Matrix4& objectToClip, int32_t blend, float alpha, const Media::PixelShader& pixel)
+    std::vector<uint16_t> draw(const Matrix4& objectToClip, int32_t blend, float alpha, const Media::PixelShader& pixel,
+                               int blendState)
     {
         Gpu::GpuLock lock;
         auto& d3d = Media::Direct3DService::Get();
@@ -135,7 +137,7 @@ protected:
         context.vsSetConstantBuffer(0, list->objectConstants);
         context.psSetConstantBuffer(0, list->objectConstants);
         d3d.setSamplerState(resources->samplerStates.get(0));
-        d3d.setBlendState(resources->blendStates.get(blend >= 20 ? 4 : 0));
+        d3d.setBlendState(resources->blendStates.get(blendState));
         d3d.setRasterizerState(resources->rasterizerStates.get(0));
         d3d.setVertexShader(list->objectVertex);
         d3d.setPixelShader(pixel);
@@ -170,7 +172,8 @@ TEST_F(ObjectVariants, EveryClassAndModeGivesTheGeneralProgramsPixels)
         // Units in the last place of the half a pixel may differ by (or by
         // 2^-16 near 0): the general program's filtered sample at a texel's
         // centre leaks a trace of its neighbours (the fetch is exact), and the
-        // averages' sums may fuse a multiply into an add differently.
+        // averages' sums may fuse a multiply into an add differently. The
+        // modes drawn by blend equation allow one more.
         int ulps;
     };
     const Case cases[] = {
@@ -195,20 +198,24 @@ TEST_F(ObjectVariants, EveryClassAndModeGivesTheGeneralProgramsPixels)
         EXPECT_EQ(static_cast<int>(sampling), static_cast<int>(c.expected)) << c.what;
         for (int32_t mode : modes)
             for (float alpha : {1.0f, 0.6f}) {
-                const auto general = draw(c.objectToClip, mode, alpha, list->objectPixel);
+                const auto general = draw(c.objectToClip, mode, alpha, list->objectPixel, mode >= 20 ? 4 : 0);
                 Media::PixelShader* variant = nullptr;
                 {
                     Gpu::GpuLock lock;
                     variant = &list->objectPixelFor(sampling, mode);
                 }
-                const auto chosen = draw(c.objectToClip, mode, alpha, *variant);
+                const auto chosen =
+                    draw(c.objectToClip, mode, alpha, *variant, Resource::ShaderList::objectBlendState(mode));
+                // The blend equations round once where the program rounds twice.
+                const int ulps =
+                    Resource::ShaderList::objectReadsFrame(mode) || mode == 0 ? c.ulps : std::max(c.ulps, 1);
                 size_t differing = 0, first = 0;
                 for (size_t i = 0; i < general.size(); ++i) {
                     // Halves of one sign are ordered as integers.
                     const int apart = std::abs(int{general[i]} - int{chosen[i]});
                     const bool sameSign = (general[i] ^ chosen[i]) < 0x8000;
                     const bool near = std::abs(Half::toFloat(general[i]) - Half::toFloat(chosen[i])) <= 0x1p-16f;
-                    const bool within = (sameSign && apart <= c.ulps) || (c.ulps > 0 && near);
+                    const bool within = (sameSign && apart <= ulps) || (ulps > 0 && near);
                     if (!within && differing++ == 0) first = i;
                 }
                 EXPECT_EQ(differing, 0u) << c.what << ", mode " << mode << ", alpha " << alpha << ": first at pixel "

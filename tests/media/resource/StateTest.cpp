@@ -59,6 +59,11 @@ const BlendRule blendRules[Shader::blendStateCount] = {
     [](const Px& s, float, const Px& d, const Px& f) {
         return mul(s, Px{1 - f.r, 1 - f.g, 1 - f.b, 1 - f.a}) + mul(d, f);
     },
+    [](const Px& s, float, const Px& d, const Px&) { return rgbA(d + s * -1.0f, s.a + d.a * (1 - s.a)); },
+    [](const Px& s, float, const Px& d, const Px&) {
+        return rgbA(s + mul(d, Px{1 - s.r, 1 - s.g, 1 - s.b, 0}), s.a + d.a * (1 - s.a));
+    },
+    [](const Px& s, float, const Px& d, const Px&) { return rgbA(mul(d, s), s.a + d.a * (1 - s.a)); },
 };
 
 std::shared_ptr<SamplerState> sampler(int index)
