@@ -45,6 +45,7 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::create(uint32_t w, uint32_t h, i
 void ResourceBuffer::createTexture2D(const SubresourceData* initial, bool cleared)
 {
     release();
+    sharedTexture_ = false;
     Texture2DDesc desc;
     desc.width = width;
     desc.height = height;
@@ -78,8 +79,30 @@ void ResourceBuffer::createTexture2D(const SubresourceData* initial, bool cleare
                                            hr);
 }
 
+std::unique_ptr<ResourceBuffer> ResourceBuffer::sharing(const ResourceBuffer& cached)
+{
+    auto image = create(0, 0, cached.format);
+    image->width = cached.width;
+    image->height = cached.height;
+    image->texture = cached.texture;
+    image->shaderResourceView = cached.shaderResourceView;
+    image->sharedTexture_ = static_cast<bool>(cached.texture);
+    return image;
+}
+
+void ResourceBuffer::ownTexture()
+{
+    if (!sharedTexture_) return;
+    GpuLock lock;
+    const std::shared_ptr<Texture2D> cached = std::move(texture);
+    shaderResourceView.reset();
+    createTexture2D(nullptr, false);  // the copy overwrites it whole
+    Direct3D.context->copyResource(texture, cached);
+}
+
 const std::shared_ptr<Texture2D>& ResourceBuffer::getSurface()
 {
+    ownTexture();
     if (!texture)
         throw System::makeHResultException("buffer.As", "Media::ResourceBuffer::getSurface",
                                            static_cast<HRESULT>(0x80004003));  // E_POINTER
@@ -88,6 +111,7 @@ const std::shared_ptr<Texture2D>& ResourceBuffer::getSurface()
 
 void ResourceBuffer::uploadImage(const ImageBuffer& image)
 {
+    ownTexture();
     const int32_t gpuFormat = image.format == 107 ? Format::G8R8_G8B8_UNORM : image.format;
     if (texture && width == image.width && height == image.height && format == gpuFormat) {
         // Same texture, new rows: the views stay valid.
@@ -112,6 +136,7 @@ void ResourceBuffer::createShaderResourceView()
 
 void ResourceBuffer::createRenderTargetView()
 {
+    ownTexture();
     const HRESULT hr = Direct3D.device->createRenderTargetView(texture, renderTargetView);
     if (failed(hr))
         throw System::makeHResultException("Direct3D.device->CreateRenderTargetView",
@@ -120,6 +145,7 @@ void ResourceBuffer::createRenderTargetView()
 
 void ResourceBuffer::createUnorderedAccessView()
 {
+    ownTexture();
     const HRESULT hr = Direct3D.device->createUnorderedAccessView(texture, unorderedAccessView);
     if (failed(hr))
         throw System::makeHResultException("Direct3D.device->CreateUnorderedAccessView",
@@ -149,11 +175,13 @@ void ResourceBuffer::release()
     unorderedAccessView.reset();
     if (pooled) Direct3D.texturePool.give(texture, &views);
     texture.reset();
+    sharedTexture_ = false;
 }
 
 void ResourceBuffer::clear(const float color[4])
 {
     GpuLock lock;
+    ownTexture();
     if (!renderTargetView) createRenderTargetView();
     Direct3D.context->clearRenderTargetView(renderTargetView, color);
 }
@@ -161,6 +189,7 @@ void ResourceBuffer::clear(const float color[4])
 void ResourceBuffer::copyRegion(const ResourceBuffer& source, uint32_t x, uint32_t y, uint32_t w, uint32_t h)
 {
     if (static_cast<uint64_t>(x) + w < width || static_cast<uint64_t>(y) + h < height) return;
+    ownTexture();
     const Box box{x, y, 0, x + w, y + h, 1};
     Direct3D.context->copySubresourceRegion(texture, 0, 0, source.texture, &box);
 }

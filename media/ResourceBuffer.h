@@ -46,6 +46,12 @@ public:
     void clear(const float color[4]);
     void copyRegion(const ResourceBuffer& source, uint32_t x, uint32_t y, uint32_t w, uint32_t h);
     std::unique_ptr<ResourceBuffer> clone() const;
+    // An image on the same texture as a cached one, so that drawing it as it
+    // is copies nothing: the first write (a render-target or unordered view,
+    // a 2D surface, a clear, a region copy or an upload into it) gives it a
+    // private copy first and leaves the cached image as it was.
+    static std::unique_ptr<ResourceBuffer> sharing(const ResourceBuffer& cached);
+    bool sharesTexture() const { return sharedTexture_; }
     std::unique_ptr<ResourceBuffer> copyToCanvas(uint32_t canvasWidth, uint32_t canvasHeight, int32_t offsetX,
                                                  int32_t offsetY) const;
     // Fills an empty image from 8-bit RGBA (28) or BGRA (87) rows.
@@ -61,6 +67,10 @@ public:
 
 private:
     ResourceBuffer(uint32_t width, uint32_t height, int32_t format);
+    // Replaces a shared texture by a private copy before a write.
+    void ownTexture();
+
+    bool sharedTexture_ = false;
 };
 
 }  // namespace Media

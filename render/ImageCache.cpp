@@ -178,7 +178,7 @@ std::unique_ptr<Media::ResourceBuffer> VramCache::getImageResource(const std::ws
         std::shared_ptr<Media::ResourceBuffer> texture = cache.get(lookupKey(path, 0), loader_);
         if (!texture) return nullptr;
         frameBytes_.fetch_add(bytesOf(texture->width, texture->height), std::memory_order_relaxed);
-        return texture->clone();
+        return Media::ResourceBuffer::sharing(*texture);
     }
     std::shared_ptr<Media::ImageBuffer> image = images->getImage(path);
     if (!image) return nullptr;

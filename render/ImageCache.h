@@ -91,9 +91,10 @@ public:
     VramCache(const VramCache&) = delete;
     VramCache& operator=(const VramCache&) = delete;
 
-    // A texture of the still image that the caller owns: a GPU copy of the
-    // cached one, or, after a frame that needed more than the budget, an
-    // upload from the image cache. None when the image does not load.
+    // An image of the still that the caller owns: on the cached texture
+    // until the caller writes into it (ResourceBuffer::sharing), or, after a
+    // frame that needed more than the budget, an upload from the image
+    // cache. None when the image does not load.
     std::unique_ptr<Media::ResourceBuffer> getImageResource(const std::wstring& path);
     // The cached texture itself, only to be read.
     std::shared_ptr<Media::ResourceBuffer> getSharedImageResource(const std::wstring& path);

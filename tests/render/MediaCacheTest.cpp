@@ -282,19 +282,28 @@ TEST_F(MediaCacheTest, SceneFramesAreRenderedOnlyOnAPreLoadsRequestAndASceneSwit
 // ---------------------------------------------------------------------------
 // VRAM cache
 
-TEST_F(MediaCacheTest, AStillAskedTwiceInAFrameIsDecodedAndUploadedOnceAndEachCallerGetsItsOwnCopy)
+TEST_F(MediaCacheTest, AStillAskedTwiceInAFrameIsDecodedAndUploadedOnceAndCopiedOnlyWhenWritten)
 {
     auto a = caches->vram.getImageResource(L"still.tmov");
     auto b = caches->vram.getImageResource(L"still.tmov");
     ASSERT_TRUE(a && b);
     EXPECT_EQ(reads.of(L"still.tmov", 0), 1);
     EXPECT_EQ(caches->vram.cache.entryCount(), 1u);
-    EXPECT_NE(a->texture, b->texture);
-    expectFramePixels(*a, 0, "first copy");
-    expectFramePixels(*b, 0, "second copy");
     auto shared = caches->vram.getSharedImageResource(L"still.tmov");
     EXPECT_EQ(caches->vram.getSharedImageResource(L"still.tmov").get(), shared.get());
-    EXPECT_NE(shared->texture, a->texture);
+    // Drawn as they are, both read the cached texture.
+    EXPECT_EQ(a->texture, shared->texture);
+    EXPECT_EQ(b->texture, shared->texture);
+    // A caller that writes gets its own copy first; the cache and the other
+    // caller keep the still.
+    const float red[4] = {1, 0, 0, 1};
+    a->clear(red);
+    EXPECT_NE(a->texture, shared->texture);
+    b->createRenderTargetView();
+    EXPECT_NE(b->texture, shared->texture);
+    EXPECT_NE(b->texture, a->texture);
+    expectFramePixels(*b, 0, "second, made writable");
+    expectFramePixels(*shared, 0, "cached");
     EXPECT_EQ(caches->vram.frameBytes(), 4u * 4 * 2 * 8);
     EXPECT_FALSE(caches->vram.getImageResource(L"missing.tmov"));
 
