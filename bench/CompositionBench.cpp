@@ -182,6 +182,7 @@ void BM_Composition(benchmark::State& state)
     state.counters["target"] = 1.5;
     // The rasterizer threads' work, which other load on the machine disturbs less.
     state.counters["cpu_ratio"] = copyCpu > 0 ? composeCpu / copyCpu : 0;
+    state.counters["cpu_target"] = 1.5;
 }
 BENCHMARK(BM_Composition)->DenseRange(0, 12)->DenseRange(20, 23)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -187,6 +187,7 @@ void BM_PasteThenEnd(benchmark::State& state)
         theirs += seconds(b, d);
     }
     state.counters["ratio"] = ours / theirs;
+    state.counters["target"] = 1.3;
     state.counters["ns_per_char"] = ours / static_cast<double>(state.iterations()) / n * 1e9;
 }
 BENCHMARK(BM_PasteThenEnd)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -174,6 +174,8 @@ void passRatio(benchmark::State& state, int32_t format, GLenum internalFormat)
     state.counters["layer_ms"] = layerTime / n;
     state.counters["rawgl_ms"] = rawTime / n;
     state.counters["ratio"] = layerTime / rawTime;
+    // The layer's pass is the raw pass plus its state cache and lock.
+    state.counters["target"] = 1.2;
 }
 
 void layerPass(benchmark::State& state, int32_t format, bool holdLock = true)
@@ -322,9 +324,11 @@ void BM_TransferRatioRGBA8(benchmark::State& state)
     state.counters["upload_ms"] = times[0] / n;
     state.counters["rawgl_upload_ms"] = times[1] / n;
     state.counters["upload_ratio"] = times[0] / times[1];
+    state.counters["upload_target"] = 1.3;
     state.counters["readback_ms"] = times[2] / n;
     state.counters["rawgl_readback_ms"] = times[3] / n;
     state.counters["readback_ratio"] = times[2] / times[3];
+    state.counters["readback_target"] = 1.3;
 }
 
 // The GPU lock: taking it on the thread that has the context, and handing

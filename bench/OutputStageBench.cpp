@@ -3,7 +3,7 @@
 // background, read back) with the real outputs through the render workers,
 // against each prepared image copied, drawn as a quad with the same object
 // program and one read-back from one thread under one lock: target 1.2x,
-// also with two sprites on 加算 (each with its frame copy). Allocations
+// also with two sprites on 加算. Allocations
 // after the first frame (target 0). And mixAudio against a plain loop of the
 // same multiply-adds (target 1). The allocations are counted apart for the
 // output stage (the outputs' drawing and placement) and for the rest of the
@@ -40,6 +40,7 @@
 #include "objects/Outputs.h"
 #include "platform/gpu/GpuLock.h"
 #include "render/ObjectContext.h"
+#include "render/ObjectSampling.h"
 #include "render/OutputView.h"
 #include "render/RenderService.h"
 #include "tests/render/TestEffects.h"
@@ -145,9 +146,10 @@ Environment& environment()
     return e;
 }
 
-// The same work on the GPU layer: per object a copy of its prepared image,
-// for 加算 a copy of the frame, one draw of the object program; then the
-// read-back; one thread, one lock.
+// The same work on the GPU layer: per object a copy of its prepared image
+// and one draw of the object program's variant for its placement and mode
+// (加算 by blend state, with no copy of the frame); then the read-back; one
+// thread, one lock.
 struct Direct {
     std::shared_ptr<Gpu::Texture2D> frame, frameCopy;
     std::shared_ptr<Gpu::RenderTargetView> frameView;
@@ -199,17 +201,16 @@ struct Direct {
             const float clear[4] = {0, 0, 0, 0};
             context.clearRenderTargetView(frameView, clear);
             d3d.setSamplerState(env.resources->samplerStates.get(0));
-            d3d.setBlendState(env.resources->blendStates.get(0));
             d3d.setRasterizerState(env.resources->rasterizerStates.get(0));
             d3d.setVertexShader(list.objectVertex);
-            d3d.setPixelShader(list.objectPixel);
             context.iaSetPrimitiveTopology(Gpu::Topology::triangleStrip);
             context.iaSetVertexBuffer(0, list.objectQuad, 20, 0);
             for (size_t i = 0; i < std::size(c1); ++i) {
                 const Sprite& s = c1[i];
-                const bool add = added && i >= 4;
+                const int32_t blend = added && i >= 4 ? 1 : 0;
+                const bool readsFrame = Resource::ShaderList::objectReadsFrame(blend);
                 context.copyResource(copies[i], prepared[i]);
-                if (add) context.copyResource(frameCopy, frame);
+                if (readsFrame) context.copyResource(frameCopy, frame);
                 Render::OutputView view;
                 view.x = s.x;
                 view.y = s.y;
@@ -220,12 +221,14 @@ struct Direct {
                 c.width = static_cast<float>(s.w);
                 c.height = static_cast<float>(s.h);
                 c.alpha = s.alpha;
-                c.blend = add ? 1 : 0;
+                c.blend = blend;
+                d3d.setBlendState(env.resources->blendStates.get(Resource::ShaderList::objectBlendState(blend)));
+                d3d.setPixelShader(list.objectPixelFor(Effect::objectSampling(m, s.w, s.h, W, H), blend));
                 context.updateSubresource(list.objectConstants, &c);
                 context.vsSetConstantBuffer(0, list.objectConstants);
                 context.psSetConstantBuffer(0, list.objectConstants);
                 context.psSetShaderResource(0, views[i]);
-                if (add) context.psSetShaderResource(1, frameCopyView);
+                if (readsFrame) context.psSetShaderResource(1, frameCopyView);
                 context.omSetRenderTargets(1, &frameView);
                 context.rsSetViewport({0, 0, static_cast<float>(W), static_cast<float>(H), 0, 1});
                 context.draw(4, 0);

@@ -1,0 +1,186 @@
+// The object program's draw of a 480x360 sprite at whole pixels on a 1080p
+// RGBA16F frame, as the output stage issues it (the variant for the
+// placement and mode, its blend state, and for the modes that read the
+// frame the copy of the sprite's area), against a raw OpenGL textured pass
+// over the same area and format with premultiplied blending: target 1.3x in
+// mode 0 and 1.6x in the others.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "bench/BenchSupport.h"
+#include "bench/RawGl.h"
+#include "media/ConstantBuffer.h"
+#include "media/Direct3DService.h"
+#include "media/PixelFormat.h"
+#include "media/ResourceBuffer.h"
+#include "media/resource/ResourceService.h"
+#include "media/resource/ShaderList.h"
+#include "platform/gpu/GpuLock.h"
+#include "render/ObjectSampling.h"
+
+namespace {
+
+namespace Gpu = Platform::Gpu;
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t W = 1920, H = 1080, SW = 480, SH = 360;
+// Sprite positions of one iteration (top-left corners).
+constexpr int positions[][2] = {{0, 60},    {1440, 360}, {200, 0},   {1240, 720}, {700, 300},
+                                {100, 500}, {900, 100},  {1300, 40}, {40, 700},   {600, 650}};
+
+double ms(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+const char* spriteFragment = R"(#version 450
+layout(binding = 0) uniform sampler2D sprite;
+layout(location = 0) uniform ivec2 origin;
+layout(location = 1) uniform float alpha;
+layout(location = 0) out vec4 colour;
+void main() { colour = texelFetch(sprite, ivec2(gl_FragCoord.xy) - origin, 0) * alpha; })";
+
+struct Services : Bench::GpuServices {
+    Services() : GpuServices({.pixelFormat = Media::PixelFormat::R16G16B16A16_FLOAT})
+    {
+        Gpu::GpuLock lock;
+        frame = std::make_unique<Media::ResourceBuffer>(W, H);
+        under = std::make_unique<Media::ResourceBuffer>(W, H);
+        sprite = std::make_unique<Media::ResourceBuffer>(SW, SH);
+        const float colour[4] = {0.3f, 0.2f, 0.1f, 0.5f};
+        sprite->clear(colour);
+        frame->createRenderTargetView();
+        if (!sprite->shaderResourceView) sprite->createShaderResourceView();
+        if (!under->shaderResourceView) under->createShaderResourceView();
+        // The raw side's own objects.
+        glCreateVertexArrays(1, &vao);
+        program = Bench::quadProgram(spriteFragment);
+        glCreateTextures(GL_TEXTURE_2D, 1, &rawFrame);
+        glTextureStorage2D(rawFrame, 1, GL_RGBA16F, W, H);
+        glCreateTextures(GL_TEXTURE_2D, 1, &rawSprite);
+        glTextureStorage2D(rawSprite, 1, GL_RGBA16F, SW, SH);
+        glCreateFramebuffers(1, &framebuffer);
+        glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, rawFrame, 0);
+        const float c[4] = {0.3f, 0.2f, 0.1f, 0.5f};
+        glClearTexImage(rawSprite, 0, GL_RGBA, GL_FLOAT, c);
+        direct3D->context->forgetAppliedState();
+    }
+
+    void layerDraws(int32_t blend)
+    {
+        Gpu::GpuLock lock;
+        auto& d3d = *direct3D;
+        auto& context = *d3d.context;
+        auto& list = resources->shaders;
+        const bool readsFrame = Resource::ShaderList::objectReadsFrame(blend);
+        d3d.setSamplerState(resources->samplerStates.get(0));
+        d3d.setBlendState(resources->blendStates.get(Resource::ShaderList::objectBlendState(blend)));
+        d3d.setRasterizerState(resources->rasterizerStates.get(0));
+        d3d.setVertexShader(list.objectVertex);
+        context.iaSetPrimitiveTopology(Gpu::Topology::triangleStrip);
+        context.iaSetVertexBuffer(0, list.objectQuad, 20, 0);
+        for (const auto& p : positions) {
+            // The unit quad scaled to the sprite, its centre at the position's
+            // centre, to clip space.
+            Platform::Math::Matrix4 m;
+            m.m[0][0] = 2.0f / W;
+            m.m[1][1] = -2.0f / H;
+            m.m[3][0] = (static_cast<float>(p[0]) + SW * 0.5f) * 2.0f / W - 1.0f;
+            m.m[3][1] = 1.0f - (static_cast<float>(p[1]) + SH * 0.5f) * 2.0f / H;
+            if (readsFrame) {
+                const Gpu::Box box{static_cast<uint32_t>(p[0]),      static_cast<uint32_t>(p[1]),      0,
+                                   std::min<uint32_t>(W, p[0] + SW), std::min<uint32_t>(H, p[1] + SH), 1};
+                context.copySubresourceRegion(under->texture, box.left, box.top, frame->texture, &box);
+            }
+            Resource::ObjectConstants c{};
+            std::memcpy(c.rows, m.m, sizeof(c.rows));
+            c.width = SW;
+            c.height = SH;
+            c.alpha = 0.5f;
+            c.blend = blend;
+            context.updateSubresource(list.objectConstants, &c);
+            context.vsSetConstantBuffer(0, list.objectConstants);
+            context.psSetConstantBuffer(0, list.objectConstants);
+            d3d.setPixelShader(list.objectPixelFor(Effect::objectSampling(m, SW, SH, W, H), blend));
+            context.psSetShaderResource(0, sprite->shaderResourceView);
+            if (readsFrame) context.psSetShaderResource(1, under->shaderResourceView);
+            context.omSetRenderTargets(1, &frame->renderTargetView);
+            context.rsSetViewport({0, 0, static_cast<float>(W), static_cast<float>(H), 0, 1});
+            context.draw(4, 0);
+            context.psSetShaderResource(0, nullptr);
+            context.psSetShaderResource(1, nullptr);
+            context.omSetRenderTargets(0, nullptr);
+        }
+        context.flush();
+        glFinish();
+    }
+
+    void rawDraws()
+    {
+        Gpu::GpuLock lock;
+        GLint savedFramebuffer = 0, savedVao = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &savedFramebuffer);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &savedVao);
+        glBindVertexArray(vao);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_SCISSOR_TEST);
+        glEnablei(GL_BLEND, 0);
+        glBlendFuncSeparatei(0, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glBlendEquationi(0, GL_FUNC_ADD);
+        glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+        glUseProgram(program);
+        glBindTextureUnit(0, rawSprite);
+        glUniform1f(1, 0.5f);
+        for (const auto& p : positions) {
+            // GL's window rows run bottom up; the area is the same size.
+            glViewport(p[0], p[1], SW, SH);
+            glUniform2i(0, p[0], p[1]);
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        }
+        glFinish();
+        glDisablei(GL_BLEND, 0);
+        glBindTextureUnit(0, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
+        glBindVertexArray(static_cast<GLuint>(savedVao));
+        glUseProgram(0);
+        direct3D->context->forgetAppliedState();
+    }
+
+    std::unique_ptr<Media::ResourceBuffer> frame, under, sprite;
+    GLuint vao = 0, program = 0, rawFrame = 0, rawSprite = 0, framebuffer = 0;
+};
+
+Services& services()
+{
+    static Services s;
+    return s;
+}
+
+void BM_ObjectDraw(benchmark::State& state)
+{
+    Services& s = services();
+    const auto blend = static_cast<int32_t>(state.range(0));
+    s.layerDraws(blend);  // the variant's first use and the driver's compilation
+    s.rawDraws();
+    double layer = 0, raw = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        s.layerDraws(blend);
+        const auto t1 = Clock::now();
+        s.rawDraws();
+        const auto t2 = Clock::now();
+        layer += ms(t0, t1);
+        raw += ms(t1, t2);
+    }
+    Bench::reportRatio(state, "layer_ms", layer, "rawgl_ms", raw, blend == 0 ? 1.3 : 1.6);
+}
+BENCHMARK(BM_ObjectDraw)->DenseRange(0, 12)->DenseRange(20, 23)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
