@@ -9,6 +9,7 @@
 #include "edit/EditBox.h"
 #include "edit/EditCommand.h"
 #include "edit/EditService.h"
+#include "edit/EffectListChange.h"
 #include "edit/Object.h"
 #include "edit/ObjectCopyBuffer.h"
 #include "edit/Scene.h"
@@ -156,29 +157,12 @@ void loadEffectAlias(EditService& service, const std::shared_ptr<Object>& object
         System::IniFile file;
         file.loadFile(System::FileName::expanded(path));
         UpdateSection section(service);
-        section.rebuildSettingPanel = true;
-        section.refreshColorSetting = true;
-        section.refreshTextSetting = true;
-        section.notifyObjectChanged = true;
-        section.refreshTimeSetting = true;
-        section.targetObject = object;
-        section.openUndoStep();
+        section.beginObjectEdit(object);
         if (Undo::UndoService* undo = service.getUndoService()) undo->pushObjectEffect(object);
-        const bool acted = object->actsOnLayersBelow;
-        try {
-            AliasFile::loadEffects(*object, file, after);
-            if (replace && after) object->removeEffect(after);
-            EffectManager::updateOutputEffect(*object);
-        } catch (...) {
-            if (acted != object->actsOnLayersBelow)
-                if (LayerEntry* entry = scene->findLayer(object->layer)) entry->needsRangeRebuild = true;
-            section.updateLayers = true;
-            throw;
-        }
-        if (acted || object->actsOnLayersBelow) {
-            if (LayerEntry* entry = scene->findLayer(object->layer)) entry->needsRangeRebuild = true;
-            section.updateLayers = true;
-        }
+        EffectListChange change(section, *object);
+        AliasFile::loadEffects(*object, file, after);
+        if (replace && after) object->removeEffect(after);
+        EffectManager::updateOutputEffect(*object);
     } catch (const std::exception&) {
         postErrorBox(loadFailed);
     }

@@ -172,13 +172,7 @@ void toggleMovementGroup(EditService& service, const std::shared_ptr<Object>& ob
     System::Log::info("Edit::EditCommand::toggleMovementGroup", "toggle move group layer=%d frame=%d", object->layer,
                       object->start);
     UpdateSection section(service);
-    section.rebuildSettingPanel = true;
-    section.refreshColorSetting = true;
-    section.refreshTextSetting = true;
-    section.notifyObjectChanged = true;
-    section.refreshTimeSetting = true;
-    section.targetObject = object;
-    section.openUndoStep();
+    section.beginObjectEdit(object);
     if (Undo::UndoService* undo = service.getUndoService()) undo->pushObjectSection(object);
     group.grouped = !group.grouped;
     if (!group.grouped) return;

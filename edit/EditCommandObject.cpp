@@ -244,13 +244,7 @@ void separateAudioObject(EditService& service)
     System::Log::info("Edit::EditCommand::separateAudioObject", "separate audio layer=%d", movie->layer);
     UpdateSection section(service);
     section.updateLayers = true;
-    section.rebuildSettingPanel = true;
-    section.refreshTimeSetting = true;
-    section.refreshColorSetting = true;
-    section.refreshTextSetting = true;
-    section.notifyObjectChanged = true;
-    section.targetObject = movie;
-    section.openUndoStep();
+    section.beginObjectEdit(movie);
     Undo::UndoService* undo = service.getUndoService();
 
     const int32_t tracks = std::max(movie->effects[0]->hasAudio(1), 1);

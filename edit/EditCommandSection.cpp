@@ -17,11 +17,8 @@ namespace {
 
 void setSectionFlags(UpdateSection& section)
 {
-    section.rebuildSettingPanel = true;
-    section.refreshColorSetting = true;
-    section.refreshTextSetting = true;
+    section.refreshEffectPanels();
     section.notifyObjectChanged = true;
-    section.refreshTimeSetting = true;
 }
 
 void setLengthFlags(UpdateSection& section)

@@ -2,6 +2,7 @@
 
 #include "core/Log.h"
 #include "edit/EditService.h"
+#include "edit/EffectListChange.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/UndoService.h"
@@ -17,25 +18,12 @@ void setEffect(EditService& service, const std::wstring& effectName, const std::
     System::Log::infoW("Edit::EditCommand::setEffect", L"set effect [%s] layer=%d frame=%d", effectName, object->layer,
                        object->start);
     UpdateSection section(service);
-    section.rebuildSettingPanel = true;
-    section.refreshColorSetting = true;
-    section.refreshTextSetting = true;
-    section.notifyObjectChanged = true;
-    section.refreshTimeSetting = true;
-    section.targetObject = object;
-    section.openUndoStep();
+    section.beginObjectEdit(object);
     if (Undo::UndoService* undo = service.getUndoService()) undo->pushObjectEffect(object);
-    const bool acted = object->actsOnLayersBelow;
+    EffectListChange change(section, *object);
     object->setEffectByName(effectName.c_str(), after);
     if (replace && after) object->removeEffect(after);
     EffectManager::updateOutputEffect(*object);
-    // A new control effect can start or stop acting on the layers below (a
-    // scene change turned into a group control): the layer's ranges follow.
-    if (acted || object->actsOnLayersBelow) {
-        if (section.scene)
-            if (LayerEntry* entry = section.scene->findLayer(object->layer)) entry->needsRangeRebuild = true;
-        section.updateLayers = true;
-    }
 }
 
 void installSetEffectCommand(EditService& service)

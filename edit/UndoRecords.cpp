@@ -14,14 +14,6 @@ namespace Edit {
 
 namespace {
 
-void setEffectFlags(UpdateSection& s)
-{
-    s.rebuildSettingPanel = true;
-    s.refreshTimeSetting = true;
-    s.refreshColorSetting = true;
-    s.refreshTextSetting = true;
-}
-
 void setLayerFlags(UpdateSection& s)
 {
     s.notifyObjectChanged = true;
@@ -137,7 +129,7 @@ void ObjectUndoEffect::apply(const std::shared_ptr<Object>& object, UpdateSectio
         if (LayerEntry* entry = entryOf(s, *object)) entry->needsRangeRebuild = true;
         s.updateLayers = true;
     }
-    setEffectFlags(s);
+    s.refreshEffectPanels();
 }
 
 void ObjectUndoFlag::capture(const Object& object)
@@ -150,7 +142,7 @@ void ObjectUndoFlag::apply(const std::shared_ptr<Object>& object, UpdateSection&
 {
     object->clipping = clipping;
     object->camera = camera;
-    setEffectFlags(s);
+    s.refreshEffectPanels();
 }
 
 void ObjectUndoLayerRange::capture(const Object& object)
@@ -164,7 +156,7 @@ void ObjectUndoLayerRange::apply(const std::shared_ptr<Object>& object, UpdateSe
     if (LayerEntry* entry = entryOf(s, *object)) entry->needsRangeRebuild = true;
     if (auto* item = dynamic_cast<Effect::EffectItemInteger*>(findLayerRangeItem(*object))) item->value = value;
     s.updateLayers = true;
-    setEffectFlags(s);
+    s.refreshEffectPanels();
 }
 
 void LayerUndoUpdate::capture(const Layer& layer)
@@ -259,10 +251,7 @@ void EffectUndoUpdate::restore(EffectBase& effect, Edit::UpdateSection& s) const
 {
     if (items.size() != effect.items.size())
         throw System::makeMessageException("Effect::EffectUndoUpdate::restore", "different number of items.");
-    s.rebuildSettingPanel = true;
-    s.refreshTimeSetting = true;
-    s.refreshColorSetting = true;
-    s.refreshTextSetting = true;
+    s.refreshEffectPanels();
     for (size_t i = 0; i < items.size(); ++i)
         if (items[i]) effect.items[i]->copyFrom(*items[i]);
     effect.disable = disable;

@@ -30,6 +30,22 @@ void UpdateSection::openUndoStep()
         undo->beginRecording();
 }
 
+void UpdateSection::refreshEffectPanels()
+{
+    rebuildSettingPanel = true;
+    refreshTimeSetting = true;
+    refreshColorSetting = true;
+    refreshTextSetting = true;
+}
+
+void UpdateSection::beginObjectEdit(const std::shared_ptr<Object>& object)
+{
+    refreshEffectPanels();
+    notifyObjectChanged = true;
+    targetObject = object;
+    openUndoStep();
+}
+
 void UpdateSection::closeGaps(std::vector<RemovedRange> ranges)
 {
     if (!scene || ranges.empty()) return;

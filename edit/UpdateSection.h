@@ -36,6 +36,13 @@ public:
     // Opens the undo step of this scope before the first record is pushed;
     // later calls do nothing.
     void openUndoStep();
+    // An effect's list or items changed: the setting panel is rebuilt and
+    // its time, colour and text panels follow.
+    void refreshEffectPanels();
+    // An edit of one object's effects: the panels above refreshed, the
+    // object's change announced with the object as the target, the undo
+    // step open.
+    void beginObjectEdit(const std::shared_ptr<Object>& object);
     bool isOpen() const { return service_ != nullptr; }
     EditService* getService() const { return service_; }
 

@@ -220,7 +220,7 @@ std::unique_ptr<ResourceBuffer> BasicExpand::filterVideo(Render::ObjectContext& 
     return output;
 }
 
-BasicInvert::CommonResource::CommonResource()
+BasicInvertResource::BasicInvertResource()
 {
     using namespace Shaders::Embedded;
     GpuLock lock;
@@ -230,7 +230,7 @@ BasicInvert::CommonResource::CommonResource()
 }
 
 BasicInvert::BasicInvert()
-    : BuiltinEffect(row(typeName)),
+    : SharedResourceEffect(row(typeName)),
       vertical_(Filters::check(*this, L"上下反転")),
       horizontal_(Filters::check(*this, L"左右反転")),
       luminance_(Filters::check(*this, L"輝度反転")),
@@ -239,23 +239,13 @@ BasicInvert::BasicInvert()
 {
 }
 
-void BasicInvert::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void BasicInvert::shareResource(EffectBase& other)
-{
-    common_ = static_cast<BasicInvert&>(other).common_;
-}
-
 std::unique_ptr<ResourceBuffer> BasicInvert::filterVideo(Render::ObjectContext&, std::unique_ptr<ResourceBuffer> image)
 {
     const bool flip = vertical_.value || horizontal_.value;
     const bool color = luminance_.value || hue_.value;
     if (!flip && !color && !transparency_.value) return image;
     GpuLock lock;
-    if (!common_) createCommonResource();
+    CommonResource& common = commonResource();
     const auto stage = [&](Media::PixelShader& shader, const void* constants, size_t size) {
         auto output = Filters::newImage(image->width, image->height);
         const auto& buffer = Filters::sharedConstants(constants, size);
@@ -272,7 +262,7 @@ std::unique_ptr<ResourceBuffer> BasicInvert::filterVideo(Render::ObjectContext&,
             c[1] = static_cast<int32_t>(image->height) - 1;
             c[3] = -1;
         }
-        stage(common_->flip, c, sizeof(c));
+        stage(common.flip, c, sizeof(c));
     }
     if (color) {
         float c[3] = {0, 1, 1};
@@ -281,9 +271,9 @@ std::unique_ptr<ResourceBuffer> BasicInvert::filterVideo(Render::ObjectContext&,
             c[1] = -1;
         }
         if (hue_.value) c[2] = -1;
-        stage(common_->color, c, sizeof(c));
+        stage(common.color, c, sizeof(c));
     }
-    if (transparency_.value) stage(common_->transparency, nullptr, 0);
+    if (transparency_.value) stage(common.transparency, nullptr, 0);
     return image;
 }
 

@@ -10,6 +10,7 @@
 #include "media/Direct3DService.h"
 #include "media/Shader.h"
 #include "render/AnchorEffect.h"
+#include "render/SharedResourceEffect.h"
 
 namespace Effect {
 
@@ -86,26 +87,23 @@ private:
     EffectItemCheck& fill_;
 };
 
-class BasicInvert : public BuiltinEffect, public Media::Direct3DInstance {
+struct BasicInvertResource {
+    BasicInvertResource();
+    Media::PixelShader flip;
+    Media::PixelShader color;
+    Media::PixelShader transparency;
+};
+
+class BasicInvert : public SharedResourceEffect<BasicInvertResource>, public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(BasicInvert)
-    struct CommonResource {
-        CommonResource();
-        Media::PixelShader flip;
-        Media::PixelShader color;
-        Media::PixelShader transparency;
-    };
 
     BasicInvert();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
-    const std::shared_ptr<CommonResource>& getCommonResource() const { return common_; }
 
 private:
     EffectItemCheck &vertical_, &horizontal_, &luminance_, &hue_, &transparency_;
-    std::shared_ptr<CommonResource> common_;
 };
 
 }  // namespace Effect

@@ -37,7 +37,7 @@ void splitRadius(int32_t radius, float aspect, int32_t& rx, int32_t& ry)
 
 // ---------------------------------------------------------------------------
 
-BorderBlurFilter::CommonResource::CommonResource()
+BorderBlurResource::BorderBlurResource()
 {
     using namespace Shaders::Embedded;
     GpuLock lock;
@@ -48,21 +48,11 @@ BorderBlurFilter::CommonResource::CommonResource()
 }
 
 BorderBlurFilter::BorderBlurFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       range_(Filters::number(*this, L"範囲")),
       aspect_(Filters::number(*this, L"縦横比")),
       alphaBorder_(Filters::check(*this, L"透明度の境界をぼかす"))
 {
-}
-
-void BorderBlurFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void BorderBlurFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<BorderBlurFilter&>(other).common_;
 }
 
 std::unique_ptr<ResourceBuffer> BorderBlurFilter::filterVideo(Render::ObjectContext& ctx,
@@ -73,7 +63,7 @@ std::unique_ptr<ResourceBuffer> BorderBlurFilter::filterVideo(Render::ObjectCont
     splitRadius(std::max(0, Filters::roundPixels(range_.getValue(values))),
                 static_cast<float>(aspect_.getValue(values) * 0.01), rx, ry);
     GpuLock lock;
-    if (!common_) createCommonResource();
+    CommonResource& common = commonResource();
     struct {
         int32_t range[2];
         float divide[2];
@@ -81,48 +71,32 @@ std::unique_ptr<ResourceBuffer> BorderBlurFilter::filterVideo(Render::ObjectCont
     const auto& buffer = Filters::sharedConstants(&constants, sizeof(constants));
     auto result = Filters::newImage(image->width, image->height);
     if (!alphaBorder_.value) {
-        common_->fade.draw(*result, *image, buffer, nullptr);
+        common.fade.draw(*result, *image, buffer, nullptr);
         return result;
     }
-    common_->alphaSumVertical.draw(*result, *image, buffer, nullptr);
+    common.alphaSumVertical.draw(*result, *image, buffer, nullptr);
     auto blurred = Filters::newImage(image->width, image->height);
-    common_->alphaSumHorizontal.draw(*blurred, *result, buffer, nullptr);
-    common_->alphaEdge.draw(*result, *image, *blurred, nullptr);
+    common.alphaSumHorizontal.draw(*blurred, *result, buffer, nullptr);
+    common.alphaEdge.draw(*result, *image, *blurred, nullptr);
     return result;
 }
 
 // ---------------------------------------------------------------------------
 
-BlurFilter::CommonResource::CommonResource()
+BlurResource::BlurResource()
 {
     GpuLock lock;
     load(radial, Shaders::Embedded::RadialBlur);
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-BlurFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 BlurFilter::BlurFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       range_(Filters::number(*this, L"範囲")),
       x_(Filters::number(*this, L"X")),
       y_(Filters::number(*this, L"Y")),
       fixedSize_(Filters::check(*this, L"サイズ固定"))
 {
-}
-
-void BlurFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void BlurFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<BlurFilter&>(other).common_;
 }
 
 std::unique_ptr<ResourceBuffer> BlurFilter::filterVideo(Render::ObjectContext& ctx,
@@ -141,7 +115,7 @@ std::unique_ptr<ResourceBuffer> BlurFilter::radialBlur(const ResourceBuffer& ima
     if (!(amount > 0)) return image.clone();
     // At 100 % the zoom would be infinite.
     amount = std::min(amount, 99.0f);
-    if (!common_) createCommonResource();
+    CommonResource& common = commonResource();
     const auto w = static_cast<int32_t>(image.width), h = static_cast<int32_t>(image.height);
     const float cx0 = static_cast<float>(w) * 0.5f + x, cy0 = static_cast<float>(h) * 0.5f + y;
     const float z = 100.0f / (100.0f - amount);
@@ -164,7 +138,7 @@ std::unique_ptr<ResourceBuffer> BlurFilter::radialBlur(const ResourceBuffer& ima
         cx -= static_cast<float>(right - w + left) * 0.5f;
         cy -= static_cast<float>(bottom - h + top) * 0.5f;
     }
-    CommonResource& r = *common_;
+    CommonResource& r = common;
     r.constants.sampleNum = n;
     r.constants.sampleStep = amount * 0.01f / static_cast<float>(n);
     r.constants.center[0] = cx0;
@@ -179,35 +153,19 @@ std::unique_ptr<ResourceBuffer> BlurFilter::radialBlur(const ResourceBuffer& ima
 
 // ---------------------------------------------------------------------------
 
-BlurDirectionFilter::CommonResource::CommonResource()
+BlurDirectionResource::BlurDirectionResource()
 {
     GpuLock lock;
     load(direction, Shaders::Embedded::DirectionBlur);
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-BlurDirectionFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 BlurDirectionFilter::BlurDirectionFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       range_(Filters::number(*this, L"範囲")),
       angle_(Filters::number(*this, L"角度")),
       fixedSize_(Filters::check(*this, L"サイズ固定"))
 {
-}
-
-void BlurDirectionFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void BlurDirectionFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<BlurDirectionFilter&>(other).common_;
 }
 
 std::unique_ptr<ResourceBuffer> BlurDirectionFilter::filterVideo(Render::ObjectContext& ctx,
@@ -217,7 +175,7 @@ std::unique_ptr<ResourceBuffer> BlurDirectionFilter::filterVideo(Render::ObjectC
     const auto length = static_cast<float>(range_.getValue(values));
     GpuLock lock;
     if (!(length > 0)) return image->clone();
-    if (!common_) createCommonResource();
+    CommonResource& common = commonResource();
     const float theta = static_cast<float>(angle_.getValue(values)) * 0.017453292f;
     const float dx = -std::sin(theta) * length, dy = std::cos(theta) * length;
     const auto w = image->width, h = image->height;
@@ -228,7 +186,7 @@ std::unique_ptr<ResourceBuffer> BlurDirectionFilter::filterVideo(Render::ObjectC
     }
     const auto n = std::max<int32_t>(
         5, static_cast<int32_t>(std::ceil(std::min<double>(length, std::hypot(double(w), double(h))))));
-    CommonResource& r = *common_;
+    CommonResource& r = common;
     r.constants.offset[0] = (static_cast<float>(w) - static_cast<float>(rw)) * 0.5f;
     r.constants.offset[1] = (static_cast<float>(h) - static_cast<float>(rh)) * 0.5f;
     r.constants.step[0] = dx / static_cast<float>(n);
@@ -243,7 +201,7 @@ std::unique_ptr<ResourceBuffer> BlurDirectionFilter::filterVideo(Render::ObjectC
 
 // ---------------------------------------------------------------------------
 
-BokehFilter::CommonResource::CommonResource()
+BokehResource::BokehResource()
 {
     using namespace Shaders::Embedded;
     GpuLock lock;
@@ -253,29 +211,13 @@ BokehFilter::CommonResource::CommonResource()
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-BokehFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 BokehFilter::BokehFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       range_(Filters::number(*this, L"範囲")),
       strength_(Filters::number(*this, L"光の強さ")),
       shape_(Filters::select(*this, L"形状")),
       fixedSize_(Filters::check(*this, L"サイズ固定"))
 {
-}
-
-void BokehFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void BokehFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<BokehFilter&>(other).common_;
 }
 
 Media::ResourceBuffer& BokehFilter::maskOf(int32_t shape, uint32_t n)
@@ -299,8 +241,7 @@ std::unique_ptr<ResourceBuffer> BokehFilter::apertureBlur(std::unique_ptr<Resour
 {
     if (radius <= 0) return image;
     GpuLock lock;
-    if (!common_) createCommonResource();
-    CommonResource& r = *common_;
+    CommonResource& r = commonResource();
     const auto w = static_cast<int32_t>(image->width), h = static_cast<int32_t>(image->height);
     const int32_t rw = fixedSize ? w : w + 2 * radius, rh = fixedSize ? h : h + 2 * radius;
     const int32_t whole = 2 * radius + 1;

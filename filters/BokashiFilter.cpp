@@ -48,7 +48,7 @@ std::unique_ptr<ResourceBuffer> passOutput(Platform::Gpu::DeviceContext& context
 
 }  // namespace
 
-BokashiFilter::CommonResource::CommonResource()
+BokashiResource::BokashiResource()
 {
     GpuLock lock;
     for (int i = 0; i < 6; ++i) {
@@ -58,19 +58,13 @@ BokashiFilter::CommonResource::CommonResource()
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-BokashiFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 const wchar_t* BokashiFilter::effectName()
 {
     return Catalogue::effectOfClass(typeName).name;
 }
 
 BokashiFilter::BokashiFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       range_(Filters::number(*this, L"範囲")),
       aspect_(Filters::number(*this, L"縦横比")),
       strength_(Filters::number(*this, L"光の強さ")),
@@ -85,29 +79,13 @@ std::shared_ptr<EffectBase> BokashiFilter::create()
     return std::make_shared<BokashiFilter>();
 }
 
-void BokashiFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void BokashiFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<BokashiFilter&>(other).common_;
-}
-
-BokashiFilter::CommonResource& BokashiFilter::resource()
-{
-    if (!common_) createCommonResource();
-    return *common_;
-}
-
 std::unique_ptr<ResourceBuffer> BokashiFilter::blurPassPixel(std::unique_ptr<ResourceBuffer> image,
                                                              Media::PixelShader& shader, uint32_t width,
                                                              uint32_t height, int32_t range)
 {
     if (range == 0) return image;
     GpuLock lock;
-    auto output = passOutput(*Direct3D.context, resource(), width, height, range);
+    auto output = passOutput(*Direct3D.context, commonResource(), width, height, range);
     shader.draw(*output, *image, nullptr);
     return output;
 }
@@ -119,7 +97,7 @@ std::unique_ptr<ResourceBuffer> BokashiFilter::blurPassCompute(std::unique_ptr<R
 {
     if (range == 0) return image;
     GpuLock lock;
-    auto output = passOutput(*Direct3D.context, resource(), width, height, range);
+    auto output = passOutput(*Direct3D.context, commonResource(), width, height, range);
     if (!image->shaderResourceView) image->createShaderResourceView();
     Direct3D.context->csSetShaderResource(0, image->shaderResourceView);
     Direct3D.setComputeUnorderedAccessView(0, *output);
@@ -137,7 +115,7 @@ std::unique_ptr<ResourceBuffer> BokashiFilter::pass(std::unique_ptr<ResourceBuff
     const uint32_t w = image->width + (vertical ? 0 : grow);
     const uint32_t h = image->height + (vertical ? grow : 0);
     const int index = mode * 2 + (vertical ? 1 : 0);
-    CommonResource& r = resource();
+    CommonResource& r = commonResource();
     if (!compute) return blurPassPixel(std::move(image), r.pixelShaders[index], w, h, range);
     const uint32_t cw = std::min(w, ResourceBuffer::maxSide), ch = std::min(h, ResourceBuffer::maxSide);
     const uint32_t groupsX = vertical ? (cw + linesPerGroup - 1) / linesPerGroup : 1;
@@ -155,7 +133,7 @@ std::unique_ptr<ResourceBuffer> BokashiFilter::blur(std::unique_ptr<ResourceBuff
     if (aspect < 0) h = std::max(0, static_cast<int32_t>((1.0f + aspect) * static_cast<float>(radius)));
     const bool compute = v + h >= 200;
     GpuLock lock;
-    CommonResource& r = resource();
+    CommonResource& r = commonResource();
     if (compute)
         Direct3D.context->csSetConstantBuffer(0, r.constantBuffer);
     else
@@ -172,7 +150,7 @@ std::unique_ptr<ResourceBuffer> BokashiFilter::blurSinglePass(std::unique_ptr<Re
     if (radius <= 0 || !image) return image;
     const bool compute = radius >= 200;
     GpuLock lock;
-    CommonResource& r = resource();
+    CommonResource& r = commonResource();
     if (compute)
         Direct3D.context->csSetConstantBuffer(0, r.constantBuffer);
     else

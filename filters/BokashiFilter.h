@@ -11,6 +11,7 @@
 #include "media/Direct3DService.h"
 #include "media/Shader.h"
 #include "platform/gpu/Device.h"
+#include "render/SharedResourceEffect.h"
 
 namespace Media {
 class ResourceBuffer;
@@ -21,7 +22,24 @@ namespace Effect {
 class EffectItemNumber;
 class EffectItemCheck;
 
-class BokashiFilter : public BuiltinEffect, public Media::Direct3DInstance {
+struct BokashiResource {
+    BokashiResource();
+    BokashiResource(const BokashiResource&) = delete;
+    BokashiResource& operator=(const BokashiResource&) = delete;
+
+    // Index mode * 2 + (vertical ? 1 : 0).
+    Media::PixelShader pixelShaders[6];
+    Media::ComputeShader computeShaders[6];
+    struct Constants {
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t range = 0;
+        float divide = 0;
+    } constants;
+    std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+};
+
+class BokashiFilter : public SharedResourceEffect<BokashiResource>, public Media::Direct3DInstance {
 public:
     static constexpr const char* typeName = "Effect::BokashiFilter";
     static const wchar_t* effectName();
@@ -30,30 +48,10 @@ public:
     // transparent outside, keep the size continuing the edge pixels.
     enum Mode : int32_t { modeGrow = 0, modeKeep = 1, modeEdge = 2 };
 
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        CommonResource(const CommonResource&) = delete;
-        CommonResource& operator=(const CommonResource&) = delete;
-
-        // Index mode * 2 + (vertical ? 1 : 0).
-        Media::PixelShader pixelShaders[6];
-        Media::ComputeShader computeShaders[6];
-        struct Constants {
-            int32_t width = 0;
-            int32_t height = 0;
-            int32_t range = 0;
-            float divide = 0;
-        } constants;
-        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
-    };
-
     BokashiFilter();
     ~BokashiFilter() override;
 
     std::shared_ptr<EffectBase> create() override;
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
 
@@ -71,19 +69,15 @@ public:
                                                            uint32_t height, int32_t range, uint32_t groupsX,
                                                            uint32_t groupsY);
 
-    const std::shared_ptr<CommonResource>& getCommonResource() const { return common_; }
-
 private:
     // One pass along an axis with the path chosen for the whole blur.
     std::unique_ptr<Media::ResourceBuffer> pass(std::unique_ptr<Media::ResourceBuffer> image, int32_t mode,
                                                 bool vertical, int32_t range, bool compute);
-    CommonResource& resource();
 
     EffectItemNumber& range_;
     EffectItemNumber& aspect_;
     EffectItemNumber& strength_;
     EffectItemCheck& fixedSize_;
-    std::shared_ptr<CommonResource> common_;
 };
 
 }  // namespace Effect

@@ -147,7 +147,7 @@ bool ClipFilter::anchorEvent(Anchor::AnchorEvent& event)
 
 // ---------------------------------------------------------------------------
 
-LineClipFilter::CommonResource::CommonResource()
+LineClipResource::LineClipResource()
 {
     using namespace Shaders::Embedded;
     GpuLock lock;
@@ -156,14 +156,8 @@ LineClipFilter::CommonResource::CommonResource()
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-LineClipFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 LineClipFilter::LineClipFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       MoveXYAnchorEffect(static_cast<EffectBase&>(*this)),
       x_(Filters::number(*this, L"中心X")),
       y_(Filters::number(*this, L"中心Y")),
@@ -182,16 +176,6 @@ void LineClipFilter::collectAnchor(Render::ObjectContext& ctx, int32_t width, in
 bool LineClipFilter::anchorEvent(Anchor::AnchorEvent& event)
 {
     return MoveXYAnchorEffect::anchorEvent(event);
-}
-
-void LineClipFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void LineClipFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<LineClipFilter&>(other).common_;
 }
 
 std::unique_ptr<ResourceBuffer> LineClipFilter::filterVideo(Render::ObjectContext& ctx,
@@ -213,8 +197,7 @@ void LineClipFilter::clip(ResourceBuffer& image, float angle, int32_t width, flo
 {
     if (!image.texture) return;
     GpuLock lock;
-    if (!common_) createCommonResource();
-    CommonResource& r = *common_;
+    CommonResource& r = commonResource();
     auto& c = r.constants;
     c.offset[0] = -(static_cast<float>(image.width) * 0.5f + centreX);
     c.offset[1] = -(static_cast<float>(image.height) * 0.5f + centreY);
@@ -229,7 +212,7 @@ void LineClipFilter::clip(ResourceBuffer& image, float angle, int32_t width, flo
 
 // ---------------------------------------------------------------------------
 
-AngleClipFilter::CommonResource::CommonResource()
+AngleClipResource::AngleClipResource()
 {
     using namespace Shaders::Embedded;
     GpuLock lock;
@@ -238,14 +221,8 @@ AngleClipFilter::CommonResource::CommonResource()
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-AngleClipFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 AngleClipFilter::AngleClipFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       MoveXYAnchorEffect(static_cast<EffectBase&>(*this)),
       x_(Filters::number(*this, L"中心X")),
       y_(Filters::number(*this, L"中心Y")),
@@ -265,16 +242,6 @@ void AngleClipFilter::collectAnchor(Render::ObjectContext& ctx, int32_t width, i
 bool AngleClipFilter::anchorEvent(Anchor::AnchorEvent& event)
 {
     return MoveXYAnchorEffect::anchorEvent(event);
-}
-
-void AngleClipFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void AngleClipFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<AngleClipFilter&>(other).common_;
 }
 
 std::unique_ptr<ResourceBuffer> AngleClipFilter::filterVideo(Render::ObjectContext& ctx,
@@ -312,8 +279,7 @@ void AngleClipFilter::clip(ResourceBuffer& image, float a, float s, float centre
         image.clear(transparent);
         return;
     }
-    if (!common_) createCommonResource();
-    CommonResource& r = *common_;
+    CommonResource& r = commonResource();
     auto& c = r.constants;
     c.offset[0] = -(static_cast<float>(image.width) * 0.5f + centreX);
     c.offset[1] = -(static_cast<float>(image.height) * 0.5f + centreY);
@@ -333,21 +299,15 @@ void AngleClipFilter::clip(ResourceBuffer& image, float a, float s, float centre
 
 // ---------------------------------------------------------------------------
 
-MaskFilter::CommonResource::CommonResource()
+MaskResource::MaskResource()
 {
     GpuLock lock;
     mask.loadFromMemory(Shaders::Embedded::ClipMask.data, Shaders::Embedded::ClipMask.size);
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-MaskFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 MaskFilter::MaskFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       MoveXYAnchorEffect(static_cast<EffectBase&>(*this)),
       x_(Filters::number(*this, L"X")),
       y_(Filters::number(*this, L"Y")),
@@ -370,16 +330,6 @@ void MaskFilter::collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_
 bool MaskFilter::anchorEvent(Anchor::AnchorEvent& event)
 {
     return MoveXYAnchorEffect::anchorEvent(event);
-}
-
-void MaskFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void MaskFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<MaskFilter&>(other).common_;
 }
 
 void MaskFilter::preLoadVideo(Render::ObjectContext& ctx)
@@ -418,8 +368,7 @@ std::unique_ptr<ResourceBuffer> MaskFilter::filterVideo(Render::ObjectContext& c
         if (d > 0) mw *= 1 - d;
         if (d < 0) mh *= 1 + d;
     }
-    if (!common_) createCommonResource();
-    CommonResource& res = *common_;
+    CommonResource& res = commonResource();
     auto& c = res.constants;
     c.offset[0] = static_cast<float>(-static_cast<double>(image->width) * 0.5 - x_.getValue(values));
     c.offset[1] = static_cast<float>(-static_cast<double>(image->height) * 0.5 - y_.getValue(values));

@@ -12,6 +12,7 @@
 #include "media/Direct3DService.h"
 #include "media/Shader.h"
 #include "render/AnchorEffect.h"
+#include "render/SharedResourceEffect.h"
 
 namespace Effect {
 
@@ -39,27 +40,27 @@ private:
     EffectItemCheck& keepCentre_;
 };
 
-class LineClipFilter : public BuiltinEffect, public MoveXYAnchorEffect, public Media::Direct3DInstance {
+struct LineClipResource {
+    LineClipResource();
+    Media::PixelShader halfPlane;
+    Media::PixelShader band;
+    struct Constants {
+        float offset[2] = {0, 0};
+        float direction[2] = {0, 0};
+        float length = 1;
+        float range = 0;
+        float pad[2] = {0, 0};
+    } constants;
+    std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+};
+
+class LineClipFilter : public SharedResourceEffect<LineClipResource>,
+                       public MoveXYAnchorEffect,
+                       public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(LineClipFilter)
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        Media::PixelShader halfPlane;
-        Media::PixelShader band;
-        struct Constants {
-            float offset[2] = {0, 0};
-            float direction[2] = {0, 0};
-            float length = 1;
-            float range = 0;
-            float pad[2] = {0, 0};
-        } constants;
-        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
-    };
 
     LineClipFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
     // The centre point of the anchor base.
@@ -73,36 +74,34 @@ public:
     void clip(std::unique_ptr<Media::ResourceBuffer>& image, float angle, int32_t width, float centreX, float centreY,
               int32_t blur);
     void clip(Media::ResourceBuffer& image, float angle, int32_t width, float centreX, float centreY, int32_t blur);
-    const std::shared_ptr<CommonResource>& getCommonResource() const { return common_; }
 
 private:
     EffectItemNumber &x_, &y_, &angle_, &blur_, &width_;
-    std::shared_ptr<CommonResource> common_;
 };
 
-class AngleClipFilter : public BuiltinEffect, public MoveXYAnchorEffect, public Media::Direct3DInstance {
+struct AngleClipResource {
+    AngleClipResource();
+    Media::PixelShader narrow;
+    Media::PixelShader wide;
+    struct Constants {
+        float offset[2] = {0, 0};
+        float directionS[2] = {0, 0};
+        float directionE[2] = {0, 0};
+        float directionL[2] = {0, 0};
+        float range = 0;
+        float limit = 0;
+        float pad[2] = {0, 0};
+    } constants;
+    std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+};
+
+class AngleClipFilter : public SharedResourceEffect<AngleClipResource>,
+                        public MoveXYAnchorEffect,
+                        public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(AngleClipFilter)
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        Media::PixelShader narrow;
-        Media::PixelShader wide;
-        struct Constants {
-            float offset[2] = {0, 0};
-            float directionS[2] = {0, 0};
-            float directionE[2] = {0, 0};
-            float directionL[2] = {0, 0};
-            float range = 0;
-            float limit = 0;
-            float pad[2] = {0, 0};
-        } constants;
-        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
-    };
 
     AngleClipFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
     // The centre point of the anchor base.
@@ -116,47 +115,43 @@ public:
               int32_t blur, bool centred);
     void clip(Media::ResourceBuffer& image, float start, float sweep, float centreX, float centreY, int32_t blur,
               bool centred);
-    const std::shared_ptr<CommonResource>& getCommonResource() const { return common_; }
 
 private:
     EffectItemNumber &x_, &y_, &start_, &sweep_, &blur_;
     EffectItemCheck& centred_;
-    std::shared_ptr<CommonResource> common_;
 };
 
-class MaskFilter : public BuiltinEffect, public MoveXYAnchorEffect, public Media::Direct3DInstance {
+struct MaskResource {
+    MaskResource();
+    Media::PixelShader mask;
+    struct Constants {
+        float offset[2] = {0, 0};
+        float inverseMaskSize[2] = {0, 0};
+        float angleS = 0;
+        float angleC = 1;
+        float pad[2] = {0, 0};
+    } constants;
+    std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+};
+
+class MaskFilter : public SharedResourceEffect<MaskResource>,
+                   public MoveXYAnchorEffect,
+                   public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(MaskFilter)
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        Media::PixelShader mask;
-        struct Constants {
-            float offset[2] = {0, 0};
-            float inverseMaskSize[2] = {0, 0};
-            float angleS = 0;
-            float angleC = 1;
-            float pad[2] = {0, 0};
-        } constants;
-        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
-    };
 
     MaskFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     void preLoadVideo(Render::ObjectContext& ctx) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
     // The centre point of the anchor base.
     void collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height) override;
     bool anchorEvent(Anchor::AnchorEvent& event) override;
-    const std::shared_ptr<CommonResource>& getCommonResource() const { return common_; }
 
 private:
     EffectItemNumber &x_, &y_, &angle_, &size_, &aspect_, &blur_;
     EffectItemMaskSelect& mask_;
     EffectItemCheck &invert_, &fit_;
-    std::shared_ptr<CommonResource> common_;
 };
 
 }  // namespace Effect

@@ -47,21 +47,15 @@ float floatOf(const EffectItemNumber& item, const Effect::ValueContext& values)
 
 // ---------------------------------------------------------------------------
 
-ColorFilter::CommonResource::CommonResource()
+ColorResource::ColorResource()
 {
     GpuLock lock;
     load(shader, Shaders::Embedded::ColorCorrect);
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-ColorFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 ColorFilter::ColorFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       brightness_(Filters::number(*this, L"明るさ")),
       contrast_(Filters::number(*this, L"コントラスト")),
       hue_(Filters::number(*this, L"色相")),
@@ -71,23 +65,12 @@ ColorFilter::ColorFilter()
 {
 }
 
-void ColorFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void ColorFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<ColorFilter&>(other).common_;
-}
-
 std::unique_ptr<ResourceBuffer> ColorFilter::filterVideo(Render::ObjectContext& ctx,
                                                          std::unique_ptr<ResourceBuffer> image)
 {
     const auto values = ctx.valueContext();
     GpuLock lock;
-    if (!common_) createCommonResource();
-    CommonResource& r = *common_;
+    CommonResource& r = commonResource();
     auto& c = r.constants;
     c.contrast = floatOf(contrast_, values) * 0.01f;
     c.brightness = (floatOf(brightness_, values) * 0.01f - 1.5f) * c.contrast + 0.5f;
@@ -104,7 +87,7 @@ std::unique_ptr<ResourceBuffer> ColorFilter::filterVideo(Render::ObjectContext& 
 
 // ---------------------------------------------------------------------------
 
-ColorChangeFilter::CommonResource::CommonResource()
+ColorChangeResource::ColorChangeResource()
 {
     using namespace Shaders::Embedded;
     GpuLock lock;
@@ -113,14 +96,8 @@ ColorChangeFilter::CommonResource::CommonResource()
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-ColorChangeFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 ColorChangeFilter::ColorChangeFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       hueRange_(Filters::number(*this, L"色相範囲")),
       saturationRange_(Filters::number(*this, L"彩度範囲")),
       boundary_(Filters::number(*this, L"境界補正")),
@@ -128,16 +105,6 @@ ColorChangeFilter::ColorChangeFilter()
       after_(Filters::color(*this, L"変換後の色")),
       correct_(Filters::check(*this, L"色彩補正"))
 {
-}
-
-void ColorChangeFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void ColorChangeFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<ColorChangeFilter&>(other).common_;
 }
 
 std::unique_ptr<ResourceBuffer> ColorChangeFilter::filterVideo(Render::ObjectContext& ctx,
@@ -153,8 +120,7 @@ std::unique_ptr<ResourceBuffer> ColorChangeFilter::filterVideo(Render::ObjectCon
     std::unique_ptr<ResourceBuffer> map;
     chroma.makeDifferenceMap(map, *image, before, floatOf(hueRange_, values), floatOf(saturationRange_, values), b,
                              false, false);
-    if (!common_) createCommonResource();
-    CommonResource& r = *common_;
+    CommonResource& r = commonResource();
     auto& c = r.constants;
     const auto yuv = yuvOf(before);
     c.afterY = after[0];
@@ -235,21 +201,15 @@ void ExpandedColorFilter::getItemColor(std::array<uint8_t, 3>& result, const Ren
 
 // ---------------------------------------------------------------------------
 
-GradationFilter::CommonResource::CommonResource()
+GradationResource::GradationResource()
 {
     GpuLock lock;
     load(shader, Shaders::Embedded::Gradation);
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-GradationFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 GradationFilter::GradationFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       MoveXYAnchorEffect(static_cast<EffectBase&>(*this)),
       strength_(Filters::number(*this, L"強さ")),
       x_(Filters::number(*this, L"中心X")),
@@ -274,16 +234,6 @@ bool GradationFilter::anchorEvent(Anchor::AnchorEvent& event)
     return MoveXYAnchorEffect::anchorEvent(event);
 }
 
-void GradationFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void GradationFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<GradationFilter&>(other).common_;
-}
-
 std::unique_ptr<ResourceBuffer> GradationFilter::filterVideo(Render::ObjectContext& ctx,
                                                              std::unique_ptr<ResourceBuffer> image)
 {
@@ -294,8 +244,7 @@ std::unique_ptr<ResourceBuffer> GradationFilter::filterVideo(Render::ObjectConte
     const auto col1 = end_.unset ? none : Filters::getColorF(end_, ctx);
     const float s = floatOf(strength_, values) * 0.01f;
     GpuLock lock;
-    if (!common_) createCommonResource();
-    CommonResource& r = *common_;
+    CommonResource& r = commonResource();
     auto& c = r.constants;
     std::copy(col0.begin(), col0.end(), c.col0);
     std::copy(col1.begin(), col1.end(), c.col1);
@@ -329,35 +278,19 @@ std::unique_ptr<ResourceBuffer> GradationFilter::filterVideo(Render::ObjectConte
 
 // ---------------------------------------------------------------------------
 
-MonochromeFilter::CommonResource::CommonResource()
+MonochromeResource::MonochromeResource()
 {
     GpuLock lock;
     load(shader, Shaders::Embedded::Monochrome);
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-MonochromeFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 MonochromeFilter::MonochromeFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       strength_(Filters::number(*this, L"強さ")),
       colour_(Filters::color(*this, L"色")),
       keepLuminance_(Filters::check(*this, L"輝度を保持する"))
 {
-}
-
-void MonochromeFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void MonochromeFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<MonochromeFilter&>(other).common_;
 }
 
 std::unique_ptr<ResourceBuffer> MonochromeFilter::filterVideo(Render::ObjectContext& ctx,
@@ -366,8 +299,7 @@ std::unique_ptr<ResourceBuffer> MonochromeFilter::filterVideo(Render::ObjectCont
     const float s = floatOf(strength_, ctx.valueContext()) * 0.01f;
     const auto yuv = yuvOf(Filters::getColorF(colour_, ctx));
     GpuLock lock;
-    if (!common_) createCommonResource();
-    CommonResource& r = *common_;
+    CommonResource& r = commonResource();
     auto& c = r.constants;
     c.level[0] = keepLuminance_.value ? 0.0f : s;
     c.level[1] = c.level[2] = s;

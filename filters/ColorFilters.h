@@ -14,6 +14,7 @@
 #include "media/Direct3DService.h"
 #include "media/Shader.h"
 #include "render/AnchorEffect.h"
+#include "render/SharedResourceEffect.h"
 
 namespace Effect {
 
@@ -22,64 +23,56 @@ class EffectItemCheck;
 class EffectItemColor;
 class EffectItemSelect;
 
-class ColorFilter : public BuiltinEffect, public Media::Direct3DInstance {
+struct ColorResource {
+    ColorResource();
+    Media::PixelShader shader;
+    struct Constants {
+        float brightness = 0, contrast = 1, hue = 0, luminance = 1, chroma = 1;
+        int32_t processSaturate = 1, processYUV = 0;
+        float pad = 0;
+    } constants;
+    std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+};
+
+class ColorFilter : public SharedResourceEffect<ColorResource>, public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(ColorFilter)
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        Media::PixelShader shader;
-        struct Constants {
-            float brightness = 0, contrast = 1, hue = 0, luminance = 1, chroma = 1;
-            int32_t processSaturate = 1, processYUV = 0;
-            float pad = 0;
-        } constants;
-        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
-    };
 
     ColorFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
-    const std::shared_ptr<CommonResource>& getCommonResource() const { return common_; }
 
 private:
     EffectItemNumber &brightness_, &contrast_, &hue_, &luminance_, &chroma_;
     EffectItemCheck& saturate_;
-    std::shared_ptr<CommonResource> common_;
 };
 
-class ColorChangeFilter : public BuiltinEffect, public Media::Direct3DInstance {
+struct ColorChangeResource {
+    ColorChangeResource();
+    Media::PixelShader plain;
+    Media::PixelShader eroded;
+    struct Constants {
+        float afterY = 0, afterU = 0, afterV = 0;
+        float beforeY = 0, beforeU = 0, beforeV = 0;
+        int32_t range = 0;
+        float divie = 1, correct = 0;
+        float pad[3] = {0, 0, 0};
+    } constants;
+    std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+};
+
+class ColorChangeFilter : public SharedResourceEffect<ColorChangeResource>, public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(ColorChangeFilter)
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        Media::PixelShader plain;
-        Media::PixelShader eroded;
-        struct Constants {
-            float afterY = 0, afterU = 0, afterV = 0;
-            float beforeY = 0, beforeU = 0, beforeV = 0;
-            int32_t range = 0;
-            float divie = 1, correct = 0;
-            float pad[3] = {0, 0, 0};
-        } constants;
-        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
-    };
 
     ColorChangeFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
-    const std::shared_ptr<CommonResource>& getCommonResource() const { return common_; }
 
 private:
     EffectItemNumber &hueRange_, &saturationRange_, &boundary_;
     EffectItemColor &before_, &after_;
     EffectItemCheck& correct_;
-    std::shared_ptr<CommonResource> common_;
 };
 
 class ExpandedColorFilter : public BuiltinEffect {
@@ -103,69 +96,63 @@ private:
     EffectItemNumber &red_, &green_, &blue_;
 };
 
-class GradationFilter : public BuiltinEffect, public MoveXYAnchorEffect, public Media::Direct3DInstance {
+struct GradationResource {
+    GradationResource();
+    Media::PixelShader shader;
+    struct Constants {
+        float col0[4] = {0, 0, 0, 0};
+        float col1[4] = {0, 0, 0, 0};
+        float offset[2] = {0, 0};
+        float direction[2] = {0, 0};
+        float range = 1;
+        int32_t type = 0;
+        float pad[2] = {0, 0};
+    } constants;
+    std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+};
+
+class GradationFilter : public SharedResourceEffect<GradationResource>,
+                        public MoveXYAnchorEffect,
+                        public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(GradationFilter)
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        Media::PixelShader shader;
-        struct Constants {
-            float col0[4] = {0, 0, 0, 0};
-            float col1[4] = {0, 0, 0, 0};
-            float offset[2] = {0, 0};
-            float direction[2] = {0, 0};
-            float range = 1;
-            int32_t type = 0;
-            float pad[2] = {0, 0};
-        } constants;
-        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
-    };
 
     GradationFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
     // The centre point of the anchor base.
     void collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height) override;
     bool anchorEvent(Anchor::AnchorEvent& event) override;
-    const std::shared_ptr<CommonResource>& getCommonResource() const { return common_; }
 
 private:
     EffectItemNumber &strength_, &x_, &y_, &angle_, &width_;
     EffectItemSelect &blend_, &shape_;
     EffectItemColor &start_, &end_;
-    std::shared_ptr<CommonResource> common_;
 };
 
-class MonochromeFilter : public BuiltinEffect, public Media::Direct3DInstance {
+struct MonochromeResource {
+    MonochromeResource();
+    Media::PixelShader shader;
+    struct Constants {
+        float level[4] = {0, 0, 0, 0};
+        float yuv[3] = {0, 0, 0};
+        float pad = 0;
+    } constants;
+    std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+};
+
+class MonochromeFilter : public SharedResourceEffect<MonochromeResource>, public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(MonochromeFilter)
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        Media::PixelShader shader;
-        struct Constants {
-            float level[4] = {0, 0, 0, 0};
-            float yuv[3] = {0, 0, 0};
-            float pad = 0;
-        } constants;
-        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
-    };
 
     MonochromeFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
-    const std::shared_ptr<CommonResource>& getCommonResource() const { return common_; }
 
 private:
     EffectItemNumber& strength_;
     EffectItemColor& colour_;
     EffectItemCheck& keepLuminance_;
-    std::shared_ptr<CommonResource> common_;
 };
 
 }  // namespace Effect

@@ -123,7 +123,7 @@ std::unique_ptr<ResourceBuffer> DropShadowFilter::filterVideo(Render::ObjectCont
 
 // ---------------------------------------------------------------------------
 
-BorderFilter::CommonResource::CommonResource()
+BorderResource::BorderResource()
 {
     using namespace Shaders::Embedded;
     load(direct, BorderDirect);
@@ -134,29 +134,13 @@ BorderFilter::CommonResource::CommonResource()
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-BorderFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 BorderFilter::BorderFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       size_(Filters::number(*this, L"サイズ")),
       blur_(Filters::number(*this, L"ぼかし")),
       colour_(Filters::color(*this, L"縁色")),
       pattern_(fileItem(*this))
 {
-}
-
-void BorderFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void BorderFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<BorderFilter&>(other).common_;
 }
 
 void BorderFilter::preLoadVideo(Render::ObjectContext&)
@@ -176,8 +160,7 @@ std::unique_ptr<ResourceBuffer> BorderFilter::filterVideo(Render::ObjectContext&
     const auto pattern = Filters::patternImage(pattern_.path);
     Resource::ResourceService& res = resources();
     GpuLock lock;
-    if (!common_) createCommonResource();
-    CommonResource& r = *common_;
+    CommonResource& r = commonResource();
     auto& c = r.constants;
     std::copy(colour.begin(), colour.end(), c.color);
     const uint32_t w = image->width, h = image->height;
@@ -236,35 +219,19 @@ std::unique_ptr<ResourceBuffer> BorderFilter::filterVideo(Render::ObjectContext&
 
 // ---------------------------------------------------------------------------
 
-BevelFilter::CommonResource::CommonResource()
+BevelResource::BevelResource()
 {
     load(shader, Shaders::Embedded::Bevel);
     GpuLock lock;
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-BevelFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 BevelFilter::BevelFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       width_(Filters::number(*this, L"幅")),
       height_(Filters::number(*this, L"高さ")),
       angle_(Filters::number(*this, L"角度"))
 {
-}
-
-void BevelFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void BevelFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<BevelFilter&>(other).common_;
 }
 
 std::unique_ptr<ResourceBuffer> BevelFilter::filterVideo(Render::ObjectContext& ctx,
@@ -276,8 +243,7 @@ std::unique_ptr<ResourceBuffer> BevelFilter::filterVideo(Render::ObjectContext& 
     if (n <= 0) return image;
     const float theta = static_cast<float>(angle_.getValue(values)) * (-3.14159265f / 180.0f);
     GpuLock lock;
-    if (!common_) createCommonResource();
-    CommonResource& r = *common_;
+    CommonResource& r = commonResource();
     auto& c = r.constants;
     c.step[0] = std::sin(theta);
     c.step[1] = std::cos(theta);
@@ -291,7 +257,7 @@ std::unique_ptr<ResourceBuffer> BevelFilter::filterVideo(Render::ObjectContext& 
 
 // ---------------------------------------------------------------------------
 
-FrameLineFilter::CommonResource::CommonResource()
+FrameLineResource::FrameLineResource()
 {
     load(colour, Shaders::Embedded::FrameLine);
     load(pattern, Shaders::Embedded::FrameLinePattern);
@@ -299,14 +265,8 @@ FrameLineFilter::CommonResource::CommonResource()
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-FrameLineFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 FrameLineFilter::FrameLineFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       x_(Filters::number(*this, L"X")),
       y_(Filters::number(*this, L"Y")),
       size_(Filters::number(*this, L"サイズ")),
@@ -314,16 +274,6 @@ FrameLineFilter::FrameLineFilter()
       colour_(Filters::color(*this, L"枠色")),
       pattern_(fileItem(*this))
 {
-}
-
-void FrameLineFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void FrameLineFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<FrameLineFilter&>(other).common_;
 }
 
 void FrameLineFilter::preLoadVideo(Render::ObjectContext&)
@@ -346,8 +296,7 @@ std::unique_ptr<ResourceBuffer> FrameLineFilter::filterVideo(Render::ObjectConte
     const int32_t radius = std::min({std::max(0, pixels(round_)), W / 2, H / 2});
     const auto pattern = Filters::patternImage(pattern_.path);
     GpuLock lock;
-    if (!common_) createCommonResource();
-    CommonResource& r = *common_;
+    CommonResource& r = commonResource();
     auto& c = r.constants;
     // The item's own bytes: the frame takes no extended colour.
     c.color[0] = static_cast<float>(colour_.red) / 255.0f;

@@ -12,6 +12,7 @@
 #include "filters/FilterCommon.h"
 #include "media/Direct3DService.h"
 #include "media/Shader.h"
+#include "render/SharedResourceEffect.h"
 
 namespace Effect {
 
@@ -33,95 +34,86 @@ private:
     EffectItemCheck& separate_;
 };
 
-class BorderFilter : public BuiltinEffect, public Media::Direct3DInstance {
+struct BorderResource {
+    BorderResource();
+    Media::PixelShader direct, sampled, directPattern, sampledPattern;
+    struct Constants {
+        float color[4] = {1, 1, 1, 1};
+        float offset[2] = {0, 0};
+        float step[2] = {0, 0};
+        float ratio[2] = {0, 0};
+        int32_t range = 0;
+        float inverseRange = 0;
+        float limit = 1;
+        float pad[3] = {0, 0, 0};
+    } constants;
+    std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+};
+
+class BorderFilter : public SharedResourceEffect<BorderResource>, public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(BorderFilter)
     // Up to this size the border reads every pixel of its window; above,
     // it samples a reduced copy.
     static constexpr int32_t directLimit = 40;
 
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        Media::PixelShader direct, sampled, directPattern, sampledPattern;
-        struct Constants {
-            float color[4] = {1, 1, 1, 1};
-            float offset[2] = {0, 0};
-            float step[2] = {0, 0};
-            float ratio[2] = {0, 0};
-            int32_t range = 0;
-            float inverseRange = 0;
-            float limit = 1;
-            float pad[3] = {0, 0, 0};
-        } constants;
-        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
-    };
     static_assert(sizeof(CommonResource::Constants) == 64);
 
     BorderFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     void preLoadVideo(Render::ObjectContext& ctx) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
-    const std::shared_ptr<CommonResource>& getCommonResource() const { return common_; }
 
 private:
     EffectItemNumber &size_, &blur_;
     EffectItemColor& colour_;
     EffectItemFile& pattern_;
-    std::shared_ptr<CommonResource> common_;
 };
 
-class BevelFilter : public BuiltinEffect, public Media::Direct3DInstance {
+struct BevelResource {
+    BevelResource();
+    Media::PixelShader shader;
+    struct Constants {
+        float step[2] = {0, 0};
+        float depth = 0;
+        int32_t sampleNum = 0;
+    } constants;
+    std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+};
+
+class BevelFilter : public SharedResourceEffect<BevelResource>, public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(BevelFilter)
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        Media::PixelShader shader;
-        struct Constants {
-            float step[2] = {0, 0};
-            float depth = 0;
-            int32_t sampleNum = 0;
-        } constants;
-        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
-    };
     static_assert(sizeof(CommonResource::Constants) == 16);
 
     BevelFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
 
 private:
     EffectItemNumber &width_, &height_, &angle_;
-    std::shared_ptr<CommonResource> common_;
 };
 
-class FrameLineFilter : public BuiltinEffect, public Media::Direct3DInstance {
+struct FrameLineResource {
+    FrameLineResource();
+    Media::PixelShader colour, pattern;
+    struct Constants {
+        float color[4] = {1, 1, 1, 1};
+        float center[2] = {0, 0};
+        float offset[2] = {0, 0};
+        float dist[2] = {0, 0};
+        float radius = 0;
+        float len = 0;
+    } constants;
+    std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+};
+
+class FrameLineFilter : public SharedResourceEffect<FrameLineResource>, public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(FrameLineFilter)
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        Media::PixelShader colour, pattern;
-        struct Constants {
-            float color[4] = {1, 1, 1, 1};
-            float center[2] = {0, 0};
-            float offset[2] = {0, 0};
-            float dist[2] = {0, 0};
-            float radius = 0;
-            float len = 0;
-        } constants;
-        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
-    };
     static_assert(sizeof(CommonResource::Constants) == 48);
 
     FrameLineFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     void preLoadVideo(Render::ObjectContext& ctx) override;
     // No image when the gap is so negative that nothing of the canvas is left.
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
@@ -131,7 +123,6 @@ private:
     EffectItemNumber &x_, &y_, &size_, &round_;
     EffectItemColor& colour_;
     EffectItemFile& pattern_;
-    std::shared_ptr<CommonResource> common_;
 };
 
 }  // namespace Effect

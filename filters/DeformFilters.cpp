@@ -52,7 +52,7 @@ void bindSampler(Media::Direct3DService& d3d, int entry)
 
 // ---------------------------------------------------------------------------
 
-RasterFilter::CommonResource::CommonResource()
+RasterResource::RasterResource()
 {
     using namespace Shaders::Embedded;
     GpuLock lock;
@@ -61,30 +61,14 @@ RasterFilter::CommonResource::CommonResource()
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-RasterFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 RasterFilter::RasterFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       width_(Filters::number(*this, L"横幅")),
       height_(Filters::number(*this, L"高さ")),
       cycle_(Filters::number(*this, L"周期")),
       vertical_(Filters::check(*this, L"縦ラスター")),
       random_(Filters::check(*this, L"ランダム振幅"))
 {
-}
-
-void RasterFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void RasterFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<RasterFilter&>(other).common_;
 }
 
 std::unique_ptr<ResourceBuffer> RasterFilter::filterVideo(Render::ObjectContext& ctx,
@@ -100,8 +84,7 @@ std::unique_ptr<ResourceBuffer> RasterFilter::filterVideo(Render::ObjectContext&
     const uint32_t grown = (vertical ? h : w) + 2u * static_cast<uint32_t>(std::min(length, 16384));
 
     GpuLock lock;
-    if (!common_) createCommonResource();
-    CommonResource& r = *common_;
+    CommonResource& r = commonResource();
     auto& c = r.constants;
     c.type = randomAmplitude ? 1 : 0;
     c.length = static_cast<float>(length);
@@ -128,21 +111,15 @@ std::unique_ptr<ResourceBuffer> RasterFilter::filterVideo(Render::ObjectContext&
 
 // ---------------------------------------------------------------------------
 
-RippleFilter::CommonResource::CommonResource()
+RippleResource::RippleResource()
 {
     GpuLock lock;
     shader.loadFromMemory(Shaders::Embedded::Ripple.data, Shaders::Embedded::Ripple.size);
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-RippleFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 RippleFilter::RippleFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       MoveXYAnchorEffect(static_cast<EffectBase&>(*this)),
       x_(Filters::number(*this, L"中心X")),
       y_(Filters::number(*this, L"中心Y")),
@@ -154,16 +131,6 @@ RippleFilter::RippleFilter()
       amplifier_(integer(*this, L"増幅減衰回数"))
 {
     anchorGroup = dynamic_cast<EffectItemNumberGroup*>(findItem(L"Group"));
-}
-
-void RippleFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void RippleFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<RippleFilter&>(other).common_;
 }
 
 void RippleFilter::collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height)
@@ -182,8 +149,7 @@ std::unique_ptr<ResourceBuffer> RippleFilter::filterVideo(Render::ObjectContext&
     const auto values = ctx.valueContext();
     const uint32_t w = image->width, h = image->height;
     GpuLock lock;
-    if (!common_) createCommonResource();
-    CommonResource& r = *common_;
+    CommonResource& r = commonResource();
     auto& c = r.constants;
     c.center[0] = static_cast<float>(w * 0.5 + x_.getValue(values));
     c.center[1] = static_cast<float>(h * 0.5 + y_.getValue(values));
@@ -202,36 +168,20 @@ std::unique_ptr<ResourceBuffer> RippleFilter::filterVideo(Render::ObjectContext&
 
 // ---------------------------------------------------------------------------
 
-PolarFilter::CommonResource::CommonResource()
+PolarResource::PolarResource()
 {
     GpuLock lock;
     shader.loadFromMemory(Shaders::Embedded::Polar.data, Shaders::Embedded::Polar.size);
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-PolarFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 PolarFilter::PolarFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       centre_(Filters::number(*this, L"中心幅")),
       zoom_(Filters::number(*this, L"拡大率")),
       angle_(Filters::number(*this, L"回転")),
       spiral_(Filters::number(*this, L"渦巻"))
 {
-}
-
-void PolarFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void PolarFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<PolarFilter&>(other).common_;
 }
 
 std::unique_ptr<ResourceBuffer> PolarFilter::filterVideo(Render::ObjectContext& ctx,
@@ -246,8 +196,7 @@ std::unique_ptr<ResourceBuffer> PolarFilter::filterVideo(Render::ObjectContext& 
     if (theta < 0) theta += 360.0 * std::ceil(-theta / 360.0);
 
     GpuLock lock;
-    if (!common_) createCommonResource();
-    CommonResource& r = *common_;
+    CommonResource& r = commonResource();
     auto& c = r.constants;
     c.rsize = static_cast<float>(rsize);
     c.offset = static_cast<float>(e);

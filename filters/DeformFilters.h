@@ -10,6 +10,7 @@
 #include "media/Direct3DService.h"
 #include "media/Shader.h"
 #include "render/AnchorEffect.h"
+#include "render/SharedResourceEffect.h"
 
 namespace Effect {
 
@@ -17,58 +18,55 @@ class EffectItemNumber;
 class EffectItemCheck;
 class EffectItemInteger;
 
-class RasterFilter : public BuiltinEffect, public Media::Direct3DInstance {
+struct RasterResource {
+    RasterResource();
+    // Horizontal, vertical, and the same with random amplitudes.
+    Media::PixelShader shaders[4];
+    struct Constants {
+        int32_t type = 0;
+        float length = 0;
+        float cycle = 0;
+        float PI2divideRange = 0;
+        float divideRange = 0;
+        float pad[3] = {0, 0, 0};
+    } constants;
+    std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+};
+
+class RasterFilter : public SharedResourceEffect<RasterResource>, public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(RasterFilter)
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        // Horizontal, vertical, and the same with random amplitudes.
-        Media::PixelShader shaders[4];
-        struct Constants {
-            int32_t type = 0;
-            float length = 0;
-            float cycle = 0;
-            float PI2divideRange = 0;
-            float divideRange = 0;
-            float pad[3] = {0, 0, 0};
-        } constants;
-        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
-    };
 
     RasterFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
 
 private:
     EffectItemNumber &width_, &height_, &cycle_;
     EffectItemCheck &vertical_, &random_;
-    std::shared_ptr<CommonResource> common_;
 };
 
-class RippleFilter : public BuiltinEffect, public MoveXYAnchorEffect, public Media::Direct3DInstance {
+struct RippleResource {
+    RippleResource();
+    Media::PixelShader shader;
+    struct Constants {
+        float center[2] = {0, 0};
+        float multiply[2] = {0, 0};
+        float offset = 0;
+        int32_t rippleNum = 0;
+        int32_t interval = 0;
+        int32_t amplifier = 0;
+    } constants;
+    std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+};
+
+class RippleFilter : public SharedResourceEffect<RippleResource>,
+                     public MoveXYAnchorEffect,
+                     public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(RippleFilter)
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        Media::PixelShader shader;
-        struct Constants {
-            float center[2] = {0, 0};
-            float multiply[2] = {0, 0};
-            float offset = 0;
-            int32_t rippleNum = 0;
-            int32_t interval = 0;
-            int32_t amplifier = 0;
-        } constants;
-        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
-    };
 
     RippleFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
     void collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height) override;
@@ -77,38 +75,34 @@ public:
 private:
     EffectItemNumber &x_, &y_, &width_, &height_, &speed_;
     EffectItemInteger &count_, &interval_, &amplifier_;
-    std::shared_ptr<CommonResource> common_;
 };
 
-class PolarFilter : public BuiltinEffect, public Media::Direct3DInstance {
+struct PolarResource {
+    PolarResource();
+    Media::PixelShader shader;
+    struct Constants {
+        float rsize = 0;
+        float offset = 0;
+        float pix = 0;
+        float pia = 0;
+        float pio = 0;
+        float kx = 0;
+        float ky = 0;
+        float pad = 0;
+    } constants;
+    std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+};
+
+class PolarFilter : public SharedResourceEffect<PolarResource>, public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(PolarFilter)
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        Media::PixelShader shader;
-        struct Constants {
-            float rsize = 0;
-            float offset = 0;
-            float pix = 0;
-            float pia = 0;
-            float pio = 0;
-            float kx = 0;
-            float ky = 0;
-            float pad = 0;
-        } constants;
-        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
-    };
 
     PolarFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
 
 private:
     EffectItemNumber &centre_, &zoom_, &angle_, &spiral_;
-    std::shared_ptr<CommonResource> common_;
 };
 
 class ResizeFilter : public BuiltinEffect, public Media::Direct3DInstance {

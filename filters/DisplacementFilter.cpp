@@ -27,7 +27,7 @@ constexpr int samplerClip = 0;
 
 }  // namespace
 
-DisplacementFilter::CommonResource::CommonResource()
+DisplacementResource::DisplacementResource()
 {
     using namespace Shaders::Embedded;
     GpuLock lock;
@@ -36,14 +36,8 @@ DisplacementFilter::CommonResource::CommonResource()
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-DisplacementFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 DisplacementFilter::DisplacementFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       MoveXYAnchorEffect(static_cast<EffectBase&>(*this)),
       x_(Filters::number(*this, L"X")),
       y_(Filters::number(*this, L"Y")),
@@ -62,16 +56,6 @@ DisplacementFilter::DisplacementFilter()
 {
     anchorGroup = dynamic_cast<EffectItemNumberGroup*>(findItem(L"Group"));
     updateItemState();
-}
-
-void DisplacementFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void DisplacementFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<DisplacementFilter&>(other).common_;
 }
 
 void DisplacementFilter::preLoadVideo(Render::ObjectContext& ctx)
@@ -101,12 +85,7 @@ bool DisplacementFilter::command(NotifyParam& param)
 {
     if (param.code != 1) return false;
     updateItemState();
-    if (param.scope) {
-        param.scope->rebuildSettingPanel = true;
-        param.scope->refreshTimeSetting = true;
-        param.scope->refreshColorSetting = true;
-        param.scope->refreshTextSetting = true;
-    }
+    if (param.scope) param.scope->refreshEffectPanels();
     return false;
 }
 
@@ -156,8 +135,7 @@ std::unique_ptr<ResourceBuffer> DisplacementFilter::filterVideo(Render::ObjectCo
         if (f < 0) mh *= 1 + f;
     }
 
-    if (!common_) createCommonResource();
-    CommonResource& r = *common_;
+    CommonResource& r = commonResource();
     auto& c = r.constants;
     const int32_t method = std::clamp(method_.value, 0, 2);
     c.type = method;

@@ -10,6 +10,7 @@
 #include "media/Direct3DService.h"
 #include "media/Shader.h"
 #include "render/AnchorEffect.h"
+#include "render/SharedResourceEffect.h"
 
 namespace Effect {
 
@@ -18,32 +19,31 @@ class EffectItemCheck;
 class EffectItemSelect;
 class EffectItemMaskSelect;
 
-class DisplacementFilter : public BuiltinEffect, public MoveXYAnchorEffect, public Media::Direct3DInstance {
+struct DisplacementResource {
+    DisplacementResource();
+    Media::PixelShader shiftScale;
+    Media::PixelShader rotation;
+    struct Constants {
+        float offset[2] = {0, 0};
+        float len[2] = {0, 0};
+        float inverseMaskSize[2] = {0, 0};
+        float angleS = 0;
+        float angleC = 1;
+        int32_t type = 0;
+        float pad[3] = {0, 0, 0};
+    } constants;
+    std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+};
+
+class DisplacementFilter : public SharedResourceEffect<DisplacementResource>,
+                           public MoveXYAnchorEffect,
+                           public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(DisplacementFilter)
     // "変形方法".
     enum Method { methodMove = 0, methodScale = 1, methodRotate = 2 };
 
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        Media::PixelShader shiftScale;
-        Media::PixelShader rotation;
-        struct Constants {
-            float offset[2] = {0, 0};
-            float len[2] = {0, 0};
-            float inverseMaskSize[2] = {0, 0};
-            float angleS = 0;
-            float angleC = 1;
-            int32_t type = 0;
-            float pad[3] = {0, 0, 0};
-        } constants;
-        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
-    };
-
     DisplacementFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     void preLoadVideo(Render::ObjectContext& ctx) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
@@ -65,7 +65,6 @@ private:
     EffectItemSelect& method_;
     EffectItemMaskSelect& map_;
     EffectItemCheck& fit_;
-    std::shared_ptr<CommonResource> common_;
 };
 
 }  // namespace Effect

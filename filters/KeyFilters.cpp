@@ -46,7 +46,7 @@ float divieOf(int32_t range)
 
 // ---------------------------------------------------------------------------
 
-ChromaKeyFilter::CommonResource::CommonResource()
+ChromaKeyResource::ChromaKeyResource()
 {
     using namespace Shaders::Embedded;
     GpuLock lock;
@@ -56,14 +56,8 @@ ChromaKeyFilter::CommonResource::CommonResource()
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-ChromaKeyFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 ChromaKeyFilter::ChromaKeyFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       hueRange_(Filters::number(*this, L"色相範囲")),
       saturationRange_(Filters::number(*this, L"彩度範囲")),
       boundary_(Filters::number(*this, L"境界補正")),
@@ -73,23 +67,12 @@ ChromaKeyFilter::ChromaKeyFilter()
 {
 }
 
-void ChromaKeyFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void ChromaKeyFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<ChromaKeyFilter&>(other).common_;
-}
-
 void ChromaKeyFilter::makeDifferenceMap(std::unique_ptr<ResourceBuffer>& result, const ResourceBuffer& source,
                                         const std::array<float, 4>& key, float hueRange, float saturationRange,
                                         int32_t boundary, bool correctColour, bool correctTransparency)
 {
     GpuLock lock;
-    if (!common_) createCommonResource();
-    CommonResource& r = *common_;
+    CommonResource& r = commonResource();
     auto& c = r.constants;
     const auto yuv = yuvOf(key);
     c.keyH = std::atan2(yuv[2], yuv[1]) / 3.1415927f;
@@ -121,13 +104,14 @@ std::unique_ptr<ResourceBuffer> ChromaKeyFilter::filterVideo(Render::ObjectConte
                       correctTransparency_.value);
     // The map's constants stay bound for the key pass.
     auto output = Filters::newImage(image->width, image->height);
-    (common_->constants.range == 0 ? common_->key : common_->keyEroded).draw(*output, *image, *map, nullptr);
+    CommonResource& r = commonResource();
+    (r.constants.range == 0 ? r.key : r.keyEroded).draw(*output, *image, *map, nullptr);
     return output;
 }
 
 // ---------------------------------------------------------------------------
 
-ColorKeyFilter::CommonResource::CommonResource()
+ColorKeyResource::ColorKeyResource()
 {
     using namespace Shaders::Embedded;
     GpuLock lock;
@@ -136,29 +120,13 @@ ColorKeyFilter::CommonResource::CommonResource()
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-ColorKeyFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 ColorKeyFilter::ColorKeyFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       luminanceRange_(Filters::number(*this, L"輝度範囲")),
       chromaRange_(Filters::number(*this, L"色差範囲")),
       boundary_(Filters::number(*this, L"境界補正")),
       key_(Filters::color(*this, L"基準色"))
 {
-}
-
-void ColorKeyFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void ColorKeyFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<ColorKeyFilter&>(other).common_;
 }
 
 std::unique_ptr<ResourceBuffer> ColorKeyFilter::filterVideo(Render::ObjectContext& ctx,
@@ -167,8 +135,7 @@ std::unique_ptr<ResourceBuffer> ColorKeyFilter::filterVideo(Render::ObjectContex
     if (key_.unset) return image;
     const auto values = ctx.valueContext();
     GpuLock lock;
-    if (!common_) createCommonResource();
-    CommonResource& r = *common_;
+    CommonResource& r = commonResource();
     auto& c = r.constants;
     const auto yuv = yuvOf(key_.getColorF());
     std::copy(yuv.begin(), yuv.end(), c.key);
@@ -189,28 +156,18 @@ std::unique_ptr<ResourceBuffer> ColorKeyFilter::filterVideo(Render::ObjectContex
 
 // ---------------------------------------------------------------------------
 
-LuminanceKeyFilter::CommonResource::CommonResource()
+LuminanceKeyResource::LuminanceKeyResource()
 {
     GpuLock lock;
     load(key, Shaders::Embedded::LuminanceKey);
 }
 
 LuminanceKeyFilter::LuminanceKeyFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       level_(Filters::number(*this, L"基準輝度")),
       range_(Filters::number(*this, L"輝度範囲")),
       mode_(Filters::select(*this, L"モード"))
 {
-}
-
-void LuminanceKeyFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void LuminanceKeyFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<LuminanceKeyFilter&>(other).common_;
 }
 
 std::unique_ptr<ResourceBuffer> LuminanceKeyFilter::filterVideo(Render::ObjectContext& ctx,
@@ -224,16 +181,16 @@ std::unique_ptr<ResourceBuffer> LuminanceKeyFilter::filterVideo(Render::ObjectCo
     } constants = {mode_.value, static_cast<float>(level_.getValue(values) / 4096.0),
                    static_cast<float>(range_.getValue(values) / 4096.0)};
     GpuLock lock;
-    if (!common_) createCommonResource();
+    CommonResource& common = commonResource();
     const auto& buffer = Filters::sharedConstants(&constants, sizeof(constants));
     auto output = Filters::newImage(image->width, image->height);
-    common_->key.draw(*output, *image, buffer, nullptr);
+    common.key.draw(*output, *image, buffer, nullptr);
     return output;
 }
 
 // ---------------------------------------------------------------------------
 
-EdgeFilter::CommonResource::CommonResource()
+EdgeResource::EdgeResource()
 {
     using namespace Shaders::Embedded;
     GpuLock lock;
@@ -243,14 +200,8 @@ EdgeFilter::CommonResource::CommonResource()
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-EdgeFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 EdgeFilter::EdgeFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       strength_(Filters::number(*this, L"強さ")),
       threshold_(Filters::number(*this, L"しきい値")),
       colour_(Filters::color(*this, L"色")),
@@ -259,24 +210,13 @@ EdgeFilter::EdgeFilter()
 {
 }
 
-void EdgeFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void EdgeFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<EdgeFilter&>(other).common_;
-}
-
 std::unique_ptr<ResourceBuffer> EdgeFilter::filterVideo(Render::ObjectContext& ctx,
                                                         std::unique_ptr<ResourceBuffer> image)
 {
     const auto values = ctx.valueContext();
     const std::array<float, 4> colour = Filters::getColorF(colour_, ctx);
     GpuLock lock;
-    if (!common_) createCommonResource();
-    CommonResource& r = *common_;
+    CommonResource& r = commonResource();
     auto& c = r.constants;
     std::copy(colour.begin(), colour.end(), c.color);
     c.limit = static_cast<float>(threshold_.getValue(values) * 0.01);

@@ -207,27 +207,17 @@ std::unique_ptr<ResourceBuffer> FlashFilter::filterVideo(Render::ObjectContext& 
 
 // ---------------------------------------------------------------------------
 
-DiffusionFilter::CommonResource::CommonResource()
+DiffusionResource::DiffusionResource()
 {
     load(shader, Shaders::Embedded::Diffusion);
 }
 
 DiffusionFilter::DiffusionFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       strength_(Filters::number(*this, L"強さ")),
       spread_(Filters::number(*this, L"拡散")),
       fixedSize_(Filters::check(*this, L"サイズ固定"))
 {
-}
-
-void DiffusionFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void DiffusionFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<DiffusionFilter&>(other).common_;
 }
 
 std::unique_ptr<ResourceBuffer> DiffusionFilter::filterVideo(Render::ObjectContext& ctx,
@@ -237,7 +227,7 @@ std::unique_ptr<ResourceBuffer> DiffusionFilter::filterVideo(Render::ObjectConte
     const int32_t d = std::max(0, Filters::roundPixels(spread_.getValue(values)));
     BokashiFilter& bokashi = Filters::defaultEffect<BokashiFilter>();
     GpuLock lock;
-    if (!common_) createCommonResource();
+    CommonResource& common = commonResource();
     auto blurred =
         bokashi.blur(image->clone(), d, 0.0f, fixedSize_.value ? BokashiFilter::modeKeep : BokashiFilter::modeGrow);
     const int32_t w = signedSide(image->width), h = signedSide(image->height);
@@ -248,13 +238,13 @@ std::unique_ptr<ResourceBuffer> DiffusionFilter::filterVideo(Render::ObjectConte
         float level;
     } c{{(w - bw) / 2, (h - bh) / 2}, floatOf(strength_, values) * 0.01f};
     Direct3D.context->psSetConstantBuffer(0, Filters::sharedConstants(&c, sizeof(c)));
-    common_->shader.draw(*canvas, *blurred, *image, blend(over));
+    common.shader.draw(*canvas, *blurred, *image, blend(over));
     return canvas;
 }
 
 // ---------------------------------------------------------------------------
 
-LightFilter::CommonResource::CommonResource()
+LightResource::LightResource()
 {
     using namespace Shaders::Embedded;
     load(shaders[0], LightGrowHorizontal);
@@ -266,30 +256,14 @@ LightFilter::CommonResource::CommonResource()
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-LightFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 LightFilter::LightFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       strength_(Filters::number(*this, L"強さ")),
       spread_(Filters::number(*this, L"拡散")),
       ratio_(Filters::number(*this, L"比率")),
       backLight_(Filters::check(*this, L"逆光")),
       colour_(Filters::color(*this, L"色"))
 {
-}
-
-void LightFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void LightFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<LightFilter&>(other).common_;
 }
 
 std::unique_ptr<ResourceBuffer> LightFilter::filterVideo(Render::ObjectContext& ctx,
@@ -304,8 +278,7 @@ std::unique_ptr<ResourceBuffer> LightFilter::filterVideo(Render::ObjectContext& 
     const bool back = backLight_.value;
     const auto colour = Filters::getColorF(colour_, ctx);
     GpuLock lock;
-    if (!common_) createCommonResource();
-    CommonResource& res = *common_;
+    CommonResource& res = commonResource();
     auto& c = res.constants;
     std::copy(colour.begin(), colour.end(), c.color);
     c.range = r;
@@ -337,21 +310,15 @@ std::unique_ptr<ResourceBuffer> LightFilter::filterVideo(Render::ObjectContext& 
 
 // ---------------------------------------------------------------------------
 
-GlowFilter::CommonResource::CommonResource()
+GlowResource::GlowResource()
 {
     load(streak, Shaders::Embedded::GlowStreak);
     GpuLock lock;
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-GlowFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 GlowFilter::GlowFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       strength_(Filters::number(*this, L"強さ")),
       spread_(Filters::number(*this, L"拡散")),
       angle_(Filters::number(*this, L"角度")),
@@ -365,23 +332,13 @@ GlowFilter::GlowFilter()
 {
 }
 
-void GlowFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void GlowFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<GlowFilter&>(other).common_;
-}
-
 void GlowFilter::drawStreak(ResourceBuffer& canvas, ResourceBuffer& light, float length, float stepRatio, float angle)
 {
     if (!(length > 0)) return;
     const auto w = static_cast<float>(light.width), h = static_cast<float>(light.height);
     const int32_t n = std::max(5, static_cast<int32_t>(std::ceil(std::min(std::hypot(w, h), length))));
     const float radians = angle * 0.017453292f;
-    CommonResource& res = *common_;
+    CommonResource& res = commonResource();
     auto& c = res.constants;
     c.sampleNum = n;
     c.step[0] = -std::sin(radians) * length / static_cast<float>(n);
@@ -406,7 +363,7 @@ std::unique_ptr<ResourceBuffer> GlowFilter::filterVideo(Render::ObjectContext& c
     const float theta = floatOf(angle_, values);
     BokashiFilter& bokashi = Filters::defaultEffect<BokashiFilter>();
     GpuLock lock;
-    if (!common_) createCommonResource();
+    CommonResource& common = commonResource();
     auto light = lightOf(*image, floatOf(threshold_, values) * 0.01f, g);
     if (!colour_.unset) tintWith(*light, Filters::getColorF(colour_, ctx));
     auto canvas = fixedSize_.value ? transparentImage(image->width, image->height)
@@ -455,36 +412,20 @@ std::unique_ptr<ResourceBuffer> GlowFilter::filterVideo(Render::ObjectContext& c
 
 // ---------------------------------------------------------------------------
 
-ColorShiftFilter::CommonResource::CommonResource()
+ColorShiftResource::ColorShiftResource()
 {
     load(shader, Shaders::Embedded::ColorShift);
     GpuLock lock;
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-ColorShiftFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 ColorShiftFilter::ColorShiftFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       width_(Filters::number(*this, L"ずれ幅")),
       angle_(Filters::number(*this, L"角度")),
       strength_(Filters::number(*this, L"強さ")),
       kind_(Filters::select(*this, L"色ずれの種類"))
 {
-}
-
-void ColorShiftFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void ColorShiftFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<ColorShiftFilter&>(other).common_;
 }
 
 std::unique_ptr<ResourceBuffer> ColorShiftFilter::filterVideo(Render::ObjectContext& ctx,
@@ -503,8 +444,7 @@ std::unique_ptr<ResourceBuffer> ColorShiftFilter::filterVideo(Render::ObjectCont
     const int32_t u = grow(dx), t = grow(dy);
     Media::Direct3DService& d3d = Media::Direct3DService::Get();
     GpuLock lock;
-    if (!common_) createCommonResource();
-    CommonResource& res = *common_;
+    CommonResource& res = commonResource();
     auto& c = res.constants;
     const auto w = static_cast<float>(image->width), h = static_cast<float>(image->height);
     c.inverseSize[0] = 1.0f / w;

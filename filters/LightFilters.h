@@ -11,6 +11,7 @@
 #include "filters/FilterCommon.h"
 #include "media/Direct3DService.h"
 #include "media/Shader.h"
+#include "render/SharedResourceEffect.h"
 
 namespace Effect {
 
@@ -46,48 +47,44 @@ private:
     EffectItemCheck& fixedSize_;
 };
 
-class DiffusionFilter : public BuiltinEffect, public Media::Direct3DInstance {
+struct DiffusionResource {
+    DiffusionResource();
+    Media::PixelShader shader;
+};
+
+class DiffusionFilter : public SharedResourceEffect<DiffusionResource>, public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(DiffusionFilter)
-    struct CommonResource {
-        CommonResource();
-        Media::PixelShader shader;
-    };
 
     DiffusionFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
 
 private:
     EffectItemNumber &strength_, &spread_;
     EffectItemCheck& fixedSize_;
-    std::shared_ptr<CommonResource> common_;
 };
 
-class LightFilter : public BuiltinEffect, public Media::Direct3DInstance {
+struct LightResource {
+    LightResource();
+    // L0 grown horizontal, L1 grown vertical over alpha, L2 kept
+    // horizontal, L3 kept vertical over alpha, L4 the same over 1 - alpha.
+    Media::PixelShader shaders[5];
+    struct Constants {
+        float color[4] = {1, 1, 1, 1};
+        int32_t range = 0;
+        float divive = 1;
+        float pad[2] = {0, 0};
+    } constants;
+    std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+};
+
+class LightFilter : public SharedResourceEffect<LightResource>, public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(LightFilter)
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        // L0 grown horizontal, L1 grown vertical over alpha, L2 kept
-        // horizontal, L3 kept vertical over alpha, L4 the same over 1 - alpha.
-        Media::PixelShader shaders[5];
-        struct Constants {
-            float color[4] = {1, 1, 1, 1};
-            int32_t range = 0;
-            float divive = 1;
-            float pad[2] = {0, 0};
-        } constants;
-        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
-    };
     static_assert(sizeof(CommonResource::Constants) == 32);
 
     LightFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
 
@@ -95,33 +92,29 @@ private:
     EffectItemNumber &strength_, &spread_, &ratio_;
     EffectItemCheck& backLight_;
     EffectItemColor& colour_;
-    std::shared_ptr<CommonResource> common_;
 };
 
-class GlowFilter : public BuiltinEffect, public Media::Direct3DInstance {
+struct GlowResource {
+    GlowResource();
+    Media::PixelShader streak;
+    struct Constants {
+        float offset[2] = {0, 0};
+        float step[2] = {0, 0};
+        float stepRatio = 1;
+        int32_t sampleNum = 0;
+        float pad[2] = {0, 0};
+    } constants;
+    std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+};
+
+class GlowFilter : public SharedResourceEffect<GlowResource>, public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(GlowFilter)
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        Media::PixelShader streak;
-        struct Constants {
-            float offset[2] = {0, 0};
-            float step[2] = {0, 0};
-            float stepRatio = 1;
-            int32_t sampleNum = 0;
-            float pad[2] = {0, 0};
-        } constants;
-        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
-    };
     static_assert(sizeof(CommonResource::Constants) == 32);
 
     GlowFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
-    const std::shared_ptr<CommonResource>& getCommonResource() const { return common_; }
 
 private:
     void drawStreak(Media::ResourceBuffer& canvas, Media::ResourceBuffer& light, float length, float stepRatio,
@@ -131,39 +124,35 @@ private:
     EffectItemSelect& shape_;
     EffectItemColor& colour_;
     EffectItemCheck &lightOnly_, &fixedSize_;
-    std::shared_ptr<CommonResource> common_;
 };
 
-class ColorShiftFilter : public BuiltinEffect {
+struct ColorShiftResource {
+    ColorShiftResource();
+    Media::PixelShader shader;
+    struct Constants {
+        float inverseSize[2] = {0, 0};
+        float offset[2] = {0, 0};
+        float offsetR[2] = {0, 0};
+        float offsetG[2] = {0, 0};
+        float offsetB[2] = {0, 0};
+        float alpha = 1;
+        int32_t mode = 0;
+    } constants;
+    std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+};
+
+class ColorShiftFilter : public SharedResourceEffect<ColorShiftResource> {
 public:
     TORIVA_FILTER_CLASS(ColorShiftFilter)
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        Media::PixelShader shader;
-        struct Constants {
-            float inverseSize[2] = {0, 0};
-            float offset[2] = {0, 0};
-            float offsetR[2] = {0, 0};
-            float offsetG[2] = {0, 0};
-            float offsetB[2] = {0, 0};
-            float alpha = 1;
-            int32_t mode = 0;
-        } constants;
-        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
-    };
     static_assert(sizeof(CommonResource::Constants) == 48);
 
     ColorShiftFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
 
 private:
     EffectItemNumber &width_, &angle_, &strength_;
     EffectItemSelect& kind_;
-    std::shared_ptr<CommonResource> common_;
 };
 
 }  // namespace Effect

@@ -51,27 +51,17 @@ EffectItemInteger& integerItem(BuiltinEffect& effect, const wchar_t* name)
 
 // ---------------------------------------------------------------------------
 
-NoiseReductionFilter::CommonResource::CommonResource()
+NoiseReductionResource::NoiseReductionResource()
 {
     load(shader, Shaders::Embedded::NoiseReduction);
 }
 
 NoiseReductionFilter::NoiseReductionFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       strength_(Filters::number(*this, L"強さ")),
       range_(Filters::number(*this, L"範囲")),
       threshold_(Filters::number(*this, L"しきい値"))
 {
-}
-
-void NoiseReductionFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void NoiseReductionFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<NoiseReductionFilter&>(other).common_;
 }
 
 std::unique_ptr<ResourceBuffer> NoiseReductionFilter::filterVideo(Render::ObjectContext& ctx,
@@ -85,33 +75,23 @@ std::unique_ptr<ResourceBuffer> NoiseReductionFilter::filterVideo(Render::Object
         float level, limit;
     } c{r, floatOf(strength_, values) * 0.01f / (side * side), floatOf(threshold_, values) / 512.0f};
     GpuLock lock;
-    if (!common_) createCommonResource();
+    CommonResource& common = commonResource();
     const auto& constants = Filters::sharedConstants(&c, sizeof(c));
     auto output = Filters::newImage(image->width, image->height);
-    common_->shader.draw(*output, *image, constants, nullptr);
+    common.shader.draw(*output, *image, constants, nullptr);
     return output;
 }
 
 // ---------------------------------------------------------------------------
 
-MosaicFilter::CommonResource::CommonResource()
+MosaicResource::MosaicResource()
 {
     load(shader, Shaders::Embedded::Mosaic);
 }
 
 MosaicFilter::MosaicFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)), size_(Filters::number(*this, L"サイズ"))
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)), size_(Filters::number(*this, L"サイズ"))
 {
-}
-
-void MosaicFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void MosaicFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<MosaicFilter&>(other).common_;
 }
 
 std::unique_ptr<ResourceBuffer> MosaicFilter::filterVideo(Render::ObjectContext& ctx,
@@ -124,7 +104,7 @@ std::unique_ptr<ResourceBuffer> MosaicFilter::filterVideo(Render::ObjectContext&
     // Unsigned, so that the grid's first edge lies at ox, oy: the blocks sit centred.
     const uint32_t ox = (w % (2 * a)) / 2, oy = (h % (2 * a)) / 2;
     GpuLock lock;
-    if (!common_) createCommonResource();
+    CommonResource& common = commonResource();
     Resource::ShaderList& shaders = Resource::ResourceService::Get().shaders;
     int32_t pass[2] = {size, static_cast<int32_t>(oy) - size};
     auto rows = Filters::newImage(w, h / a + 2);
@@ -138,27 +118,21 @@ std::unique_ptr<ResourceBuffer> MosaicFilter::filterVideo(Render::ObjectContext&
     image.reset();
     const float lookup[3] = {static_cast<float>(a - ox), static_cast<float>(a - oy), static_cast<float>(a)};
     auto output = Filters::newImage(w, h);
-    common_->shader.draw(*output, *blocks, Filters::sharedConstants(lookup, sizeof(lookup)), nullptr);
+    common.shader.draw(*output, *blocks, Filters::sharedConstants(lookup, sizeof(lookup)), nullptr);
     return output;
 }
 
 // ---------------------------------------------------------------------------
 
-NoiseFilter::CommonResource::CommonResource()
+NoiseResource::NoiseResource()
 {
     load(shader, Shaders::Embedded::NoisePattern);
     GpuLock lock;
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
 
-NoiseFilter::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constantBuffer.reset();
-}
-
 NoiseFilter::NoiseFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       strength_(Filters::number(*this, L"強さ")),
       speedX_(Filters::number(*this, L"速度X")),
       speedY_(Filters::number(*this, L"速度Y")),
@@ -170,16 +144,6 @@ NoiseFilter::NoiseFilter()
       blend_(Filters::select(*this, L"合成モード")),
       type_(Filters::select(*this, L"ノイズの種類"))
 {
-}
-
-void NoiseFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void NoiseFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<NoiseFilter&>(other).common_;
 }
 
 void NoiseFilter::seedOffset(int32_t seed, float& x, float& y)
@@ -209,8 +173,7 @@ std::unique_ptr<ResourceBuffer> NoiseFilter::filterVideo(Render::ObjectContext& 
         }
         return image;
     }
-    if (!common_) createCommonResource();
-    CommonResource& r = *common_;
+    CommonResource& r = commonResource();
     auto& c = r.constants;
     const double t = Filters::objectSeconds(ctx);
     c.step[0] = 0.02734375f;
@@ -239,26 +202,16 @@ std::unique_ptr<ResourceBuffer> NoiseFilter::filterVideo(Render::ObjectContext& 
 
 // ---------------------------------------------------------------------------
 
-ShapeFilter::CommonResource::CommonResource()
+ShapeResource::ShapeResource()
 {
     load(shader, Shaders::Embedded::Sharpen);
 }
 
 ShapeFilter::ShapeFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)),
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)),
       strength_(Filters::number(*this, L"強さ")),
       range_(Filters::number(*this, L"範囲"))
 {
-}
-
-void ShapeFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void ShapeFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<ShapeFilter&>(other).common_;
 }
 
 std::unique_ptr<ResourceBuffer> ShapeFilter::filterVideo(Render::ObjectContext& ctx,
@@ -269,36 +222,26 @@ std::unique_ptr<ResourceBuffer> ShapeFilter::filterVideo(Render::ObjectContext& 
     const float level = floatOf(strength_, values) * 0.01f;
     BokashiFilter& bokashi = Filters::defaultEffect<BokashiFilter>();
     GpuLock lock;
-    if (!common_) createCommonResource();
+    CommonResource& common = commonResource();
     // Without a radius the blur would hand the copy back unchanged.
     std::unique_ptr<ResourceBuffer> blurred;
     if (r > 0) blurred = bokashi.blur(image->clone(), r, 0.0f, BokashiFilter::modeEdge);
     Direct3D.context->psSetConstantBuffer(0, Filters::sharedConstants(&level, sizeof(level)));
     auto output = Filters::newImage(image->width, image->height);
-    common_->shader.draw(*output, *image, blurred ? *blurred : *image, nullptr);
+    common.shader.draw(*output, *image, blurred ? *blurred : *image, nullptr);
     return output;
 }
 
 // ---------------------------------------------------------------------------
 
-DeinterlaceFilter::CommonResource::CommonResource()
+DeinterlaceResource::DeinterlaceResource()
 {
     load(shader, Shaders::Embedded::Deinterlace);
 }
 
 DeinterlaceFilter::DeinterlaceFilter()
-    : BuiltinEffect(Catalogue::effectOfClass(typeName)), method_(Filters::select(*this, L"解除方法"))
+    : SharedResourceEffect(Catalogue::effectOfClass(typeName)), method_(Filters::select(*this, L"解除方法"))
 {
-}
-
-void DeinterlaceFilter::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void DeinterlaceFilter::shareResource(EffectBase& other)
-{
-    common_ = static_cast<DeinterlaceFilter&>(other).common_;
 }
 
 std::unique_ptr<ResourceBuffer> DeinterlaceFilter::filterVideo(Render::ObjectContext&,
@@ -306,9 +249,9 @@ std::unique_ptr<ResourceBuffer> DeinterlaceFilter::filterVideo(Render::ObjectCon
 {
     const int32_t type = method_.value;
     GpuLock lock;
-    if (!common_) createCommonResource();
+    CommonResource& common = commonResource();
     auto output = Filters::newImage(image->width, image->height);
-    common_->shader.draw(*output, *image, Filters::sharedConstants(&type, sizeof(type)), nullptr);
+    common.shader.draw(*output, *image, Filters::sharedConstants(&type, sizeof(type)), nullptr);
     return output;
 }
 

@@ -11,6 +11,7 @@
 #include "filters/FilterCommon.h"
 #include "media/Direct3DService.h"
 #include "media/Shader.h"
+#include "render/SharedResourceEffect.h"
 
 namespace Effect {
 
@@ -18,68 +19,62 @@ class EffectItemNumber;
 class EffectItemSelect;
 class EffectItemInteger;
 
-class NoiseReductionFilter : public BuiltinEffect, public Media::Direct3DInstance {
+struct NoiseReductionResource {
+    NoiseReductionResource();
+    Media::PixelShader shader;
+};
+
+class NoiseReductionFilter : public SharedResourceEffect<NoiseReductionResource>, public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(NoiseReductionFilter)
-    struct CommonResource {
-        CommonResource();
-        Media::PixelShader shader;
-    };
 
     NoiseReductionFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
 
 private:
     EffectItemNumber &strength_, &range_, &threshold_;
-    std::shared_ptr<CommonResource> common_;
 };
 
-class MosaicFilter : public BuiltinEffect, public Media::Direct3DInstance {
+struct MosaicResource {
+    MosaicResource();
+    Media::PixelShader shader;
+};
+
+class MosaicFilter : public SharedResourceEffect<MosaicResource>, public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(MosaicFilter)
-    struct CommonResource {
-        CommonResource();
-        Media::PixelShader shader;
-    };
 
     MosaicFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
 
 private:
     EffectItemNumber& size_;
-    std::shared_ptr<CommonResource> common_;
 };
 
-class NoiseFilter : public BuiltinEffect, public Media::Direct3DInstance {
+struct NoiseResource {
+    NoiseResource();
+    Media::PixelShader shader;
+    struct Constants {
+        float step[3] = {0, 0, 0};
+        int32_t type = 0;
+        float offset[2] = {0, 0};
+        float cycle[2] = {0, 0};
+        float accelerate = 0;
+        float level = 0;
+        float limit = 0;
+        float limitRatio = 1;
+    } constants;
+    std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+};
+
+class NoiseFilter : public SharedResourceEffect<NoiseResource>, public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(NoiseFilter)
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        Media::PixelShader shader;
-        struct Constants {
-            float step[3] = {0, 0, 0};
-            int32_t type = 0;
-            float offset[2] = {0, 0};
-            float cycle[2] = {0, 0};
-            float accelerate = 0;
-            float level = 0;
-            float limit = 0;
-            float limitRatio = 1;
-        } constants;
-        std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
-    };
     static_assert(sizeof(CommonResource::Constants) == 48);
 
     NoiseFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
 
@@ -90,45 +85,40 @@ private:
     EffectItemNumber &strength_, &speedX_, &speedY_, &change_, &cycleX_, &cycleY_, &threshold_;
     EffectItemInteger& seed_;
     EffectItemSelect &blend_, &type_;
-    std::shared_ptr<CommonResource> common_;
 };
 
-class ShapeFilter : public BuiltinEffect, public Media::Direct3DInstance {
+struct ShapeResource {
+    ShapeResource();
+    Media::PixelShader shader;
+};
+
+class ShapeFilter : public SharedResourceEffect<ShapeResource>, public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(ShapeFilter)
-    struct CommonResource {
-        CommonResource();
-        Media::PixelShader shader;
-    };
 
     ShapeFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
 
 private:
     EffectItemNumber &strength_, &range_;
-    std::shared_ptr<CommonResource> common_;
 };
 
-class DeinterlaceFilter : public BuiltinEffect, public Media::Direct3DInstance {
+struct DeinterlaceResource {
+    DeinterlaceResource();
+    Media::PixelShader shader;
+};
+
+class DeinterlaceFilter : public SharedResourceEffect<DeinterlaceResource>, public Media::Direct3DInstance {
 public:
     TORIVA_FILTER_CLASS(DeinterlaceFilter)
-    struct CommonResource {
-        CommonResource();
-        Media::PixelShader shader;
-    };
 
     DeinterlaceFilter();
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> image) override;
 
 private:
     EffectItemSelect& method_;
-    std::shared_ptr<CommonResource> common_;
 };
 
 }  // namespace Effect

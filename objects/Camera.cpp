@@ -172,17 +172,11 @@ void setCameraRefusedCursor(std::function<void()> hook)
 
 // ---------------------------------------------------------------------------
 
-CameraControlEffect::CommonResource::CommonResource()
+CameraControlResource::CameraControlResource()
 {
     Gpu::GpuLock lock;
     guide.loadFromMemory(Shaders::Embedded::CameraGuideLine.data, Shaders::Embedded::CameraGuideLine.size);
     Media::ConstantBufferCommon::create(constants, nullptr, 16);
-}
-
-CameraControlEffect::CommonResource::~CommonResource()
-{
-    Gpu::GpuLock lock;
-    constants.reset();
 }
 
 CameraControlEffect::CameraControlEffect()
@@ -206,24 +200,8 @@ CameraControlEffect::CameraControlEffect()
 std::shared_ptr<EffectBase> CameraControlEffect::create()
 {
     auto made = std::make_shared<CameraControlEffect>();
-    made->common_ = common_;
+    made->shareResource(*this);
     return made;
-}
-
-void CameraControlEffect::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void CameraControlEffect::shareResource(EffectBase& other)
-{
-    if (auto* camera = dynamic_cast<CameraControlEffect*>(&other)) common_ = camera->common_;
-}
-
-CameraControlEffect::CommonResource& CameraControlEffect::resource()
-{
-    if (!common_) createCommonResource();
-    return *common_;
 }
 
 void CameraControlEffect::getOutputView(Render::ObjectContext& ctx, Render::OutputView& view)
@@ -375,7 +353,7 @@ void CameraControlEffect::drawLine(Media::RenderBuffer& frame, const float (&fro
     Gpu::GpuLock lock;
     auto& d3d = Media::Direct3DService::Get();
     auto& context = *d3d.context;
-    CommonResource& r = resource();
+    CommonResource& r = commonResource();
     Resource::ShaderList& list = *shaderList;
     // The strip start - k, start + k, end - k, end + k as the quad's corners.
     thread_local Media::VertexListQuadPosUv strip;
@@ -729,12 +707,7 @@ bool CameraLightEffect::command(NotifyParam& param)
 {
     if (param.code != 1) return false;
     updateItemState();
-    if (param.scope) {
-        param.scope->rebuildSettingPanel = true;
-        param.scope->refreshTimeSetting = true;
-        param.scope->refreshColorSetting = true;
-        param.scope->refreshTextSetting = true;
-    }
+    if (param.scope) param.scope->refreshEffectPanels();
     return true;
 }
 
@@ -769,19 +742,13 @@ std::shared_ptr<EffectBase> CameraLightAmbientEffect::create()
 
 // ---------------------------------------------------------------------------
 
-CameraLightBloomEffect::CommonResource::CommonResource()
+CameraLightBloomResource::CameraLightBloomResource()
 {
     Gpu::GpuLock lock;
     horizontal.loadFromMemory(Shaders::Embedded::CameraBloomHorizontal.data,
                               Shaders::Embedded::CameraBloomHorizontal.size);
     vertical.loadFromMemory(Shaders::Embedded::CameraBloomVertical.data, Shaders::Embedded::CameraBloomVertical.size);
     Media::ConstantBufferCommon::create(constants, nullptr, 16);
-}
-
-CameraLightBloomEffect::CommonResource::~CommonResource()
-{
-    Gpu::GpuLock lock;
-    constants.reset();
 }
 
 CameraLightBloomEffect::CameraLightBloomEffect()
@@ -792,24 +759,8 @@ CameraLightBloomEffect::CameraLightBloomEffect()
 std::shared_ptr<EffectBase> CameraLightBloomEffect::create()
 {
     auto made = std::make_shared<CameraLightBloomEffect>();
-    made->common_ = common_;
+    made->shareResource(*this);
     return made;
-}
-
-void CameraLightBloomEffect::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void CameraLightBloomEffect::shareResource(EffectBase& other)
-{
-    if (auto* bloom = dynamic_cast<CameraLightBloomEffect*>(&other)) common_ = bloom->common_;
-}
-
-CameraLightBloomEffect::CommonResource& CameraLightBloomEffect::resource()
-{
-    if (!common_) createCommonResource();
-    return *common_;
 }
 
 void CameraLightBloomEffect::radii(int32_t r, int32_t (&out)[5])
@@ -827,7 +778,7 @@ void CameraLightBloomEffect::controlVideo(Render::ObjectContext& ctx)
     Media::RenderBuffer* frame = frameOf(ctx);
     if (!(s > 0) || r <= 0 || !frame || !frame->texture || !shaderList) return;
     Gpu::GpuLock lock;
-    CommonResource& common = resource();
+    CommonResource& common = commonResource();
     auto& d3d = Media::Direct3DService::Get();
     Resource::ShaderList& list = *shaderList;
     auto a = Media::ResourceBuffer::create(frame->width, frame->height, frame->format);

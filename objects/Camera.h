@@ -14,6 +14,7 @@
 #include "render/ControlState.h"
 #include "render/ObjectContext.h"
 #include "render/OutputShaderEffect.h"
+#include "render/SharedResourceEffect.h"
 
 namespace Effect {
 
@@ -24,7 +25,14 @@ class EffectItemLayerObject;
 class EffectItemNumber;
 class EffectItemSelect;
 
-class CameraControlEffect final : public ItemOnly::CameraControl,
+// The guide program, shared by all instances.
+struct CameraControlResource {
+    Media::PixelShader guide;
+    std::shared_ptr<Platform::Gpu::Buffer> constants;
+    CameraControlResource();
+};
+
+class CameraControlEffect final : public SharedResourceEffect<CameraControlResource, ItemOnly::CameraControl>,
                                   public OutputShaderEffect,
                                   public MoveEffect,
                                   public Render::CameraControlState {
@@ -39,8 +47,6 @@ public:
     bool anchorEvent(Anchor::AnchorEvent& event) override;
     void getOutputView(Render::ObjectContext& ctx, Render::OutputView& view) override;
     std::shared_ptr<EffectBase> create() override;
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
 
     // The point looked at (w = 1): relative to the camera when the target
     // layer is fixed at the camera's own layer, else the target layer's
@@ -56,27 +62,17 @@ public:
     // A camera drag (event code 4): orbit, pan or dolly.
     void orbitCamera(Anchor::AnchorEvent& event);
 
-    // The guide program, shared by all instances.
-    struct CommonResource {
-        Media::PixelShader guide;
-        std::shared_ptr<Platform::Gpu::Buffer> constants;
-        CommonResource();
-        ~CommonResource();
-    };
-
 private:
     void setup(Render::ObjectContext& ctx);
     void finish(Render::ObjectContext& ctx);
     void drawGuides(Render::ObjectContext& ctx, Media::RenderBuffer& frame);
     // The camera in use: the effect camera, or the scene's display camera in free view.
     const CameraView& chosenCamera(const Render::ObjectContext& ctx) const;
-    CommonResource& resource();
     bool keyEditable(const Render::ObjectContext& ctx) const;
 
     EffectItemNumber *x_, *y_, *z_, *targetX_, *targetY_, *targetZ_, *roll_, *fieldOfView_;
     EffectItemNumberGroup *group_, *group2_;
     EffectItemLayerObject* targetLayer_;
-    std::shared_ptr<CommonResource> common_;
     // The camera filters' objects, one list reused by every call.
     Render::TargetList cameraTargets_ = std::make_shared<std::vector<std::shared_ptr<Edit::Object>>>();
 };
@@ -113,30 +109,26 @@ private:
     EffectItemColor* colour_;
 };
 
+struct CameraLightBloomResource {
+    Media::PixelShader horizontal, vertical;
+    std::shared_ptr<Platform::Gpu::Buffer> constants;
+    CameraLightBloomResource();
+};
+
 // "ライトブルーム(カメラ制御)": the over-bright parts of the lit frame
 // blurred at four widths and added back.
-class CameraLightBloomEffect final : public ItemOnly::CameraLightBloom, public OutputShaderEffect {
+class CameraLightBloomEffect final : public SharedResourceEffect<CameraLightBloomResource, ItemOnly::CameraLightBloom>,
+                                     public OutputShaderEffect {
 public:
     CameraLightBloomEffect();
     void controlVideo(Render::ObjectContext& ctx) override;
     std::shared_ptr<EffectBase> create() override;
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
 
     // The blurs' radii for a diffusion r: r/16 twice, then r/8, r/4, r/2.
     static void radii(int32_t r, int32_t (&out)[5]);
 
-    struct CommonResource {
-        Media::PixelShader horizontal, vertical;
-        std::shared_ptr<Platform::Gpu::Buffer> constants;
-        CommonResource();
-        ~CommonResource();
-    };
-
 private:
-    CommonResource& resource();
     EffectItemNumber *strength_, *diffusion_;
-    std::shared_ptr<CommonResource> common_;
 };
 
 // "材質設定(カメラ制御)": the object's gloss.

@@ -507,12 +507,7 @@ bool InputMovieEffect::fileCommand(EffectBase::NotifyParam& param, const Command
             }
             resetGeneration();
             if (!items_.file) return false;
-            if (options.rebuildPanelOnFile && param.scope) {
-                param.scope->rebuildSettingPanel = true;
-                param.scope->refreshTimeSetting = true;
-                param.scope->refreshColorSetting = true;
-                param.scope->refreshTextSetting = true;
-            }
+            if (options.rebuildPanelOnFile && param.scope) param.scope->refreshEffectPanels();
             if (items_.file->path.empty()) {
                 noteAudio();
                 return false;

@@ -59,17 +59,11 @@ void replaceByFiltered(RenderBuffer& frame, ResourceBuffer& filtered, int32_t ox
 
 }  // namespace
 
-PartFilterEffect::CommonResource::CommonResource()
+PartFilterResource::PartFilterResource()
 {
     GpuLock lock;
     mask.loadFromMemory(Shaders::Embedded::PartFilterMask.data, Shaders::Embedded::PartFilterMask.size);
-    Filters::createConstantBuffer(constants, sizeof(Constants));
-}
-
-PartFilterEffect::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constants.reset();
+    Filters::createConstantBuffer(constants, sizeof(PartFilterEffect::Constants));
 }
 
 PartFilterEffect::PartFilterEffect()
@@ -155,7 +149,7 @@ void PartFilterEffect::controlVideo(Render::ObjectContext& ctx)
     if (a > 0) mw *= 1 - a;
     if (a < 0) mh *= 1 + a;
 
-    if (!common_) createCommonResource();
+    CommonResource& common = commonResource();
     Constants c{};
     c.offset[0] = ox;
     c.offset[1] = oy;
@@ -165,12 +159,12 @@ void PartFilterEffect::controlVideo(Render::ObjectContext& ctx)
     c.inverseMaskSize[1] = static_cast<float>(1 / mh);
     c.angleS = static_cast<float>(std::sin(angle));
     c.angleC = static_cast<float>(std::cos(angle));
-    frame->Direct3D.context->updateSubresource(common_->constants, &c);
+    frame->Direct3D.context->updateSubresource(common.constants, &c);
     frame->Direct3D.setSamplerState(resources().samplerStates.get(clipSampler));
     if (!filtered->shaderResourceView) filtered->createShaderResourceView();
     if (!mask->shaderResourceView) mask->createShaderResourceView();
-    Media::FrameDraw::draw(common_->mask, *frame, filtered->shaderResourceView, mask->shaderResourceView,
-                           &common_->constants,
+    Media::FrameDraw::draw(common.mask, *frame, filtered->shaderResourceView, mask->shaderResourceView,
+                           &common.constants,
                            resources().blendStates.get(inverted ? blendKeepByMask : blendTakeByMask));
 }
 
@@ -194,16 +188,6 @@ void PartFilterEffect::addAnchors(Render::ObjectContext& ctx, const EffectRef& s
 std::shared_ptr<EffectBase> PartFilterEffect::create()
 {
     return std::make_shared<PartFilterEffect>();
-}
-
-void PartFilterEffect::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void PartFilterEffect::shareResource(EffectBase& other)
-{
-    common_ = static_cast<PartFilterEffect&>(other).common_;
 }
 
 }  // namespace Effect

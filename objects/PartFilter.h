@@ -8,6 +8,7 @@
 #include "effect/BuiltinEffects.h"
 #include "media/Shader.h"
 #include "render/AnchorEffect.h"
+#include "render/SharedResourceEffect.h"
 
 namespace Edit {
 class Object;
@@ -19,14 +20,15 @@ class EffectItemCheck;
 class EffectItemMaskSelect;
 class EffectItemNumber;
 
-class PartFilterEffect final : public ItemOnly::PartEffect, public MoveXYAnchorEffect {
+struct PartFilterResource {
+    PartFilterResource();
+    Media::PixelShader mask;
+    std::shared_ptr<Platform::Gpu::Buffer> constants;
+};
+
+class PartFilterEffect final : public SharedResourceEffect<PartFilterResource, ItemOnly::PartEffect>,
+                               public MoveXYAnchorEffect {
 public:
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        Media::PixelShader mask;
-        std::shared_ptr<Platform::Gpu::Buffer> constants;
-    };
     struct Constants {
         int32_t offset[2];
         float offsetMask[2];
@@ -43,8 +45,6 @@ public:
     bool anchorEvent(Anchor::AnchorEvent& event) override;
     void addAnchors(Render::ObjectContext& ctx, const EffectRef& self, int32_t width, int32_t height) override;
     std::shared_ptr<EffectBase> create() override;
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
 
     // The figure "背景": the whole frame, no mask.
     bool isBackground() const;
@@ -53,7 +53,6 @@ private:
     EffectItemNumber *x_, *y_, *angle_, *size_, *aspect_, *blur_;
     EffectItemMaskSelect* mask_;
     EffectItemCheck* invert_;
-    std::shared_ptr<CommonResource> common_;
     std::shared_ptr<std::vector<std::shared_ptr<Edit::Object>>> targets_;
 };
 

@@ -340,7 +340,7 @@ const std::vector<Define>& SceneChangeEffect::defines()
     return table;
 }
 
-SceneChangeEffect::CommonResource::CommonResource()
+SceneChangeResource::SceneChangeResource()
 {
     GpuLock lock;
     using namespace Shaders::Embedded;
@@ -348,12 +348,6 @@ SceneChangeEffect::CommonResource::CommonResource()
     offset.loadFromMemory(SceneChangeOffset.data, SceneChangeOffset.size);
     randomLine.loadFromMemory(SceneChangeRandomLine.data, SceneChangeRandomLine.size);
     Filters::createConstantBuffer(constants, 16);
-}
-
-SceneChangeEffect::CommonResource::~CommonResource()
-{
-    GpuLock lock;
-    constants.reset();
 }
 
 SceneChangeEffect::SceneChangeEffect()
@@ -395,13 +389,13 @@ void SceneChangeEffect::controlVideo(Render::ObjectContext& ctx)
     }
     RenderBuffer* frame = ctx.view.target;
     if (!frame || !frame->texture || !before->texture || !ctx.object) return;
-    if (!common_) createCommonResource();
+    CommonResource& common = commonResource();
 
     const ValueContext v = ctx.valueContext();
     GpuLock lock;
     Params p;
     p.effect = this;
-    p.resource = common_.get();
+    p.resource = &common;
     p.before = before->toResourceBuffer(true);
     if (!p.before || !p.before->texture) return;
     p.frame = frame;
@@ -448,12 +442,7 @@ bool SceneChangeEffect::command(NotifyParam& param)
 {
     if (param.code != 1) return false;
     // A new type shows its own items.
-    if (param.scope) {
-        param.scope->rebuildSettingPanel = true;
-        param.scope->refreshTimeSetting = true;
-        param.scope->refreshColorSetting = true;
-        param.scope->refreshTextSetting = true;
-    }
+    if (param.scope) param.scope->refreshEffectPanels();
     return true;
 }
 
@@ -475,16 +464,6 @@ void SceneChangeEffect::updateItemState()
 std::shared_ptr<EffectBase> SceneChangeEffect::create()
 {
     return std::make_shared<SceneChangeEffect>();
-}
-
-void SceneChangeEffect::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void SceneChangeEffect::shareResource(EffectBase& other)
-{
-    common_ = static_cast<SceneChangeEffect&>(other).common_;
 }
 
 }  // namespace Effect

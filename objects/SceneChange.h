@@ -11,6 +11,7 @@
 #include "effect/BuiltinEffects.h"
 #include "media/Shader.h"
 #include "render/OutputShaderEffect.h"
+#include "render/SharedResourceEffect.h"
 
 namespace Media {
 class RenderBuffer;
@@ -23,15 +24,15 @@ class EffectItemCheck;
 class EffectItemNumber;
 class EffectItemSelect;
 
-class SceneChangeEffect final : public ItemOnly::SceneChange, public OutputShaderEffect {
-public:
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        Media::PixelShader slice, offset, randomLine;
-        std::shared_ptr<Platform::Gpu::Buffer> constants;
-    };
+struct SceneChangeResource {
+    SceneChangeResource();
+    Media::PixelShader slice, offset, randomLine;
+    std::shared_ptr<Platform::Gpu::Buffer> constants;
+};
 
+class SceneChangeEffect final : public SharedResourceEffect<SceneChangeResource, ItemOnly::SceneChange>,
+                                public OutputShaderEffect {
+public:
     // What a transition draws with. The frame holds the after picture when
     // the transition starts and the result when it ends.
     struct SceneChangeParams {
@@ -64,8 +65,6 @@ public:
     bool command(NotifyParam& param) override;
     void updateItemState() override;
     std::shared_ptr<EffectBase> create() override;
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
 
     // Transition-list wipe i; a lost entry warns and draws nothing.
     void wipe(SceneChangeParams& params, int32_t index);
@@ -77,7 +76,6 @@ private:
     EffectItemSelect* type_;
     EffectItemNumber *angle_, *divide_, *blur_;
     EffectItemCheck *vertical_, *invert_, *keepAspect_;
-    std::shared_ptr<CommonResource> common_;
 };
 
 }  // namespace Effect

@@ -193,12 +193,7 @@ bool ImageLoadEffect::command(NotifyParam& param)
     }
     if (param.code != 1) return false;
     if (param.item == numbered_) {
-        if (param.scope) {
-            param.scope->rebuildSettingPanel = true;
-            param.scope->refreshTimeSetting = true;
-            param.scope->refreshColorSetting = true;
-            param.scope->refreshTextSetting = true;
-        }
+        if (param.scope) param.scope->refreshEffectPanels();
         return true;
     }
     if (param.item == file_) {

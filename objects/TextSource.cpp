@@ -419,12 +419,7 @@ bool TextInputEffect::command(NotifyParam& param)
     switch (param.code) {
         case 1:
             if (param.item == perCharacter_) {
-                if (param.scope) {
-                    param.scope->rebuildSettingPanel = true;
-                    param.scope->refreshTimeSetting = true;
-                    param.scope->refreshColorSetting = true;
-                    param.scope->refreshTextSetting = true;
-                }
+                if (param.scope) param.scope->refreshEffectPanels();
                 return true;
             }
             displayName_.clear();

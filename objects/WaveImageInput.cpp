@@ -105,7 +105,7 @@ void WaveImageInputEffect::setPresetMenuHook(MenuHook hook)
     menuHook() = std::move(hook);
 }
 
-WaveImageInputEffect::CommonResource::CommonResource()
+WaveImageInputResource::WaveImageInputResource()
 {
     Platform::Gpu::GpuLock lock;
     waveform.loadFromMemory(Shaders::Embedded::WaveImageWaveform.data, Shaders::Embedded::WaveImageWaveform.size);
@@ -113,12 +113,6 @@ WaveImageInputEffect::CommonResource::CommonResource()
     mirror.loadFromMemory(Shaders::Embedded::WaveImageSpectrumMirror.data,
                           Shaders::Embedded::WaveImageSpectrumMirror.size);
     Filters::createConstantBuffer(constant0, sizeof(Constants));
-}
-
-WaveImageInputEffect::CommonResource::~CommonResource()
-{
-    Platform::Gpu::GpuLock lock;
-    constant0.reset();
 }
 
 WaveImageInputEffect::WaveImageInputEffect()
@@ -142,16 +136,6 @@ WaveImageInputEffect::WaveImageInputEffect()
         const int32_t chosen = menuHook()(labels);
         if (chosen >= 0) choosePreset(chosen);
     };
-}
-
-void WaveImageInputEffect::createCommonResource()
-{
-    common_ = std::make_shared<CommonResource>();
-}
-
-void WaveImageInputEffect::shareResource(EffectBase& other)
-{
-    common_ = static_cast<WaveImageInputEffect&>(other).common_;
 }
 
 std::unique_ptr<Media::AudioBlockBuffer> WaveImageInputEffect::readBlock(Render::ObjectContext& ctx)
@@ -208,8 +192,7 @@ std::unique_ptr<Media::ResourceBuffer> WaveImageInputEffect::drawBlock(Render::O
 {
     const int32_t W = pixels(*width_, ctx), H = pixels(*height_, ctx);
     if (W < 1 || H < 1) return nullptr;
-    if (!common_) createCommonResource();
-    CommonResource& r = *common_;
+    CommonResource& r = commonResource();
     Constants& c = r.constants;
     const bool spectrum = spectrum_->value;
 

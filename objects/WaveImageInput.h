@@ -11,6 +11,7 @@
 #include "media/AudioBuffer.h"
 #include "media/Shader.h"
 #include "objects/InputMovieEffect.h"
+#include "render/SharedResourceEffect.h"
 
 namespace Effect {
 
@@ -18,8 +19,7 @@ class EffectItemButton;
 class EffectItemCheck;
 class EffectItemColor;
 
-class WaveImageInputEffect final : public ItemOnly::WaveImageInput, public InputMovieEffect {
-public:
+struct WaveImageInputResource {
     struct Constants {
         float color[4];
         int32_t size[2];
@@ -30,13 +30,16 @@ public:
     };
     static_assert(sizeof(Constants) == 48);
 
-    struct CommonResource {
-        CommonResource();
-        ~CommonResource();
-        Media::PixelShader waveform, spectrum, mirror;
-        std::shared_ptr<Platform::Gpu::Buffer> constant0;
-        Constants constants{};
-    };
+    WaveImageInputResource();
+    Media::PixelShader waveform, spectrum, mirror;
+    std::shared_ptr<Platform::Gpu::Buffer> constant0;
+    Constants constants{};
+};
+
+class WaveImageInputEffect final : public SharedResourceEffect<WaveImageInputResource, ItemOnly::WaveImageInput>,
+                                   public InputMovieEffect {
+public:
+    using Constants = WaveImageInputResource::Constants;
 
     struct Preset {
         const wchar_t* label;
@@ -58,8 +61,6 @@ public:
     bool command(NotifyParam& param) override;
     bool isDropFileSupported(const std::wstring& path) override;
     std::shared_ptr<EffectBase> create() override;
-    void createCommonResource() override;
-    void shareResource(EffectBase& other) override;
 
     // One undoable change of the six values, while the effect belongs to the
     // current scene's focused object.
@@ -75,7 +76,6 @@ private:
     EffectItemButton* preset_;
     EffectItemCheck *spectrum_, *mirror_;
     EffectItemInteger *columns_, *rows_, *columnGap_, *rowGap_;
-    std::shared_ptr<CommonResource> common_;
 };
 
 }  // namespace Effect

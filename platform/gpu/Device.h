@@ -1,7 +1,10 @@
 #pragma once
 // A small Direct3D-11-shaped device over one OpenGL 4.5 core context on an
 // EGL surfaceless display. Objects are shared pointers (the reference
-// counting of COM); creation functions return HRESULT-like codes.
+// counting of COM); creation functions return HRESULT-like codes. A device
+// object may be released on any thread: its destructor takes the GPU lock
+// itself, so holders need no destructor of their own for it (the rule of
+// the lock is in GpuLock.h).
 #include <array>
 #include <atomic>
 #include <cstdint>

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "edit/EditCommand.h"
 #include "edit/Group.h"
 #include "edit/ObjectCopyBuffer.h"
+#include "edit/SetEffectCommand.h"
 #include "effect/EffectItemInteger.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/RegistryHooks.h"
@@ -735,6 +737,26 @@ TEST_F(EditCommandTest, AdjustTargetLayerRange)
     EXPECT_EQ(range->value, 3);
     ASSERT_EQ(scene().getLayer(2).ranges.size(), 1u);
     EXPECT_EQ(scene().getLayer(2).ranges[0].layers, 3);
+}
+
+// A control whose effect cannot be made: setting it in place of a layer
+// control clears the list first, so the edit throws half-way.
+class UnmakableControl : public Effect::EffectBase {
+public:
+    static constexpr const char* typeName = "EditTest::UnmakableControl";
+    UnmakableControl() : EffectBase(L"作れない制御", kindControl, 3) {}
+    std::shared_ptr<EffectBase> create() override { throw std::runtime_error("cannot make"); }
+};
+
+TEST_F(EditCommandTest, AThrowingEffectChangeStillRebuildsTheLayerRanges)
+{
+    effects->registerEffect<UnmakableControl>();
+    const ObjectPtr control = place(2, 0, 40, L"時間制御(オブジェクト)");
+    place(5, 0, 40);
+    ASSERT_EQ(scene().getLayer(2).ranges.size(), 1u);
+    EXPECT_THROW(setEffect(*edit, L"作れない制御", control, nullptr, false), std::exception);
+    EXPECT_FALSE(control->actsOnLayersBelow);
+    EXPECT_TRUE(scene().getLayer(2).ranges.empty());
 }
 
 TEST_F(EditCommandTest, EnablingTests)
