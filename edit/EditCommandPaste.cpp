@@ -60,45 +60,77 @@ void clearFrameRange(EditService& service, Scene& scene)
     if (Event::EventService* events = service.getEventService()) events->selectedRangeChanged.notify(-1, -1);
 }
 
+// Which ends of [rs, re] fall inside an object (past its first frame).
+struct RangeEnds {
+    bool head = false;
+    bool tail = false;
+    explicit operator bool() const { return head || tail; }
+};
+
+RangeEnds rangeEndsIn(const Object& object, int32_t rs, int32_t re)
+{
+    const int64_t s = object.start;
+    const int64_t e = object.end;
+    const int64_t after = int64_t{re} + 1;
+    return {s < rs && rs <= e, s < after && after <= e};
+}
+
+// Splits an object at the ends of [rs, re] that fall inside it. The pieces
+// inside the range, or those outside it, take its place (in its group, the
+// focus moving to the last of them); the others go into the buffer in time
+// order. Gives the last kept piece, or null when a split failed and nothing
+// changed.
+std::shared_ptr<Object> splitAtRange(UpdateSection& section, Undo::UndoService* undo, ObjectCopyBuffer& buffer,
+                                     const std::shared_ptr<Object>& object, RangeEnds ends, int32_t rs, int32_t re,
+                                     bool keepInside)
+{
+    Scene& scene = *section.scene;
+    Parts::SplitPieces head;
+    if (ends.head) {
+        head = Parts::split(section, undo, object, rs);
+        if (!head) return nullptr;
+    }
+    std::shared_ptr<Object> before = head.left, inside = ends.head ? head.right : object, after;
+    if (ends.tail) {
+        const Parts::SplitPieces tail = Parts::split(section, undo, inside, re + 1);
+        if (!tail) {
+            if (ends.head) {
+                Parts::discardObject(scene, head.left);
+                Parts::discardObject(scene, head.right);
+            }
+            return nullptr;
+        }
+        inside = tail.left;
+        after = tail.right;
+    }
+    const std::shared_ptr<Object> kept[2] = {keepInside ? inside : before, keepInside ? nullptr : after};
+    const std::shared_ptr<Object> cut[2] = {keepInside ? before : inside, keepInside ? after : nullptr};
+    std::shared_ptr<Object> last;
+    for (const auto& piece : kept) {
+        if (!piece) continue;
+        keepPiece(undo, *object, piece);
+        last = piece;
+    }
+    for (const auto& piece : cut)
+        if (piece) buffer.add(*piece);
+    for (const auto& piece : cut)
+        if (piece) Parts::discardObject(scene, piece);
+    // Split at both ends, the middle of the first split was split again.
+    if (ends.head && ends.tail) Parts::discardObject(scene, head.right);
+    Parts::removeObject(undo, scene, object);
+    moveFocus(scene, section, object, last);
+    return last;
+}
+
 // Cuts [rs, re] out of one object; what was cut goes into the buffer.
 void cutRange(UpdateSection& section, Undo::UndoService* undo, ObjectCopyBuffer& buffer,
               const std::shared_ptr<Object>& object, int32_t rs, int32_t re)
 {
-    Scene& scene = *section.scene;
-    const int64_t s = object->start;
-    const int64_t e = object->end;
-    const int64_t after = int64_t{re} + 1;
-    const bool straddlesStart = s < rs && rs <= e;
-    const bool straddlesEnd = s < after && after <= e;
-    if (straddlesStart && straddlesEnd) {
-        const Parts::SplitPieces first = Parts::split(section, undo, object, rs);
-        if (!first) return;
-        const Parts::SplitPieces second = Parts::split(section, undo, first.right, re + 1);
-        if (!second) {
-            Parts::discardObject(scene, first.left);
-            Parts::discardObject(scene, first.right);
-            return;
-        }
-        keepPiece(undo, *object, first.left);
-        keepPiece(undo, *object, second.right);
-        buffer.add(*second.left);
-        Parts::discardObject(scene, first.right);
-        Parts::discardObject(scene, second.left);
-        Parts::removeObject(undo, scene, object);
-        moveFocus(scene, section, object, second.right);
-    } else if (straddlesStart || straddlesEnd) {
-        const Parts::SplitPieces pieces = Parts::split(section, undo, object, straddlesStart ? rs : re + 1);
-        if (!pieces) return;
-        const std::shared_ptr<Object>& kept = straddlesStart ? pieces.left : pieces.right;
-        const std::shared_ptr<Object>& cut = straddlesStart ? pieces.right : pieces.left;
-        keepPiece(undo, *object, kept);
-        buffer.add(*cut);
-        Parts::discardObject(scene, cut);
-        Parts::removeObject(undo, scene, object);
-        moveFocus(scene, section, object, kept);
-    } else if (rs <= s && e < after) {
+    if (const RangeEnds ends = rangeEndsIn(*object, rs, re)) {
+        splitAtRange(section, undo, buffer, object, ends, rs, re, false);
+    } else if (rs <= object->start && object->end <= re) {
         buffer.add(*object);
-        Parts::removeObject(undo, scene, object);
+        Parts::removeObject(undo, *section.scene, object);
     }
 }
 
@@ -183,41 +215,10 @@ void trimObject(EditService& service)
         std::vector<std::pair<std::shared_ptr<Object>, int32_t>> headCut;
         for (const auto& object : targets) {
             if (object->layer == -1) continue;
-            const int64_t s = object->start;
-            const int64_t e = object->end;
-            const int64_t after = int64_t{re} + 1;
-            const bool straddlesStart = s < rs && rs <= e;
-            const bool straddlesEnd = s < after && after <= e;
-            if (straddlesStart && straddlesEnd) {
-                const Parts::SplitPieces first = Parts::split(section, undo, object, rs);
-                if (!first) continue;
-                const Parts::SplitPieces second = Parts::split(section, undo, first.right, re + 1);
-                if (!second) {
-                    Parts::discardObject(*scene, first.left);
-                    Parts::discardObject(*scene, first.right);
-                    continue;
-                }
-                keepPiece(undo, *object, second.left);
-                buffer.add(*first.left);
-                buffer.add(*second.right);
-                Parts::discardObject(*scene, first.left);
-                Parts::discardObject(*scene, first.right);
-                Parts::discardObject(*scene, second.right);
-                Parts::removeObject(undo, *scene, object);
-                moveFocus(*scene, section, object, second.left);
-                headCut.emplace_back(second.left, object->start);
-            } else if (straddlesStart || straddlesEnd) {
-                const Parts::SplitPieces pieces = Parts::split(section, undo, object, straddlesStart ? rs : re + 1);
-                if (!pieces) continue;
-                const std::shared_ptr<Object>& kept = straddlesStart ? pieces.right : pieces.left;
-                const std::shared_ptr<Object>& cut = straddlesStart ? pieces.left : pieces.right;
-                keepPiece(undo, *object, kept);
-                buffer.add(*cut);
-                Parts::discardObject(*scene, cut);
-                Parts::removeObject(undo, *scene, object);
-                moveFocus(*scene, section, object, kept);
-                if (straddlesStart) headCut.emplace_back(kept, object->start);
-            }
+            const RangeEnds ends = rangeEndsIn(*object, rs, re);
+            if (!ends) continue;
+            const std::shared_ptr<Object> kept = splitAtRange(section, undo, buffer, object, ends, rs, re, true);
+            if (kept && ends.head) headCut.emplace_back(kept, object->start);
         }
         Parts::clearSelection(*scene);
         scene->updateLayers();

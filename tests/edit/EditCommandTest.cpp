@@ -397,6 +397,39 @@ TEST_F(EditCommandTest, TrimMovesTheKeptPartBack)
     EXPECT_EQ(scene().frameRangeStart, -1);
 }
 
+// One end of the range inside an object splits it the same way for a cut
+// and a trim, which keep opposite sides; the focus follows the kept piece.
+TEST_F(EditCommandTest, CutAndTrimKeepOppositeSidesOfOneRangeEnd)
+{
+    struct Case {
+        int32_t rs, re;
+        bool trim;
+        const char* kept;
+        int32_t cutStart, focusStart;
+    };
+    const Case cases[] = {
+        {30, 60, false, "0:10..29", 30, 10},
+        {30, 60, true, "0:10..30", 10, 10},
+        {0, 29, false, "0:30..50", 10, 30},
+        {0, 29, true, "0:10..29", 30, 10},
+    };
+    const ObjectPtr o = place(0, 10, 50);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rs << ".." << c.re << (c.trim ? " trim" : " cut"));
+        focus(o);
+        scene().frameRangeStart = c.rs;
+        scene().frameRangeEnd = c.re;
+        c.trim ? trimObject(*edit) : cutObject(*edit, false);
+        EXPECT_EQ(places(), std::vector<std::string>{c.kept});
+        ASSERT_EQ(edit->getCopyBuffer().size(), 1);
+        EXPECT_EQ(edit->getCopyBuffer().objects[0]->start, c.cutStart);
+        ASSERT_TRUE(scene().focusObject);
+        EXPECT_EQ(scene().focusObject->start, c.focusStart);
+        undo->undo();
+        ASSERT_EQ(places(), std::vector<std::string>{"0:10..50"});
+    }
+}
+
 // A gap-closing range cut moves the later objects of the same layers and the
 // cursor; a paste then brings back what was cut.
 TEST_F(EditCommandTest, RangeCutClosesGapsAndMovesTheCursor)
