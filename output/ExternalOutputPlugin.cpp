@@ -9,9 +9,11 @@
 #include "core/Log.h"
 #include "core/Singleton.h"
 #include "core/StringConvert.h"
+#include "media/PixelFormat.h"
 #include "output/OutputService.h"
 #include "plugin/GuardedCall.h"
 #include "plugin/ModuleService.h"
+#include "plugin/PluginTable.h"
 #include "plugin/ScratchBuffers.h"
 
 namespace Plugin {
@@ -24,35 +26,10 @@ constexpr const char* initializePlace = "Plugin::ExternalOutputPlugin::initializ
 // The job the callbacks serve: only one export runs at a time.
 std::atomic<ExternalOutputFile*> currentJob{nullptr};
 
-std::wstring text(const char16_t* utf16)
-{
-    return utf16 ? System::String::fromUtf16(utf16) : std::wstring();
-}
-
-std::wstring filterList(const char16_t* list)
-{
-    if (!list) return {};
-    const char16_t* end = list;
-    while (end[0] || end[1]) ++end;
-    return System::String::fromUtf16(std::u16string_view(list, static_cast<size_t>(end - list) + 1));
-}
-
+// Format 0 asks for 24-bit DIB rows.
 int32_t videoFormatOf(uint32_t code)
 {
-    switch (code) {
-        case 0:
-            return 88;
-        case TORIVA_FOURCC('Y', 'U', 'Y', '2'):
-            return 107;
-        case TORIVA_FOURCC('P', 'A', '6', '4'):
-            return 11;
-        case TORIVA_FOURCC('H', 'F', '6', '4'):
-            return 10;
-        case TORIVA_FOURCC('Y', 'C', '4', '8'):
-            return 13;
-        default:
-            return 0;
-    }
+    return code == 0 ? Media::PixelFormat::B8G8R8X8_UNORM : PluginTable::pixelFormatOfFourcc(code);
 }
 
 void* getVideoCallback(int32_t frame, uint32_t format)
@@ -126,14 +103,10 @@ ExternalOutputPlugin::~ExternalOutputPlugin() = default;
 void ExternalOutputPlugin::initializeExternalOutputPlugin(const OUTPUT_PLUGIN_TABLE* table)
 {
     const std::wstring label = library_ ? library_->path() : std::wstring(L"output plugin table");
-    guardedCall(
-        [&] {
-            std::memcpy(&table_, table, sizeof table_);
-            name = text(table_.name);
-            fileFilter = filterList(table_.filefilter);
-            information = text(table_.information);
-        },
-        "memcpy", initializePlace, label);
+    PluginTable::Texts texts = PluginTable::copy(table_, table, initializePlace, label);
+    name = std::move(texts.name);
+    fileFilter = std::move(texts.fileFilter);
+    information = std::move(texts.information);
     flags = (table_.flag & FlagVideo) + (table_.flag & FlagAudio) + (table_.func_config ? FlagSetting : 0);
 }
 
@@ -155,7 +128,7 @@ void ExternalOutputPlugin::showSetting()
 std::wstring ExternalOutputPlugin::getSettingText()
 {
     if (!table_.func_get_config_text) return {};
-    return guardedCall([&] { return text(table_.func_get_config_text()); }, "table.func_get_config_text",
+    return guardedCall([&] { return PluginTable::text(table_.func_get_config_text()); }, "table.func_get_config_text",
                        "Plugin::ExternalOutputPlugin::getSettingText", information);
 }
 

@@ -7,9 +7,11 @@
 #include "core/Log.h"
 #include "core/Singleton.h"
 #include "core/StringConvert.h"
+#include "media/PixelFormat.h"
 #include "plugin/GuardedCall.h"
 #include "plugin/InputService.h"
 #include "plugin/ModuleService.h"
+#include "plugin/PluginTable.h"
 #include "plugin/ScratchBuffers.h"
 
 namespace Plugin {
@@ -19,20 +21,6 @@ namespace {
 constexpr const char* constructPlace = "Plugin::ExternalInputPlugin::ExternalInputPlugin";
 constexpr const char* initializePlace = "Plugin::ExternalInputPlugin::initializeExternalInputPlugin";
 constexpr const char* openPlace = "Plugin::ExternalInputPlugin::ExternalInputFile::open";
-
-std::wstring text(const char16_t* utf16)
-{
-    return utf16 ? System::String::fromUtf16(utf16) : std::wstring();
-}
-
-// The whole list up to its double NUL.
-std::wstring filterList(const char16_t* list)
-{
-    if (!list) return {};
-    const char16_t* end = list;
-    while (end[0] || end[1]) ++end;
-    return System::String::fromUtf16(std::u16string_view(list, static_cast<size_t>(end - list) + 1));
-}
 
 int32_t kindFlags(const INPUT_PLUGIN_TABLE& table)
 {
@@ -45,20 +33,10 @@ int32_t kindFlags(const INPUT_PLUGIN_TABLE& table)
 
 int32_t pixelFormatOf(const BITMAPINFOHEADER& format)
 {
-    switch (format.biCompression) {
-        case BI_RGB:
-            return format.biBitCount == 24 ? 88 : format.biBitCount == 32 ? 87 : 0;
-        case TORIVA_FOURCC('Y', 'U', 'Y', '2'):
-            return 107;
-        case TORIVA_FOURCC('P', 'A', '6', '4'):
-            return 11;
-        case TORIVA_FOURCC('H', 'F', '6', '4'):
-            return 10;
-        case TORIVA_FOURCC('Y', 'C', '4', '8'):
-            return 13;
-        default:
-            return 0;
-    }
+    if (format.biCompression != BI_RGB) return PluginTable::pixelFormatOfFourcc(format.biCompression);
+    return format.biBitCount == 24   ? Media::PixelFormat::B8G8R8X8_UNORM
+           : format.biBitCount == 32 ? Media::PixelFormat::B8G8R8A8_UNORM
+                                     : 0;
 }
 
 }  // namespace
@@ -83,16 +61,10 @@ ExternalInputPlugin::~ExternalInputPlugin() = default;
 void ExternalInputPlugin::initializeExternalInputPlugin(const INPUT_PLUGIN_TABLE* table)
 {
     const std::wstring label = library_ ? library_->path() : std::wstring(L"input plugin table");
-    // A bad table pointer, or texts that are not there, are reported like a
-    // fault inside the plug-in.
-    guardedCall(
-        [&] {
-            std::memcpy(&table_, table, sizeof table_);
-            name = text(table_.name);
-            fileFilter = filterList(table_.filefilter);
-            information = text(table_.information);
-        },
-        "memcpy", initializePlace, label);
+    PluginTable::Texts texts = PluginTable::copy(table_, table, initializePlace, label);
+    name = std::move(texts.name);
+    fileFilter = std::move(texts.fileFilter);
+    information = std::move(texts.information);
     flags = kindFlags(table_);
     System::Log::verboseW(initializePlace, L"[%s] INPUT_PLUGIN_TABLE.flag=%d video=%d audio=%d", name, table_.flag,
                           (table_.flag & 1) ? 1 : 0, (table_.flag & 2) ? 1 : 0);
