@@ -131,8 +131,8 @@ void frameSize(const Render::ObjectContext& ctx, float& w, float& h)
 
 Edit::Scene* displayScene(const Render::ObjectContext& ctx)
 {
-    if (ctx.worker && ctx.worker->editService)
-        if (const auto& current = ctx.worker->editService->getCurrentScene()) return current.get();
+    if (ctx.worker)
+        if (const auto& current = ctx.worker->getEditService().getCurrentScene()) return current.get();
     return ctx.scene;
 }
 

@@ -41,7 +41,7 @@ void OutputCaches::loadVideo(void* context, int32_t frame, int32_t parameter)
                                      auto& worker = self->render.video;
                                      if (!target.texture) return;
                                      const int64_t rendered = Platform::Os::performanceCounter();
-                                     self->costs.composition += rendered - worker.frameStarted;
+                                     self->costs.composition += rendered - worker.frameStartTime();
                                      std::shared_ptr<PooledImage> image = self->images.take();
                                      {
                                          std::lock_guard lock(image->readMutex);
@@ -53,7 +53,7 @@ void OutputCaches::loadVideo(void* context, int32_t frame, int32_t parameter)
                                      self->costs.conversion += Platform::Os::performanceCounter() - rendered;
                                      self->video.store(f, std::move(image));
                                  });
-    worker.requestThread.flush();
+    worker.waitForRequests();
 }
 
 void OutputCaches::loadAudio(void* context, int32_t frame, int32_t format)
@@ -70,7 +70,7 @@ void OutputCaches::loadAudio(void* context, int32_t frame, int32_t format)
                                      block.convertTo(*raw);
                                      self->audio.store(f, std::move(raw));
                                  });
-    worker.requestThread.flush();
+    worker.waitForRequests();
 }
 
 OutputFile::OutputFile(OutputCaches& caches, std::wstring fileName, bool notifyComplete)

@@ -202,8 +202,8 @@ void OutputService::outputFileEnd()
     if (!currentFile) return;
     worker.flush();
     if (caches_) {
-        caches_->render.video.requestThread.flush();
-        caches_->render.audio.requestThread.flush();
+        caches_->render.video.waitForRequests();
+        caches_->render.audio.waitForRequests();
         caches_->video.clear();
         caches_->audio.clear();
     }

@@ -29,7 +29,6 @@ constexpr uint32_t maxSubmittedBytes = 3840000;
 constexpr double waitForBufferLead = 600.0;
 constexpr double startLead = 0.333;
 constexpr double starvationResume = 1.0;
-constexpr int32_t playbackKey = static_cast<int32_t>(RenderTaskType::Playback);
 
 int32_t roundHalfAway(double v)
 {
@@ -143,7 +142,7 @@ void MoviePlayerService::play(bool waitForBuffer)
         sound->setVolume(volume);
     }
     setClock(soundStart_ - (waitForBuffer ? waitForBufferLead : startLead));
-    video_.playbackPosition = 0;
+    video_.setPlaybackPosition(0);
 
     timer_.setInterval(tickMilliseconds);
     Platform::Ui::addWaitHandle(timer_.handle(), [this] { tick(); });
@@ -170,10 +169,10 @@ void MoviePlayerService::stop(bool returnToStart)
 
     // Without the player's locks: a callback already running finishes, sees
     // the flag cleared and does nothing.
-    video_.requestThread.cancel(playbackKey);
-    video_.requestThread.flush();
-    audio_.requestThread.cancel(playbackKey);
-    audio_.requestThread.flush();
+    video_.cancelRequests(RenderTaskType::Playback);
+    video_.waitForRequests();
+    audio_.cancelRequests(RenderTaskType::Playback);
+    audio_.waitForRequests();
 
     {
         std::lock_guard guard(frameLock);
@@ -212,8 +211,8 @@ void MoviePlayerService::tick()
 void MoviePlayerService::startClock()
 {
     if (clock() >= soundStart_) return;
-    if (video_.requestThread.queuedCount() != 0) return;
-    if (audio_.requestThread.queuedCount() != 0) return;
+    if (video_.queuedRequests() != 0) return;
+    if (audio_.queuedRequests() != 0) return;
     setClock(soundStart_);
 }
 
@@ -232,7 +231,7 @@ void MoviePlayerService::updateVideo()
         } else {
             const int32_t queued = static_cast<int32_t>(frameQueue.size());
             if (queued >= videoBuffer_) startClock();
-            int32_t need = videoBuffer_ - queued - static_cast<int32_t>(video_.requestThread.queuedCount());
+            int32_t need = videoBuffer_ - queued - static_cast<int32_t>(video_.queuedRequests());
             for (int i = 0; i < maxRequestsPerTick && need > 0 && nextVideo_ <= endFrame_; ++i, --need) {
                 video_.requestRenderingFrame(RenderTaskType::Playback, nextVideo_,
                                              [this](int32_t f, Media::RenderBuffer& rendered, Anchor::AnchorList&) {
@@ -277,7 +276,7 @@ void MoviePlayerService::videoFrameCallback(int32_t f, Media::RenderBuffer& rend
     {
         std::lock_guard guard(frameLock);
         const int32_t clockFrame = roundHalfAway(rate_ * clock() / scale_);
-        video_.playbackPosition = clockFrame;
+        video_.setPlaybackPosition(clockFrame);
         if (f + 1 < clockFrame && !frameQueue.empty()) return;
         if (!imagePool_.empty()) {
             image = std::move(imagePool_.back());
@@ -324,8 +323,8 @@ void MoviePlayerService::requestAudio()
         // there, and the picture skips ahead if the buffer is ready sooner.
         sound->stop();
         sound->clearBuffer();
-        audio_.requestThread.cancel(playbackKey);
-        audio_.requestThread.flush();
+        audio_.cancelRequests(RenderTaskType::Playback);
+        audio_.waitForRequests();
         std::lock_guard guard(soundLock);
         audioQueue.clear();
         soundStart_ = clock() + starvationResume;
@@ -334,8 +333,8 @@ void MoviePlayerService::requestAudio()
     }
     std::lock_guard guard(soundLock);
     if (nextAudio_ > endFrame_) return;
-    int32_t need = audioBuffer_ - static_cast<int32_t>(audioQueue.size()) -
-                   static_cast<int32_t>(audio_.requestThread.queuedCount());
+    int32_t need =
+        audioBuffer_ - static_cast<int32_t>(audioQueue.size()) - static_cast<int32_t>(audio_.queuedRequests());
     for (int i = 0; i < maxRequestsPerTick && need > 0 && nextAudio_ <= endFrame_; ++i, --need) {
         audio_.requestRenderingAudio(
             RenderTaskType::Playback, nextAudio_,

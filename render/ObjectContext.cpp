@@ -376,19 +376,19 @@ void ObjectContext::renderObject()
     }
     std::unique_ptr<Media::ResourceBuffer> image = firstEffect(*object)->inputVideo(*this);
     if (!image) return;
-    if (worker) worker->lastObjectImage.reset();
+    if (worker) worker->lastObjectImage_.reset();
     image = runFilterVideo(std::move(image), nullptr);
     if (!image) return;
     outputVideo(image);
     const auto w = static_cast<int32_t>(image->width), h = static_cast<int32_t>(image->height);
     if (!directOutput) collectFilterAnchors(w, h);
     collectOutputAnchors(w, h);
-    if (worker) worker->lastObjectImage = std::move(image);
+    if (worker) worker->lastObjectImage_ = std::move(image);
 }
 
 void ObjectContext::renderControl()
 {
-    if (worker) worker->lastObjectImage.reset();
+    if (worker) worker->lastObjectImage_.reset();
     EffectBase* first = firstEffect(*object);
     if (ownGroupRecord) loadRecord(*ownGroupRecord, *first);
     if (ownCameraRecord) loadRecord(*ownCameraRecord, *first);

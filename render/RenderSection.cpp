@@ -120,7 +120,7 @@ void RenderWorkerBase::RenderSection::walkVideo(RenderVideoWorker& worker, Edit:
                 if (EffectTest::isNamed(first, ControlName::group)) {
                     const int32_t parentLayer = context.view.group ? context.view.group->layer : -1;
                     if (auto* state = dynamic_cast<GroupControlState*>(&first)) state->parentLayer = parentLayer;
-                    auto record = worker.groupRecords.acquire(object);
+                    auto record = worker.groupRecords_.acquire(object);
                     record->parentLayer = parentLayer;
                     if (context.view.group) record->parent = context.view.groupRecord;
                     context.ownGroupRecord = record;
@@ -131,7 +131,7 @@ void RenderWorkerBase::RenderSection::walkVideo(RenderVideoWorker& worker, Edit:
                     groupStack_.push_back({object, objectEndLayer(*object), record});
                 } else if (EffectTest::isNamed(first, ControlName::camera)) {
                     worker.flushCamera(context, deferred_);
-                    auto record = worker.cameraRecords.acquire(object);
+                    auto record = worker.cameraRecords_.acquire(object);
                     context.ownCameraRecord = record;
                     worker.postControlTask(context, object);
                     context.ownCameraRecord.reset();
@@ -227,7 +227,7 @@ void RenderWorkerBase::RenderSection::walkAudio(RenderAudioWorker& worker, Edit:
             if (EffectTest::isNamed(first, ControlName::groupAudio)) {
                 const int32_t parentLayer = context.group ? context.group->layer : -1;
                 if (auto* state = dynamic_cast<GroupControlState*>(&first)) state->parentLayer = parentLayer;
-                auto record = worker.groupRecords.acquire(object);
+                auto record = worker.groupRecords_.acquire(object);
                 record->parentLayer = parentLayer;
                 if (context.group) record->parent = context.groupRecord;
                 context.ownGroupRecord = record;

@@ -103,10 +103,8 @@ RenderService* RenderService::find()
 
 void RenderService::stopWorkers()
 {
-    audio.requestThread.stop();
-    audio.objectThread.stop();
-    video.requestThread.stop();
-    video.objectThread.stop();
+    audio.stop();
+    video.stop();
 }
 
 void copyFrameImageToClipboard(RenderVideoWorker& worker, int32_t frame)
@@ -135,7 +133,7 @@ void copyFrameImageToClipboard(RenderVideoWorker& worker, int32_t frame)
 
 void copyFrameImageToClipboard(RenderService& service)
 {
-    const auto& scene = service.video.editService->getCurrentScene();
+    const auto& scene = service.video.getEditService().getCurrentScene();
     if (scene) copyFrameImageToClipboard(service.video, scene->cursorFrame);
 }
 

@@ -35,22 +35,22 @@ constexpr size_t framePoolSize = 2;
 RenderVideoWorker::RenderVideoWorker(Media::Direct3DService& d3d, Edit::EditService& edit,
                                      System::IniFile& mainSettings, const System::IniFile& systemConfig,
                                      const System::IniFile& styleConfig)
-    : direct3d(&d3d), editService(&edit)
+    : direct3d_(&d3d), editService_(&edit)
 {
-    temporaryImageCacheSize = systemConfig.getSection("Config").findValue("TemporaryImageCacheSize").toInt();
+    temporaryImageCacheSize_ = systemConfig.getSection("Config").findValue("TemporaryImageCacheSize").toInt();
     binding_ = std::make_unique<System::Config::SectionBinding>(settings, mainSettings);
     const System::ColorRGBA mask = styleConfig.getSection("Color").findValue("ClippingObjectMask").toRGBA();
-    clippingMaskColour = {mask.red * mask.alpha, mask.green * mask.alpha, mask.blue * mask.alpha, mask.alpha};
+    clippingMaskColour_ = {mask.red * mask.alpha, mask.green * mask.alpha, mask.blue * mask.alpha, mask.alpha};
 }
 
 RenderVideoWorker::~RenderVideoWorker()
 {
-    requestThread.stop();
-    objectThread.stop();
-    previewAnchors.clear();
+    requestThread_.stop();
+    objectThread_.stop();
+    previewAnchors_.clear();
     binding_.reset();
     Gpu::GpuLock lock;
-    lastObjectImage.reset();
+    lastObjectImage_.reset();
     framePool_.clear();
 }
 
@@ -63,16 +63,52 @@ int32_t* RenderVideoWorker::findSetting(const char* key)
     return nullptr;
 }
 
+void RenderVideoWorker::waitForRequests()
+{
+    requestThread_.flush();
+}
+
+void RenderVideoWorker::cancelRequests(RenderTaskType type)
+{
+    requestThread_.cancel(static_cast<int32_t>(type));
+}
+
+size_t RenderVideoWorker::queuedRequests() const
+{
+    return requestThread_.queuedCount();
+}
+
+void RenderVideoWorker::stop()
+{
+    requestThread_.stop();
+    objectThread_.stop();
+}
+
+void RenderVideoWorker::postRequestTask(RenderTaskType type, std::function<void()> task)
+{
+    requestThread_.post(static_cast<int32_t>(type), std::move(task));
+}
+
+void RenderVideoWorker::postObjectThreadTask(std::function<void()> task)
+{
+    objectThread_.post(std::move(task));
+}
+
+void RenderVideoWorker::waitForObjectTasks()
+{
+    objectThread_.flush();
+}
+
 void RenderVideoWorker::requestRenderingFrame(RenderTaskType type, int32_t frame, FrameCallback callback)
 {
-    if (type == RenderTaskType::Preview) requestThread.cancel(static_cast<int32_t>(RenderTaskType::Preview));
-    requestThread.post(static_cast<int32_t>(type),
-                       [this, type, frame, callback = std::move(callback)] { renderFrame(type, frame, callback); });
+    if (type == RenderTaskType::Preview) requestThread_.cancel(static_cast<int32_t>(RenderTaskType::Preview));
+    requestThread_.post(static_cast<int32_t>(type),
+                        [this, type, frame, callback = std::move(callback)] { renderFrame(type, frame, callback); });
 }
 
 std::unique_ptr<Media::ResourceBuffer> RenderVideoWorker::takeLastObjectImage()
 {
-    return std::move(lastObjectImage);
+    return std::move(lastObjectImage_);
 }
 
 std::unique_ptr<Media::RenderBuffer> RenderVideoWorker::takeFrame()
@@ -85,7 +121,7 @@ std::unique_ptr<Media::RenderBuffer> RenderVideoWorker::takeFrame()
             return frame;
         }
     }
-    return std::make_unique<Media::RenderBuffer>(direct3d->pixelFormat);
+    return std::make_unique<Media::RenderBuffer>(direct3d_->pixelFormat);
 }
 
 void RenderVideoWorker::giveBackFrame(std::unique_ptr<Media::RenderBuffer> frame)
@@ -104,13 +140,13 @@ std::shared_ptr<RenderVideoWorker::RenderingBuffer> RenderVideoWorker::renderSce
                                                                                         int32_t playOffset,
                                                                                         int32_t lastLayer)
 {
-    auto result = std::make_shared<RenderingBuffer>(direct3d->pixelFormat);
-    auto cache = std::make_shared<ResourceCache>(temporaryImageCacheSize);
+    auto result = std::make_shared<RenderingBuffer>(direct3d_->pixelFormat);
+    auto cache = std::make_shared<ResourceCache>(temporaryImageCacheSize_);
     {
         RenderSection section(*this, scene, frame, *result, *cache, nullptr, playOffset, lastLayer, true);
     }
     // Both outlive every task of the nested walk.
-    objectThread.post([result, cache] {});
+    objectThread_.post([result, cache] {});
     return result;
 }
 
@@ -120,7 +156,7 @@ void RenderVideoWorker::requestSceneImage(Edit::Scene& scene, int32_t frame, Sce
         RenderVideoWorker& worker;
         std::unique_ptr<Media::RenderBuffer> target;
         ResourceCache cache;
-        Held(RenderVideoWorker& w) : worker(w), target(w.takeFrame()), cache(w.temporaryImageCacheSize) {}
+        Held(RenderVideoWorker& w) : worker(w), target(w.takeFrame()), cache(w.temporaryImageCacheSize_) {}
         ~Held() { worker.giveBackFrame(std::move(target)); }
     };
     auto held = std::make_shared<Held>(*this);
@@ -128,7 +164,7 @@ void RenderVideoWorker::requestSceneImage(Edit::Scene& scene, int32_t frame, Sce
         RenderSection section(*this, scene, frame, *held->target, held->cache, nullptr, 0, RenderSection::allLayers,
                               false);
     }
-    objectThread.post([held, callback = std::move(callback)] {
+    objectThread_.post([held, callback = std::move(callback)] {
         std::shared_ptr<Media::ImageBuffer> image = held->target->copyToImageBuffer();
         callback(std::move(image));
     });
@@ -136,47 +172,47 @@ void RenderVideoWorker::requestSceneImage(Edit::Scene& scene, int32_t frame, Sce
 
 void RenderVideoWorker::renderFrame(RenderTaskType type, int32_t frame, const FrameCallback& callback)
 {
-    if (type == RenderTaskType::Playback && frame < playbackPosition.load()) return;
+    if (type == RenderTaskType::Playback && frame < playbackPosition_.load()) return;
     const int64_t started = Platform::Os::performanceCounter();
-    frameStarted = started;
+    frameStarted_ = started;
     struct FrameHolder {
         RenderVideoWorker& worker;
         std::unique_ptr<Media::RenderBuffer> frame;
         ~FrameHolder() { worker.giveBackFrame(std::move(frame)); }
     } target{*this, takeFrame()};
     {
-        if (!frameCache_) frameCache_ = std::make_unique<ResourceCache>(temporaryImageCacheSize);
+        if (!frameCache_) frameCache_ = std::make_unique<ResourceCache>(temporaryImageCacheSize_);
         ResourceCache& cache = *frameCache_;
-        cache.reset(temporaryImageCacheSize);
+        cache.reset(temporaryImageCacheSize_);
         // Nothing of this frame's images outlives it, also when it throws.
         struct Emptied {
             ResourceCache& cache;
             int64_t budget;
             ~Emptied() { cache.reset(budget); }
-        } emptied{cache, temporaryImageCacheSize};
-        previewAnchors.clear();
+        } emptied{cache, temporaryImageCacheSize_};
+        previewAnchors_.clear();
         {
-            Edit::ReadSection read(*editService);
+            Edit::ReadSection read(*editService_);
             if (hooks.rollFrameUsage) hooks.rollFrameUsage();
             renderingScenes.clear();
             try {
                 if (read.scene)
                     RenderSection section(*this, *read.scene, frame, *target.frame, cache,
-                                          type == RenderTaskType::Preview ? &previewAnchors : nullptr, 0,
+                                          type == RenderTaskType::Preview ? &previewAnchors_ : nullptr, 0,
                                           RenderSection::allLayers, false);
                 // The one context flush of the frame, after every task of
                 // the walk; run by the object thread, which holds the GPU.
-                objectThread.post([this] { direct3d->context->flush(); });
-                objectThread.flush();
+                objectThread_.post([this] { direct3d_->context->flush(); });
+                objectThread_.flush();
             } catch (...) {
                 // The posted tasks point at the frame and the cache: they
                 // finish before either goes.
-                objectThread.flush();
+                objectThread_.flush();
                 throw;
             }
         }
         // The callback runs without the project lock and may take the anchors.
-        callback(frame, *target.frame, type == RenderTaskType::Preview ? previewAnchors : noAnchors_);
+        callback(frame, *target.frame, type == RenderTaskType::Preview ? previewAnchors_ : noAnchors_);
         noAnchors_.clear();
         const double ms = static_cast<double>(Platform::Os::performanceCounter() - started) * 1000.0 /
                           static_cast<double>(Platform::Os::performanceFrequency());
@@ -187,7 +223,7 @@ void RenderVideoWorker::renderFrame(RenderTaskType type, int32_t frame, const Fr
 
 void RenderVideoWorker::postFirstTask(Media::RenderBuffer& target, uint32_t width, uint32_t height)
 {
-    objectThread.post([&target, width, height] {
+    objectThread_.post([&target, width, height] {
         target.createTexture2D(width, height);
         if (!target.texture) return;
         if (!target.renderTargetView) target.createRenderTargetView();
@@ -198,12 +234,12 @@ void RenderVideoWorker::postFirstTask(Media::RenderBuffer& target, uint32_t widt
 
 void RenderVideoWorker::postLastTask()
 {
-    objectThread.post([this] { lastObjectImage.reset(); });
+    objectThread_.post([this] { lastObjectImage_.reset(); });
 }
 
 void RenderVideoWorker::postObjectTask(ObjectContext& context, const ObjectRef& object)
 {
-    auto& slot = contexts.acquire();
+    auto& slot = contexts_.acquire();
     try {
         context.setObject(object);
         context.collectTargetObjects(EffectBase::mediaVideo, slot.targets);
@@ -212,22 +248,22 @@ void RenderVideoWorker::postObjectTask(ObjectContext& context, const ObjectRef& 
         slot.context = context;
     } catch (...) {
         context.targets.reset();
-        contexts.release(slot);
+        contexts_.release(slot);
         throw;
     }
     context.targets.reset();
-    objectThread.post([&slot] { slot.run(&ObjectContext::renderObject); });
+    objectThread_.post([&slot] { slot.run(&ObjectContext::renderObject); });
 }
 
 void RenderVideoWorker::postControlTask(ObjectContext& context, const ObjectRef& object)
 {
     context.setObject(object);
     object->effects.front()->preLoadVideo(context);
-    auto& slot = contexts.acquire();
+    auto& slot = contexts_.acquire();
     slot.context = context;
     // What the control's pre-load left (a before-frame) belongs to its task alone.
     context.preInput.reset();
-    objectThread.post([&slot] { slot.run(&ObjectContext::renderControl); });
+    objectThread_.post([&slot] { slot.run(&ObjectContext::renderControl); });
 }
 
 void RenderVideoWorker::flushCamera(ObjectContext& context, std::vector<RenderSection::Deferred>& deferred)
@@ -273,11 +309,11 @@ void RenderVideoWorker::postClippingObject(ObjectContext& context, const ObjectR
 {
     if (!clip.open()) {
         clip.backdrop =
-            std::shared_ptr<Media::ResourceBuffer>(Media::ResourceBuffer::create(0, 0, direct3d->pixelFormat));
-        clip.coverage = std::make_shared<Media::RenderBuffer>(direct3d->maskFormat);
+            std::shared_ptr<Media::ResourceBuffer>(Media::ResourceBuffer::create(0, 0, direct3d_->pixelFormat));
+        clip.coverage = std::make_shared<Media::RenderBuffer>(direct3d_->maskFormat);
         clip.endLayer = 0;
         // The frame as it was when the clip opened, and an empty mask of its size.
-        objectThread.post([target = context.view.target, backdrop = clip.backdrop, coverage = clip.coverage] {
+        objectThread_.post([target = context.view.target, backdrop = clip.backdrop, coverage = clip.coverage] {
             if (!target || !target->texture) return;
             const uint32_t w = std::min(target->width, 16384u), h = std::min(target->height, 16384u);
             if (!backdrop->texture || backdrop->width != w || backdrop->height != h) {
@@ -304,8 +340,8 @@ void RenderVideoWorker::postClippingObject(ObjectContext& context, const ObjectR
 void RenderVideoWorker::finishClipping(ObjectContext& context, RenderSection::Clip& clip)
 {
     if (!clip.open()) return;
-    objectThread.post([this, target = context.view.target, preview = context.anchors != nullptr,
-                       backdrop = std::move(clip.backdrop), coverage = std::move(clip.coverage)] {
+    objectThread_.post([this, target = context.view.target, preview = context.anchors != nullptr,
+                        backdrop = std::move(clip.backdrop), coverage = std::move(clip.coverage)] {
         if (!target || !target->texture || !backdrop->texture || !coverage->texture) return;
         auto& resources = Resource::ResourceService::Get();
         if (!backdrop->shaderResourceView) backdrop->createShaderResourceView();
@@ -316,7 +352,7 @@ void RenderVideoWorker::finishClipping(ObjectContext& context, RenderSection::Cl
                                resources.blendStates.get(5));
         if (preview && visibleClippingObject != 0) {
             auto& shaders = resources.shaders;
-            std::copy(clippingMaskColour.begin(), clippingMaskColour.end(), shaders.constantValues);
+            std::copy(clippingMaskColour_.begin(), clippingMaskColour_.end(), shaders.constantValues);
             shaders.updateConstantBuffer();
             Media::FrameDraw::draw(shaders.pixelShaders[8], *target, mask, nullptr, &shaders.constantBuffer,
                                    resources.blendStates.get(0));
@@ -327,32 +363,63 @@ void RenderVideoWorker::finishClipping(ObjectContext& context, RenderSection::Cl
 
 // ---------------------------------------------------------------------------
 
-RenderAudioWorker::RenderAudioWorker(Edit::EditService& edit) : editService(&edit) {}
+RenderAudioWorker::RenderAudioWorker(Edit::EditService& edit) : editService_(&edit) {}
+
+void RenderAudioWorker::waitForRequests()
+{
+    requestThread_.flush();
+}
+
+void RenderAudioWorker::cancelRequests(RenderTaskType type)
+{
+    requestThread_.cancel(static_cast<int32_t>(type));
+}
+
+size_t RenderAudioWorker::queuedRequests() const
+{
+    return requestThread_.queuedCount();
+}
+
+void RenderAudioWorker::stop()
+{
+    requestThread_.stop();
+    objectThread_.stop();
+}
+
+void RenderAudioWorker::postRequestTask(RenderTaskType type, std::function<void()> task)
+{
+    requestThread_.post(static_cast<int32_t>(type), std::move(task));
+}
+
+void RenderAudioWorker::waitForObjectTasks()
+{
+    objectThread_.flush();
+}
 
 RenderAudioWorker::~RenderAudioWorker()
 {
-    requestThread.stop();
-    objectThread.stop();
+    requestThread_.stop();
+    objectThread_.stop();
 }
 
 void RenderAudioWorker::requestRenderingAudio(RenderTaskType type, int32_t frame, AudioCallback callback)
 {
-    if (type == RenderTaskType::Preview) requestThread.cancel(static_cast<int32_t>(RenderTaskType::Preview));
-    requestThread.post(static_cast<int32_t>(type),
-                       [this, frame, callback = std::move(callback)] { renderAudio(frame, callback); });
+    if (type == RenderTaskType::Preview) requestThread_.cancel(static_cast<int32_t>(RenderTaskType::Preview));
+    requestThread_.post(static_cast<int32_t>(type),
+                        [this, frame, callback = std::move(callback)] { renderAudio(frame, callback); });
 }
 
 void RenderAudioWorker::renderAudio(int32_t frame, const AudioCallback& callback)
 {
     Media::AudioBuffer buffer;
     {
-        Edit::ReadSection read(*editService);
+        Edit::ReadSection read(*editService_);
         renderingScenes.clear();
         try {
             if (read.scene) RenderSection section(*this, *read.scene, frame, buffer);
-            objectThread.flush();
+            objectThread_.flush();
         } catch (...) {
-            objectThread.flush();
+            objectThread_.flush();
             throw;
         }
     }
@@ -376,22 +443,22 @@ std::shared_ptr<RenderAudioWorker::RenderingBuffer> RenderAudioWorker::requestSc
             lock.endJoin();
         }
     };
-    Sync::ReadWriteLock& lock = editService->getLock();
+    Sync::ReadWriteLock& lock = editService_->getLock();
     lock.beginJoin();
     // Made in place: a temporary would set the event and end the join at once.
     const std::shared_ptr<Pending> pending(new Pending{lock, result});
-    requestThread.post(static_cast<int32_t>(RenderTaskType::Other), [this, &scene, frame, pending] {
+    requestThread_.post(static_cast<int32_t>(RenderTaskType::Other), [this, &scene, frame, pending] {
         RenderingBuffer& out = *pending->result;
         {
             // Inside the hold of the render that asked; if that one has gone,
             // a hold of its own keeps edits out meanwhile.
-            Edit::ReadSection read(*editService);
+            Edit::ReadSection read(*editService_);
             renderingScenes.clear();
             try {
                 RenderSection section(*this, scene, frame, out.buffer);
-                objectThread.flush();
+                objectThread_.flush();
             } catch (...) {
-                objectThread.flush();
+                objectThread_.flush();
                 throw;
             }
         }
@@ -424,7 +491,7 @@ void RenderAudioWorker::createSceneAudioBlock(Edit::Scene& scene, int32_t block,
                                    "invalid rendering sample position.");
                 break;
             }
-            objectThread.post([result, written, scratch, off, n] {
+            objectThread_.post([result, written, scratch, off, n] {
                 if (scratch->samples != n) {
                     System::Log::error("Render::RenderAudioWorker::createSceneAudioBlock::copy",
                                        "invalid rendering sample num.");
@@ -440,19 +507,19 @@ void RenderAudioWorker::createSceneAudioBlock(Edit::Scene& scene, int32_t block,
             if (written >= R) break;
         }
     }
-    objectThread.post([result, callback = std::move(callback)] { callback(result); });
+    objectThread_.post([result, callback = std::move(callback)] { callback(result); });
 }
 
 void RenderAudioWorker::postFirstTask(AudioObjectContext& context)
 {
-    auto& slot = contexts.acquire();
+    auto& slot = contexts_.acquire();
     slot.context = context;
-    objectThread.post([&slot] { slot.run(&AudioObjectContext::prepareOutput); });
+    objectThread_.post([&slot] { slot.run(&AudioObjectContext::prepareOutput); });
 }
 
 void RenderAudioWorker::postObjectTask(AudioObjectContext& context, const ObjectRef& object)
 {
-    auto& slot = contexts.acquire();
+    auto& slot = contexts_.acquire();
     try {
         context.setObject(object);
         context.setRange();
@@ -462,11 +529,11 @@ void RenderAudioWorker::postObjectTask(AudioObjectContext& context, const Object
         slot.context = context;
     } catch (...) {
         context.targets.reset();
-        contexts.release(slot);
+        contexts_.release(slot);
         throw;
     }
     context.targets.reset();
-    objectThread.post([&slot] { slot.run(&AudioObjectContext::renderObject); });
+    objectThread_.post([&slot] { slot.run(&AudioObjectContext::renderObject); });
 }
 
 void RenderAudioWorker::postControlTask(AudioObjectContext& context, const ObjectRef& object)
@@ -474,9 +541,9 @@ void RenderAudioWorker::postControlTask(AudioObjectContext& context, const Objec
     context.setObject(object);
     context.setRange();
     object->effects.front()->preLoadAudio(context);
-    auto& slot = contexts.acquire();
+    auto& slot = contexts_.acquire();
     slot.context = context;
-    objectThread.post([&slot] { slot.run(&AudioObjectContext::renderControl); });
+    objectThread_.post([&slot] { slot.run(&AudioObjectContext::renderControl); });
 }
 
 }  // namespace Render

@@ -4,6 +4,10 @@
 // request and walks the scene (RenderSection), and an object thread, which
 // runs the per-object work the walk posts, in posting order, so that the
 // walk of later layers overlaps the drawing of earlier ones.
+// The render service owns both workers. The Direct3D and edit services a
+// worker points to are made before the render service and outlive it (the
+// start-up order): a worker stops its threads in its destructor, so no
+// request or object task runs once the services may be gone.
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -210,12 +214,32 @@ public:
     std::unique_ptr<Media::RenderBuffer> takeFrame();
     void giveBackFrame(std::unique_ptr<Media::RenderBuffer> frame);
 
-    Worker::WorkerThread requestThread{"RenderVideoWorker"};
-    Media::Direct3DService* direct3d;
-    Edit::EditService* editService;
-    int32_t temporaryImageCacheSize = 0;
-    // The final image of the object drawn most recently; object thread only.
-    std::unique_ptr<Media::ResourceBuffer> lastObjectImage;
+    // Returns once the requests queued before have run (their callbacks
+    // included); not on the request thread.
+    void waitForRequests();
+    void cancelRequests(RenderTaskType type);
+    size_t queuedRequests() const;
+    // Stops both threads; queued requests and tasks are dropped unrun.
+    void stop();
+    // For tests: a task on the request thread behind the queued requests, one
+    // on the object thread behind the posted ones, and the wait for every
+    // object task posted so far.
+    void postRequestTask(RenderTaskType type, std::function<void()> task);
+    void postObjectThreadTask(std::function<void()> task);
+    void waitForObjectTasks();
+
+    Edit::EditService& getEditService() const { return *editService_; }
+    // The performance counter when the frame being rendered began: the frame
+    // callback, on the request thread, reads it to time the composition.
+    int64_t frameStartTime() const { return frameStarted_; }
+    // The frame the player shows now; renders of playback behind it are skipped.
+    void setPlaybackPosition(int32_t frame) { playbackPosition_ = frame; }
+    int32_t getPlaybackPosition() const { return playbackPosition_.load(); }
+    int32_t getTemporaryImageCacheSize() const { return temporaryImageCacheSize_; }
+    // The final image of the object drawn most recently (object thread only).
+    const Media::ResourceBuffer* peekLastObjectImage() const { return lastObjectImage_.get(); }
+    // "ClippingObjectMask", premultiplied.
+    const std::array<float, 4>& getClippingMaskColour() const { return clippingMaskColour_; }
 
     System::Config::Section settings{"Render.video"};
     int32_t gridXY = 0;
@@ -228,22 +252,29 @@ public:
     System::Config::Int cameraFreeViewParam{settings, "CameraFreeView", &cameraFreeView, 0};
     // The value of a "Render.video" key, or null for another key.
     int32_t* findSetting(const char* key);
-
-    std::atomic<int32_t> playbackPosition{0};
-    // The performance counter when the frame being rendered began: the frame
-    // callback, on the worker, reads it to time the composition.
-    int64_t frameStarted = 0;
-    std::array<float, 4> clippingMaskColour{};
-    Anchor::AnchorList previewAnchors;
     Hooks hooks;
-    // Before the object thread: destroyed after it, with any slot a dropped task kept.
-    ContextPool<ObjectContext> contexts;
-    RecordPool<GroupVideoRecord> groupRecords;
-    RecordPool<CameraRecord> cameraRecords;
-    ObjectThread objectThread{"RenderObjectWorkerVideo", 8};
 
 private:
+    friend class RenderWorkerBase::RenderSection;
+    friend class ObjectContext;
+
     void renderFrame(RenderTaskType type, int32_t frame, const FrameCallback& callback);
+
+    Worker::WorkerThread requestThread_{"RenderVideoWorker"};
+    Media::Direct3DService* direct3d_;
+    Edit::EditService* editService_;
+    int32_t temporaryImageCacheSize_ = 0;
+    // The final image of the object drawn most recently; object thread only.
+    std::unique_ptr<Media::ResourceBuffer> lastObjectImage_;
+    std::atomic<int32_t> playbackPosition_{0};
+    int64_t frameStarted_ = 0;
+    std::array<float, 4> clippingMaskColour_{};
+    Anchor::AnchorList previewAnchors_;
+    // Before the object thread: destroyed after it, with any slot a dropped task kept.
+    ContextPool<ObjectContext> contexts_;
+    RecordPool<GroupVideoRecord> groupRecords_;
+    RecordPool<CameraRecord> cameraRecords_;
+    ObjectThread objectThread_{"RenderObjectWorkerVideo", 8};
 
     std::unique_ptr<System::Config::SectionBinding> binding_;
     std::mutex framePoolMutex_;
@@ -287,14 +318,26 @@ public:
     void postObjectTask(AudioObjectContext& context, const ObjectRef& object);
     void postControlTask(AudioObjectContext& context, const ObjectRef& object);
 
-    Worker::WorkerThread requestThread{"RenderAudioWorker"};
-    Edit::EditService* editService;
-    ContextPool<AudioObjectContext> contexts;
-    RecordPool<GroupAudioRecord> groupRecords;
-    ObjectThread objectThread{"RenderObjectWorkerAudio", 10, false};
+    // As the video worker's.
+    void waitForRequests();
+    void cancelRequests(RenderTaskType type);
+    size_t queuedRequests() const;
+    void stop();
+    void postRequestTask(RenderTaskType type, std::function<void()> task);
+    void waitForObjectTasks();
+
+    Edit::EditService& getEditService() const { return *editService_; }
 
 private:
+    friend class RenderWorkerBase::RenderSection;
+
     void renderAudio(int32_t frame, const AudioCallback& callback);
+
+    Worker::WorkerThread requestThread_{"RenderAudioWorker"};
+    Edit::EditService* editService_;
+    ContextPool<AudioObjectContext> contexts_;
+    RecordPool<GroupAudioRecord> groupRecords_;
+    ObjectThread objectThread_{"RenderObjectWorkerAudio", 10, false};
 };
 
 }  // namespace Render

@@ -709,7 +709,7 @@ TEST_F(Camera, ThePreviewCarriesTheCameraAnchorWithItsAnglesAndTheModeButton)
                                       done.set();
                                   });
     done.wait();
-    video().requestThread.flush();
+    video().waitForRequests();
     ASSERT_EQ(views.size(), 1u);
     const Anchor::AnchorItem& v = views[0];
     EXPECT_EQ(v.index, 0) << "the frame starts the object's section";

@@ -225,7 +225,7 @@ protected:
                 done.set();
             });
         done.wait();
-        render->audio.requestThread.flush();
+        render->audio.waitForRequests();
         return left;
     }
 

@@ -75,7 +75,7 @@ protected:
                 done.set();
             });
         done.wait();
-        render->audio.requestThread.flush();
+        render->audio.waitForRequests();
         return left;
     }
 

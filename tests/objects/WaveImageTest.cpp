@@ -187,7 +187,7 @@ TEST_F(WaveImage, StoppingTheWorkersEndsAWaitForSceneSound)
     sprite(2, 0, 10, red, 2, 2, 0, 0, 0, 1, {}, "after");
     // The audio worker is kept busy, so the scene sound stays queued.
     Sync::Event release, busy;
-    render->audio.requestThread.post(3, [&] {
+    render->audio.postRequestTask(Render::RenderTaskType::Other, [&] {
         busy.set();
         release.wait();
     });

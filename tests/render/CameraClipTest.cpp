@@ -169,7 +169,7 @@ TEST_F(CameraClip, PreviewFramesTintTheClippedAreaAndOtherFramesDoNot)
     sprite(0, 0, 10, blue, 16, 8);
     clipping(2, 4, 4, -4);
     sprite(3, 0, 10, red, 16, 8);
-    const auto& tint = video().clippingMaskColour;
+    const auto& tint = video().getClippingMaskColour();
     ASSERT_GT(tint[3], 0.0f);
     const Result preview = renderFrame(5, RenderTaskType::Preview);
     const Px tinted{tint[0] + (1 - tint[3]), tint[1] * 1, tint[2], tint[3] + (1 - tint[3])};

@@ -63,8 +63,8 @@ protected:
     // Lets every queued render finish, so that its callback has run.
     void settle()
     {
-        render->video.requestThread.flush();
-        render->audio.requestThread.flush();
+        render->video.waitForRequests();
+        render->audio.waitForRequests();
     }
     // Ticks every 12 ms of the test clock until playback ends (at most n ticks).
     void run(int n = 400)
@@ -196,7 +196,7 @@ TEST_F(Player, AFrameRenderedTwoFramesLateIsDroppedUnlessTheQueueIsEmpty)
     std::vector<int32_t> queued;
     for (size_t i = 0; i < player().frameQueue.size(); ++i) queued.push_back(player().frameQueue[i].frame);
     EXPECT_EQ(queued, (std::vector<int32_t>{7, 9}));
-    EXPECT_EQ(render->video.playbackPosition.load(), 10) << "queued playback renders behind the clock are skipped";
+    EXPECT_EQ(render->video.getPlaybackPosition(), 10) << "queued playback renders behind the clock are skipped";
 }
 
 TEST_F(Player, TheLastFrameAndPastItAreHandledAtTheEnd)
@@ -251,7 +251,7 @@ TEST_F(Player, EditsObjectChangesAndSceneSwitchesStopOnTheFrameLastShown)
         EXPECT_FALSE(player().isPlaying());
         EXPECT_EQ(scene().cursorFrame, 3);
         EXPECT_EQ(player().frameQueue.size(), 0u);
-        EXPECT_EQ(render->video.requestThread.queuedCount(), 0u);
+        EXPECT_EQ(render->video.queuedRequests(), 0u);
     }
 }
 

@@ -129,7 +129,7 @@ protected:
         done.wait();
         // The request task logs its time after the callback: let it end
         // before a log capture of the test goes.
-        video().requestThread.flush();
+        video().waitForRequests();
         return result;
     }
 

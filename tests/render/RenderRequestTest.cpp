@@ -60,7 +60,7 @@ TEST_F(Requests, RapidPreviewsRenderTheRunningAndTheNewestOnly)
     entered.wait();
     for (int32_t f = 1; f <= 10; ++f) request(RenderTaskType::Preview, f);
     gate.set();
-    video().requestThread.flush();
+    video().waitForRequests();
     EXPECT_EQ(calls(), (std::vector<int32_t>{0, 10}));
 }
 
@@ -73,7 +73,7 @@ TEST_F(Requests, OtherRequestsAreNeverRemovedByAPreview)
     request(RenderTaskType::Preview, 2);
     request(RenderTaskType::Preview, 3);
     gate.set();
-    video().requestThread.flush();
+    video().waitForRequests();
     EXPECT_EQ(calls(), (std::vector<int32_t>{0, 1, 3}));
 }
 
@@ -87,9 +87,9 @@ TEST_F(Requests, APlaybackFrameBehindThePlayerIsDroppedBeforeAnyWork)
     for (const Case c : {Case{12, false}, Case{10, true}, Case{0, true}}) {
         called.clear();
         journal.clear();
-        video().playbackPosition = c.position;
+        video().setPlaybackPosition(c.position);
         request(RenderTaskType::Playback, 10);
-        video().requestThread.flush();
+        video().waitForRequests();
         EXPECT_EQ(calls().size(), c.rendered ? 1u : 0u) << c.position;
         EXPECT_EQ(journal.lines().empty(), !c.rendered) << c.position;
     }
@@ -326,14 +326,14 @@ TEST_F(Requests, TheCacheBudgetAndTheMaskColourAreRequiredAndRenderVideoComesFro
     main.loadMemory("[Render.video]\nGridXY=1\nCameraGrid=0\n");
     {
         Render::RenderVideoWorker worker(*direct3D, *edit, main, system, style);
-        EXPECT_EQ(worker.temporaryImageCacheSize, 640);
+        EXPECT_EQ(worker.getTemporaryImageCacheSize(), 640);
         EXPECT_EQ(worker.gridXY, 1);
         EXPECT_EQ(worker.cameraGrid, 0);
         EXPECT_EQ(worker.visibleClippingObject, 1);
         const float a = 128.0f / 255.0f;
-        EXPECT_NEAR(worker.clippingMaskColour[0], a, 1e-6f);  // premultiplied by its alpha
-        EXPECT_EQ(worker.clippingMaskColour[1], 0.0f);
-        EXPECT_NEAR(worker.clippingMaskColour[3], a, 1e-6f);
+        EXPECT_NEAR(worker.getClippingMaskColour()[0], a, 1e-6f);  // premultiplied by its alpha
+        EXPECT_EQ(worker.getClippingMaskColour()[1], 0.0f);
+        EXPECT_NEAR(worker.getClippingMaskColour()[3], a, 1e-6f);
         *worker.findSetting("CameraFreeView") = 1;
         EXPECT_EQ(worker.findSetting("Other"), nullptr);
     }

@@ -240,9 +240,9 @@ public:
             auto again = std::make_unique<Media::RenderBuffer>(Media::Direct3DService::Get().pixelFormat);
             Render::RenderWorkerBase::RenderSection innermost(*ctx.worker, scene, ctx.frame, *again, *ctx.cache,
                                                               nullptr, 0, ctx.layer - 1, true);
-            ctx.worker->objectThread.post([keep = std::shared_ptr<Media::RenderBuffer>(std::move(again))] {});
+            ctx.worker->postObjectThreadTask([keep = std::shared_ptr<Media::RenderBuffer>(std::move(again))] {});
         }
-        ctx.worker->objectThread.post([keep = std::shared_ptr<Media::RenderBuffer>(std::move(frame))] {});
+        ctx.worker->postObjectThreadTask([keep = std::shared_ptr<Media::RenderBuffer>(std::move(frame))] {});
     }
     std::unique_ptr<Media::ResourceBuffer> inputVideo(Render::ObjectContext&) override { return nullptr; }
     Edit::Scene& scene;
@@ -294,12 +294,12 @@ TEST_F(Walk, TheLastObjectImageIsTheFinalImageOfTheLastObjectDrawnUntilTheWalkEn
     auto second = sprite(1, 0, 10, red, 3, 2);
     sprite(0, 0, 10, red, 5, 2);
     static_cast<ImageSource&>(*second->effects[0]).during = [&](Render::ObjectContext& ctx) {
-        seenWidth = ctx.worker->lastObjectImage ? ctx.worker->lastObjectImage->width : 0;
+        seenWidth = ctx.worker->peekLastObjectImage() ? ctx.worker->peekLastObjectImage()->width : 0;
     };
     renderFrame(5);
     EXPECT_EQ(seenWidth, 5u);
-    video().objectThread.flush();
-    EXPECT_FALSE(video().lastObjectImage);  // the last task drops it
+    video().waitForObjectTasks();
+    EXPECT_FALSE(video().peekLastObjectImage());  // the last task drops it
 }
 
 namespace {
@@ -327,7 +327,7 @@ TEST_F(Walk, AWalkEndedByAnExceptionLeavesNoSceneKeyAndNoTaskBehind)
     bool called = false;
     video().requestRenderingFrame(RenderTaskType::Other, 5,
                                   [&](int32_t, Media::RenderBuffer&, Anchor::AnchorList&) { called = true; });
-    video().requestThread.flush();
+    video().waitForRequests();
     EXPECT_FALSE(called);
     EXPECT_TRUE(
         log.contains("ERROR", "Worker::WorkerThread::processTask", "[RenderVideoWorker] exception.\npre-load failed"));

@@ -86,9 +86,9 @@ protected:
     // Runs the function as a task of the audio request thread and waits.
     void onAudioThread(std::function<void()> f)
     {
-        render->audio.requestThread.post(3, std::move(f));
-        render->audio.requestThread.flush();
-        render->audio.objectThread.flush();
+        render->audio.postRequestTask(Render::RenderTaskType::Other, std::move(f));
+        render->audio.waitForRequests();
+        render->audio.waitForObjectTasks();
     }
 };
 

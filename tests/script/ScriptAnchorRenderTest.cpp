@@ -47,7 +47,7 @@ protected:
             done.set();
         });
         done.wait();
-        video().requestThread.flush();
+        video().waitForRequests();
         return seen;
     }
     double global(const char* name)

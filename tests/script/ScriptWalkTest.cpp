@@ -92,7 +92,7 @@ TEST_P(ScriptWalkTest, TheScenesSoundIsWaitedFor)
     EXPECT_EQ(out(), "100,48000,16384,16384");
 
     // A request the audio worker drops unrun (it stopped) ends the wait with nothing.
-    render->audio.requestThread.stop();
+    render->audio.stop();
     customObject(2, "out = join(obj.getaudio(nil, 'audiobuffer', 'pcm', 100))");
     renderFrame(2);
     EXPECT_EQ(out(), "");
@@ -120,7 +120,7 @@ TEST_P(ScriptWalkTest, StoppingTheAudioWorkerDuringTheWaitEndsIt)
     customObject(0, "out = join(obj.getaudio(nil, 'audiobuffer', 'pcm', 100))");
     // The scene's sound queues behind a task that holds the audio worker.
     Sync::Event started, release;
-    render->audio.requestThread.post(static_cast<int32_t>(Render::RenderTaskType::Other), [&] {
+    render->audio.postRequestTask(Render::RenderTaskType::Other, [&] {
         started.set();
         release.wait();
     });
@@ -128,7 +128,7 @@ TEST_P(ScriptWalkTest, StoppingTheAudioWorkerDuringTheWaitEndsIt)
     std::thread frame([&] { renderFrame(2); });
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     // Stop finishes the running task and drops the queued request unrun.
-    std::thread stopper([&] { render->audio.requestThread.stop(); });
+    std::thread stopper([&] { render->audio.stop(); });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     release.set();
     stopper.join();
