@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 
 #include "core/GlobalTables.h"
 #include "core/StringUtil.h"
@@ -203,28 +204,70 @@ void SettingHeaderGaugeControl::hoverTip()
     Window::ToolTips::show(p, text, -1);
 }
 
+void SettingHeaderGaugeControl::TimeGlyphs::prepare(Resource::TextFormat& f)
+{
+    if (format == &f) return;
+    format = &f;
+    for (int i = 0; characters[i]; ++i) {
+        layouts[i] = Resource::TextLayout::create(characters + i, 1, f.get());
+        Platform::Text::TextMetrics m;
+        layouts[i]->getMetrics(m);
+        widths[i] = m.widthIncludingTrailingWhitespace;
+    }
+}
+
+float SettingHeaderGaugeControl::TimeGlyphs::width(const wchar_t* text) const
+{
+    float w = 0;
+    for (const wchar_t* c = text; *c; ++c)
+        if (const wchar_t* p = std::wcschr(characters, *c)) w += widths[p - characters];
+    return std::ceil(w);
+}
+
+void SettingHeaderGaugeControl::TimeGlyphs::draw(Media::RenderTarget& target, const wchar_t* text, float x, float y,
+                                                 const Platform::Draw::Brush& brush) const
+{
+    for (const wchar_t* c = text; *c; ++c) {
+        const wchar_t* p = std::wcschr(characters, *c);
+        if (!p) continue;
+        const size_t i = static_cast<size_t>(p - characters);
+        if (*c != L' ') target.drawTextLayout(*layouts[i], x, y, brush);
+        x += widths[i];
+    }
+}
+
 void SettingHeaderGaugeControl::drawTimes(bool shown)
 {
-    Resource::TextFormat& format = uiFormat();
+    glyphs_.prepare(uiFormat());
     const float top = static_cast<float>(bandBottom - 1);
     const float right = static_cast<float>(trackWidth - 1);
     if (!shown) {
-        const auto& layout = durationLayout_.get(format, L"--:--.-- / --:--.--");
-        if (layout) drawTextLayout(*layout, right - durationLayout_.width, top, *brushes->brush(brushTextDisable));
+        static const wchar_t empty[] = L"--:--.-- / --:--.--";
+        glyphs_.draw(*this, empty, right - glyphs_.width(empty), top, *brushes->brush(brushTextDisable));
         return;
     }
     Edit::EditService* edit = setting.editService();
-    const auto& scene = edit ? edit->getCurrentScene() : nullptr;
+    const Edit::Scene* scene = edit ? edit->getCurrentScene().get() : nullptr;
     const int32_t rate = scene ? scene->videoRate : 0, scale = scene ? scene->videoScale : 1;
     formatObjectTime(durationText_, L" %ls", length, rate, scale);
     formatObjectTime(cursorText_, L"%ls /", int64_t{cursorFrame} - start, rate, scale);
-    const auto& duration = durationLayout_.get(format, durationText_);
-    const float x = right - durationLayout_.width;
-    if (duration) drawTextLayout(*duration, x, top, *brushes->brush(brushText));
+    const float x = right - glyphs_.width(durationText_);
+    glyphs_.draw(*this, durationText_, x, top, *brushes->brush(brushText));
     const bool inside = object && cursorFrame >= object->start && cursorFrame <= object->end;
-    const auto& cursor = cursorLayout_.get(format, cursorText_);
-    if (cursor)
-        drawTextLayout(*cursor, x - cursorLayout_.width, top, *brushes->brush(inside ? brushText : brushTextDisable));
+    glyphs_.draw(*this, cursorText_, x - glyphs_.width(cursorText_), top,
+                 *brushes->brush(inside ? brushText : brushTextDisable));
+}
+
+void SettingHeaderGaugeControl::drawTriangle(float x, const Platform::Draw::Brush& brush)
+{
+    // The triangle (x - t + 2, 1), (x + t - 1, 1), (x + 0.5, t) row by row:
+    // a path would be a new geometry on every cursor frame.
+    const float t = static_cast<float>(tickHeight);
+    const float left = x - t + 2, right = x + t - 1, apex = x + 0.5f;
+    for (float y = 1; y < t; ++y) {
+        const float f = (y + 0.5f - 1) / (t - 1);
+        fillRectangle(left + (apex - left) * f, y, right + (apex - right) * f, y + 1, brush);
+    }
 }
 
 void SettingHeaderGaugeControl::paint()
@@ -281,8 +324,7 @@ void SettingHeaderGaugeControl::paint()
         midMark(static_cast<float>(std::max(frameToX(keyFrame(hoveredPoint)), 0)), borderSelect);
     auto triangle = [&](int32_t k) {
         const float x = k >= setting.sectionCount ? last : static_cast<float>(std::max(frameToX(keyFrame(k)), 0));
-        const Platform::Draw::Point points[3] = {{x - tick + 2, 1}, {x + tick - 1, 1}, {x + 0.5f, tick}};
-        fillPath(points, *brushes->brush(k == hoveredPoint ? brushBorderSelect : brushObjectSection));
+        drawTriangle(x, *brushes->brush(k == hoveredPoint ? brushBorderSelect : brushObjectSection));
     };
     if (setting.currentSection >= 0) {
         triangle(setting.currentSection);
@@ -322,7 +364,7 @@ SettingHeader::SettingHeader(Window::WindowControlHost& host, SettingComponent& 
     wheelFlag = true;
     addButton.toolTip = L"フィルタ効果を追加";
     addButton.enabled = false;
-    addButton.iconBrush = Control::brushText;
+    addButton.iconBrush = Control::brushTextDisable;
     addButton.backgroundBrush = Control::brushGrouping;
     addButton.onClick = [this](Control::ButtonControl&) { showAddMenu(); };
 }
@@ -341,6 +383,7 @@ void SettingHeader::updateHeader()
     const bool shown = setting.object != nullptr;
     if (addButton.enabled != shown) {
         addButton.enabled = shown;
+        addButton.iconBrush = shown ? Control::brushText : Control::brushTextDisable;
         addButton.paint();
     }
 }

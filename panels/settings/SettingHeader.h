@@ -68,10 +68,24 @@ public:
     int32_t topMargin = 0;
 
 private:
+    // Every character the times use, laid out once: a time changes with each
+    // cursor frame and is drawn piece by piece without a layout of its own.
+    struct TimeGlyphs {
+        static constexpr const wchar_t* characters = L"0123456789-:./ ";
+        std::shared_ptr<Platform::Text::TextLayout> layouts[15];
+        float widths[15] = {};
+        Resource::TextFormat* format = nullptr;
+        void prepare(Resource::TextFormat& f);
+        float width(const wchar_t* text) const;
+        void draw(Media::RenderTarget& target, const wchar_t* text, float x, float y,
+                  const Platform::Draw::Brush& brush) const;
+    };
+
     void moveCursorTo(int32_t frame);
     void drawTimes(bool shown);
+    void drawTriangle(float x, const Platform::Draw::Brush& brush);
     int32_t pointerOrigin_ = 0;  // the press point, for drags
-    LabelLayout durationLayout_, cursorLayout_;
+    TimeGlyphs glyphs_;
     wchar_t durationText_[32] = {}, cursorText_[32] = {};
 };
 
