@@ -12,6 +12,7 @@
 #include "edit/UpdateSection.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
+#include "effect/EffectItemNumber.h"
 #include "panels/settings/EffectSetting.h"
 #include "panels/settings/SettingComponent.h"
 
@@ -138,6 +139,26 @@ void EffectItemBaseControl::setFileInformationHover()
         param.code = 100;
         (*owner)->command(param);
     };
+}
+
+void EffectItemBaseControl::forEachSameItem(const SameNumberCallback& callback)
+{
+    auto* number = dynamic_cast<Effect::EffectItemNumber*>(getItem());
+    const std::shared_ptr<Edit::Object> shown = setting ? setting->object : nullptr;
+    if (!number || !shown || !effect || !*effect) return;
+    callback(shown, number);
+    const std::shared_ptr<Edit::Scene> scene = editService ? editService->getCurrentScene() : nullptr;
+    if (!scene || scene->selection.objects.empty()) return;
+    const auto& items = (*effect)->items;
+    const auto found = std::find(items.begin(), items.end(), number);
+    if (found == items.end()) return;
+    const size_t index = static_cast<size_t>(found - items.begin());
+    for (const auto& [object, other] : scene->getSelectedSameEffectObjects(*shown, **effect)) {
+        if (index >= other->items.size()) continue;
+        Effect::EffectItem& same = *other->items[index];
+        if (same.type != number->type || same.name != number->name) continue;
+        if (auto* n = dynamic_cast<Effect::EffectItemNumber*>(&same)) callback(object, n);
+    }
 }
 
 void EffectItemBaseControl::writeItemValue(Edit::UpdateSection& scope, Effect::EffectItem& item,

@@ -16,11 +16,13 @@
 
 namespace Edit {
 class EditService;
+class Object;
 class UpdateSection;
 }  // namespace Edit
 namespace Effect {
 class EffectBase;
 class EffectItem;
+class EffectItemNumber;
 }  // namespace Effect
 
 namespace Component {
@@ -51,6 +53,11 @@ public:
 
     // Resting on the row shows the owning effect's media information.
     void setFileInformationHover();
+    // Number items: the shown object's item, then the same number item (same
+    // place, type byte and name) of every other selected object with the
+    // same effect. Undo records are the callback's business.
+    using SameNumberCallback = std::function<void(const std::shared_ptr<Edit::Object>&, Effect::EffectItemNumber*)>;
+    void forEachSameItem(const SameNumberCallback& callback);
 
     // "SettingItemHeight" + 2.
     static int32_t defaultRowHeight();

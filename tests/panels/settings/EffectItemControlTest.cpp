@@ -2,6 +2,9 @@
 // item of the other selected objects, row clicks, row slices.
 #include <gtest/gtest.h>
 
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectService.h"
+#include "effect/ItemControlTable.h"
 #include "tests/panels/settings/PanelFixture.h"
 
 using namespace PanelTest;
@@ -118,6 +121,49 @@ TEST_F(ItemEditors, AHiddenCheckShowsNoRowAndAnItemWithoutEditorIsSkipped)
     EXPECT_EQ(panel->blocks[1]->editors[0]->getItem(), &filter->first);
     EXPECT_EQ(panel->blocks[1]->findItemControl(&filter->second), nullptr);
     EXPECT_THROW(panel->blocks[1]->editors[0]->updateFile(L"/tmp/a.png"), std::exception);
+}
+
+class NumberFilter : public TestEffect {
+public:
+    explicit NumberFilter(const wchar_t* name = L"数値", const wchar_t* itemName = L"X")
+        : TestEffect(name, kindFilter), x(*this, itemName, 0, -100, 100, 0.1)
+    {
+    }
+    Effect::EffectItemNumber x;
+};
+
+class NumberRow : public Component::EffectItemControl<Effect::EffectItemNumber> {
+public:
+    using EffectItemControl::EffectItemControl;
+};
+
+TEST_F(ItemEditors, SameNumberItemsAreTheShownOnesFirstThenTheSelectedOnesWithTheSameEffect)
+{
+    Effect::setItemControlConstructor(
+        typeid(Effect::EffectItemNumber),
+        [](Window::WindowControlHost& host, std::shared_ptr<Effect::EffectBase>* effect, Effect::EffectItem& item) {
+            return std::static_pointer_cast<Component::EffectItemBaseControl>(
+                std::make_shared<NumberRow>(host, effect, item, Component::EffectItemBaseControl::defaultRowHeight()));
+        });
+    // Number items take their movement from the registry.
+    Effect::EffectService& registry = System::acquireInstance<Effect::EffectService>();
+    (void)registry;
+    auto shownFilter = std::make_shared<NumberFilter>(), same = std::make_shared<NumberFilter>();
+    auto shown = mediaObject(0, shownFilter), a = mediaObject(1, same);
+    auto b = mediaObject(2, std::make_shared<NumberFilter>(L"数値", L"Y"));
+    auto c = mediaObject(3, std::make_shared<NumberFilter>(L"別"));
+    for (auto& o : {shown, a, b, c}) scene().addSelection(o);
+    focus(shown);
+    std::vector<std::pair<Edit::Object*, Effect::EffectItemNumber*>> seen;
+    panel->blocks[1]->editors[0]->forEachSameItem(
+        [&](const std::shared_ptr<Edit::Object>& o, Effect::EffectItemNumber* n) { seen.emplace_back(o.get(), n); });
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], std::make_pair(shown.get(), &shownFilter->x));
+    EXPECT_EQ(seen[1], std::make_pair(a.get(), &same->x));
+    Effect::setItemControlConstructor(typeid(Effect::EffectItemNumber), nullptr);
+    focus(nullptr);
+    for (auto& o : {shown, a, b, c}) o->effects.clear();
+    System::releaseInstance<Effect::EffectService>();
 }
 
 }  // namespace
