@@ -182,6 +182,39 @@ TEST_F(SettingPanel, GaugeMapsFramesAndPointerInSixtyFourBits)
     g.setObject(nullptr);
 }
 
+TEST_F(SettingPanel, PressingTheGaugeMovesTheCursorAndTheEndKeyPointStopsAtTheEndFrame)
+{
+    auto o = object(0, 0, 99, {std::make_shared<CheckFilter>()});
+    auto later = object(1, 0, 500, {std::make_shared<CheckFilter>()});
+    {
+        Edit::UpdateSection scope(*edit);
+        scope.updateLayers = true;
+    }
+    focus(o);
+    Control::SettingHeaderGaugeControl& g = panel->header->gauge;
+    g.updateGeometry();
+    ASSERT_GE(g.trackWidth, 2);
+    auto pressAt = [&](int trackX) {
+        const int x = g.controlRect.x + g.leftMargin + trackX, y = g.controlRect.y + g.controlRect.height / 2;
+        Platform::Ui::Headless::pointerMove(hwnd(), x, y);
+        drain();
+        Platform::Ui::Headless::button(hwnd(), 1, true, x, y);
+        drain();
+        Platform::Ui::Headless::button(hwnd(), 1, false, x, y);
+        drain();
+    };
+    pressAt(g.trackWidth - 1);
+    EXPECT_EQ(scene().cursorFrame, 99);
+    pressAt(g.frameToX(40));
+    EXPECT_EQ(scene().cursorFrame, 40);
+    EXPECT_EQ(g.cursorFrame, 40);
+    // The wheel over the header steps the cursor through the object.
+    panel->header->wheel(0, 0, 120);
+    EXPECT_EQ(scene().cursorFrame, 39);
+    panel->header->wheel(0, 0, -120);
+    EXPECT_EQ(scene().cursorFrame, 40);
+}
+
 TEST_F(SettingPanel, GaugeShowsDurationAndCursorTimes)
 {
     auto o = object(0, 100, 399, {std::make_shared<CheckFilter>()});
