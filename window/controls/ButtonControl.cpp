@@ -234,7 +234,12 @@ void CheckButtonControl::clicked()
 {
     checked = !checked;
     paint();
-    if (onChange) onChange(*this);
+    // Either callback may delete the button (a toggle whose edit rebuilds
+    // its panel): nothing may follow the one that runs.
+    if (onChange) {
+        onChange(*this);
+        return;
+    }
     ButtonControl::clicked();
 }
 

@@ -159,6 +159,7 @@ public:
     bool checked = false;
     bool framed = true;
     int idleBrush = brushGrouping;
+    // Runs in place of onClick when set.
     std::function<void(CheckButtonControl&)> onChange;
     std::function<int()> idleBrushChooser;
 
