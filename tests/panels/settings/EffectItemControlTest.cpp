@@ -139,12 +139,7 @@ public:
 
 TEST_F(ItemEditors, SameNumberItemsAreTheShownOnesFirstThenTheSelectedOnesWithTheSameEffect)
 {
-    Effect::setItemControlConstructor(
-        typeid(Effect::EffectItemNumber),
-        [](Window::WindowControlHost& host, std::shared_ptr<Effect::EffectBase>* effect, Effect::EffectItem& item) {
-            return std::static_pointer_cast<Component::EffectItemBaseControl>(
-                std::make_shared<NumberRow>(host, effect, item, Component::EffectItemBaseControl::defaultRowHeight()));
-        });
+    installEditor<Effect::EffectItemNumber, NumberRow>();
     // Number items take their movement from the registry.
     Effect::EffectService& registry = System::acquireInstance<Effect::EffectService>();
     (void)registry;

@@ -206,12 +206,7 @@ public:
 
 TEST_F(Blocks, ADroppedFileGoesToTheFileEditorWhenTheEffectTakesIt)
 {
-    Effect::setItemControlConstructor(
-        typeid(Effect::EffectItemFile),
-        [](Window::WindowControlHost& host, std::shared_ptr<Effect::EffectBase>* effect, Effect::EffectItem& item) {
-            return std::static_pointer_cast<Component::EffectItemBaseControl>(std::make_shared<RecordingFileEditor>(
-                host, effect, item, Component::EffectItemBaseControl::defaultRowHeight()));
-        });
+    installEditor<Effect::EffectItemFile, RecordingFileEditor>();
     auto filter = std::make_shared<FileFilter>();
     auto o = mediaObject(0, std::make_shared<CheckFilter>(), filter);
     focus(o);

@@ -14,6 +14,7 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectItemButton.h"
 #include "effect/EffectItemCheck.h"
+#include "effect/ItemControlTable.h"
 #include "panels/settings/EffectItemBaseControl.h"
 #include "panels/settings/EffectItemCheckControl.h"
 #include "panels/settings/EffectSetting.h"
@@ -63,6 +64,19 @@ public:
     Effect::EffectItemButton push;
     int pushes = 0;
 };
+
+// Rows of an editor class for the items of an item class, until the entry
+// is set empty again.
+template <class Item, class Editor>
+void installEditor()
+{
+    Effect::setItemControlConstructor(
+        typeid(Item),
+        [](Window::WindowControlHost& host, std::shared_ptr<Effect::EffectBase>* effect, Effect::EffectItem& item) {
+            return std::static_pointer_cast<Component::EffectItemBaseControl>(
+                std::make_shared<Editor>(host, effect, item, Component::EffectItemBaseControl::defaultRowHeight()));
+        });
+}
 
 // Over the headless dock, or the real one under an X server.
 template <class Base>

@@ -195,13 +195,7 @@ TEST_F(SettingPanel, PressingTheGaugeMovesTheCursorAndTheEndKeyPointStopsAtTheEn
     g.updateGeometry();
     ASSERT_GE(g.trackWidth, 2);
     auto pressAt = [&](int trackX) {
-        const int x = g.controlRect.x + g.leftMargin + trackX, y = g.controlRect.y + g.controlRect.height / 2;
-        Platform::Ui::Headless::pointerMove(hwnd(), x, y);
-        drain();
-        Platform::Ui::Headless::button(hwnd(), 1, true, x, y);
-        drain();
-        Platform::Ui::Headless::button(hwnd(), 1, false, x, y);
-        drain();
+        clickAt(g.controlRect.x + g.leftMargin + trackX, g.controlRect.y + g.controlRect.height / 2);
     };
     pressAt(g.trackWidth - 1);
     EXPECT_EQ(scene().cursorFrame, 99);

@@ -187,12 +187,7 @@ struct DragSource {
 
 TEST_F(PanelX11, AFileDroppedOnABlockGoesToItsFileEditor)
 {
-    Effect::setItemControlConstructor(
-        typeid(Effect::EffectItemFile),
-        [](Window::WindowControlHost& host, std::shared_ptr<Effect::EffectBase>* effect, Effect::EffectItem& item) {
-            return std::static_pointer_cast<Component::EffectItemBaseControl>(
-                std::make_shared<FileEditor>(host, effect, item, Component::EffectItemBaseControl::defaultRowHeight()));
-        });
+    installEditor<Effect::EffectItemFile, FileEditor>();
     auto filter = std::make_shared<FileFilter>();
     auto o = mediaObject(0, std::make_shared<CheckFilter>(), filter);
     focus(o);
