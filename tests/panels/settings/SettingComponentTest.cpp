@@ -81,6 +81,34 @@ TEST_F(SettingPanel, ShortContentNeverScrollsAndLongContentStopsAtTheMargin)
     EXPECT_EQ(panel->blocks.front()->controlRect.y, panel->clientRect.y + panel->headerHeight);
 }
 
+TEST_F(SettingPanel, TheWheelStepsAndARightDragPullsTheContent)
+{
+    std::vector<std::shared_ptr<Effect::EffectBase>> many;
+    for (int i = 0; i < 30; ++i) many.push_back(std::make_shared<CheckFilter>());
+    focus(object(0, 0, 99, many));
+    const Window::MouseRect r = panel->blocks[1]->controlRect;
+    const int x = r.x + 150, y = r.y + r.height / 2;
+    Platform::Ui::Headless::pointerMove(hwnd(), x, y);
+    drain();
+    Platform::Ui::Headless::scroll(hwnd(), x, y, 1.0);
+    drain();
+    EXPECT_EQ(panel->getScrollPosition(), panel->scrollStep());
+    Platform::Ui::Headless::scroll(hwnd(), x, y, -1.0);
+    drain();
+    EXPECT_EQ(panel->getScrollPosition(), 0);
+    // Dragging up by 100 pixels with the right button shows what lies 100 lower.
+    Platform::Ui::Headless::button(hwnd(), 3, true, x, y);
+    drain();
+    for (int i = 1; i <= 5; ++i) {
+        Platform::Ui::Headless::pointerMove(hwnd(), x, y - 20 * i);
+        drain();
+    }
+    EXPECT_EQ(panel->getScrollPosition(), 100);
+    Platform::Ui::Headless::button(hwnd(), 3, false, x, y - 100);
+    drain();
+    EXPECT_EQ(panel->getScrollPosition(), 100);
+}
+
 TEST_F(SettingPanel, BlocksFollowTheFocusObject)
 {
     auto a = std::make_shared<CheckFilter>(L"フィルタA"), b = std::make_shared<CheckFilter>(L"フィルタB");
