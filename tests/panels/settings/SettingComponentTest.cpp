@@ -10,6 +10,7 @@
 #include "edit/EditCommand.h"
 #include "platform/ui/Menu.h"
 #include "tests/panels/settings/PanelFixture.h"
+#include "window/ToolTips.h"
 #include "window/controls/SliderInputControl.h"
 
 using namespace PanelTest;
@@ -248,6 +249,17 @@ TEST_F(SettingPanel, GaugeShowsDurationAndCursorTimes)
     g.paint();
     EXPECT_EQ(std::wstring(g.durationText()), L" 00:10.00");
     EXPECT_EQ(std::wstring(g.cursorText()), L"-00:00.50 /");
+
+    // Resting on a key point names its time in the scene and in the object.
+    o->midPoints = {100};
+    g.updateGeometry();
+    const int x = g.controlRect.x + g.leftMargin + g.frameToX(200), y = g.controlRect.y + g.controlRect.height / 2;
+    Platform::Ui::Headless::pointerMove(hwnd(), x, y);
+    drain();
+    ASSERT_EQ(g.hoveredPoint, 1);
+    EXPECT_EQ(mouse->cursor.wanted, &Window::WindowMouseService::hand);
+    g.hoverTip();
+    EXPECT_EQ(Window::ToolTips::text(), L"00:00:06.66 ( 00:03.33 )");
 }
 
 TEST_F(SettingPanel, EvenSpacingSetsMidPointsAndIsOneUndoStep)
