@@ -1,13 +1,17 @@
 // The AVI and WAVE readers against the work they stand on, in the same run:
 // a 1080p MJPEG AVI read frame by frame against libavcodec decoding the same
-// packets and converting them to the same format into a reused buffer; an
-// RGB24 frame and a second of PCM against reading their bytes. Reader and
-// reference alternate, so both see the same machine load.
+// packets and converting them to the same format into a reused buffer; a
+// 1080p H.264 AVI with B-frames (made by ffmpeg) read front to back, and at
+// random frames, against libavcodec decoding, draining and seeking (flush,
+// decode from the key frame) on the same packets; an RGB24 frame and a
+// second of PCM against reading their bytes. Reader and reference
+// alternate, so both see the same machine load.
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <unistd.h>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <vector>
@@ -92,8 +96,8 @@ double millisecondsSince(Clock::time_point t)
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-// libavcodec as the reader's codec layer drives it: low delay, no frame
-// threads, video-range YUY2 out of full-range JPEG.
+// libavcodec as the reader's codec layer drives it: no frame threads,
+// video-range YUY2 out of full-range JPEG.
 class DirectMjpeg {
 public:
     DirectMjpeg()
@@ -102,7 +106,6 @@ public:
         context_ = avcodec_alloc_context3(codec);
         context_->width = width;
         context_->height = height;
-        context_->flags |= AV_CODEC_FLAG_LOW_DELAY;
         context_->thread_type = FF_THREAD_SLICE;
         context_->thread_count = 0;
         avcodec_open2(context_, codec, nullptr);
@@ -172,6 +175,169 @@ void BM_AviMjpeg1080pFrameByFrame(benchmark::State& state)
     report(state, inReader, inReference, 1.2);
 }
 
+// ---------------------------------------------------------------------------
+// H.264 with B-frames
+
+constexpr int bframeFrames = 48;
+
+struct BframeMovie {
+    std::string path;
+    std::vector<std::string> packets;  // in file order, as the index lists them
+    std::vector<bool> keys;
+
+    BframeMovie()
+    {
+        path = environment().folder + "/h264.avi";
+        const std::string command =
+            "ffmpeg -nostdin -hide_banner -loglevel error -y -f lavfi -i testsrc2=s=1920x1080:r=25 -frames:v " +
+            std::to_string(bframeFrames) + " -c:v libx264 -preset veryfast -bf 2 -g 24 -pix_fmt yuv420p " + path +
+            " >/dev/null 2>&1";
+        if (std::system(command.c_str()) != 0) return;
+        Plugin::AviFileReader reader;
+        auto avi = std::static_pointer_cast<Plugin::AviFileInput>(reader.open(System::String::utf8ToWide(path), 0));
+        if (!avi) return;
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        for (const auto& e : avi->videoIndex) {
+            std::string bytes(e.size, '\0');
+            if (::pread(fd, bytes.data(), bytes.size(), e.position) != static_cast<ssize_t>(bytes.size())) break;
+            packets.push_back(std::move(bytes));
+            keys.push_back(!e.delta);
+        }
+        ::close(fd);
+    }
+};
+
+BframeMovie& bframeMovie()
+{
+    static BframeMovie m;
+    return m;
+}
+
+// libavcodec on the packets as the codec layer configures it (slice threads
+// only), each picture converted to video-range YUY2 into a reused buffer.
+class DirectH264 {
+public:
+    DirectH264()
+    {
+        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+        context_ = avcodec_alloc_context3(codec);
+        context_->thread_type = FF_THREAD_SLICE;
+        context_->thread_count = 0;
+        avcodec_open2(context_, codec, nullptr);
+        frame_ = av_frame_alloc();
+        packet_ = av_packet_alloc();
+        output_.resize(static_cast<size_t>(width) * 2 * height);
+        scaler_ = sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_YUYV422, SWS_BILINEAR,
+                                 nullptr, nullptr, nullptr);
+    }
+    ~DirectH264()
+    {
+        sws_freeContext(scaler_);
+        av_packet_free(&packet_);
+        av_frame_free(&frame_);
+        avcodec_free_context(&context_);
+    }
+    void flush()
+    {
+        avcodec_flush_buffers(context_);
+        pictures_ = 0;
+    }
+    // One packet (none: drain); every picture it gives counts, the one
+    // numbered `wanted` (-1: every one) is converted. True once it came out.
+    bool feed(const std::string* bytes, int wanted)
+    {
+        if (bytes) {
+            padded_.resize(bytes->size() + AV_INPUT_BUFFER_PADDING_SIZE);
+            std::memcpy(padded_.data(), bytes->data(), bytes->size());
+            packet_->data = padded_.data();
+            packet_->size = static_cast<int>(bytes->size());
+            avcodec_send_packet(context_, packet_);
+        } else {
+            avcodec_send_packet(context_, nullptr);
+        }
+        bool got = false;
+        while (avcodec_receive_frame(context_, frame_) == 0) {
+            if (wanted < 0 || pictures_ == wanted) {
+                uint8_t* planes[4] = {output_.data(), nullptr, nullptr, nullptr};
+                int pitches[4] = {width * 2, 0, 0, 0};
+                sws_scale(scaler_, frame_->data, frame_->linesize, 0, height, planes, pitches);
+                got = true;
+            }
+            ++pictures_;
+            av_frame_unref(frame_);
+        }
+        benchmark::DoNotOptimize(output_.data());
+        return got;
+    }
+    // Pictures count from the key frame the decoding started at.
+    void startAt(int key) { pictures_ = key; }
+
+private:
+    AVCodecContext* context_ = nullptr;
+    AVFrame* frame_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    SwsContext* scaler_ = nullptr;
+    int pictures_ = 0;
+    std::vector<uint8_t> padded_;
+    std::vector<uint8_t> output_;
+};
+
+std::shared_ptr<Plugin::InputFile> openBframeMovie(benchmark::State& state)
+{
+    BframeMovie& m = bframeMovie();
+    Plugin::AviFileReader reader;
+    auto file = m.packets.size() == bframeFrames ? reader.open(System::String::utf8ToWide(m.path), 0) : nullptr;
+    if (!file || file->pixelFormat != 107) state.SkipWithError("the H.264 file was not made or did not open as YUY2");
+    return file;
+}
+
+void BM_AviH264BframesFrontToBack(benchmark::State& state)
+{
+    auto file = openBframeMovie(state);
+    if (!file) return;
+    BframeMovie& m = bframeMovie();
+    DirectH264 direct;
+    double inReader = 0, inReference = 0;
+    for (auto _ : state) {
+        auto t = Clock::now();
+        for (int k = 0; k < bframeFrames; ++k) benchmark::DoNotOptimize(file->readVideo(k));
+        inReader += millisecondsSince(t);
+        t = Clock::now();
+        direct.flush();
+        for (const std::string& p : m.packets) direct.feed(&p, -1);
+        direct.feed(nullptr, -1);
+        inReference += millisecondsSince(t);
+    }
+    report(state, inReader, inReference, 1.2);
+}
+
+void BM_AviH264BframesRandomFrame(benchmark::State& state)
+{
+    auto file = openBframeMovie(state);
+    if (!file) return;
+    BframeMovie& m = bframeMovie();
+    DirectH264 direct;
+    double inReader = 0, inReference = 0;
+    uint32_t seed = 12345;
+    for (auto _ : state) {
+        seed = seed * 1103515245u + 12345u;
+        const int target = static_cast<int>((seed >> 8) % bframeFrames);
+        auto t = Clock::now();
+        benchmark::DoNotOptimize(file->readVideo(target));
+        inReader += millisecondsSince(t);
+        t = Clock::now();
+        int key = target;
+        while (key > 0 && !m.keys[key]) --key;
+        direct.flush();
+        direct.startAt(key);
+        bool got = false;
+        for (int i = key; i < bframeFrames && !got; ++i) got = direct.feed(&m.packets[i], target);
+        if (!got) direct.feed(nullptr, target);
+        inReference += millisecondsSince(t);
+    }
+    report(state, inReader, inReference, 1.5);
+}
+
 void readAt(int fd, int64_t position, std::vector<uint8_t>& buffer)
 {
     size_t done = 0;
@@ -238,6 +404,8 @@ void BM_WavePcmSecond(benchmark::State& state)
 }  // namespace
 
 BENCHMARK(BM_AviMjpeg1080pFrameByFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_AviH264BframesFrontToBack)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_AviH264BframesRandomFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_AviRgb24Frame)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_WavePcmSecond)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK_MAIN();

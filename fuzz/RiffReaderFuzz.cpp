@@ -1,6 +1,7 @@
 // Any bytes as an AVI or WAVE file through its reader: the RIFF walk, the
 // headers, indexes or data chunk, then a few frames and seconds of what the
-// file promises. Built once per reader (FUZZ_WAVE picks the WAVE one).
+// file promises (with the seeds: B-frame movies, surround sound mixed to
+// stereo). Built once per reader (FUZZ_WAVE picks the WAVE one).
 
 #include <cstddef>
 #include <cstdint>
@@ -43,8 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     try {
         auto file = reader.open(System::String::utf8ToWide(path()), 0);
         if (!file) return 0;
+        // Front to back, then seeks back and to the middle: the reordering of
+        // B-frame pictures feeds ahead, drains at the end and restarts.
         if (file->hasVideo())
-            for (int frame : {0, 1, file->frameCount - 1, 0}) {
+            for (int frame : {0, 1, 2, file->frameCount - 1, 0, file->frameCount / 2, 1}) {
                 try {
                     file->readVideo(frame);
                 } catch (const std::exception&) {

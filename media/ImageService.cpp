@@ -97,8 +97,8 @@ std::shared_ptr<ImageBuffer> ImageService::loadFromFile(const std::wstring& path
     if (const int32_t hr = decoder.openFile(nativePath(path)); Imaging::failed(hr))
         throw System::makeHResultException("factory->CreateDecoderFromFilename", loadPlace, hr);
     const Imaging::FrameInfo& info = decoder.info();
-    auto image = ImageBuffer::create(Media::PixelFormat::R8G8B8A8_UNORM, info.width, info.height);
     if (!info.convertible) throw System::makeMessageException(loadPlace, "IWICFormatConverter can not convert.");
+    auto image = ImageBuffer::create(Media::PixelFormat::R8G8B8A8_UNORM, info.width, info.height);
     if (const int32_t hr = decoder.decode(image->data.as<uint8_t>(), image->pitch); Imaging::failed(hr))
         throw System::makeHResultException("converter->CopyPixels", loadPlace, hr);
     return image;

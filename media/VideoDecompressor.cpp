@@ -196,10 +196,16 @@ void VideoDecompressor::drawPicture()
 {
     if (!codec_) return;
     prepareOutput();
+    drawPicture(outputFrame.data(), outputFrame.size());
+}
+
+void VideoDecompressor::drawPicture(void* rows, uint32_t size)
+{
+    if (!codec_) return;
     try {
         // A codec that cannot hold a picture back has written it already.
         guardedCodecCall(sendMessage, "Media::VideoDecompressor::drawPicture",
-                         [&] { codec_->drawPicture(outputFrame.data(), outputFrame.size()); });
+                         [&] { codec_->drawPicture(rows, size); });
     } catch (...) {
         dropFaulted();
         throw;

@@ -47,8 +47,10 @@ public:
     bool decodeAhead(const void* data, uint32_t size, bool delta, int64_t time, int64_t& pictureTime);
     // After the last input: a picture held back, false when none is left.
     bool drain(int64_t& pictureTime);
-    // The last picture that came out into the output frame.
+    // The last picture that came out into the output frame, or straight into
+    // rows of the output header's layout that the caller holds.
     void drawPicture();
+    void drawPicture(void* rows, uint32_t size);
     // Drops the pictures held back, before decoding from another key frame.
     void flush();
     bool mayReorder() const;

@@ -536,12 +536,18 @@ std::shared_ptr<Media::ImageBuffer> AviFileInput::readVideo(int32_t frame)
     auto image = Media::ImageBuffer::create(pixelFormat, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     try {
         if (decodesVideo) {
-            if (videoDecoder.mayReorder()) {
-                readReorderedFrames(target);
-            } else {
+            const BITMAPINFOHEADER& out = videoDecoder.outputHeader;
+            if (!videoDecoder.mayReorder()) {
                 readVideoFrames(target);
+                image->convertFrom(out, videoDecoder.outputFrame.data());
+            } else if (readReorderedFrames(target);
+                       out.biCompression == yuy2 && image->pitch * static_cast<uint64_t>(height) == out.biSizeImage) {
+                // Rows of the same layout: the picture goes straight into the image.
+                videoDecoder.drawPicture(image->data.data(), image->data.size());
+            } else {
+                videoDecoder.drawPicture();
+                image->convertFrom(out, videoDecoder.outputFrame.data());
             }
-            image->convertFrom(videoDecoder.outputHeader, videoDecoder.outputFrame.data());
             image->matrix = videoDecoder.pictureMatrix();
         } else {
             readUncompressedFrame(target, *image);
@@ -591,7 +597,8 @@ void AviFileInput::readVideoFrames(int32_t target)
 void AviFileInput::readReorderedFrames(int32_t target)
 {
     using Leading = ReorderState::Leading;
-    if (target == lastDecodedFrame && videoDecoder.outputFrame.size() != 0) return;
+    // The picture of the last decoded frame is still held.
+    if (target == lastDecodedFrame) return;
     int32_t key = target;
     while (key > 0 && videoIndex[key].delta) --key;
     ReorderState& r = reorder;
@@ -631,7 +638,6 @@ void AviFileInput::readReorderedFrames(int32_t target)
         }
         if (r.nextPicture++ == target) break;
     }
-    videoDecoder.drawPicture();
 }
 
 // Rows straight from the file into the image, a cache-sized piece at a time

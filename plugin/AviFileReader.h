@@ -82,6 +82,7 @@ public:
 private:
     bool openVideoDecoder();
     void readVideoFrames(int32_t target);
+    // Leaves the picture of the target held in the decoder, to be drawn.
     void readReorderedFrames(int32_t target);
     void readVideoEntry(int32_t index);
     void readUncompressedFrame(int32_t target, Media::ImageBuffer& image);

@@ -122,6 +122,21 @@ void readRows(RowFile& file, uint64_t offset, ScratchBuffers& buffers, Media::Im
     }
 }
 
+// Many programs write 32-bit BI_RGB rows with the fourth byte always 0: such
+// a picture is opaque, as other readers show it.
+void opaqueWhenAlphaUnused(Media::ImageBuffer& image)
+{
+    for (uint32_t y = 0; y < image.height; ++y) {
+        const uint8_t* p = image.row(y);
+        for (uint32_t x = 0; x < image.width; ++x)
+            if (p[x * 4 + 3] != 0) return;
+    }
+    for (uint32_t y = 0; y < image.height; ++y) {
+        uint8_t* p = image.row(y);
+        for (uint32_t x = 0; x < image.width; ++x) p[x * 4 + 3] = 255;
+    }
+}
+
 void setStill(InputFile& file, int32_t format, uint32_t width, uint32_t height)
 {
     file.flags = InputFile::HasVideo;
@@ -198,6 +213,7 @@ std::shared_ptr<Media::ImageBuffer> ImageFileReader::InputBmpImageFile::readVide
     auto image = Media::ImageBuffer::create(pixelFormat, w, h);
     // Honours the row order the height's sign gives.
     readRows(file, dataOffset, scratch, *image, header.biSizeImage / h, header.biBitCount / 8, topDown);
+    if (pixelFormat == Media::PixelFormat::B8G8R8A8_UNORM) opaqueWhenAlphaUnused(*image);
     return image;
 }
 

@@ -1,6 +1,9 @@
 #include "render/ImageCache.h"
 
 #include <cmath>
+#include <filesystem>
+
+#include "core/FileName.h"
 
 #include "edit/Scene.h"
 #include "media/resource/ResourceConvert.h"
@@ -45,13 +48,55 @@ ImageCache::~ImageCache()
     cache.stop();
 }
 
+ImageCache::FileStamp ImageCache::stampOf(const std::wstring& name)
+{
+    // A track's name carries its number before the path.
+    const std::wstring path = name.size() > 2 && name[0] == L':' ? name.substr(2) : name;
+    FileStamp stamp;
+    std::error_code error;
+    const std::filesystem::path native = System::FileName::toNative(System::FileName::expanded(path));
+    const auto size = std::filesystem::file_size(native, error);
+    if (error) return stamp;
+    const auto time = std::filesystem::last_write_time(native, error);
+    if (error) return stamp;
+    stamp.size = static_cast<int64_t>(size);
+    stamp.time = static_cast<int64_t>(time.time_since_epoch().count());
+    return stamp;
+}
+
 void ImageCache::load(const ImageCacheKey& key)
 {
     if (!input) return;
-    std::shared_ptr<Plugin::InputFile> file = input->getInputFile(key.name, Plugin::InputService::Video);
-    if (!file) return;
-    std::shared_ptr<Media::ImageBuffer> image = file->readVideo(key.index);
-    if (image) cache.store(key, image, image->data.size());
+    const FileStamp stamp = stampOf(key.name);
+    {
+        std::lock_guard lock(failedMutex_);
+        if (auto it = failed_.find(key); it != failed_.end()) {
+            if (it->second == stamp) return;
+            failed_.erase(it);
+        }
+    }
+    std::shared_ptr<Media::ImageBuffer> image;
+    try {
+        if (std::shared_ptr<Plugin::InputFile> file = input->getInputFile(key.name, Plugin::InputService::Video))
+            image = file->readVideo(key.index);
+    } catch (...) {
+        image = nullptr;
+    }
+    if (image) {
+        cache.store(key, image, image->data.size());
+        return;
+    }
+    std::lock_guard lock(failedMutex_);
+    // Bounded: a movie whose every frame fails must not grow it without end.
+    if (failed_.size() >= 4096) failed_.clear();
+    failed_.emplace(key, stamp);
+}
+
+void ImageCache::clear()
+{
+    cache.clear();
+    std::lock_guard lock(failedMutex_);
+    failed_.clear();
 }
 
 std::shared_ptr<Media::ImageBuffer> ImageCache::getImage(const std::wstring& path)

@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "core/Config.h"
 #include "media/CacheKey.h"
@@ -51,8 +53,9 @@ public:
     void preLoadVideoFrame(const std::wstring& name, uint32_t track, double time);
 
     void setCacheSize(int32_t megabytes);
-    // Runs the queued loads, then empties the cache and its pending loads.
-    void clear() { cache.clear(); }
+    // Runs the queued loads, then empties the cache, its pending loads and
+    // the failures it remembers.
+    void clear();
     // Drops the rendered scene frames (names beginning with "*").
     void removeSceneEntries();
 
@@ -79,6 +82,17 @@ private:
     FrameKey makeFrameKey(ImageCacheKey& key, const std::wstring& name, uint32_t track, double time);
     void load(const ImageCacheKey& key);
     Store::Loader loader_;
+
+    // A file that failed to give its picture is not read again every frame,
+    // until it changes (its size or time) or the cache is emptied.
+    struct FileStamp {
+        int64_t size = -1;
+        int64_t time = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp stampOf(const std::wstring& name);
+    std::mutex failedMutex_;
+    std::unordered_map<ImageCacheKey, FileStamp> failed_;
 };
 
 class VramCache {

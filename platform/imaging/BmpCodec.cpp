@@ -251,6 +251,21 @@ HRESULT probeBmp(const uint8_t* data, size_t size, FrameInfo& info)
     return Os::SOk;
 }
 
+HRESULT probeBmpPixels(const ProbeSource& source, const FrameInfo& info)
+{
+    Header h;
+    if (const HRESULT hr = parseHeader(source.data, source.size, h); failed(hr)) return hr;
+    if (!info.convertible) return Os::SOk;  // refused at decoding anyway
+    if (h.dataOffset > source.total) return Os::WincodecErrBadStreamData;
+    const uint64_t held = source.total - h.dataOffset;
+    if (h.compression == Rle8 || h.compression == Rle4) {
+        // A run moves at most 255 rows per 4 bytes.
+        return held >= 2 && info.height <= held * 64 ? HRESULT(Os::SOk) : Os::WincodecErrBadStreamData;
+    }
+    const uint64_t stride = (static_cast<uint64_t>(info.width) * h.bits + 31) / 32 * 4;
+    return stride * info.height <= held ? HRESULT(Os::SOk) : Os::WincodecErrBadStreamData;
+}
+
 HRESULT decodeBmp(const uint8_t* data, size_t size, const FrameInfo& info, uint8_t* rows, size_t pitch)
 {
     Header h;

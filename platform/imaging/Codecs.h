@@ -26,10 +26,26 @@ private:
     Os::FileHandle& handle_;
 };
 
+// The bytes a probe may look at: the first ones in memory and, for a file
+// read only in part, the rest through the file.
+struct ProbeSource {
+    const uint8_t* data = nullptr;
+    size_t size = 0;     // bytes at data
+    uint64_t total = 0;  // bytes of the whole file
+    FileSource* file = nullptr;
+    // Exactly n bytes at the offset; false past the end.
+    bool read(uint64_t offset, void* buffer, size_t n) const;
+};
+
+// Each probe of BMP, PNG and GIF also finds the pixel data, so that a file
+// of only a header (a picture of any size and no pixels) is refused before
+// a frame is allocated for it.
 HRESULT probeBmp(const uint8_t* data, size_t size, FrameInfo& info);
+HRESULT probeBmpPixels(const ProbeSource& source, const FrameInfo& info);
 HRESULT decodeBmp(const uint8_t* data, size_t size, const FrameInfo& info, uint8_t* rows, size_t pitch);
 
 HRESULT probePng(const uint8_t* data, size_t size, FrameInfo& info);
+HRESULT probePngPixels(const ProbeSource& source, const FrameInfo& info);
 HRESULT decodePng(const uint8_t* data, size_t size, const FrameInfo& info, uint8_t* rows, size_t pitch);
 
 // The JPEG header may lie behind large metadata segments: the file form
@@ -39,6 +55,7 @@ HRESULT probeJpegFile(FileSource& file, FrameInfo& info);
 HRESULT decodeJpeg(const uint8_t* data, size_t size, const FrameInfo& info, uint8_t* rows, size_t pitch);
 
 HRESULT probeGif(const uint8_t* data, size_t size, FrameInfo& info);
+HRESULT probeGifPixels(const ProbeSource& source);
 HRESULT decodeGif(const uint8_t* data, size_t size, const FrameInfo& info, uint8_t* rows, size_t pitch);
 
 // The first directory of a TIFF may lie anywhere in the file.

@@ -33,10 +33,10 @@ struct GifCloser {
     }
 };
 
-// The first image onto a transparent canvas of the logical screen's size.
+// The first image onto a transparent canvas of the logical screen's size,
+// cleared once the image is found.
 HRESULT readFirstImage(GifFileType* gif, const FrameInfo& info, uint8_t* rows, size_t pitch)
 {
-    for (uint32_t y = 0; y < info.height; ++y) std::memset(rows + y * pitch, 0, static_cast<size_t>(info.width) * 4);
     int transparent = -1;
     for (;;) {
         GifRecordType type;
@@ -57,6 +57,8 @@ HRESULT readFirstImage(GifFileType* gif, const FrameInfo& info, uint8_t* rows, s
         const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
         if (!map || desc.Width <= 0 || desc.Height <= 0) return Os::WincodecErrBadImage;
         if (static_cast<uint64_t>(desc.Width) > maxSide) return Os::WincodecErrImageSizeOutOfRange;
+        for (uint32_t y = 0; y < info.height; ++y)
+            std::memset(rows + y * pitch, 0, static_cast<size_t>(info.width) * 4);
         std::vector<GifPixelType> line(static_cast<size_t>(desc.Width));
         static const int start[] = {0, 4, 2, 1};
         static const int step[] = {8, 8, 4, 2};
@@ -95,6 +97,36 @@ HRESULT probeGif(const uint8_t* data, size_t size, FrameInfo& info)
     info.height = data[8] | (data[9] << 8);
     if (info.width == 0 || info.height == 0) return Os::WincodecErrBadHeader;
     return sizeAllowed(info.width, info.height) ? HRESULT(Os::SOk) : Os::WincodecErrImageSizeOutOfRange;
+}
+
+// Walks the blocks up to the first image's data: extensions and colour
+// tables skipped by their sizes, without decoding anything.
+HRESULT probeGifPixels(const ProbeSource& source)
+{
+    uint8_t b[10];
+    if (!source.read(10, b, 1)) return Os::WincodecErrBadHeader;
+    uint64_t offset = 13;
+    if (b[0] & 0x80) offset += 3u << ((b[0] & 7) + 1);
+    for (;;) {
+        if (!source.read(offset, b, 1)) return Os::WincodecErrFrameMissing;
+        if (b[0] == 0x3B) return Os::WincodecErrFrameMissing;
+        if (b[0] == 0x21) {
+            offset += 2;  // introducer and label
+            for (;;) {
+                if (!source.read(offset, b, 1)) return Os::WincodecErrFrameMissing;
+                offset += 1 + static_cast<uint64_t>(b[0]);
+                if (b[0] == 0) break;
+            }
+            continue;
+        }
+        if (b[0] != 0x2C) return Os::WincodecErrBadStreamData;
+        if (!source.read(offset + 1, b, 9)) return Os::WincodecErrFrameMissing;
+        offset += 10;
+        if (b[8] & 0x80) offset += 3u << ((b[8] & 7) + 1);
+        // The code size and a first block of compressed pixels.
+        if (!source.read(offset, b, 2) || b[1] == 0) return Os::WincodecErrFrameMissing;
+        return Os::SOk;
+    }
 }
 
 HRESULT decodeGif(const uint8_t* data, size_t size, const FrameInfo& info, uint8_t* rows, size_t pitch)

@@ -41,21 +41,27 @@ HRESULT sniff(const uint8_t* data, size_t size, Container& container)
     return Os::SOk;
 }
 
-HRESULT probeBytes(const uint8_t* data, size_t size, FrameInfo& info)
+HRESULT probeBytes(const ProbeSource& source, FrameInfo& info)
 {
+    const uint8_t* data = source.data;
+    const size_t size = source.size;
     Container container;
     if (const HRESULT hr = sniff(data, size, container); failed(hr)) return hr;
     info = {};
     info.container = container;
+    HRESULT hr = Os::SOk;
     switch (container) {
         case Container::Bmp:
-            return probeBmp(data, size, info);
+            hr = probeBmp(data, size, info);
+            return failed(hr) ? hr : probeBmpPixels(source, info);
         case Container::Png:
-            return probePng(data, size, info);
+            hr = probePng(data, size, info);
+            return failed(hr) ? hr : probePngPixels(source, info);
         case Container::Jpeg:
             return probeJpeg(data, size, info);
         case Container::Gif:
-            return probeGif(data, size, info);
+            hr = probeGif(data, size, info);
+            return failed(hr) ? hr : probeGifPixels(source);
         case Container::Tiff:
             return probeTiff(data, size, info);
         case Container::WebP:
@@ -78,6 +84,16 @@ bool sizeAllowed(uint64_t width, uint64_t height)
 }
 
 namespace Detail {
+
+bool ProbeSource::read(uint64_t offset, void* buffer, size_t n) const
+{
+    if (offset > total || n > total - offset) return false;
+    if (offset <= size && n <= size - offset) {
+        std::memcpy(buffer, data + offset, n);
+        return true;
+    }
+    return file && file->read(offset, buffer, n);
+}
 
 bool FileSource::read(uint64_t offset, void* buffer, size_t n)
 {
@@ -106,7 +122,7 @@ void unpremultiplyRow(uint8_t* row, uint32_t width)
 
 HRESULT probeMemory(const uint8_t* data, size_t size, FrameInfo& info)
 {
-    return probeBytes(data, size, info);
+    return probeBytes(ProbeSource{data, size, size, nullptr}, info);
 }
 
 HRESULT probeFile(const std::string& path, FrameInfo& info)
@@ -125,7 +141,9 @@ HRESULT probeFile(const std::string& path, FrameInfo& info)
         info.container = container;
         return probeTiffFile(source, info);
     }
-    const HRESULT hr = probeBytes(chunk.get(), done, info);
+    const int64_t total = handle.size();
+    if (total < 0) return lastErrorResult();
+    const HRESULT hr = probeBytes(ProbeSource{chunk.get(), done, static_cast<uint64_t>(total), &source}, info);
     // A JPEG frame header behind more metadata than the chunk holds.
     if (container == Container::Jpeg && hr == Os::WincodecErrBadHeader && done == probeChunk) {
         info = {};
@@ -163,7 +181,7 @@ HRESULT Decoder::openMemory(const uint8_t* data, size_t size)
 {
     data_ = data;
     size_ = size;
-    return probeBytes(data, size, info_);
+    return probeBytes(ProbeSource{data, size, size, nullptr}, info_);
 }
 
 HRESULT Decoder::decode(uint8_t* rows, size_t pitch, Layout layout)

@@ -77,6 +77,30 @@ HRESULT probePng(const uint8_t* data, size_t size, FrameInfo& info)
     return Os::SOk;
 }
 
+// Enough compressed data for the rows: deflate packs at most 1032 bytes into
+// one, so fewer bytes than that allows cannot fill the picture. The walk
+// stops as soon as that much is found.
+HRESULT probePngPixels(const ProbeSource& source, const FrameInfo& info)
+{
+    static const int channelsOf[7] = {1, 0, 3, 1, 2, 0, 4};
+    const int colourType = source.data[25] <= 6 ? source.data[25] : 0;
+    const uint64_t bits = static_cast<uint64_t>(channelsOf[colourType]) * source.data[24];
+    const uint64_t raw = static_cast<uint64_t>(info.height) * (1 + (info.width * bits + 7) / 8);
+    uint64_t compressed = 0;
+    for (uint64_t offset = 8;;) {
+        uint8_t head[8];
+        if (!source.read(offset, head, sizeof head)) return Os::WincodecErrBadStreamData;
+        const uint32_t length = be32(head);
+        if (std::memcmp(head + 4, "IDAT", 4) == 0) {
+            compressed += length;
+            if (compressed * 1032 + 4096 >= raw) return Os::SOk;
+        } else if (std::memcmp(head + 4, "IEND", 4) == 0) {
+            return compressed == 0 ? Os::WincodecErrFrameMissing : Os::WincodecErrBadStreamData;
+        }
+        offset += 12 + static_cast<uint64_t>(length);
+    }
+}
+
 HRESULT decodePng(const uint8_t* data, size_t size, const FrameInfo& info, uint8_t* rows, size_t pitch)
 {
     std::vector<png_bytep> rowPointers(info.height);

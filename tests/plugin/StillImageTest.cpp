@@ -69,6 +69,8 @@ TEST_F(StillImageTest, EachFormOpensThroughTheReaderThePrioritiesPickPixelExact)
     for (size_t i = 0; i < grey.rgba.size(); i += 4) grey.rgba[i + 1] = grey.rgba[i + 2] = grey.rgba[i];
     const std::string greyJpeg = Fixtures::jpeg(grey, 90, true);
     const std::array<uint32_t, 4> argb = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+    Picture unusedAlpha = p;
+    for (size_t i = 3; i < unusedAlpha.rgba.size(); i += 4) unusedAlpha.rgba[i] = 0;
 
     const struct {
         const char* name;
@@ -87,6 +89,8 @@ TEST_F(StillImageTest, EachFormOpensThroughTheReaderThePrioritiesPickPixelExact)
         {"b24.bmp", Fixtures::bmp(p, 24), uncompressed, 88, p},
         {"b32.bmp", Fixtures::bmp(p, 32), uncompressed, 87, p},
         {"topdown.bmp", Fixtures::bmp(p, 32, true), uncompressed, 87, p},
+        // Every fourth byte 0, as many programs write 32-bit rows: opaque.
+        {"zero-alpha.bmp", Fixtures::bmp(unusedAlpha, 32), uncompressed, 87, opaque(p)},
         {"b8.bmp", Fixtures::bmpIndexed(5, 3, 8, indices, palette), imaging, 28, indexed},
         {"rle.bmp", Fixtures::bmpIndexed(5, 3, 8, indices, palette, 1), imaging, 28, indexed},
         {"v5.bmp", Fixtures::bmpMasks(p, 32, argb, 124), imaging, 28, p},
@@ -145,6 +149,17 @@ TEST_F(StillImageTest, BrokenFilesFailClearly)
     EXPECT_EQ(openError(rleTga), "can not open file.\n\n[Note]\n" + System::String::toAnsi(rleTga) +
                                      "\n\n[Place]\nPlugin::InputService::openFile()");
     EXPECT_FALSE(service->getInputFile(text, 1));
+    // Headers of huge pictures without pixels are refused at open.
+    auto le = [](uint32_t v, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += char(v >> (8 * i));
+        return s;
+    };
+    const std::string screenOnly = "GIF87a" + le(21074, 2) + le(21074, 2) + std::string(3, '\0');
+    const std::string bmpHeader = "BM" + le(54, 4) + le(0, 4) + le(54, 4) + le(40, 4) + le(20000, 4) + le(20000, 4) +
+                                  le(1, 2) + le(24, 2) + std::string(24, '\0');
+    for (const std::wstring& bomb : {put("screen.gif", screenOnly), put("header.bmp", bmpHeader)})
+        EXPECT_EQ(openError(bomb).rfind("factory->CreateDecoderFromFilename() failed.", 0), 0u) << openError(bomb);
     // The header is fine, the pixels are not: opening works, reading fails.
     const auto file = service->getInputFile(cut, 1);
     ASSERT_TRUE(file);

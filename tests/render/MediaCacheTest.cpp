@@ -237,6 +237,30 @@ TEST_F(MediaCacheTest, StillImagesAndMovieFramesAreDecodedOnceAndShared)
     EXPECT_EQ(reads.of(L"clip.tmov", 90), 2);
 }
 
+TEST_F(MediaCacheTest, AFileThatFailedIsReadAgainOnlyOnceItChangesOrTheCacheIsEmptied)
+{
+    TestSupport::TempDir dir;
+    const std::string good = Fixtures::png(Fixtures::gradient(8, 8), Fixtures::PngForm::Rgb8);
+    // A sound header, pixels cut short: it opens, and every read fails.
+    TestSupport::writeFile(dir.file("cut.png"), good.substr(0, good.size() - 30));
+    const std::wstring cut = dir.wfile(L"cut.png");
+    {
+        TestSupport::LogCapture log;
+        EXPECT_FALSE(caches->image.getImage(cut));
+        const size_t errors = log.count("ERROR");
+        EXPECT_GE(errors, 1u);
+        for (int frame = 0; frame < 3; ++frame) EXPECT_FALSE(caches->image.getImage(cut));
+        EXPECT_EQ(log.count("ERROR"), errors);  // not read again
+        caches->image.clear();
+        EXPECT_FALSE(caches->image.getImage(cut));
+        EXPECT_GT(log.count("ERROR"), errors);
+    }
+    TestSupport::writeFile(dir.file("cut.png"), good);
+    auto image = caches->image.getImage(cut);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->width, 8u);
+}
+
 TEST_F(MediaCacheTest, SceneFramesAreRenderedOnlyOnAPreLoadsRequestAndASceneSwitchDropsThem)
 {
     auto& project = edit->getProject();

@@ -227,6 +227,22 @@ TEST(Imaging, BadFilesFailWithTheImagingCodes)
     std::string twoBitBmp = Fixtures::bmp(p, 24);
     twoBitBmp[28] = 2;
     const std::string gif = Fixtures::gif(8, 8, {{p, 0, 0}});
+    auto be32 = [](uint32_t v) { return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)}; };
+    auto le = [](uint32_t v, int n) {
+        std::string s;
+        for (int i = 0; i < n; ++i) s += char(v >> (8 * i));
+        return s;
+    };
+    // 13 bytes: a 21074 x 21074 screen and no image.
+    const std::string gifScreenOnly = "GIF87a" + le(21074, 2) + le(21074, 2) + std::string(3, '\0');
+    const std::string ihdr = be32(13) + "IHDR" + be32(20000) + be32(20000) + std::string("\x08\x06\0\0\0", 5) + be32(0);
+    // 45 bytes: signature, header and end.
+    const std::string pngHeaderOnly = std::string("\x89PNG\r\n\x1a\n", 8) + ihdr + be32(0) + "IEND" + be32(0);
+    const std::string pngTooLittle = std::string("\x89PNG\r\n\x1a\n", 8) + ihdr + be32(10) + "IDAT" +
+                                     std::string(10, 'x') + be32(0) + be32(0) + "IEND" + be32(0);
+    // 54 bytes: file and info headers of a 20000 x 20000 24-bit picture.
+    const std::string bmpHeaderOnly = "BM" + le(54, 4) + le(0, 4) + le(54, 4) + le(40, 4) + le(20000, 4) +
+                                      le(20000, 4) + le(1, 2) + le(24, 2) + std::string(24, '\0');
     const struct {
         const char* name;
         std::string bytes;
@@ -243,7 +259,12 @@ TEST(Imaging, BadFilesFailWithTheImagingCodes)
         {"jpeg no frame", jpeg.substr(0, 20), Platform::Os::WincodecErrBadHeader, true, 0},
         {"jpeg lossless", lossless, 0, false, Platform::Os::WincodecErrUnsupportedPixelFormat},
         {"gif truncated", gif.substr(0, gif.size() - 12), 0, true, Platform::Os::WincodecErrBadStreamData},
-        {"bmp truncated", Fixtures::bmp(p, 24).substr(0, 100), 0, true, Platform::Os::WincodecErrBadStreamData},
+        {"bmp truncated", Fixtures::bmp(p, 24).substr(0, 100), Platform::Os::WincodecErrBadStreamData, true, 0},
+        // Headers of huge pictures with no pixels at all: refused before any frame is allocated.
+        {"gif screen only", gifScreenOnly, Platform::Os::WincodecErrFrameMissing, true, 0},
+        {"png header only", pngHeaderOnly, Platform::Os::WincodecErrFrameMissing, true, 0},
+        {"png too little data", pngTooLittle, Platform::Os::WincodecErrBadStreamData, true, 0},
+        {"bmp header only", bmpHeaderOnly, Platform::Os::WincodecErrBadStreamData, true, 0},
         {"bmp embedded jpeg", embeddedJpegBmp, 0, false, Platform::Os::WincodecErrUnsupportedPixelFormat},
         {"bmp two bits", twoBitBmp, 0, false, Platform::Os::WincodecErrUnsupportedPixelFormat},
         {"bmp header cut", Fixtures::bmp(p, 24).substr(0, 30), Platform::Os::WincodecErrBadHeader, true, 0},
