@@ -2,6 +2,7 @@
 // and the pixels it gives.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "core/IniFile.h"
@@ -168,6 +169,57 @@ TEST_F(StillImageTest, BrokenFilesFailClearly)
         ADD_FAILURE() << "read a truncated file";
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind("converter->CopyPixels() failed.", 0), 0u) << e.what();
+    }
+}
+
+// Pictures ImageMagick writes, and a 32-bit BMP whose fourth bytes are all 0,
+// against ImageMagick's own decoding of the same files, as straight RGBA.
+// Tolerance: exact, but 2 levels for JPEG (the two upsample chroma
+// differently).
+TEST_F(StillImageTest, FilesOfImageMagickReadAsItDecodesThem)
+{
+    auto run = [](const std::string& command) {
+        ASSERT_EQ(std::system((command + " >/dev/null 2>&1").c_str()), 0) << command;
+    };
+    Picture unusedAlpha = Fixtures::gradient(7, 5);
+    for (size_t i = 3; i < unusedAlpha.rgba.size(); i += 4) unusedAlpha.rgba[i] = 0;
+    put("zero-alpha.bmp", Fixtures::bmp(unusedAlpha, 32));
+    const std::string source = dir.file("source.png");
+    run("convert -size 7x5 gradient:#FF2010-#1030E0 -alpha set -channel A -evaluate set 70% +channel -depth 8 " + source);
+    const struct {
+        const char* name;
+        std::string make;  // "" for a file written above
+        int tolerance;
+    } kinds[] = {
+        {"alpha.png", "convert " + source + " ", 0},
+        {"palette.gif", "convert " + source + " -alpha off -colors 16 ", 0},
+        {"palette.bmp", "convert " + source + " -alpha off -colors 16 -type Palette BMP3:", 0},
+        {"rgb.bmp", "convert " + source + " -alpha off -type TrueColor BMP3:", 0},
+        {"photo.jpg", "convert " + source + " -alpha off -quality 95 ", 2},
+        {"zero-alpha.bmp", "", 0},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string path = dir.file(kind.name);
+        if (!kind.make.empty()) run(kind.make + path);
+        run("convert " + path + " -depth 8 rgba:" + dir.file("ref.rgba"));
+        const std::string ref = TestSupport::readFile(dir.file("ref.rgba"));
+        const auto file = service->getInputFile(System::String::utf8ToWide(path), 1);
+        ASSERT_TRUE(file);
+        const auto image = file->readVideo(0);
+        ASSERT_TRUE(image);
+        ASSERT_EQ(ref.size(), size_t{image->width} * image->height * 4);
+        const bool bgr = image->format != 28;
+        int worst = 0;
+        for (uint32_t y = 0; y < image->height; ++y)
+            for (uint32_t x = 0; x < image->width; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const int got = image->row(y)[x * 4 + (bgr && c < 3 ? 2 - c : c)];
+                    // Format 88 has no alpha: opaque.
+                    const int mine = image->format == 88 && c == 3 ? 255 : got;
+                    worst = std::max(worst, std::abs(mine - int(uint8_t(ref[(y * image->width + x) * 4 + c]))));
+                }
+        EXPECT_LE(worst, kind.tolerance);
     }
 }
 
