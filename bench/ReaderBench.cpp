@@ -18,6 +18,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
 
@@ -96,13 +97,14 @@ double millisecondsSince(Clock::time_point t)
     return std::chrono::duration<double, std::milli>(Clock::now() - t).count();
 }
 
-// libavcodec as the reader's codec layer drives it: no frame threads,
-// video-range YUY2 out of full-range JPEG.
-class DirectMjpeg {
+// libavcodec on the packets as the codec layer configures it (slice threads
+// only), each picture converted to video-range YUY2 into a reused buffer:
+// the ranges set before the scaler is initialised, as the layer does.
+class DirectDecoder {
 public:
-    DirectMjpeg()
+    DirectDecoder(AVCodecID id, AVPixelFormat source, int sourceRange)
     {
-        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MJPEG);
+        const AVCodec* codec = avcodec_find_decoder(id);
         context_ = avcodec_alloc_context3(codec);
         context_->width = width;
         context_->height = height;
@@ -112,34 +114,60 @@ public:
         frame_ = av_frame_alloc();
         packet_ = av_packet_alloc();
         output_.resize(static_cast<size_t>(width) * 2 * height);
+        scaler_ = sws_alloc_context();
+        av_opt_set_int(scaler_, "srcw", width, 0);
+        av_opt_set_int(scaler_, "srch", height, 0);
+        av_opt_set_int(scaler_, "src_format", source, 0);
+        av_opt_set_int(scaler_, "dstw", width, 0);
+        av_opt_set_int(scaler_, "dsth", height, 0);
+        av_opt_set_int(scaler_, "dst_format", AV_PIX_FMT_YUYV422, 0);
+        av_opt_set_int(scaler_, "sws_flags", SWS_BILINEAR, 0);
+        av_opt_set_int(scaler_, "src_range", sourceRange, 0);
+        av_opt_set_int(scaler_, "dst_range", 0, 0);
+        if (sws_init_context(scaler_, nullptr, nullptr) < 0) {
+            sws_freeContext(scaler_);
+            scaler_ = nullptr;
+        }
     }
-    ~DirectMjpeg()
+    ~DirectDecoder()
     {
         sws_freeContext(scaler_);
         av_packet_free(&packet_);
         av_frame_free(&frame_);
         avcodec_free_context(&context_);
     }
-    void decode(const std::string& bytes)
+    // Decoding starts again at a key frame, whose picture is `key`.
+    void startAt(int key)
     {
-        padded_.resize(bytes.size() + AV_INPUT_BUFFER_PADDING_SIZE);
-        std::memcpy(padded_.data(), bytes.data(), bytes.size());
-        packet_->data = padded_.data();
-        packet_->size = static_cast<int>(bytes.size());
-        avcodec_send_packet(context_, packet_);
+        avcodec_flush_buffers(context_);
+        pictures_ = key;
+    }
+    // One packet (none: drain); every picture it gives counts, the one
+    // numbered `wanted` (-1: every one) is converted. True once it came out.
+    bool feed(const std::string* bytes, int wanted)
+    {
+        if (bytes) {
+            padded_.resize(bytes->size() + AV_INPUT_BUFFER_PADDING_SIZE);
+            std::memcpy(padded_.data(), bytes->data(), bytes->size());
+            packet_->data = padded_.data();
+            packet_->size = static_cast<int>(bytes->size());
+            avcodec_send_packet(context_, packet_);
+        } else {
+            avcodec_send_packet(context_, nullptr);
+        }
+        bool got = false;
         while (avcodec_receive_frame(context_, frame_) == 0) {
-            if (!scaler_) {
-                scaler_ = sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_YUYV422,
-                                         SWS_BILINEAR, nullptr, nullptr, nullptr);
-                const int* c = sws_getCoefficients(SWS_CS_ITU601);
-                sws_setColorspaceDetails(scaler_, c, 1, c, 0, 0, 1 << 16, 1 << 16);
+            if (scaler_ && (wanted < 0 || pictures_ == wanted)) {
+                uint8_t* planes[4] = {output_.data(), nullptr, nullptr, nullptr};
+                int pitches[4] = {width * 2, 0, 0, 0};
+                sws_scale(scaler_, frame_->data, frame_->linesize, 0, height, planes, pitches);
+                got = true;
             }
-            uint8_t* planes[4] = {output_.data(), nullptr, nullptr, nullptr};
-            int pitches[4] = {width * 2, 0, 0, 0};
-            sws_scale(scaler_, frame_->data, frame_->linesize, 0, height, planes, pitches);
+            ++pictures_;
             av_frame_unref(frame_);
         }
         benchmark::DoNotOptimize(output_.data());
+        return got;
     }
 
 private:
@@ -147,6 +175,7 @@ private:
     AVFrame* frame_ = nullptr;
     AVPacket* packet_ = nullptr;
     SwsContext* scaler_ = nullptr;
+    int pictures_ = 0;
     std::vector<uint8_t> padded_;
     std::vector<uint8_t> output_;
 };
@@ -160,7 +189,7 @@ void BM_AviMjpeg1080pFrameByFrame(benchmark::State& state)
         state.SkipWithError("the MJPEG file did not open as YUY2");
         return;
     }
-    DirectMjpeg direct;
+    DirectDecoder direct(AV_CODEC_ID_MJPEG, AV_PIX_FMT_YUV420P, 1);
     double inReader = 0, inReference = 0;
     int k = 0;
     for (auto _ : state) {
@@ -168,7 +197,7 @@ void BM_AviMjpeg1080pFrameByFrame(benchmark::State& state)
         benchmark::DoNotOptimize(file->readVideo(k % frames));
         inReader += millisecondsSince(t);
         t = Clock::now();
-        direct.decode(e.mjpeg.packets[k % frames].bytes);
+        direct.feed(&e.mjpeg.packets[k % frames].bytes, -1);
         inReference += millisecondsSince(t);
         ++k;
     }
@@ -213,75 +242,6 @@ BframeMovie& bframeMovie()
     return m;
 }
 
-// libavcodec on the packets as the codec layer configures it (slice threads
-// only), each picture converted to video-range YUY2 into a reused buffer.
-class DirectH264 {
-public:
-    DirectH264()
-    {
-        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-        context_ = avcodec_alloc_context3(codec);
-        context_->thread_type = FF_THREAD_SLICE;
-        context_->thread_count = 0;
-        avcodec_open2(context_, codec, nullptr);
-        frame_ = av_frame_alloc();
-        packet_ = av_packet_alloc();
-        output_.resize(static_cast<size_t>(width) * 2 * height);
-        scaler_ = sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_YUYV422, SWS_BILINEAR,
-                                 nullptr, nullptr, nullptr);
-    }
-    ~DirectH264()
-    {
-        sws_freeContext(scaler_);
-        av_packet_free(&packet_);
-        av_frame_free(&frame_);
-        avcodec_free_context(&context_);
-    }
-    void flush()
-    {
-        avcodec_flush_buffers(context_);
-        pictures_ = 0;
-    }
-    // One packet (none: drain); every picture it gives counts, the one
-    // numbered `wanted` (-1: every one) is converted. True once it came out.
-    bool feed(const std::string* bytes, int wanted)
-    {
-        if (bytes) {
-            padded_.resize(bytes->size() + AV_INPUT_BUFFER_PADDING_SIZE);
-            std::memcpy(padded_.data(), bytes->data(), bytes->size());
-            packet_->data = padded_.data();
-            packet_->size = static_cast<int>(bytes->size());
-            avcodec_send_packet(context_, packet_);
-        } else {
-            avcodec_send_packet(context_, nullptr);
-        }
-        bool got = false;
-        while (avcodec_receive_frame(context_, frame_) == 0) {
-            if (wanted < 0 || pictures_ == wanted) {
-                uint8_t* planes[4] = {output_.data(), nullptr, nullptr, nullptr};
-                int pitches[4] = {width * 2, 0, 0, 0};
-                sws_scale(scaler_, frame_->data, frame_->linesize, 0, height, planes, pitches);
-                got = true;
-            }
-            ++pictures_;
-            av_frame_unref(frame_);
-        }
-        benchmark::DoNotOptimize(output_.data());
-        return got;
-    }
-    // Pictures count from the key frame the decoding started at.
-    void startAt(int key) { pictures_ = key; }
-
-private:
-    AVCodecContext* context_ = nullptr;
-    AVFrame* frame_ = nullptr;
-    AVPacket* packet_ = nullptr;
-    SwsContext* scaler_ = nullptr;
-    int pictures_ = 0;
-    std::vector<uint8_t> padded_;
-    std::vector<uint8_t> output_;
-};
-
 std::shared_ptr<Plugin::InputFile> openBframeMovie(benchmark::State& state)
 {
     BframeMovie& m = bframeMovie();
@@ -296,14 +256,14 @@ void BM_AviH264BframesFrontToBack(benchmark::State& state)
     auto file = openBframeMovie(state);
     if (!file) return;
     BframeMovie& m = bframeMovie();
-    DirectH264 direct;
+    DirectDecoder direct(AV_CODEC_ID_H264, AV_PIX_FMT_YUV420P, 0);
     double inReader = 0, inReference = 0;
     for (auto _ : state) {
         auto t = Clock::now();
         for (int k = 0; k < bframeFrames; ++k) benchmark::DoNotOptimize(file->readVideo(k));
         inReader += millisecondsSince(t);
         t = Clock::now();
-        direct.flush();
+        direct.startAt(0);
         for (const std::string& p : m.packets) direct.feed(&p, -1);
         direct.feed(nullptr, -1);
         inReference += millisecondsSince(t);
@@ -316,7 +276,7 @@ void BM_AviH264BframesRandomFrame(benchmark::State& state)
     auto file = openBframeMovie(state);
     if (!file) return;
     BframeMovie& m = bframeMovie();
-    DirectH264 direct;
+    DirectDecoder direct(AV_CODEC_ID_H264, AV_PIX_FMT_YUV420P, 0);
     double inReader = 0, inReference = 0;
     uint32_t seed = 12345;
     for (auto _ : state) {
@@ -328,7 +288,6 @@ void BM_AviH264BframesRandomFrame(benchmark::State& state)
         t = Clock::now();
         int key = target;
         while (key > 0 && !m.keys[key]) --key;
-        direct.flush();
         direct.startAt(key);
         bool got = false;
         for (int i = key; i < bframeFrames && !got; ++i) got = direct.feed(&m.packets[i], target);

@@ -140,10 +140,9 @@ int32_t VideoDecompressor::send(const Platform::Codec::DecompressFrame& frame)
     return answer;
 }
 
-bool VideoDecompressor::decode(const void* data, uint32_t size, bool delta)
+Platform::Codec::DecompressFrame VideoDecompressor::frameOf(const void* data, uint32_t size, bool delta)
 {
     using namespace Platform::Codec;
-    if (!codec_ || (!begun_ && !begunExtended_)) return false;
     auto* in = static_cast<BITMAPINFOHEADER*>(inputFormat.data());
     in->biSizeImage = size;
     prepareOutput();
@@ -153,7 +152,14 @@ bool VideoDecompressor::decode(const void* data, uint32_t size, bool delta)
     frame.inputSize = size;
     frame.output = outputFrame.data();
     frame.outputSize = outputFrame.size();
-    const int32_t answer = send(frame);
+    return frame;
+}
+
+bool VideoDecompressor::decode(const void* data, uint32_t size, bool delta)
+{
+    using namespace Platform::Codec;
+    if (!codec_ || (!begun_ && !begunExtended_)) return false;
+    const int32_t answer = send(frameOf(data, size, delta));
     return answer == icErrOk || answer == icErrDontDraw;
 }
 
@@ -161,15 +167,8 @@ bool VideoDecompressor::decodeAhead(const void* data, uint32_t size, bool delta,
 {
     using namespace Platform::Codec;
     if (!codec_ || (!begun_ && !begunExtended_)) return false;
-    auto* in = static_cast<BITMAPINFOHEADER*>(inputFormat.data());
-    in->biSizeImage = size;
-    prepareOutput();
-    DecompressFrame frame;
-    frame.flags = decompressPreroll | (delta ? decompressNotKeyFrame : 0);
-    frame.input = data;
-    frame.inputSize = size;
-    frame.output = outputFrame.data();
-    frame.outputSize = outputFrame.size();
+    DecompressFrame frame = frameOf(data, size, delta);
+    frame.flags |= decompressPreroll;
     frame.time = time;
     pictureTime = time;
     frame.pictureTime = &pictureTime;

@@ -65,6 +65,7 @@ private:
     const BITMAPINFOHEADER& input() const;
     void dropFaulted();
     void prepareOutput();
+    Platform::Codec::DecompressFrame frameOf(const void* data, uint32_t size, bool delta);
     int32_t send(const Platform::Codec::DecompressFrame& frame);
 
     std::unique_ptr<Platform::Codec::VideoCodec> codec_;

@@ -185,7 +185,8 @@ TEST_F(StillImageTest, FilesOfImageMagickReadAsItDecodesThem)
     for (size_t i = 3; i < unusedAlpha.rgba.size(); i += 4) unusedAlpha.rgba[i] = 0;
     put("zero-alpha.bmp", Fixtures::bmp(unusedAlpha, 32));
     const std::string source = dir.file("source.png");
-    run("convert -size 7x5 gradient:#FF2010-#1030E0 -alpha set -channel A -evaluate set 70% +channel -depth 8 " + source);
+    run("convert -size 7x5 gradient:#FF2010-#1030E0 -alpha set -channel A -evaluate set 70% +channel -depth 8 " +
+        source);
     const struct {
         const char* name;
         std::string make;  // "" for a file written above
