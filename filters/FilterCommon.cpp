@@ -81,7 +81,11 @@ int32_t roundPixels(double value)
 std::unique_ptr<Media::ResourceBuffer> newImage(uint32_t width, uint32_t height)
 {
     Media::Direct3DService& d3d = Media::Direct3DService::Get();
-    auto image = Media::ResourceBuffer::create(width, height, d3d.pixelFormat);
+    // Made empty first: the sized constructor would clear a texture only to
+    // hand it back.
+    auto image = Media::ResourceBuffer::create(0, 0, d3d.pixelFormat);
+    image->width = std::min(width, Media::ResourceBuffer::maxSide);
+    image->height = std::min(height, Media::ResourceBuffer::maxSide);
     if (image->width && image->height) image->createTexture2D(nullptr, false);
     return image;
 }
