@@ -166,7 +166,8 @@ std::unique_ptr<TextInputEffect::Drawing> TextInputEffect::makeDrawing(const std
     return drawing;
 }
 
-void TextInputEffect::fillDrawing(Drawing& drawing, const std::wstring& text, const Render::ObjectContext* ctx)
+void TextInputEffect::fillDrawing(Drawing& drawing, const std::wstring& text, const Render::ObjectContext* ctx,
+                                  PictureKey* key)
 {
     System::String::toUtf16(text, drawing.text);
     ValueContext values;
@@ -188,6 +189,26 @@ void TextInputEffect::fillDrawing(Drawing& drawing, const std::wstring& text, co
     const float size = static_cast<float>(number(size_)), spacing = static_cast<float>(number(spacing_)),
                 lineSpacing = static_cast<float>(number(lineSpacing_));
     const double speed = number(speed_);
+    if (key) {
+        key->text = drawing.text;
+        key->font = fontFamily();
+        key->size = size;
+        key->edgeRatio = decoration.edgeRatio;
+        key->shadowAmount = decoration.shadowAmount;
+        key->lineAlign = alignment.lineAlign;
+        key->spacing = spacing;
+        key->lineSpacing = lineSpacing;
+        key->roundJoins = decoration.roundJoins;
+        key->bold = bold_->value;
+        key->italic = italic_->value;
+        key->vertical = alignment.vertical;
+        key->speed = speed;
+        // Control tags may time the text even when it shows at once.
+        key->elapsed = speed > 0 || drawing.text.find(u'<') != std::u16string::npos ? elapsed : 0;
+        const float c[4] = {colour.r, colour.g, colour.b, colour.a}, sh[4] = {shadow.r, shadow.g, shadow.b, shadow.a};
+        std::copy(c, c + 4, key->colour);
+        std::copy(sh, sh + 4, key->shadow);
+    }
     if (drawing.draw)
         drawing.draw->reset(drawing.text.c_str(), fontFamily(), size, decoration.edgeRatio, decoration.shadowAmount,
                             decoration.roundJoins, bold_->value, italic_->value, alignment.vertical,
@@ -243,7 +264,23 @@ std::unique_ptr<Media::ResourceBuffer> TextInputEffect::inputVideo(Render::Objec
     if (expanded.empty()) return nullptr;
     DrawingLease lease;
     Drawing* drawing = lease.drawing.get();
-    fillDrawing(*drawing, expanded, &ctx);
+    thread_local PictureKey key;
+    fillDrawing(*drawing, expanded, &ctx, &key);
+    const Media::TextAlignment& alignment = Media::textAlignment(alignment_->value);
+    // A text wider than the largest image is cut; its pivot stays on the part drawn.
+    const auto pivot = [&](const Media::ResourceBuffer& image) {
+        ctx.view.cx = static_cast<float>(image.width) * alignment.anchorX;
+        ctx.view.cy = static_cast<float>(image.height) * alignment.anchorY;
+    };
+    if (!perCharacter_->value) {
+        // The GPU lock first, as every other path takes it.
+        Platform::Gpu::GpuLock lock;
+        std::lock_guard hold(pictureLock_);
+        if (picture_ && key == pictureKey_) {
+            pivot(*picture_);
+            return Media::ResourceBuffer::sharing(*picture_);
+        }
+    }
     Media::TextDraw& draw = *drawing->draw;
     draw.drawText(nullptr);
     if (perCharacter_->value) {
@@ -252,17 +289,18 @@ std::unique_ptr<Media::ResourceBuffer> TextInputEffect::inputVideo(Render::Objec
     }
     const int32_t W = draw.pictureWidth(), H = draw.pictureHeight();
     if (W <= 0 || H <= 0) return nullptr;
-    const Media::TextAlignment& alignment = Media::textAlignment(alignment_->value);
-    std::unique_ptr<Media::ResourceBuffer> image;
+    std::shared_ptr<Media::ResourceBuffer> image;
     {
         Platform::Gpu::GpuLock lock;
-        image = std::make_unique<Media::ResourceBuffer>(static_cast<uint32_t>(W), static_cast<uint32_t>(H));
+        image = std::make_shared<Media::ResourceBuffer>(static_cast<uint32_t>(W), static_cast<uint32_t>(H));
     }
-    // A text wider than the largest image is cut; its pivot stays on the part drawn.
-    ctx.view.cx = static_cast<float>(image->width) * alignment.anchorX;
-    ctx.view.cy = static_cast<float>(image->height) * alignment.anchorY;
+    pivot(*image);
     draw.drawToBuffer(*image);
-    return image;
+    Platform::Gpu::GpuLock lock;
+    std::lock_guard hold(pictureLock_);
+    pictureKey_ = key;
+    picture_ = image;
+    return Media::ResourceBuffer::sharing(*image);
 }
 
 void TextInputEffect::drawCharacters(Render::ObjectContext& ctx, Drawing& drawing)

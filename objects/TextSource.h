@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,8 +17,9 @@
 #include "effect/ScriptEffect.h"
 
 namespace Media {
+class ResourceBuffer;
 class TextDraw;
-}
+}  // namespace Media
 
 namespace Effect {
 
@@ -63,8 +65,21 @@ public:
     std::unique_ptr<Drawing> makeDrawing(const std::wstring& text, const Render::ObjectContext* ctx);
 
 private:
-    // makeDrawing into a drawing kept from an earlier text.
-    void fillDrawing(Drawing& drawing, const std::wstring& text, const Render::ObjectContext* ctx);
+    // Everything a drawing's picture depends on (the elapsed time only where
+    // characters appear over time).
+    struct PictureKey {
+        std::u16string text;
+        std::wstring font;
+        float size = 0, edgeRatio = 0, shadowAmount = 0, lineAlign = 0, spacing = 0, lineSpacing = 0;
+        bool roundJoins = false, bold = false, italic = false, vertical = false;
+        double elapsed = 0, speed = 0;
+        float colour[4] = {}, shadow[4] = {};
+        bool operator==(const PictureKey&) const = default;
+    };
+    // makeDrawing into a drawing kept from an earlier text; key, when given,
+    // receives what its picture depends on.
+    void fillDrawing(Drawing& drawing, const std::wstring& text, const Render::ObjectContext* ctx,
+                     PictureKey* key = nullptr);
     void drawCharacters(Render::ObjectContext& ctx, Drawing& drawing);
     bool fitLength(NotifyParam& param);
 
@@ -77,6 +92,11 @@ private:
     EffectItemText* text_;
     std::wstring displayName_;
     std::atomic<int32_t> warnedFont_;
+    // The last whole-text picture, handed out again (on its texture) while
+    // its key holds, so that a text that only moves or fades is drawn once.
+    std::mutex pictureLock_;
+    PictureKey pictureKey_;
+    std::shared_ptr<Media::ResourceBuffer> picture_;
 };
 
 }  // namespace Effect

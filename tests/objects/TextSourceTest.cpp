@@ -19,6 +19,7 @@
 #include "edit/EditBox.h"
 #include "edit/UpdateSection.h"
 #include "effect/EffectItemCheck.h"
+#include "effect/EffectItemColor.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemSelect.h"
 #include "effect/EffectItemText.h"
@@ -69,6 +70,25 @@ public:
         bool positionDone;
     };
     std::vector<Seen> seen;
+};
+
+// Keeps the texture each image arrives on (so that none goes back to the
+// pool to be handed out again) and, when asked, writes over the image.
+class TextureFilter : public RenderTest::TestEffect {
+public:
+    TextureFilter() : TestEffect(L"記録", kindFilter, mediaVideo, "texture", nullptr) {}
+    std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext&,
+                                                       std::unique_ptr<Media::ResourceBuffer> input) override
+    {
+        textures.push_back(input->texture);
+        if (overwrite) {
+            const float red[4] = {1, 0, 0, 1};
+            input->clear(red);
+        }
+        return input;
+    }
+    std::vector<std::shared_ptr<Platform::Gpu::Texture2D>> textures;
+    bool overwrite = false;
 };
 
 // Prints what a block asks for, counting its runs; a chunk with "fail" in it throws.
@@ -209,6 +229,43 @@ TEST_F(TextSource, PivotOfTheAlignmentIsTheObjectsPosition)
         const int top = static_cast<int>(std::lround(24 + y + 2 - p.height * (a.anchorY + 0.5)));
         EXPECT_EQ(mismatches(r, p, left, top), 0) << "alignment " << c.alignment;
     }
+}
+
+TEST_F(TextSource, ATextThatOnlyMovesIsDrawnOnceAndAFilterWritingIntoItChangesNoLaterFrame)
+{
+    auto effect = text(L"BB");
+    const Picture p = reference(*effect);
+    auto output = std::make_shared<Effect::VideoOutputEffect>();
+    auto& x = outputItem<Effect::EffectItemNumber>(*output, L"X");
+    place(0, 0, 9, {effect, output});
+    const Media::TextAlignment& a = Media::textAlignment(0);
+    // Whole-pixel placement, as above.
+    const double hx = a.anchorX == 0 && p.width % 2 ? 0.5 : 0, hy = a.anchorY == 0 && p.height % 2 ? 0.5 : 0;
+    outputItem<Effect::EffectItemNumber>(*output, L"Y").setValue(hy, 0);
+    for (const auto& [frame, dx] : {std::pair{0, -3}, std::pair{1, 5}}) {
+        x.setValue(hx + dx, 0);
+        const int left = static_cast<int>(std::lround(32 + hx + dx - p.width * (a.anchorX + 0.5)));
+        const int top = static_cast<int>(std::lround(24 + hy - p.height * (a.anchorY + 0.5)));
+        EXPECT_EQ(mismatches(renderFrame(frame), p, left, top), 0) << "frame " << frame;
+    }
+
+    // The same text through a filter: one picture for both frames; a writer
+    // gets a copy of its own, so the next frame is the text again.
+    auto other = text(L"BB");
+    auto filter = std::make_shared<TextureFilter>();
+    place(1, 10, 19, {other, filter, std::make_shared<Effect::VideoOutputEffect>()});
+    const Result first = renderFrame(10);
+    renderFrame(11);
+    ASSERT_EQ(filter->textures.size(), 2u);
+    EXPECT_EQ(filter->textures[0], filter->textures[1]);
+    filter->overwrite = true;
+    renderFrame(12);
+    filter->overwrite = false;
+    EXPECT_EQ(renderFrame(13).pixels, first.pixels);
+    // A new colour is a new picture.
+    item<Effect::EffectItemColor>(*other, L"文字色").fromString("00ff00");
+    renderFrame(14);
+    EXPECT_NE(filter->textures.back(), filter->textures[0]);
 }
 
 TEST_F(TextSource, CharactersAppearAtTheSpeedAndTheLengthFitsTheirTime)
