@@ -22,6 +22,8 @@
 #include "output/OutputService.h"
 #include "panels/settings/SettingComponent.h"
 #include "panels/settings/SettingPanels.h"
+#include "panels/timeline/EditComponent.h"
+#include "panels/timeline/StatusComponent.h"
 #include "platform/os/SystemMetrics.h"
 #include "platform/ui/MessageQueue.h"
 #include "platform/ui/Window.h"
@@ -86,7 +88,7 @@ int32_t choosePopupEntry(const std::vector<std::wstring>& labels)
 // 2D drawing and fonts; GPU device; audio output; shared drawing resources;
 // events; shortcuts; window mouse; window service with the main window;
 // input; output; scripts; filter plug-ins; script modules; common plug-ins;
-// media caches; effects; undo; edit; render.
+// media caches; effects; undo; edit; render; the timeline; the status footer.
 std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
 {
     return {
@@ -315,7 +317,31 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
              if (auto* caches = System::getInstance<Cache::CacheService>()) caches->detach();
              System::releaseInstance<Render::RenderService>();
          }},
-        // The panels, once every service they show or call exists.
+        // The panels come after every service; the timeline first, and the
+        // edit commands reach it through their hooks, which always ask the
+        // panel in the slot (it is rebuilt when it floats or docks).
+        {"Component::EditComponent",
+         [] {
+             System::acquireInstance<Component::EditComponent>();
+             auto* edit = System::getInstance<Edit::EditService>();
+             if (!edit) return;
+             edit->panelHooks.timelineArea = [](Edit::TimelineArea& area) {
+                 auto* timeline = System::getInstance<Component::EditComponent>();
+                 return timeline && timeline->timelineArea(area);
+             };
+             edit->panelHooks.frameRangeCleared = [] {
+                 if (auto* timeline = System::getInstance<Component::EditComponent>()) timeline->ruler.paint();
+             };
+         },
+         [] {
+             if (auto* edit = System::getInstance<Edit::EditService>()) {
+                 edit->panelHooks.timelineArea = {};
+                 edit->panelHooks.frameRangeCleared = {};
+             }
+             System::releaseInstance<Component::EditComponent>();
+         }},
+        {"Component::StatusComponent", [] { System::acquireInstance<Component::StatusComponent>(); },
+         releaseOf<Component::StatusComponent>()},
         {"Component::SettingComponent",
          [] {
              if (auto* edit = System::getInstance<Edit::EditService>()) Component::installSettingPanels(*edit);

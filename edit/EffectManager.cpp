@@ -42,6 +42,29 @@ Effect::EffectService& serviceOf(const Object& object, const char* place)
 
 }  // namespace
 
+int32_t EffectManager::getObjectType(const Object& object)
+{
+    constexpr const char* place = "Edit::EffectManager::getObjectType";
+    if (object.effects.empty()) throw System::makeMessageException(place, "not exist effect.");
+    const Effect::EffectBase& first = *object.effects.front();
+    switch (first.kind) {
+        case kindInput: {
+            const Effect::EffectBase& media =
+                object.effects.size() > 1 && object.effects[1]->kind == kindOutput ? *object.effects[1] : first;
+            const int32_t m = media.media & 3;
+            return m == 0 ? 1 : m;
+        }
+        case kindFilter: {
+            const int32_t m = first.media & 3;
+            return 3 + (m == 0 ? 1 : m);
+        }
+        case kindControl:
+            return 7;
+        default:
+            throw System::makeMessageException(place, "illegal top effect.");
+    }
+}
+
 bool EffectManager::isLayerControlName(const wchar_t* name)
 {
     static const wchar_t* const names[] = {L"グループ制御", L"カメラ制御", L"グループ制御(音声)",

@@ -51,6 +51,12 @@ public:
     // layers below it.
     static bool isLayerControlName(const wchar_t* name);
 
+    // What the first effect makes the object: 1 video, 2 audio, 3 both (a
+    // source, by its output's media), 4 video, 5 audio, 6 both (a filter
+    // object, by its own media), 7 control. Throws for an empty stack or a
+    // first effect of another kind.
+    static int32_t getObjectType(const Object& object);
+
     Effect::EffectService* effectService = nullptr;
     bool actsOnLayersBelow = false;
     EffectList effects;

@@ -126,6 +126,14 @@ WindowService* WindowService::instance()
     return lastService;
 }
 
+bool WindowService::setTitle(const std::wstring& title)
+{
+    if (title == title_) return false;
+    title_ = title;
+    if (manager_) setWindowTitle(manager_, title_);
+    return true;
+}
+
 int WindowService::processMessage()
 {
     return runMessageLoop();

@@ -57,6 +57,8 @@ public:
 
     Platform::Ui::Hwnd getManagerWindow() const { return manager_; }
     const std::wstring& getTitle() const { return title_; }
+    // The caption of the main window; false when it already was the text.
+    bool setTitle(const std::wstring& title);
 
     // The procedure of every window of the class: lock, input dispatch, hook.
     Platform::Ui::LResult classWindowProc(Platform::Ui::Hwnd hwnd, uint32_t message, Platform::Ui::WParam wParam,

@@ -229,6 +229,7 @@ const std::shared_ptr<Bitmap>& RenderTargetWindow::image(int index)
 
 void RenderTargetWindow::drawEnded()
 {
+    ++framesEnded_;
     if (!bitmap_ || !hwnd_) return;
     const RectU d = bitmap_->takeDrawnArea();
     if (d.right <= d.left || d.bottom <= d.top) return;

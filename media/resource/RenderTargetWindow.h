@@ -38,6 +38,8 @@ public:
 
     Platform::Ui::Hwnd getWindow() const { return hwnd_; }
     const std::shared_ptr<Platform::Draw::Bitmap>& getImage() const { return bitmap_; }
+    // Outermost drawing sections ended so far (each one BeginDraw/EndDraw).
+    int64_t framesEnded() const { return framesEnded_; }
 
 protected:
     void drawEnded() override;
@@ -46,6 +48,7 @@ private:
     void makeImage(int32_t width, int32_t height);
 
     int32_t nestingCount_ = 0;
+    int64_t framesEnded_ = 0;
     Platform::Ui::Hwnd hwnd_ = 0;
     const System::IniFile* style_;
     std::shared_ptr<Platform::Draw::Bitmap> bitmap_;

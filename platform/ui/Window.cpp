@@ -1134,6 +1134,15 @@ void setWindowTitle(Hwnd hwnd, const std::wstring& title)
     if (d->window) gtk_window_set_title(GTK_WINDOW(d->window), utf8(title).c_str());
 }
 
+std::wstring getWindowTitle(Hwnd hwnd)
+{
+    WindowData* d = find(hwnd);
+    if (!d) return {};
+    if (!d->window) return d->title;
+    const char* title = gtk_window_get_title(GTK_WINDOW(d->window));
+    return title ? wideOf(title) : std::wstring();
+}
+
 bool setWindowIcon(Hwnd hwnd, const uint8_t* png, size_t size)
 {
     WindowData* d = find(hwnd);

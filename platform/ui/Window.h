@@ -181,6 +181,8 @@ WindowPlacement getWindowPlacement(Hwnd hwnd);
 // The client size.
 WindowRect getClientRect(Hwnd hwnd);
 void setWindowTitle(Hwnd hwnd, const std::wstring& title);
+// The caption as the toolkit's window holds it (the stored one headless).
+std::wstring getWindowTitle(Hwnd hwnd);
 // The window's icon from a PNG; false when it cannot be read.
 bool setWindowIcon(Hwnd hwnd, const uint8_t* png, size_t size);
 

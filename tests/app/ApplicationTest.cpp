@@ -62,7 +62,8 @@ const std::vector<std::string> creationOrder = {
     "Plugin::InputService",        "Plugin::OutputService",       "Plugin::ScriptService",
     "Plugin::FilterPluginService", "Plugin::ScriptModuleService", "Plugin::CommonPluginService",
     "Cache::CacheService",         "Effect::EffectService",       "Undo::UndoService",
-    "Edit::EditService",           "Render::RenderService",       "Component::SettingComponent",
+    "Edit::EditService",           "Render::RenderService",       "Component::EditComponent",
+    "Component::StatusComponent",  "Component::SettingComponent",
     // The log window is the last panel.
     "Component::LogComponent",
 };
