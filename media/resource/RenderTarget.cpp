@@ -105,8 +105,11 @@ void RenderTarget::drawPath(const Point* points, int32_t count, const Brush& bru
 
 void RenderTarget::fillPath(const Point points[3], const Brush& brush)
 {
-    const auto path = polygon(points, 3, "Media::RenderTarget::fillPath");
-    target->fillGeometry(*path, brush);
+    const float ox = static_cast<float>(origin.x), oy = static_cast<float>(origin.y);
+    const Point placed[3] = {{points[0].x + ox, points[0].y + oy},
+                             {points[1].x + ox, points[1].y + oy},
+                             {points[2].x + ox, points[2].y + oy}};
+    target->fillTriangle(placed, brush);
 }
 
 void RenderTarget::drawIcon(const Icon& icon, float x, float y, float scaleX, float scaleY, const Brush& brush)

@@ -13,8 +13,37 @@ namespace Component {
 
 using namespace TimelineBrush;
 
+namespace {
+
+// Decimal digits appended in place, so that a warm text allocates nothing.
+void appendNumber(std::wstring& text, int64_t value)
+{
+    wchar_t digits[24];
+    int n = 0;
+    const bool negative = value < 0;
+    uint64_t v = negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
+    do {
+        digits[n++] = static_cast<wchar_t>(L'0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (negative) text += L'-';
+    while (n > 0) text += digits[--n];
+}
+
+std::wstring defaultLayerName()
+{
+    std::wstring base = L"Layer";
+    if (auto* translate = Translate::translateService()) base = translate->translateText(Translate::Table::Name, base);
+    return base;
+}
+
+}  // namespace
+
 EditLayerHeaderControl::EditLayerHeaderControl(EditComponent& owner_, Window::WindowControl& parent, int32_t width)
-    : WindowControlRenderTarget(parent, 0, 0, width, 0), owner(&owner_), rowHeight(owner_.layerHeight)
+    : WindowControlRenderTarget(parent, 0, 0, width, 0),
+      owner(&owner_),
+      rowHeight(owner_.layerHeight),
+      defaultName_(defaultLayerName())
 {
     rightButton = true;
     wheelFlag = true;
@@ -25,9 +54,9 @@ EditLayerHeaderControl::EditLayerHeaderControl(EditComponent& owner_, Window::Wi
 std::wstring EditLayerHeaderControl::displayName(const std::wstring& name, int32_t layer)
 {
     if (!name.empty()) return name;
-    std::wstring base = L"Layer";
-    if (auto* translate = Translate::translateService()) base = translate->translateText(Translate::Table::Name, base);
-    return base + std::to_wstring(layer + 1);
+    std::wstring text = defaultLayerName();
+    appendNumber(text, int64_t{layer} + 1);
+    return text;
 }
 
 void EditLayerHeaderControl::hoverChanged(int32_t layer)
@@ -74,6 +103,7 @@ void EditLayerHeaderControl::paint()
     Control::PaintSection section(*this);
     const int32_t top = owner->scene().displayLayer;
     for (int32_t i = 0; i < owner->visibleLayers; ++i) paintRow(top + i);
+    names_.endRound();
 }
 
 void EditLayerHeaderControl::paintRow(int32_t layer)
@@ -94,9 +124,15 @@ void EditLayerHeaderControl::paintRow(int32_t layer)
     const float w = static_cast<float>(controlRect.width), h = static_cast<float>(rowHeight);
     const int background = layer == hoverLayer ? LayerHover : hidden ? LayerDisable : LayerHeader;
     fillRectangle(0, 0, w, h, *brushes->brush(background));
-    drawText(displayName(entry.layer ? entry.layer->name : std::wstring(), layer), fonts.uiFormat(),
-             *brushes->brush(hidden ? TextDisable : Text), 4, static_cast<float>(textTop), w - 4,
-             h - static_cast<float>(textTop));
+    if (entry.layer && !entry.layer->name.empty()) {
+        nameText_ = entry.layer->name;
+    } else {
+        nameText_ = defaultName_;
+        appendNumber(nameText_, layer + 1);
+    }
+    TextLayoutCache::draw(*this, names_.get(static_cast<uint64_t>(layer), nameText_, fonts.uiFormat()),
+                          *brushes->brush(hidden ? TextDisable : Text), 4, static_cast<float>(textTop), w - 4,
+                          h - static_cast<float>(textTop));
     if (locked) {
         const int32_t half = rowHeight / 2, quarter = half / 2;
         drawBitmap(*images->image(8), w - static_cast<float>(half) - 1, static_cast<float>(half - quarter), w - 1,

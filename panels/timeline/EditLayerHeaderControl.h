@@ -3,7 +3,10 @@
 // aligned with the object area's rows: hover, the wheel and painting.
 #include <cstdint>
 
+#include <string>
+
 #include "core/EventService.h"
+#include "panels/timeline/TextLayoutCache.h"
 #include "window/WindowControl.h"
 #include "window/controls/ControlTheme.h"
 
@@ -34,6 +37,11 @@ public:
 private:
     // The row in both the header and the object area.
     void hoverChanged(int32_t layer);
+
+    // "Layer" through the name table, read once.
+    std::wstring defaultName_;
+    std::wstring nameText_;
+    TextLayoutCache names_;
 };
 
 }  // namespace Component

@@ -12,6 +12,7 @@
 #include "core/EventService.h"
 #include "media/resource/ResourceMixins.h"
 #include "media/resource/WindowTemporaryImage.h"
+#include "panels/timeline/TextLayoutCache.h"
 #include "window/WindowControl.h"
 #include "window/controls/ControlTheme.h"
 
@@ -148,6 +149,7 @@ private:
     bool overlayHeld_ = false;
     int32_t rowWidth_ = 0;
     int32_t spanEnd_ = 0;
+    TextLayoutCache names_;
     // Asks sources for waveform positions; kept so that painting allocates nothing.
     std::unique_ptr<Render::ObjectContextBase> waveContext_;
 };

@@ -10,6 +10,7 @@
 #include "media/resource/StrokeStyleList.h"
 #include "panels/timeline/EditComponent.h"
 #include "panels/timeline/EditLayerObjectControl.h"
+#include "panels/timeline/TextLayoutCache.h"
 #include "panels/timeline/TimelineBrushes.h"
 #include "render/ObjectContext.h"
 #include "window/controls/ControlPaint.h"
@@ -86,6 +87,7 @@ void EditLayerObjectControl::paint()
     Control::PaintSection section(*this);
     const Edit::Scene& s = scene();
     for (int32_t i = 0; i < owner->visibleLayers; ++i) paintLayerRow(s.displayLayer + i);
+    names_.endRound();
     if (rubberBand.width != 0 && rubberBand.height != 0) {
         origin = {controlRect.x, controlRect.y};
         drawRectangle(static_cast<float>(rubberBand.left), static_cast<float>(rubberBand.top),
@@ -227,8 +229,13 @@ void EditLayerObjectControl::paintObjects(const Edit::Scene& s, int32_t layer, i
         if (options.displayObjectNameFromHead) x0 = std::max(x0, 1);
         if (right - x0 > 0 && !hideName) {
             const int brush = hidden || objectDisabled(o, type) ? TextDisable : Text;
-            drawText(first.getDisplayName(), nameFont.uiFormat(), *brushes->brush(brush), static_cast<float>(x0),
-                     static_cast<float>(nameTop), static_cast<float>(right - x0), static_cast<float>(h - nameTop));
+            const std::wstring name = first.getDisplayName();
+            if (!name.empty()) {
+                const auto& layout = names_.get(reinterpret_cast<uintptr_t>(&first), name, nameFont.uiFormat());
+                TextLayoutCache::draw(*this, layout, *brushes->brush(brush), static_cast<float>(x0),
+                                      static_cast<float>(nameTop), static_cast<float>(right - x0),
+                                      static_cast<float>(h - nameTop));
+            }
         }
         for (int32_t j = 1; j <= o.midPointCount(); ++j) {
             const int64_t m = (int64_t{boundary(o, j) - f0} * 2 + 1) * z / 20000;

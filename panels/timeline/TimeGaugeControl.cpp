@@ -133,14 +133,16 @@ void TimeGaugeControl::paint()
         if (isMajor) {
             formatLabel(label, a, scene.videoRate, scene.videoScale);
             labelText_.assign(label);
-            drawText(labelText_, format, text, static_cast<float>(ax), static_cast<float>(labelTop),
-                     static_cast<float>(w - ax), static_cast<float>(h - labelTop));
+            TextLayoutCache::draw(*this, labels_.get(static_cast<uint64_t>(a), labelText_, format), text,
+                                  static_cast<float>(ax), static_cast<float>(labelTop), static_cast<float>(w - ax),
+                                  static_cast<float>(h - labelTop));
         }
         if (ax >= 0)
             drawLine(static_cast<float>(ax), static_cast<float>(isMajor ? half : threeQuarter), static_cast<float>(ax),
                      fh, border);
     }
 
+    labels_.endRound();
     const int64_t c = int64_t{scene.cursorFrame} - first;
     const int32_t x1 = static_cast<int32_t>((c * z + 5000) / 10000);
     const int32_t x2 = static_cast<int32_t>(((c + 1) * z + 5000) / 10000);

@@ -4,6 +4,7 @@
 // go on to the object area; its menu clears the frame range.
 #include <string>
 
+#include "panels/timeline/TextLayoutCache.h"
 #include "window/WindowControl.h"
 #include "window/controls/ControlTheme.h"
 
@@ -46,6 +47,7 @@ private:
 
     // The label's text, kept so that painting allocates nothing once warm.
     std::wstring labelText_;
+    TextLayoutCache labels_;
 };
 
 }  // namespace Component

@@ -646,6 +646,26 @@ void DeviceContext::fillGeometry(const Geometry& geometry, const Brush& brush, c
     markUser(box.left, box.top, box.right, box.bottom);
 }
 
+void DeviceContext::fillTriangle(const Point points[3], const Brush& brush)
+{
+    if (!ensureCairo()) {
+        faulted_ = true;
+        return;
+    }
+    setUp(cr_, transform_, antialias_);
+    cairo_new_path(cr_);
+    cairo_move_to(cr_, points[0].x, points[0].y);
+    cairo_line_to(cr_, points[1].x, points[1].y);
+    cairo_line_to(cr_, points[2].x, points[2].y);
+    cairo_close_path(cr_);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    double l = 0, t = 0, r = 0, b = 0;
+    cairo_fill_extents(cr_, &l, &t, &r, &b);
+    brush.applyTo(cr_);
+    cairo_fill(cr_);
+    if (r > l && b > t) markUser(l, t, r, b);
+}
+
 void DeviceContext::drawTextLayout(Point origin, const Text::TextLayout& layout, const Brush& brush)
 {
     if (!ensureCairo()) {

@@ -150,6 +150,9 @@ public:
     void drawGeometry(const Geometry& geometry, const Brush& brush, float width, const StrokeStyle* style);
     // The opacity brush is not supported: a call with one fails the drawing.
     void fillGeometry(const Geometry& geometry, const Brush& brush, const Brush* opacityBrush = nullptr);
+    // The triangle filled directly, without a geometry object: small marks
+    // drawn many times a frame.
+    void fillTriangle(const Point points[3], const Brush& brush);
     void drawTextLayout(Point origin, const Text::TextLayout& layout, const Brush& brush);
     // The bitmap's source rectangle (null: all of it) into the destination
     // rectangle (null: at the origin, unscaled), with an opacity and nearest
