@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/EventService.h"
+#include "edit/ObjectListExtent.h"
 #include "media/resource/ResourceMixins.h"
 #include "media/resource/WindowTemporaryImage.h"
 #include "panels/timeline/TextLayoutCache.h"
@@ -60,8 +61,6 @@ public:
         int32_t currentLayer = 0, currentFrame = 0;
         // The grabbed object's start when the drag began.
         int32_t grabbedStart = 0;
-        // The earliest start of the dragged objects.
-        int32_t footprintStart = 0;
     };
     struct HoverRecord {
         std::shared_ptr<Edit::Object> object;
@@ -132,6 +131,8 @@ public:
     Edit::EditService* editService;
     EditComponent* owner;
     Media::WindowTemporaryImage overlay;
+    // What the dragged objects cover.
+    Edit::ObjectListExtent footprint;
     DragState drag;
     HoverRecord hover;
     FocusRecord focus;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "core/StringConvert.h"
 #include "edit/EffectManager.h"
+#include "edit/ObjectListExtent.h"
 #include "edit/SetEffectCommand.h"
 #include "effect/EffectDefine.h"
 #include "effect/EffectItemNumber.h"
@@ -175,4 +177,39 @@ TEST_F(EffectManagerTest, CapturedValuesAtAFrame)
     // Split values go where the mid point goes.
     o->addMidPoint(25, &values);
     EXPECT_EQ(size.values.size(), 4u);
+}
+
+TEST_F(EffectManagerTest, TheObjectTypeComesFromTheFirstEffectAndTheSourcesOutput)
+{
+    struct Case {
+        const wchar_t* effect;
+        int32_t type;
+    };
+    for (const Case c : {Case{L"図形", 1}, Case{L"音声ファイル", 2}, Case{L"ぼかし", 4}, Case{L"音量調整", 5},
+                         Case{L"カメラ制御", 7}}) {
+        auto o = scene().createObjectWithEffect(c.effect, 1, 0, 10);
+        EXPECT_EQ(EffectManager::getObjectType(*o), c.type) << System::String::wideToUtf8(c.effect);
+    }
+    auto empty = scene().createObject(2, 0, 10);
+    EXPECT_EQ(failure([&] { EffectManager::getObjectType(*empty); }),
+              text("not exist effect.", "Edit::EffectManager::getObjectType"));
+}
+
+TEST_F(EffectManagerTest, TheExtentOfAListCoversItsLayersAndFrames)
+{
+    EXPECT_EQ(getObjectListExtent({}).layers.size(), 0u);
+    EXPECT_EQ(getObjectListExtent({}).end, 0);
+    auto a = scene().createObject(3, 100, 200);
+    auto b = scene().createObject(1, 50, 60);
+    auto c = scene().createObject(3, 10, 20);
+    const ObjectListExtent e = getObjectListExtent({a, b, c});
+    EXPECT_EQ(e.firstLayer, 1);
+    EXPECT_EQ(e.lastLayer, 3);
+    EXPECT_EQ(e.start, 10);
+    EXPECT_EQ(e.end, 200);
+    ASSERT_EQ(e.layers.size(), 2u);
+    EXPECT_EQ(e.layers[0].layer, 1);
+    EXPECT_EQ(e.layers[1].layer, 3);
+    EXPECT_EQ(e.layers[1].start, 10);
+    EXPECT_EQ(e.layers[1].end, 200);
 }
