@@ -309,8 +309,7 @@ bool EditLayerObjectControl::drawWaveform(const std::shared_ptr<Edit::Object>& o
     const int32_t z = owner->zoomValue();
     const double step = 10000.0 / z;
     double g = f0 + c0 * step;
-    if (drag.mode == TrimStart && o.selected && scene().selection.objects.size() == 1)
-        g += o.start - footprint.start;
+    if (drag.mode == TrimStart && o.selected && scene().selection.objects.size() == 1) g += o.start - footprint.start;
 
     Edit::Scene& s = scene();
     Render::ObjectContextBase& ctx = *waveContext_;

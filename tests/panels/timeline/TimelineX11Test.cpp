@@ -72,6 +72,19 @@ TEST_F(TimelineX11Test, AnOpenedProjectShowsItsObjectBarAndNamesTheWindow)
     EXPECT_TRUE(pumpUntil([&] { return screenPixel(x, y) == video; })) << std::hex << screenPixel(x, y);
     EXPECT_NE(screenPixel(x - 3, y), video) << "the bar begins at its start frame";
     EXPECT_NE(screenPixel(x, y - timeline->layerHeight), video) << "on its own row";
+
+    // The pointer over the bar outlines it; over its start edge the arrow turns.
+    const int middle = origin.x + area.controlRect.x + area.xOf(250);
+    moveTo(middle, y - 4);
+    EXPECT_TRUE(pumpUntil([&] { return timeline->objectArea.hover.object != nullptr; }));
+    EXPECT_EQ(timeline->objectArea.hover.part, Component::Body);
+    EXPECT_TRUE(pumpUntil([&] { return screenPixel(x, y) != video; })) << "the hover outline";
+    moveTo(x, y - 4);
+    EXPECT_TRUE(pumpUntil([&] { return timeline->objectArea.hover.part == Component::StartEdge; }));
+    EXPECT_EQ(mouse->cursor.wanted, &Window::WindowMouseService::sizeWE);
+    moveTo(origin.x + area.controlRect.x + area.xOf(600), y - 4);
+    EXPECT_TRUE(pumpUntil([&] { return timeline->objectArea.hover.object == nullptr; }));
+    EXPECT_TRUE(pumpUntil([&] { return screenPixel(x, y) == video; })) << "the outline goes with the pointer";
 }
 
 }  // namespace
