@@ -17,6 +17,32 @@
 
 namespace TimelineTest {
 
+// The effect, undo and edit services over the settings in their slot; the
+// timeline panel needs them.
+struct EditServices {
+    EditServices()
+    {
+        Edit::Scene::useSettings(System::getInstance<Setting::SettingService>());
+        effects = std::make_unique<Effect::EffectService>();
+        undo = std::make_unique<Undo::UndoService>();
+        edit = std::make_unique<Edit::EditService>(System::getInstance<Event::EventService>(), undo.get());
+        undo->setEditService(edit.get());
+    }
+    ~EditServices()
+    {
+        edit.reset();
+        undo.reset();
+        effects.reset();
+        Edit::Scene::useSettings(nullptr);
+    }
+    EditServices(const EditServices&) = delete;
+    EditServices& operator=(const EditServices&) = delete;
+
+    std::unique_ptr<Effect::EffectService> effects;
+    std::unique_ptr<Undo::UndoService> undo;
+    std::unique_ptr<Edit::EditService> edit;
+};
+
 class TimelineFixture : public DockTest::DockFixture {
 protected:
     void SetUp() override { openTimeline(); }
@@ -24,21 +50,15 @@ protected:
     {
         Platform::Ui::setHeadlessKeyState(0);
         timeline.reset();
-        edit.reset();
-        undo.reset();
-        effects.reset();
-        Edit::Scene::useSettings(nullptr);
+        services.reset();
         DockFixture::TearDown();
     }
     // extra: more lines of the main settings file ("[Edit]\nTempoGrid=1").
     void openTimeline(int width = 900, int height = 400, const std::string& extra = "")
     {
         open(width, height, extra);
-        Edit::Scene::useSettings(System::getInstance<Setting::SettingService>());
-        effects = std::make_unique<Effect::EffectService>();
-        undo = std::make_unique<Undo::UndoService>();
-        edit = std::make_unique<Edit::EditService>(System::getInstance<Event::EventService>(), undo.get());
-        undo->setEditService(edit.get());
+        services = std::make_unique<EditServices>();
+        edit = services->edit.get();
         timeline = std::make_unique<Component::EditComponent>();
         layout();
     }
@@ -65,9 +85,8 @@ protected:
         return (v(c.red) << 16) | (v(c.green) << 8) | v(c.blue);
     }
 
-    std::unique_ptr<Effect::EffectService> effects;
-    std::unique_ptr<Undo::UndoService> undo;
-    std::unique_ptr<Edit::EditService> edit;
+    std::unique_ptr<EditServices> services;
+    Edit::EditService* edit = nullptr;
     std::unique_ptr<Component::EditComponent> timeline;
 };
 

@@ -11,6 +11,7 @@
 #include "panels/timeline/EditComponent.h"
 #include "panels/timeline/StatusComponent.h"
 #include "platform/ui/Window.h"
+#include "tests/panels/timeline/TimelineFixture.h"
 #include "tests/window/X11DockFixture.h"
 
 namespace {
@@ -21,15 +22,10 @@ protected:
     {
         status.reset();
         timeline.reset();
-        edit.reset();
-        undo.reset();
-        effects.reset();
-        Edit::Scene::useSettings(nullptr);
+        services.reset();
     }
 
-    std::unique_ptr<Effect::EffectService> effects;
-    std::unique_ptr<Undo::UndoService> undo;
-    std::unique_ptr<Edit::EditService> edit;
+    std::unique_ptr<TimelineTest::EditServices> services;
     std::unique_ptr<Component::EditComponent> timeline;
     std::unique_ptr<Component::StatusComponent> status;
 };
@@ -37,11 +33,8 @@ protected:
 TEST_F(TimelineX11Test, AnOpenedProjectShowsItsObjectBarAndNamesTheWindow)
 {
     open(900, 260);
-    Edit::Scene::useSettings(System::getInstance<Setting::SettingService>());
-    effects = std::make_unique<Effect::EffectService>();
-    undo = std::make_unique<Undo::UndoService>();
-    edit = std::make_unique<Edit::EditService>(System::getInstance<Event::EventService>(), undo.get());
-    undo->setEditService(edit.get());
+    services = std::make_unique<TimelineTest::EditServices>();
+    Edit::EditService* edit = services->edit.get();
     timeline = std::make_unique<Component::EditComponent>();
     status = std::make_unique<Component::StatusComponent>();
     layout();
