@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "panels/timeline/TimeGaugeControl.h"
+#include "platform/ui/Menu.h"
 #include "tests/panels/timeline/TimelineFixture.h"
 
 namespace TimelineTest {
@@ -131,6 +132,37 @@ TEST_F(TimeGaugeTest, ARangeShadesTheLowerHalfAndTheCursorIsALineOrABand)
     EXPECT_NE(px(100, 2), colour("Background"));
     EXPECT_EQ(px(100, 2), px(101, 2)) << "two pixels wide: a band";
     EXPECT_NE(px(100, 2), colour("FrameCursor"));
+}
+
+TEST_F(TimeGaugeTest, ItsMenuClearsTheRangeAndIsGreyedWithoutOne)
+{
+    using namespace Platform::Ui;
+    make(0, 0, 5000);
+    changed();
+    scene().frameRangeStart = 10;
+    scene().frameRangeEnd = 20;
+    std::wstring first;
+    uint32_t state = 0;
+    Headless::setPopupMenuAnswer([&](Hmenu menu) {
+        first = getMenuString(menu, 0, MfByPosition);
+        state = getMenuState(menu, 0, MfByPosition);
+        EXPECT_TRUE(getMenuState(menu, 1, MfByPosition) & MfSeparator);
+        return getMenuItemId(menu, 0);
+    });
+    const int x = ruler().controlRect.x + 40, y = ruler().controlRect.y + 5;
+    auto rightClick = [&] {
+        Headless::pointerMove(hwnd(), x, y);
+        Headless::button(hwnd(), 3, true, x, y);
+        Headless::button(hwnd(), 3, false, x, y);
+        drain();
+    };
+    rightClick();
+    EXPECT_EQ(first, L"フレーム範囲選択を解除");
+    EXPECT_FALSE(state & MfGrayed);
+    EXPECT_EQ(scene().frameRangeStart, -1);
+    EXPECT_EQ(scene().frameRangeEnd, -1);
+    rightClick();
+    EXPECT_TRUE(state & MfGrayed) << "no range to clear";
 }
 
 TEST_F(TimeGaugeTest, ClearingTheRangeRepaintsAndTellsOnce)
