@@ -35,6 +35,9 @@ constexpr uint32_t maximumRate = 768000;
 // Reservations from header counts never go beyond this; the index grows past
 // it only with entries actually read.
 constexpr uint64_t reservationLimit = 1u << 20;
+// Inputs a reordering decoder may take before the picture of a frame comes
+// out (H.264 holds at most 16 pictures back).
+constexpr int32_t maximumPictureDelay = 32;
 // Index entries are read this many bytes at a time.
 constexpr uint32_t indexBlockBytes = 64 * 1024;
 
@@ -620,6 +623,12 @@ void AviFileInput::readReorderedFrames(int32_t target)
     const bool learns = r.nextInput < r.anchor;
     for (;;) {
         int64_t time = 0;
+        // A picture comes out within a few inputs of its frame: a damaged
+        // stream that gives none is not fed to its end for every read.
+        if (r.nextInput > target + maximumPictureDelay) {
+            r.valid = false;
+            break;
+        }
         if (r.nextInput < frameCount) {
             const int32_t index = r.nextInput++;
             readVideoEntry(index);

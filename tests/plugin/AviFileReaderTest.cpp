@@ -43,11 +43,24 @@ public:
     int32_t decompressExEnd() override { return 0; }
 };
 
+// A codec that reorders, fed a damaged stream: it takes every input and never gives a picture.
+constexpr uint32_t silentCodec = TORIVA_FOURCC('T', 'S', 'I', 'L');
+class SilentReorderingCodec : public CountingCodec {
+public:
+    bool mayReorder() const override { return true; }
+    int32_t decompress(const Platform::Codec::DecompressFrame& f) override
+    {
+        CountingCodec::decompress(f);
+        return Platform::Codec::icErrDontDraw;
+    }
+};
+
 const bool countingRegistered = [] {
     Platform::Codec::registerVideoDriver(
         [](uint32_t, uint32_t handler) -> std::unique_ptr<Platform::Codec::VideoCodec> {
-            if (handler != countingCodec) return nullptr;
-            return std::make_unique<CountingCodec>();
+            if (handler == countingCodec) return std::make_unique<CountingCodec>();
+            if (handler == silentCodec) return std::make_unique<SilentReorderingCodec>();
+            return nullptr;
         });
     return true;
 }();
@@ -296,6 +309,24 @@ TEST_F(AviFileReaderTest, DecodingStartsAtTheNearestKeyFrameOrContinues)
     int32_t shown = 0;
     std::memcpy(&shown, image->row(H - 1), 4);
     EXPECT_EQ(shown, 15);
+}
+
+TEST_F(AviFileReaderTest, AReorderingStreamThatGivesNoPicturesIsNotFedToItsEnd)
+{
+    Avi avi;
+    VideoStream v;
+    v.handler = silentCodec;
+    v.format = CodecFixtures::bitmapHeader(W, H, 24, silentCodec);
+    for (int k = 0; k < 400; ++k) v.frames.push_back({le32(static_cast<uint32_t>(k)), k == 0});
+    avi.video.push_back(v);
+    auto file = open(avi);
+    ASSERT_TRUE(file);
+    decodedPackets.clear();
+    ASSERT_TRUE(file->readVideo(5));
+    EXPECT_LE(decodedPackets.size(), 40u);
+    decodedPackets.clear();
+    ASSERT_TRUE(file->readVideo(6));
+    EXPECT_LE(decodedPackets.size(), 40u);
 }
 
 TEST_F(AviFileReaderTest, CompressedFramesEqualTheirPicturesAtRandomAccess)
