@@ -1,5 +1,6 @@
 #include "plugin/AudioStreamFormat.h"
 
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -89,6 +90,32 @@ void setUpAudioStream(InputFile& file, Media::AudioDecompressor& decoder, AudioM
         }
     }
     if (!usable) file.flags &= ~InputFile::HasAudio;
+}
+
+AudioBlockRead::AudioBlockRead(const InputFile& file, AudioMixdown& mixdown)
+    : lock_(ScratchBuffers::get().audioReadMutex),
+      mixdown_(mixdown),
+      out_(ScratchBuffers::get().audioRead),
+      frames_(static_cast<uint32_t>(file.samplingRate))
+{
+    out_.format = file.sampleFormat;
+    out_.samplingRate = file.samplingRate;
+    out_.bitsPerSample = file.bitsPerSample;
+    out_.channels = file.channels;
+    const uint32_t bytes = static_cast<uint32_t>(file.channels) * (file.bitsPerSample / 8) * frames_;
+    out_.data.allocMemory((bytes + 31) / 32 * 32);
+    out_.data.setSize(bytes);
+    block_ = out_.data.as<uint8_t>();
+    // Samples of more than two channels are read whole and mixed afterwards.
+    sourceBytes_ = mixdown.active() ? mixdown.sourceFrameBytes() * frames_ : bytes;
+    source_ = mixdown.active() ? mixdown.source(sourceBytes_) : block_;
+}
+
+std::shared_ptr<Media::AudioBlockBuffer> AudioBlockRead::finish(uint32_t filled)
+{
+    std::memset(source_ + filled, 0, sourceBytes_ - filled);
+    if (mixdown_.active()) mixdown_.mix(frames_, block_);
+    return std::make_shared<Media::AudioBlockBuffer>(out_);
 }
 
 }  // namespace Plugin

@@ -3,10 +3,14 @@
 // AVI and WAVE readers.
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace Media {
+class AudioBuffer;
+using AudioBlockBuffer = AudioBuffer;
 class AudioDecompressor;
-}
+struct SourceAudioBuffer;
+}  // namespace Media
 namespace Platform::Codec {
 class ChannelMixer;
 }
@@ -41,5 +45,27 @@ private:
 // reason. Fills the file's sample fields, or clears its audio flag when the
 // stream cannot be read.
 void setUpAudioStream(InputFile& file, Media::AudioDecompressor& decoder, AudioMixdown& mixdown);
+
+// One second of a file's sound read into the shared scratch block, its
+// audio lock held while this lives. The reader fills the bytes at source:
+// the block itself, or the mixdown's room for the source frames.
+class AudioBlockRead {
+public:
+    AudioBlockRead(const InputFile& file, AudioMixdown& mixdown);
+    uint8_t* source() const { return source_; }
+    uint32_t sourceBytes() const { return sourceBytes_; }
+    // Silence past the bytes filled, the frames mixed down, and the block
+    // handed out as a copy.
+    std::shared_ptr<Media::AudioBlockBuffer> finish(uint32_t filled);
+
+private:
+    std::lock_guard<std::mutex> lock_;
+    AudioMixdown& mixdown_;
+    Media::SourceAudioBuffer& out_;
+    uint32_t frames_;
+    uint8_t* block_;
+    uint8_t* source_;
+    uint32_t sourceBytes_;
+};
 
 }  // namespace Plugin

@@ -703,22 +703,9 @@ void AviFileInput::readUncompressedFrame(int32_t target, Media::ImageBuffer& ima
 std::shared_ptr<Media::AudioBlockBuffer> AviFileInput::readAudio(int32_t block)
 {
     if (!audioHandle.isOpen()) return nullptr;
-    ScratchBuffers& scratch = ScratchBuffers::get();
-    std::lock_guard lock(scratch.audioReadMutex);
-    Media::SourceAudioBuffer& out = scratch.audioRead;
-    out.format = sampleFormat;
-    out.samplingRate = samplingRate;
-    out.bitsPerSample = bitsPerSample;
-    out.channels = channels;
-    const uint32_t outputBytes =
-        static_cast<uint32_t>(channels) * (bitsPerSample / 8) * static_cast<uint32_t>(samplingRate);
-    out.data.allocMemory((outputBytes + 31) / 32 * 32);
-    out.data.setSize(outputBytes);
-    uint8_t* const mixed = out.data.as<uint8_t>();
-    // Samples of more than two channels are read whole and mixed afterwards.
-    const uint32_t bytes =
-        mixdown.active() ? mixdown.sourceFrameBytes() * static_cast<uint32_t>(samplingRate) : outputBytes;
-    uint8_t* const dst = mixdown.active() ? mixdown.source(bytes) : mixed;
+    AudioBlockRead read(*this, mixdown);
+    const uint32_t bytes = read.sourceBytes();
+    uint8_t* const dst = read.source();
     uint32_t filled = 0;
     const bool decoding = audioDecoder.isOpen();
     try {
@@ -767,9 +754,7 @@ std::shared_ptr<Media::AudioBlockBuffer> AviFileInput::readAudio(int32_t block)
         throw;
     }
     // Past the end of the stream: silence.
-    std::memset(dst + filled, 0, bytes - filled);
-    if (mixdown.active()) mixdown.mix(static_cast<uint32_t>(samplingRate), mixed);
-    return std::make_shared<Media::AudioBlockBuffer>(out);
+    return read.finish(filled);
 }
 
 }  // namespace Plugin

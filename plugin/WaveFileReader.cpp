@@ -121,27 +121,11 @@ bool WaveFileReader::WavFileInput::open(const std::wstring& path)
 std::shared_ptr<Media::AudioBlockBuffer> WaveFileReader::WavFileInput::readAudio(int32_t block)
 {
     if (!audioHandle.isOpen()) return nullptr;
-    ScratchBuffers& scratch = ScratchBuffers::get();
-    std::lock_guard lock(scratch.audioReadMutex);
-    Media::SourceAudioBuffer& out = scratch.audioRead;
-    out.format = sampleFormat;
-    out.samplingRate = samplingRate;
-    out.bitsPerSample = bitsPerSample;
-    out.channels = channels;
-    const uint32_t outputBytes =
-        static_cast<uint32_t>(channels) * (bitsPerSample / 8) * static_cast<uint32_t>(samplingRate);
-    out.data.allocMemory((outputBytes + 31) / 32 * 32);
-    out.data.setSize(outputBytes);
-    uint8_t* const mixed = out.data.as<uint8_t>();
+    AudioBlockRead read(*this, mixdown);
     // Before the stream there is only silence.
-    if (block < 0) {
-        std::memset(mixed, 0, outputBytes);
-        return std::make_shared<Media::AudioBlockBuffer>(out);
-    }
-    // Samples of more than two channels are read whole and mixed afterwards.
-    const uint32_t bytes =
-        mixdown.active() ? mixdown.sourceFrameBytes() * static_cast<uint32_t>(samplingRate) : outputBytes;
-    uint8_t* const dst = mixdown.active() ? mixdown.source(bytes) : mixed;
+    if (block < 0) return read.finish(0);
+    const uint32_t bytes = read.sourceBytes();
+    uint8_t* const dst = read.source();
     int64_t position = static_cast<int64_t>(byteRate) * block;
     uint32_t filled = 0;
     try {
@@ -178,9 +162,7 @@ std::shared_ptr<Media::AudioBlockBuffer> WaveFileReader::WavFileInput::readAudio
         throw;
     }
     // Past the end of the data: silence.
-    std::memset(dst + filled, 0, bytes - filled);
-    if (mixdown.active()) mixdown.mix(static_cast<uint32_t>(samplingRate), mixed);
-    return std::make_shared<Media::AudioBlockBuffer>(out);
+    return read.finish(filled);
 }
 
 }  // namespace Plugin
