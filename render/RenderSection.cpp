@@ -41,7 +41,10 @@ int32_t objectEndLayer(const Edit::Object& object)
     return object.layer + layerRangeOf(object);
 }
 
-RenderWorkerBase::RenderWorkerBase() = default;
+RenderWorkerBase::RenderWorkerBase(Worker::WorkerThread& requests, ObjectThread& objects)
+    : requests_(requests), objects_(objects)
+{
+}
 
 RenderWorkerBase::RenderSection::~RenderSection() = default;
 

@@ -32,10 +32,41 @@ constexpr size_t framePoolSize = 2;
 
 }  // namespace
 
+void RenderWorkerBase::waitForRequests()
+{
+    requests_.flush();
+}
+
+void RenderWorkerBase::cancelRequests(RenderTaskType type)
+{
+    requests_.cancel(static_cast<int32_t>(type));
+}
+
+size_t RenderWorkerBase::queuedRequests() const
+{
+    return requests_.queuedCount();
+}
+
+void RenderWorkerBase::stop()
+{
+    requests_.stop();
+    objects_.stop();
+}
+
+void RenderWorkerBase::postRequestTask(RenderTaskType type, std::function<void()> task)
+{
+    requests_.post(static_cast<int32_t>(type), std::move(task));
+}
+
+void RenderWorkerBase::waitForObjectTasks()
+{
+    objects_.flush();
+}
+
 RenderVideoWorker::RenderVideoWorker(Media::Direct3DService& d3d, Edit::EditService& edit,
                                      System::IniFile& mainSettings, const System::IniFile& systemConfig,
                                      const System::IniFile& styleConfig)
-    : direct3d_(&d3d), editService_(&edit)
+    : RenderWorkerBase(requestThread_, objectThread_), direct3d_(&d3d), editService_(&edit)
 {
     temporaryImageCacheSize_ = systemConfig.getSection("Config").findValue("TemporaryImageCacheSize").toInt();
     binding_ = std::make_unique<System::Config::SectionBinding>(settings, mainSettings);
@@ -63,40 +94,9 @@ int32_t* RenderVideoWorker::findSetting(const char* key)
     return nullptr;
 }
 
-void RenderVideoWorker::waitForRequests()
-{
-    requestThread_.flush();
-}
-
-void RenderVideoWorker::cancelRequests(RenderTaskType type)
-{
-    requestThread_.cancel(static_cast<int32_t>(type));
-}
-
-size_t RenderVideoWorker::queuedRequests() const
-{
-    return requestThread_.queuedCount();
-}
-
-void RenderVideoWorker::stop()
-{
-    requestThread_.stop();
-    objectThread_.stop();
-}
-
-void RenderVideoWorker::postRequestTask(RenderTaskType type, std::function<void()> task)
-{
-    requestThread_.post(static_cast<int32_t>(type), std::move(task));
-}
-
 void RenderVideoWorker::postObjectThreadTask(std::function<void()> task)
 {
     objectThread_.post(std::move(task));
-}
-
-void RenderVideoWorker::waitForObjectTasks()
-{
-    objectThread_.flush();
 }
 
 void RenderVideoWorker::requestRenderingFrame(RenderTaskType type, int32_t frame, FrameCallback callback)
@@ -363,37 +363,9 @@ void RenderVideoWorker::finishClipping(ObjectContext& context, RenderSection::Cl
 
 // ---------------------------------------------------------------------------
 
-RenderAudioWorker::RenderAudioWorker(Edit::EditService& edit) : editService_(&edit) {}
-
-void RenderAudioWorker::waitForRequests()
+RenderAudioWorker::RenderAudioWorker(Edit::EditService& edit)
+    : RenderWorkerBase(requestThread_, objectThread_), editService_(&edit)
 {
-    requestThread_.flush();
-}
-
-void RenderAudioWorker::cancelRequests(RenderTaskType type)
-{
-    requestThread_.cancel(static_cast<int32_t>(type));
-}
-
-size_t RenderAudioWorker::queuedRequests() const
-{
-    return requestThread_.queuedCount();
-}
-
-void RenderAudioWorker::stop()
-{
-    requestThread_.stop();
-    objectThread_.stop();
-}
-
-void RenderAudioWorker::postRequestTask(RenderTaskType type, std::function<void()> task)
-{
-    requestThread_.post(static_cast<int32_t>(type), std::move(task));
-}
-
-void RenderAudioWorker::waitForObjectTasks()
-{
-    objectThread_.flush();
 }
 
 RenderAudioWorker::~RenderAudioWorker()

@@ -49,8 +49,19 @@ class RenderAudioWorker;
 
 class RenderWorkerBase {
 public:
-    RenderWorkerBase();
     virtual ~RenderWorkerBase() = default;
+
+    // Returns once the requests queued before have run (their callbacks
+    // included); not on the request thread.
+    void waitForRequests();
+    void cancelRequests(RenderTaskType type);
+    size_t queuedRequests() const;
+    // Stops both threads; queued requests and tasks are dropped unrun.
+    void stop();
+    // For tests: a task on the request thread behind the queued requests,
+    // and the wait for every object task posted so far.
+    void postRequestTask(RenderTaskType type, std::function<void()> task);
+    void waitForObjectTasks();
 
     class RenderSection;
 
@@ -79,6 +90,15 @@ public:
     // The scenes this worker's request thread is walking now: a scene shown
     // inside itself is caught here. Only that thread touches it.
     SceneKeySet renderingScenes;
+
+protected:
+    // The threads are the derived worker's members, declared after the
+    // state their tasks use.
+    RenderWorkerBase(Worker::WorkerThread& requests, ObjectThread& objects);
+
+private:
+    Worker::WorkerThread& requests_;
+    ObjectThread& objects_;
 };
 
 // One walk of one scene at one frame. The constructor does the whole walk on
@@ -214,19 +234,8 @@ public:
     std::unique_ptr<Media::RenderBuffer> takeFrame();
     void giveBackFrame(std::unique_ptr<Media::RenderBuffer> frame);
 
-    // Returns once the requests queued before have run (their callbacks
-    // included); not on the request thread.
-    void waitForRequests();
-    void cancelRequests(RenderTaskType type);
-    size_t queuedRequests() const;
-    // Stops both threads; queued requests and tasks are dropped unrun.
-    void stop();
-    // For tests: a task on the request thread behind the queued requests, one
-    // on the object thread behind the posted ones, and the wait for every
-    // object task posted so far.
-    void postRequestTask(RenderTaskType type, std::function<void()> task);
+    // For tests: a task on the object thread behind the posted ones.
     void postObjectThreadTask(std::function<void()> task);
-    void waitForObjectTasks();
 
     Edit::EditService& getEditService() const { return *editService_; }
     // The performance counter when the frame being rendered began: the frame
@@ -317,14 +326,6 @@ public:
     void postFirstTask(AudioObjectContext& context);
     void postObjectTask(AudioObjectContext& context, const ObjectRef& object);
     void postControlTask(AudioObjectContext& context, const ObjectRef& object);
-
-    // As the video worker's.
-    void waitForRequests();
-    void cancelRequests(RenderTaskType type);
-    size_t queuedRequests() const;
-    void stop();
-    void postRequestTask(RenderTaskType type, std::function<void()> task);
-    void waitForObjectTasks();
 
     Edit::EditService& getEditService() const { return *editService_; }
 
