@@ -1,7 +1,5 @@
 #include "media/TextDrawDirect3D.h"
 
-#include <cairo.h>
-
 #include <cmath>
 #include <mutex>
 #include <unordered_map>
@@ -130,26 +128,7 @@ void TextDrawDirect3D::drawLine(float x0, float y0, float x1, float y1, const Co
 
 void TextDrawDirect3D::drawBitmap(const Platform::Text::ColorBitmap& bitmap, float x, float y, float scale)
 {
-    Platform::Draw::DeviceContext& context = *target_.d2dContext;
-    cairo_t* cr = context.cairo();
-    if (!cr) return;
-    // The pixels are only read: Cairo's surface over them is dropped at once.
-    cairo_surface_t* source =
-        cairo_image_surface_create_for_data(const_cast<unsigned char*>(bitmap.pixels.data()), CAIRO_FORMAT_ARGB32,
-                                            bitmap.width, bitmap.height, bitmap.width * 4);
-    cairo_save(cr);
-    cairo_identity_matrix(cr);
-    cairo_new_path(cr);
-    cairo_translate(cr, x, y);
-    cairo_scale(cr, scale, scale);
-    cairo_set_source_surface(cr, source, 0, 0);
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    cairo_rectangle(cr, 0, 0, bitmap.width, bitmap.height);
-    cairo_fill(cr);
-    cairo_restore(cr);
-    cairo_surface_destroy(source);
-    context.markDrawn(x, y, x + bitmap.width * scale, y + bitmap.height * scale);
+    target_.d2dContext->drawGlyphBitmap(bitmap, x, y, scale);
 }
 
 void TextDraw::drawToBuffer(ResourceBuffer& image)

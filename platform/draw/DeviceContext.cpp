@@ -13,6 +13,7 @@
 #include "platform/gpu/Device.h"
 #include "platform/gpu/GpuLock.h"
 #include "platform/gpu/Half.h"
+#include "platform/text/FontFace.h"
 #include "platform/text/TextLayout.h"
 
 namespace Platform::Draw {
@@ -466,6 +467,29 @@ HRESULT DeviceContext::endDraw()
     current_ = nullptr;
     faulted_ = false;
     return hr;
+}
+
+void DeviceContext::drawGlyphBitmap(const Text::ColorBitmap& bitmap, float x, float y, float scale)
+{
+    cairo_t* cr = cairo();
+    if (!cr) return;
+    // The pixels are only read: Cairo's surface over them is dropped at once.
+    cairo_surface_t* source =
+        cairo_image_surface_create_for_data(const_cast<unsigned char*>(bitmap.pixels.data()), CAIRO_FORMAT_ARGB32,
+                                            bitmap.width, bitmap.height, bitmap.width * 4);
+    cairo_save(cr);
+    cairo_identity_matrix(cr);
+    cairo_new_path(cr);
+    cairo_translate(cr, x, y);
+    cairo_scale(cr, scale, scale);
+    cairo_set_source_surface(cr, source, 0, 0);
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    cairo_rectangle(cr, 0, 0, bitmap.width, bitmap.height);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    cairo_surface_destroy(source);
+    markDrawn(x, y, x + bitmap.width * scale, y + bitmap.height * scale);
 }
 
 void DeviceContext::markDrawn(double left, double top, double right, double bottom)

@@ -22,7 +22,8 @@ class Texture2D;
 }  // namespace Platform::Gpu
 namespace Platform::Text {
 class TextLayout;
-}
+struct ColorBitmap;
+}  // namespace Platform::Text
 
 namespace Platform::Draw {
 
@@ -159,6 +160,10 @@ public:
     // or linear sampling.
     void drawBitmap(const Bitmap& bitmap, const Rect* destination, float opacity, InterpolationMode mode,
                     const Rect* source = nullptr);
+    // A colour glyph's premultiplied pixels over the target with its top
+    // left at (x, y) in device pixels, scaled from the strike's size, smoothly
+    // filtered; the transform does not apply.
+    void drawGlyphBitmap(const Text::ColorBitmap& bitmap, float x, float y, float scale);
     // An SVG document read from memory, laid out in the viewport.
     HRESULT createSvgDocument(const void* bytes, size_t size, SizeU viewport, std::shared_ptr<SvgDocument>& document);
     // Draws the document in its viewport at the transform; a document librsvg
