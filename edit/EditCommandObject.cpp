@@ -59,7 +59,7 @@ void notifySplit(UpdateSection& section, const std::shared_ptr<Object>& piece, c
 {
     if (piece->effects.empty() || piece->effects.front()->kind != Effect::EffectBase::kindInput) return;
     Effect::EffectBase::NotifyParam param;
-    param.code = 3;
+    param.code = Effect::EffectBase::notifySplit;
     param.scope = &section;
     param.object = piece;
     param.effect = piece->effects.front();
@@ -262,7 +262,7 @@ void separateAudioObject(EditService& service)
         copyObjectInto(*movie, *copy);
         if (tracks > 1) {
             Effect::EffectBase::NotifyParam param;
-            param.code = 6;
+            param.code = Effect::EffectBase::notifyTrackChanged;
             param.scope = &section;
             param.object = copy;
             param.effect = copy->effects.front();

@@ -216,7 +216,7 @@ bool EditService::createSceneFromFile(const std::wstring& path)
         if (section.scene) section.scene->updateLayers();
         if (object->effects.empty()) return;
         Effect::EffectBase::NotifyParam param;
-        param.code = 2;
+        param.code = Effect::EffectBase::notifyFileDropped;
         param.scope = &section;
         param.object = section.scene ? section.scene->getLayer(object->layer).getObjectAt(object->start) : nullptr;
         param.effect = object->effects.front();

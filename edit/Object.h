@@ -3,6 +3,8 @@
 // sections by mid points, and an ordered effect stack. Key point 0 is the
 // start, key points 1..n are start + mid point, key point n + 1 is the end;
 // a frame on a key point belongs to the section that begins there.
+// Changed on the UI thread inside an edit scope; render threads read it
+// inside a read scope.
 #include <cstdint>
 #include <memory>
 #include <vector>

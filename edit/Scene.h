@@ -1,6 +1,9 @@
 #pragma once
 // One timeline of the project: its layers and objects, its own undo history,
 // video and audio format, cursor, selection, display state and tempo grid.
+// The UI thread changes a scene inside an edit scope; render threads walk
+// its layers and objects inside a read scope and change nothing but the
+// caches they own.
 #include <atomic>
 #include <cstdint>
 #include <functional>

@@ -2,6 +2,21 @@
 // An effect instance in an object's effect stack, and the prototype that an
 // effect definition keeps for its type. Concrete effects override the
 // operations they need; every operation has a default here.
+//
+// Threads. Three kinds of thread call an effect:
+// - a render worker's request thread walks a scene for one frame holding
+//   the project lock shared: it reads items and pre-loads, and may not
+//   change the project or draw;
+// - that worker's object thread runs the per-object work the walk posted, in
+//   posting order; the video object thread holds the GPU lock while it
+//   runs them.
+//   It reads items (the walk's shared lock is still held for it), draws into
+//   the context's buffers and may keep per-instance drawing state, but it
+//   changes no item and no object;
+// - the UI thread runs edit commands and setting controls inside an edit
+//   scope (the project lock held exclusively, no render walking): it may
+//   change items, objects and the scope's flags, and takes the GPU lock
+//   itself when it touches GPU objects.
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -55,17 +70,27 @@ public:
     enum Kind : uint8_t { kindInput = 1, kindOutput = 2, kindFilter = 3, kindControl = 4 };
     enum MediaFlag : uint8_t { mediaVideo = 1, mediaAudio = 2, mediaCamera = 4 };
 
-    // What the settings panel and the edit commands tell an effect.
+    // What the settings panel and the edit commands tell an effect
+    // (NotifyParam::code), with the field each notice fills.
+    enum NotifyCode : int32_t {
+        notifyItemChanged = 1,   // item: changed in the setting panel
+        notifyFileDropped = 2,   // path: a file dropped on the object
+        notifySplit = 3,         // source: the object this piece was split from
+        notifyStartMoved = 4,    // frame: the object's start before a drag
+        notifyEndMoved = 5,      // frame: the object's end before a drag
+        notifyTrackChanged = 6,  // track: the sound track chosen
+        notifyMediaInfo = 100,   // shows the information of the object's media
+    };
     struct NotifyParam {
-        int32_t code = 0;  // 1 item changed, 2 file dropped, 3 split, 4/5 file notes, 6 sound track, 100 media info
+        int32_t code = 0;
         Edit::UpdateSection* scope = nullptr;
         std::shared_ptr<Edit::Object> object;
         std::shared_ptr<EffectBase> effect;
-        EffectItem* item = nullptr;            // code 1
-        std::wstring path;                     // code 2
-        std::shared_ptr<Edit::Object> source;  // code 3: the object the piece was split from
-        int32_t frame = 0;                     // codes 4 and 5: the start or end frame before the drag
-        int32_t track = 0;                     // code 6
+        EffectItem* item = nullptr;
+        std::wstring path;
+        std::shared_ptr<Edit::Object> source;
+        int32_t frame = 0;
+        int32_t track = 0;
     };
 
     // A sound's timeline waveform: 128 (minimum, maximum) byte pairs a second.
@@ -77,22 +102,34 @@ public:
     EffectBase& operator=(const EffectBase&) = delete;
     virtual ~EffectBase();
 
-    virtual std::unique_ptr<Media::ResourceBuffer> inputVideo(Render::ObjectContext& ctx);
+    // Request thread (the walk): reads the items and asks the caches for the
+    // frame's media ahead of the draw; a nested scene may be rendered here.
     virtual void preLoadVideo(Render::ObjectContext& ctx);
+    virtual void preLoadAudio(Render::AudioObjectContext& ctx);
+
+    // Video object thread, GPU lock held: the draws of one object's frame.
+    virtual std::unique_ptr<Media::ResourceBuffer> inputVideo(Render::ObjectContext& ctx);
     virtual void outputVideo(Render::ObjectContext& ctx, Media::ResourceBuffer& image);
     virtual void collectAnchor(Render::ObjectContext& ctx, int32_t width, int32_t height);
-    // The view is filled in place: its type belongs to the renderer.
+    // The view is filled in place: its type belongs to the renderer. Also on
+    // the request thread, which orders objects under a camera by it: reads
+    // items only.
     virtual void getOutputView(Render::ObjectContext& ctx, Render::OutputView& view);
     // The input is released when the default fails.
     virtual std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                                std::unique_ptr<Media::ResourceBuffer> input);
     virtual void controlVideo(Render::ObjectContext& ctx);
+
+    // Audio object thread, no GPU lock: one object's samples of a frame.
     virtual std::unique_ptr<Media::AudioBlockBuffer> inputAudio(Render::AudioObjectContext& ctx);
-    virtual void preLoadAudio(Render::AudioObjectContext& ctx);
     virtual void outputAudio(Render::AudioObjectContext& ctx, Media::AudioBlockBuffer& block);
     virtual std::unique_ptr<Media::AudioBlockBuffer> filterAudio(Render::AudioObjectContext& ctx,
                                                                  std::unique_ptr<Media::AudioBlockBuffer> input);
     virtual void controlAudio(Render::AudioObjectContext& ctx);
+
+    // UI thread, under the project lock: what the timeline, the menus and
+    // the edit commands ask of the effect. getLayerRange is read by the walk
+    // as well (shared lock).
     // The source to pair with this output, or none.
     virtual EffectDefine* getDefaultInputEffect();
     virtual std::wstring getDisplayName();
@@ -101,12 +138,19 @@ public:
     virtual EffectItem& getLayerRange();
     virtual Waveform getWaveform();
     virtual double getWaveformPosition(Render::ObjectContextBase& ctx);
+
+    // UI thread, inside an edit scope: handle drags, notices, drops and the
+    // setting panel. They may change the items and set the scope's flags.
     virtual bool anchorEvent(Anchor::AnchorEvent& event);
     virtual bool command(NotifyParam& param);
     virtual bool isDropFileSupported(const std::wstring& path);
     virtual void initializeValue();
     virtual void updateItemState();
     virtual void setupSettingControl(Component::EffectSetting& setting);
+
+    // UI thread (or start-up): a new effect of this type, and the resources
+    // the instances of a type share, made once for the prototype when the
+    // type registers and handed to each instance the definition makes.
     virtual std::shared_ptr<EffectBase> create() = 0;
     virtual void createCommonResource();
     virtual void shareResource(EffectBase& other);

@@ -2,6 +2,9 @@
 // One parameter of an effect. Items are members of their effect; each
 // constructor appends the item to the effect's list, so the order of the
 // member declarations is the order of the list (and of the keys in files).
+// Render threads read items under the project lock held shared (value
+// queries are const and keep no state); only the UI thread changes them,
+// inside an edit scope, which holds the lock exclusively.
 #include <cstdint>
 #include <memory>
 #include <string>

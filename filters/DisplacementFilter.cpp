@@ -83,7 +83,7 @@ void DisplacementFilter::updateItemState()
 
 bool DisplacementFilter::command(NotifyParam& param)
 {
-    if (param.code != 1) return false;
+    if (param.code != EffectBase::notifyItemChanged) return false;
     updateItemState();
     if (param.scope) param.scope->refreshEffectPanels();
     return false;

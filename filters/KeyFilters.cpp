@@ -232,7 +232,7 @@ std::unique_ptr<ResourceBuffer> EdgeFilter::filterVideo(Render::ObjectContext& c
 
 bool EdgeFilter::command(NotifyParam& param)
 {
-    if (param.code != 1) return false;
+    if (param.code != EffectBase::notifyItemChanged) return false;
     if (!luminanceEdges_.value || !transparencyEdges_.value) return true;
     EffectItemCheck* other = param.item == &luminanceEdges_      ? &transparencyEdges_
                              : param.item == &transparencyEdges_ ? &luminanceEdges_

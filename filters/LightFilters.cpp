@@ -363,7 +363,6 @@ std::unique_ptr<ResourceBuffer> GlowFilter::filterVideo(Render::ObjectContext& c
     const float theta = floatOf(angle_, values);
     BokashiFilter& bokashi = Filters::defaultEffect<BokashiFilter>();
     GpuLock lock;
-    CommonResource& common = commonResource();
     auto light = lightOf(*image, floatOf(threshold_, values) * 0.01f, g);
     if (!colour_.unset) tintWith(*light, Filters::getColorF(colour_, ctx));
     auto canvas = fixedSize_.value ? transparentImage(image->width, image->height)

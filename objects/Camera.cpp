@@ -705,7 +705,7 @@ void CameraLightEffect::preLoadVideo(Render::ObjectContext& ctx)
 
 bool CameraLightEffect::command(NotifyParam& param)
 {
-    if (param.code != 1) return false;
+    if (param.code != EffectBase::notifyItemChanged) return false;
     updateItemState();
     if (param.scope) param.scope->refreshEffectPanels();
     return true;

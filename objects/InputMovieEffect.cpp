@@ -412,12 +412,12 @@ bool InputMovieEffect::fitObjectLength(EffectBase::NotifyParam& param, bool rese
     const auto n = static_cast<int32_t>(std::clamp<double>(std::lround(std::min(frames, 2.0e9)), 1.0, 2.0e9));
     Edit::Object& object = *param.object;
     if (!reset && int64_t{n} >= int64_t{object.end} - object.start + 1) return false;
-    if (param.code != 2) {
-        if (param.code != 4 && param.code != 5)
+    if (param.code != EffectBase::notifyFileDropped) {
+        if (param.code != EffectBase::notifyStartMoved && param.code != EffectBase::notifyEndMoved)
             if (Undo::UndoService* undo = undoServiceOf(param)) undo->pushObjectUpdate(param.object);
         markChanged(param, true);
     }
-    scene->fitObjectLength(object, n, param.code == 4);
+    scene->fitObjectLength(object, n, param.code == EffectBase::notifyStartMoved);
     return true;
 }
 
@@ -443,10 +443,10 @@ bool InputMovieEffect::fitObjectLengthToSpeed(EffectBase::NotifyParam& param)
 bool InputMovieEffect::adjustToObjectChange(EffectBase::NotifyParam& param)
 {
     if (!param.object || !positionIsStart() || !speedIsFixed() || loops()) return false;
-    if (param.code == 3 && !param.source) return false;
+    if (param.code == EffectBase::notifySplit && !param.source) return false;
     const MediaInfo info = updateMediaInfo();
     if (!info.usable) return false;
-    if (movesByRange() && (param.code == 4 || param.code == 5)) {
+    if (movesByRange() && (param.code == EffectBase::notifyStartMoved || param.code == EffectBase::notifyEndMoved)) {
         Edit::EditService* edit = editServiceOf(param);
         if (edit && edit->getSettings().fixedMovieTimeRange) return false;
     }
@@ -454,9 +454,9 @@ bool InputMovieEffect::adjustToObjectChange(EffectBase::NotifyParam& param)
     if (!scene || scene->videoScale <= 0) return false;
     const Edit::Object& now = *param.object;
     Layout old{now.start, now.end, &now.midPoints};
-    if (param.code == 3) old = {param.source->start, param.source->end, &param.source->midPoints};
-    if (param.code == 4) old.start = param.frame;
-    if (param.code == 5) old.end = param.frame;
+    if (param.code == EffectBase::notifySplit) old = {param.source->start, param.source->end, &param.source->midPoints};
+    if (param.code == EffectBase::notifyStartMoved) old.start = param.frame;
+    if (param.code == EffectBase::notifyEndMoved) old.end = param.frame;
     const bool startChanged = now.start != old.start;
     const bool endChanged = now.end != old.end;
     const auto t = [&](int32_t frame) {
@@ -475,7 +475,7 @@ bool InputMovieEffect::adjustToObjectChange(EffectBase::NotifyParam& param)
         if (startChanged) d = t(now.start);
         if (endChanged) e = t(now.end + 1);
     }
-    if (param.code != 3)
+    if (param.code != EffectBase::notifySplit)
         if (Undo::UndoService* undo = undoServiceOf(param)) undo->pushEffectUpdate(param.effect);
     markChanged(param, false);
     const double length = std::max(info.length, 0.0);
@@ -484,7 +484,8 @@ bool InputMovieEffect::adjustToObjectChange(EffectBase::NotifyParam& param)
         const double first = items_.position->valueAt(0);
         items_.position->setValue(std::clamp(e, first, std::max(first, length)), 1);
     }
-    if (param.code == 4 || param.code == 5) fitObjectLength(param, false);
+    if (param.code == EffectBase::notifyStartMoved || param.code == EffectBase::notifyEndMoved)
+        fitObjectLength(param, false);
     return true;
 }
 
@@ -498,7 +499,7 @@ bool InputMovieEffect::fileCommand(EffectBase::NotifyParam& param, const Command
         options.withAudio->value = current && info.hasAudio ? 1 : 0;
     };
     switch (param.code) {
-        case 1: {
+        case EffectBase::notifyItemChanged: {
             if (param.item == items_.speed) return fitObjectLengthToSpeed(param);
             if (track_ && param.item == track_) {
                 resetGeneration();
@@ -524,18 +525,18 @@ bool InputMovieEffect::fileCommand(EffectBase::NotifyParam& param, const Command
             noteAudio();
             return result;
         }
-        case 2:
+        case EffectBase::notifyFileDropped:
             resetGeneration();
             if (!items_.file) return false;
             items_.file->path = System::FileName::expanded(param.path);
             fitObjectLength(param, true);
             noteAudio();
             return true;
-        case 3:
-        case 4:
-        case 5:
+        case EffectBase::notifySplit:
+        case EffectBase::notifyStartMoved:
+        case EffectBase::notifyEndMoved:
             return adjustToObjectChange(param);
-        case 100:
+        case EffectBase::notifyMediaInfo:
             return showMediaInfo();
         default:
             return false;

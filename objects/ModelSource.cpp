@@ -93,11 +93,11 @@ void ModelLoadEffect::preLoadVideo(Render::ObjectContext&)
 
 bool ModelLoadEffect::command(NotifyParam& param)
 {
-    if (param.code == 2) {
+    if (param.code == EffectBase::notifyFileDropped) {
         file_->path = System::FileName::expanded(param.path);
         return true;
     }
-    if (param.code == 100) {
+    if (param.code == EffectBase::notifyMediaInfo) {
         if (file_->path.empty()) return false;
         if (toolTipHook()) toolTipHook()(file_->path);
         return true;

@@ -169,7 +169,7 @@ double MovieLoadEffect::getWaveformPosition(Render::ObjectContextBase& ctx)
 
 bool MovieLoadEffect::command(NotifyParam& param)
 {
-    if (param.code == 6) {
+    if (param.code == EffectBase::notifyTrackChanged) {
         updateMediaInfo();
         track_->value = param.track;
         return false;
@@ -279,7 +279,7 @@ double AudioLoadEffect::getWaveformPosition(Render::ObjectContextBase& ctx)
 
 bool AudioLoadEffect::command(NotifyParam& param)
 {
-    if (param.code == 6) return false;
+    if (param.code == EffectBase::notifyTrackChanged) return false;
     return fileCommand(param, CommandOptions{});
 }
 

@@ -440,7 +440,7 @@ void SceneChangeEffect::wipe(SceneChangeParams& p, int32_t index)
 
 bool SceneChangeEffect::command(NotifyParam& param)
 {
-    if (param.code != 1) return false;
+    if (param.code != EffectBase::notifyItemChanged) return false;
     // A new type shows its own items.
     if (param.scope) param.scope->refreshEffectPanels();
     return true;

@@ -121,17 +121,17 @@ std::wstring SceneLoadEffect::getSceneInfoText() const
 bool SceneLoadEffect::command(NotifyParam& param)
 {
     switch (param.code) {
-        case 1:
+        case notifyItemChanged:
             if (param.item == items_.speed) return fitObjectLengthToSpeed(param);
             resetGeneration();
             if (!updateMediaInfo().usable) return false;
             fitObjectLength(param, true);
             return true;
-        case 3:
-        case 4:
-        case 5:
+        case notifySplit:
+        case notifyStartMoved:
+        case notifyEndMoved:
             return adjustToObjectChange(param);
-        case 100: {
+        case notifyMediaInfo: {
             const std::wstring text = getSceneInfoText();
             if (text.empty()) return false;
             showToolTip(text);

@@ -180,18 +180,19 @@ std::wstring ImageLoadEffect::getDisplayName()
 
 bool ImageLoadEffect::command(NotifyParam& param)
 {
-    if (param.code == 100) {
+    if (param.code == EffectBase::notifyMediaInfo) {
         const std::wstring text = getMediaInfoText();
         if (text.empty()) return false;
         if (toolTipHook()) toolTipHook()(text);
         return true;
     }
-    if (param.code == 1 || param.code == 2) scanned_.store(false, std::memory_order_release);
-    if (param.code == 2) {
+    if (param.code == EffectBase::notifyItemChanged || param.code == EffectBase::notifyFileDropped)
+        scanned_.store(false, std::memory_order_release);
+    if (param.code == EffectBase::notifyFileDropped) {
         file_->path = System::FileName::expanded(param.path);
         return true;
     }
-    if (param.code != 1) return false;
+    if (param.code != EffectBase::notifyItemChanged) return false;
     if (param.item == numbered_) {
         if (param.scope) param.scope->refreshEffectPanels();
         return true;
@@ -263,13 +264,13 @@ std::wstring FigureLoadEffect::getDisplayName()
 
 bool FigureLoadEffect::command(NotifyParam& param)
 {
-    if (param.code == 2) {
+    if (param.code == EffectBase::notifyFileDropped) {
         if (param.path.empty()) return false;
         figure_->path = System::FileName::expanded(param.path);
         figure_->index = -1;
         return true;
     }
-    if (param.code != 1 || param.item != figure_) return false;
+    if (param.code != EffectBase::notifyItemChanged || param.item != figure_) return false;
     if (figure_->index == -1 && !Media::SvgDocument::isValidFile(figure_->path)) {
         figure_->path.clear();
         figure_->index = figure_->list && !figure_->list->hasValue(1) && !figure_->list->entries.empty()

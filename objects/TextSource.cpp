@@ -438,7 +438,7 @@ bool TextInputEffect::fitLength(NotifyParam& param)
     if (!scene) return false;
     double rate, scale;
     sceneRate(scene.get(), rate, scale);
-    if (param.code != 4 && param.code != 5)
+    if (param.code != EffectBase::notifyStartMoved && param.code != EffectBase::notifyEndMoved)
         if (auto* undo = Undo::UndoService::instance()) undo->pushObjectUpdate(param.object);
     if (param.scope) {
         param.scope->notifyObjectChanged = true;
@@ -448,21 +448,22 @@ bool TextInputEffect::fitLength(NotifyParam& param)
         param.scope->updateLayers = true;
     }
     const int64_t frames = std::llround(seconds * rate / scale);
-    scene->fitObjectLength(*param.object, static_cast<int32_t>(std::min<int64_t>(frames, INT32_MAX)), param.code == 4);
+    scene->fitObjectLength(*param.object, static_cast<int32_t>(std::min<int64_t>(frames, INT32_MAX)),
+                           param.code == EffectBase::notifyStartMoved);
     return true;
 }
 
 bool TextInputEffect::command(NotifyParam& param)
 {
     switch (param.code) {
-        case 1:
+        case notifyItemChanged:
             if (param.item == perCharacter_) {
                 if (param.scope) param.scope->refreshEffectPanels();
                 return true;
             }
             displayName_.clear();
             return fitLength(param);
-        case 2: {
+        case notifyFileDropped: {
             std::wstring read;
             if (!System::File::read(param.path, read)) {
                 Edit::postErrorBox(L"ファイルの読み込みに失敗しました");
@@ -473,8 +474,8 @@ bool TextInputEffect::command(NotifyParam& param)
             displayName_.clear();
             return true;
         }
-        case 4:
-        case 5:
+        case notifyStartMoved:
+        case notifyEndMoved:
             return fitLength(param);
         default:
             return false;

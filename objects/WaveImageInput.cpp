@@ -239,7 +239,7 @@ std::wstring WaveImageInputEffect::getDisplayName()
 
 bool WaveImageInputEffect::command(NotifyParam& param)
 {
-    if (param.code == 6) return false;
+    if (param.code == EffectBase::notifyTrackChanged) return false;
     return fileCommand(param, CommandOptions{});
 }
 

@@ -345,11 +345,11 @@ bool scriptFileCommand(Effect::ScriptEffect& effect, Effect::EffectBase::NotifyP
 {
     Effect::EffectItemFile* file = firstFileItem(effect);
     if (!file) return false;
-    if (param.code == 2) {
+    if (param.code == Effect::EffectBase::notifyFileDropped) {
         file->path = param.path;
         return true;
     }
-    if (param.code == 100) {
+    if (param.code == Effect::EffectBase::notifyMediaInfo) {
         if (fileTooltipHook) fileTooltipHook(file->path);
         return true;
     }
