@@ -1,5 +1,6 @@
 // Composition of one 1920x1080 object into a frame in RGBA16F, per blend
-// mode, against the plain copy pass in the same run. The ratio of each mode
+// mode (the direct blend's variant of the mode, as the output stage draws
+// it), against the plain copy pass in the same run. The ratio of each mode
 // to the copy is printed at the end; the composition should stay within 1.5x.
 #include <benchmark/benchmark.h>
 
@@ -34,7 +35,7 @@ struct Scene {
     std::shared_ptr<InputLayout> layout;
     std::shared_ptr<Buffer> quad;
     std::shared_ptr<RasterizerState> rasterizer;
-    std::shared_ptr<PixelShader> copy, compose;
+    std::shared_ptr<PixelShader> copy;
     std::shared_ptr<Texture2D> object, frame, target, probe;
     std::shared_ptr<ShaderResourceView> objectView, frameView;
     std::shared_ptr<RenderTargetView> targetView;
@@ -55,8 +56,6 @@ struct Scene {
         device->createRasterizerState(r, rasterizer);
         const auto& c = Shaders::fullFramePixel(2);
         device->createPixelShader(c.data, c.size, copy);
-        const auto& b = Shaders::fullFramePixel(24);
-        device->createPixelShader(b.data, b.size, compose);
 
         std::vector<uint16_t> objectPixels(width * height * 4), framePixels(width * height * 4);
         for (uint32_t i = 0; i < width * height; ++i) {
@@ -159,6 +158,9 @@ void BM_Composition(benchmark::State& state)
         int32_t offset[2];
     } k = {static_cast<int32_t>(state.range(0)), 0.8f, {0, 0}};
     s.device->immediateContext().updateSubresource(s.constants, &k);
+    std::shared_ptr<PixelShader> variant;
+    const auto& code = Shaders::blendComposeVariant(false, k.blend);
+    s.device->createPixelShader(code.data, code.size, variant);
     using Clock = std::chrono::steady_clock;
     double copy = 0, compose = 0, copyCpu = 0, composeCpu = 0;
     for (auto _ : state) {
@@ -167,7 +169,7 @@ void BM_Composition(benchmark::State& state)
         s.pass(s.copy, false);
         const auto t1 = Clock::now();
         const double c1 = processCpuMs();
-        s.pass(s.compose, true);
+        s.pass(variant, true);
         const auto t2 = Clock::now();
         const double c2 = processCpuMs();
         copy += std::chrono::duration<double, std::milli>(t1 - t0).count();

@@ -678,8 +678,8 @@ void OutputShaderEffect::drawDirect(Render::ObjectContext& ctx, Media::RenderBuf
     context.updateSubresource(list.constantBuffer, &constants);
     context.psSetConstantBuffer(0, list.constantBuffer);
     if (!under.shaderResourceView) under.createShaderResourceView();
-    Media::FrameDraw::draw(list.pixelShaders[Resource::ShaderList::blendComposeOffset], frame, viewFor(image),
-                           under.shaderResourceView, blendStates->get(blend >= 20 ? blendReplace : blendOver), &area);
+    Media::FrameDraw::draw(list.blendComposeFor(true, blend), frame, viewFor(image), under.shaderResourceView,
+                           blendStates->get(blend >= 20 ? blendReplace : blendOver), &area);
     releaseView();
 }
 

@@ -1,15 +1,24 @@
 // Composition of an object into the frame with its blend mode. Both images
 // are premultiplied; the result is written with a blend state the caller
-// chooses.
+// chooses. Built as it is (the mode from the constants) and once per mode
+// with COMPOSE_BLEND, the mode as a constant.
 Texture2D<float4> object : register(t0);
 Texture2D<float4> frameBuffer : register(t1);
 
 cbuffer constant0 : register(b0)
 {
+#ifdef COMPOSE_BLEND
+    int blendConstant;
+#else
     int blend;
+#endif
     float alpha;
     int2 offset;  // read by mainOffset only
 };
+
+#ifdef COMPOSE_BLEND
+static const int blend = COMPOSE_BLEND;
+#endif
 
 #include "BlendRule.hlsli"
 

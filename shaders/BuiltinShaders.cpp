@@ -17,6 +17,7 @@ extern const Blob YuvToRgb, RgbToYuv, Copy, FillColor, FillWhite, CopyOffset, Co
 }  // namespace Embedded
 
 extern const Blob* const objectPixelVariants[objectSamplingCount][objectBlendCount];
+extern const Blob* const blendComposeVariants[2][objectBlendCount];
 
 namespace {
 
@@ -127,6 +128,13 @@ const Blob& objectPixelVariant(ObjectSampling sampling, int blend)
     const int s = static_cast<int>(sampling), b = objectBlendIndex(blend);
     if (s < 0 || s >= objectSamplingCount || b < 0) throw std::out_of_range("invalid vector subscript");
     return *objectPixelVariants[s][b];
+}
+
+const Blob& blendComposeVariant(bool offset, int blend)
+{
+    const int b = objectBlendIndex(blend);
+    if (b < 0) throw std::out_of_range("invalid vector subscript");
+    return *blendComposeVariants[offset ? 1 : 0][b];
 }
 
 }  // namespace Shaders

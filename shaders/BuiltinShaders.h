@@ -47,6 +47,9 @@ constexpr int objectBlendIndex(int blend)
     return blend >= 0 && blend <= 12 ? blend : blend >= 20 && blend <= 23 ? blend - 7 : -1;
 }
 const Blob& objectPixelVariant(ObjectSampling sampling, int blend);
+// Entry 24 (offset false) or 25 of the full-frame list with the blend mode
+// (as objectBlendIndex takes it) as a constant.
+const Blob& blendComposeVariant(bool offset, int blend);
 // The 3D set by its index in the list: 10 pixel shaders (0 textured, 1 with
 // depth and transparency, 2 with normals too, 3 lighting, 4 transparency
 // resolve, 5 to 7 the coloured 0 to 2, 8 and 9 the textured and coloured

@@ -64,6 +64,20 @@ ShaderList::ShaderList()
     objectPixelFor(Shaders::ObjectSampling::filtered, 0);
 }
 
+Media::PixelShader& ShaderList::blendComposeFor(bool offset, int blend)
+{
+    const int b = Shaders::objectBlendIndex(blend);
+    if (b < 0) return pixelShaders[offset ? blendComposeOffset : blendCompose];
+    auto& slot = blendComposeVariants_[offset ? 1 : 0][b];
+    if (!slot) {
+        auto shader = std::make_unique<Media::PixelShader>();
+        const auto& code = Shaders::blendComposeVariant(offset, blend);
+        shader->loadFromMemory(code.data, code.size);
+        slot = std::move(shader);
+    }
+    return *slot;
+}
+
 int ShaderList::objectBlendState(int blend)
 {
     switch (blend) {
@@ -103,6 +117,8 @@ ShaderList::~ShaderList()
     objectQuad.reset();
     objectConstants.reset();
     for (auto& row : objectPixelVariants_)
+        for (auto& variant : row) variant.reset();
+    for (auto& row : blendComposeVariants_)
         for (auto& variant : row) variant.reset();
 }
 

@@ -128,6 +128,10 @@ public:
     // general program uses 0, or 4 for modes 20 to 23); the modes that are a
     // blend equation read no copy of the frame (objectReadsFrame).
     static int objectBlendState(int blend);
+    // Entry 24 (offset false) or 25 with the mode as a constant
+    // (Shaders::blendComposeVariant), loaded on its first use; an unknown
+    // mode gets the entry itself. Call with the GPU lock held.
+    Media::PixelShader& blendComposeFor(bool offset, int blend);
     static bool objectReadsFrame(int blend) { return blend != 0 && objectBlendState(blend) <= 4; }
 
     // The quad object images are drawn on (VertexListQuadPosUvCommon::getCenteredQuad).
@@ -138,6 +142,7 @@ public:
 
 private:
     std::unique_ptr<Media::PixelShader> objectPixelVariants_[Shaders::objectSamplingCount][Shaders::objectBlendCount];
+    std::unique_ptr<Media::PixelShader> blendComposeVariants_[2][Shaders::objectBlendCount];
 };
 
 }  // namespace Resource

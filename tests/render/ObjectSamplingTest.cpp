@@ -226,12 +226,47 @@ TEST_F(ObjectVariants, EveryClassAndModeGivesTheGeneralProgramsPixels)
     }
 }
 
+TEST_F(ObjectVariants, DirectBlendVariantsGiveTheGeneralProgramsPixels)
+{
+    const auto draw = [&](Media::PixelShader& shader, int32_t mode, bool offset) {
+        Gpu::GpuLock lock;
+        auto& context = *Media::Direct3DService::Get().context;
+        Media::ResourceBuffer target(frameW, frameH);
+        const auto fpx = framePixels();
+        context.updateSubresource(target.texture, nullptr, fpx.data(), frameW * 8);
+        const struct {
+            int32_t blend;
+            float alpha;
+            int32_t offset[2];
+        } constants{mode, 0.6f, {offset ? -3 : 0, offset ? -2 : 0}};
+        context.updateSubresource(list->constantBuffer, &constants);
+        context.psSetConstantBuffer(0, list->constantBuffer);
+        shader.draw(target, *image, *under, resources->blendStates.get(mode >= 20 ? 4 : 0));
+        std::vector<uint16_t> out(size_t{frameW} * frameH * 4);
+        Media::CpuAccessBuffer::readBack(target.texture, out.data(), frameW * 8);
+        return out;
+    };
+    for (int32_t mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 20, 21, 22, 23})
+        for (bool offset : {false, true}) {
+            Media::PixelShader* variant = nullptr;
+            {
+                Gpu::GpuLock lock;
+                variant = &list->blendComposeFor(offset, mode);
+            }
+            auto& general = list->pixelShaders[offset ? Resource::ShaderList::blendComposeOffset
+                                                      : Resource::ShaderList::blendCompose];
+            EXPECT_EQ(draw(*variant, mode, offset), draw(general, mode, offset))
+                << "mode " << mode << (offset ? ", with the offset" : "");
+        }
+}
+
 TEST_F(ObjectVariants, UnknownModesGetTheGeneralProgram)
 {
     Gpu::GpuLock lock;
     EXPECT_EQ(&list->objectPixelFor(ObjectSampling::fetch, 13), &list->objectPixel);
     EXPECT_EQ(&list->objectPixelFor(ObjectSampling::filtered, -1), &list->objectPixel);
     EXPECT_NE(&list->objectPixelFor(ObjectSampling::filtered, 23), &list->objectPixel);
+    EXPECT_EQ(&list->blendComposeFor(true, 17), &list->pixelShaders[Resource::ShaderList::blendComposeOffset]);
 }
 
 }  // namespace
