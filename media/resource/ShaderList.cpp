@@ -64,18 +64,29 @@ ShaderList::ShaderList()
     objectPixelFor(Shaders::ObjectSampling::filtered, 0);
 }
 
+namespace {
+
+// The variant in its slot, loaded from its code on the first call.
+template <class Code>
+Media::PixelShader& loaded(std::unique_ptr<Media::PixelShader>& slot, Code code)
+{
+    if (!slot) {
+        auto shader = std::make_unique<Media::PixelShader>();
+        const Shaders::Blob& blob = code();
+        shader->loadFromMemory(blob.data, blob.size);
+        slot = std::move(shader);
+    }
+    return *slot;
+}
+
+}  // namespace
+
 Media::PixelShader& ShaderList::blendComposeFor(bool offset, int blend)
 {
     const int b = Shaders::objectBlendIndex(blend);
     if (b < 0) return pixelShaders[offset ? blendComposeOffset : blendCompose];
-    auto& slot = blendComposeVariants_[offset ? 1 : 0][b];
-    if (!slot) {
-        auto shader = std::make_unique<Media::PixelShader>();
-        const auto& code = Shaders::blendComposeVariant(offset, blend);
-        shader->loadFromMemory(code.data, code.size);
-        slot = std::move(shader);
-    }
-    return *slot;
+    return loaded(blendComposeVariants_[offset ? 1 : 0][b],
+                  [&] { return Shaders::blendComposeVariant(offset, blend); });
 }
 
 int ShaderList::objectBlendState(int blend)
@@ -98,14 +109,7 @@ Media::PixelShader& ShaderList::objectPixelFor(Shaders::ObjectSampling sampling,
 {
     const int s = static_cast<int>(sampling), b = Shaders::objectBlendIndex(blend);
     if (s < 0 || s >= Shaders::objectSamplingCount || b < 0) return objectPixel;
-    auto& slot = objectPixelVariants_[s][b];
-    if (!slot) {
-        auto shader = std::make_unique<Media::PixelShader>();
-        const auto& code = Shaders::objectPixelVariant(sampling, blend);
-        shader->loadFromMemory(code.data, code.size);
-        slot = std::move(shader);
-    }
-    return *slot;
+    return loaded(objectPixelVariants_[s][b], [&] { return Shaders::objectPixelVariant(sampling, blend); });
 }
 
 ShaderList::~ShaderList()
