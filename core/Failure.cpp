@@ -50,10 +50,16 @@ Exception makeHResultException(const char* call, const char* place, int32_t hres
 {
     const std::string message = systemMessage(hresult);
     const auto code = static_cast<unsigned>(hresult);
-    Log::error(exceptionPlace, "%s() failed in %s() [%s] (HRESULT: 0x%08X)", orEmpty(call), orEmpty(place),
-               message, code);
-    return finish(fmt::sprintf("%s() failed.\n\n[Note]\nHRESULT: 0x%08X\n%s\n\n[Place]\n%s()", orEmpty(call),
-                               code, message, orEmpty(place)));
+    Log::error(exceptionPlace, "%s() failed in %s() [%s] (HRESULT: 0x%08X)", orEmpty(call), orEmpty(place), message,
+               code);
+    return finish(fmt::sprintf("%s() failed.\n\n[Note]\nHRESULT: 0x%08X\n%s\n\n[Place]\n%s()", orEmpty(call), code,
+                               message, orEmpty(place)));
+}
+
+std::string systemReasonOf(const std::exception& failure)
+{
+    const auto* reasoned = dynamic_cast<const ReasonedException*>(&failure);
+    return reasoned ? reasoned->reason() : std::string();
 }
 
 Exception makeLastErrorException(const char* call, const char* place)
@@ -93,7 +99,7 @@ void captureStructuredException(void* address, uint32_t code, StructuredExceptio
     struct Search {
         uintptr_t address;
         StructuredExceptionInfo* info;
-    } search {reinterpret_cast<uintptr_t>(address), &info};
+    } search{reinterpret_cast<uintptr_t>(address), &info};
     // Walk the loaded modules; the first whose segments hold the address names it.
     dl_iterate_phdr(
         [](dl_phdr_info* module, size_t, void* data) -> int {
@@ -103,8 +109,8 @@ void captureStructuredException(void* address, uint32_t code, StructuredExceptio
                 if (ph.p_type != PT_LOAD) continue;
                 const uintptr_t begin = module->dlpi_addr + ph.p_vaddr;
                 if (s->address < begin || s->address >= begin + ph.p_memsz) continue;
-                std::string path = (module->dlpi_name && *module->dlpi_name) ? module->dlpi_name
-                                                                             : Platform::Os::executablePath();
+                std::string path =
+                    (module->dlpi_name && *module->dlpi_name) ? module->dlpi_name : Platform::Os::executablePath();
                 const auto slash = path.find_last_of('/');
                 if (slash != std::string::npos) path = path.substr(slash + 1);
                 std::strncpy(s->info->module, path.c_str(), sizeof s->info->module - 1);
@@ -121,9 +127,10 @@ Exception makeStructuredException(const char* call, const char* place, const Str
     const std::string address = addressText(info.address);
     Log::error(exceptionPlace, "%s() structured exception in %s() [Code: 0x%08X Address: 0x%s Module: %s]",
                orEmpty(call), orEmpty(place), info.code, address, info.module);
-    return finish(fmt::sprintf("%s() structured exception\n\n[Note]\nCode: 0x%08X\nAddress 0x%s\nModule: "
-                               "%s\n\n[Place]\n%s()",
-                               orEmpty(call), info.code, address, info.module, orEmpty(place)));
+    return finish(
+        fmt::sprintf("%s() structured exception\n\n[Note]\nCode: 0x%08X\nAddress 0x%s\nModule: "
+                     "%s\n\n[Place]\n%s()",
+                     orEmpty(call), info.code, address, info.module, orEmpty(place)));
 }
 
 Exception makePluginStructuredException(const char* call, const char* place, const StructuredExceptionInfo& info,
@@ -131,12 +138,12 @@ Exception makePluginStructuredException(const char* call, const char* place, con
 {
     const std::string address = addressText(info.address);
     const std::string plugin = String::toAnsi(pluginFile);
-    Log::error(exceptionPlace,
-               "%s() structured exception in %s() [Code: 0x%08X Address: 0x%s Module: %s Plugin: %s]",
+    Log::error(exceptionPlace, "%s() structured exception in %s() [Code: 0x%08X Address: 0x%s Module: %s Plugin: %s]",
                orEmpty(call), orEmpty(place), info.code, address, info.module, plugin);
-    return finish(fmt::sprintf("%s() structured exception\n\n[Note]\nCode: 0x%08X\nAddress 0x%s\nModule: "
-                               "%s\n\n[Place]\n%s()\n\n[Plugin]\n%s",
-                               orEmpty(call), info.code, address, info.module, orEmpty(place), plugin));
+    return finish(
+        fmt::sprintf("%s() structured exception\n\n[Note]\nCode: 0x%08X\nAddress 0x%s\nModule: "
+                     "%s\n\n[Place]\n%s()\n\n[Plugin]\n%s",
+                     orEmpty(call), info.code, address, info.module, orEmpty(place), plugin));
 }
 
 }  // namespace System

@@ -23,18 +23,31 @@ int32_t hresultFromCode(int64_t code);
 // The system's English text for a code, or "unknown error".
 std::string systemMessage(int32_t hresult);
 
+// A failure whose text is fixed without the system's reason, which only its
+// log line names: the reason travels with it, for where that text is all
+// the user sees (standard error after the loop).
+class ReasonedException : public Exception {
+public:
+    ReasonedException(const Exception& failure, std::string reason) : Exception(failure), reason_(std::move(reason)) {}
+    const std::string& reason() const { return reason_; }
+
+private:
+    std::string reason_;
+};
+// The reason a failure carries; empty when it carries none.
+std::string systemReasonOf(const std::exception& failure);
+
 [[nodiscard]] Exception makeHResultException(const char* call, const char* place, int32_t hresult);
 // With the calling thread's last error.
 [[nodiscard]] Exception makeLastErrorException(const char* call, const char* place);
 [[nodiscard]] Exception makeErrorCodeException(const char* place, int64_t win32Code);
-[[nodiscard]] Exception makeMessageException(const char* place, const char* message,
-                                             const char* note = nullptr);
+[[nodiscard]] Exception makeMessageException(const char* place, const char* message, const char* note = nullptr);
 // The note is a finished ANSI text (from a wide printf format, converted).
 [[nodiscard]] Exception makeNoteException(const char* place, const char* message, const std::string& note);
 
 template <class... A>
-[[nodiscard]] Exception makeFormattedNoteException(const char* place, const char* message,
-                                                   const wchar_t* format, const A&... args)
+[[nodiscard]] Exception makeFormattedNoteException(const char* place, const char* message, const wchar_t* format,
+                                                   const A&... args)
 {
     return makeNoteException(place, message, String::toAnsi(String::formatWide(format, args...)));
 }

@@ -17,8 +17,10 @@ namespace {
 // The open failure names the file the caller asked for, never a temporary one.
 [[noreturn]] void throwOpenFailure(const std::wstring& path)
 {
-    (void)makeLastErrorException("CreateFileW", "System::File::open");
-    throw makeFormattedNoteException("System::File::open", "failed to open file.", L"%s", path);
+    const int32_t code = hresultFromCode(Platform::Os::lastError());
+    (void)makeHResultException("CreateFileW", "System::File::open", code);
+    throw ReasonedException(makeFormattedNoteException("System::File::open", "failed to open file.", L"%s", path),
+                            systemMessage(code));
 }
 
 }  // namespace
@@ -133,8 +135,11 @@ void File::saveReplacing(const std::wstring& path, std::string_view bytes)
     if (exists && (mode & 0222) == 0) {
         // A read-only file is not replaced, as Windows refuses to.
         Platform::Os::setLastError(Platform::Os::ErrorAccessDenied);
-        (void)makeLastErrorException("MoveFileExW", "System::File::saveReplacing");
-        throw makeFormattedNoteException("System::File::saveReplacing", "the file is read-only.", L"%s", path);
+        const int32_t code = hresultFromCode(Platform::Os::ErrorAccessDenied);
+        (void)makeHResultException("MoveFileExW", "System::File::saveReplacing", code);
+        throw ReasonedException(
+            makeFormattedNoteException("System::File::saveReplacing", "the file is read-only.", L"%s", path),
+            systemMessage(code));
     }
     removeStaleTemporaries(target);
     const std::string nativeTemp = target + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter++);

@@ -1,5 +1,6 @@
 #include "core/FileName.h"
 
+#include <filesystem>
 #include <map>
 #include <mutex>
 
@@ -43,8 +44,7 @@ void fillTable()
         throw makeHResultException("PathCchRemoveFileSpec", "System::FileName::initializeVariableList",
                                    static_cast<int32_t>(0x80070057));
     const std::string programData = Platform::Os::programDataFolder();
-    if (programData.empty())
-        throw makeLastErrorException("SHGetKnownFolderPath", "System::File::getSystemDirectory");
+    if (programData.empty()) throw makeLastErrorException("SHGetKnownFolderPath", "System::File::getSystemDirectory");
 
     auto& table = variables();
     table[L"%AppInstall%"] = install;
@@ -52,9 +52,9 @@ void fillTable()
     File::createDirectory(data);
     table[L"%AppData%"] = data;
     static const wchar_t* const folders[][2] = {
-        {L"%Plugin%", L"Plugin"},       {L"%Script%", L"Script"},   {L"%Default%", L"Default"},
-        {L"%Alias%", L"Alias"},         {L"%Figure%", L"Figure"},   {L"%Transition%", L"Transition"},
-        {L"%Language%", L"Language"},   {L"%Backup%", L"Backup"},   {L"%Log%", L"Log"},
+        {L"%Plugin%", L"Plugin"},     {L"%Script%", L"Script"}, {L"%Default%", L"Default"},
+        {L"%Alias%", L"Alias"},       {L"%Figure%", L"Figure"}, {L"%Transition%", L"Transition"},
+        {L"%Language%", L"Language"}, {L"%Backup%", L"Backup"}, {L"%Log%", L"Log"},
     };
     for (const auto& f : folders) {
         const std::wstring folder = data + L"/" + f[1];
@@ -109,6 +109,19 @@ std::string toNative(const std::wstring& path)
     return s;
 }
 
+std::wstring absolute(const std::wstring& path)
+{
+    if (path.empty()) return path;
+    std::filesystem::path native(toNative(path));
+    if (native.is_relative()) {
+        std::error_code ec;
+        const std::filesystem::path working = std::filesystem::current_path(ec);
+        if (ec) return path;
+        native = working / native;
+    }
+    return String::utf8ToWide(native.lexically_normal().string());
+}
+
 std::wstring getFolder(const std::wstring& path)
 {
     const auto p = lastSeparator(path);
@@ -132,8 +145,8 @@ std::wstring getExtension(const std::wstring& path)
 std::wstring makeTimestampName(const std::wstring& folder, const std::wstring& base, const std::wstring& extension)
 {
     const auto t = Platform::Os::localNow();
-    std::wstring name = fmt::sprintf(L"%s_%02d-%02d-%02d_%02d-%02d-%02d-%03d", base, t.year, t.month, t.day,
-                                     t.hour, t.minute, t.second, t.millisecond);
+    std::wstring name = fmt::sprintf(L"%s_%02d-%02d-%02d_%02d-%02d-%02d-%03d", base, t.year, t.month, t.day, t.hour,
+                                     t.minute, t.second, t.millisecond);
     if (name.size() > 259) name.resize(259);
     std::wstring path = folder + name + L"." + extension;
     expandVariable(path);

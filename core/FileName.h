@@ -18,6 +18,9 @@ void expandVariable(std::wstring& path);
 std::wstring expanded(std::wstring path);
 // A path in the form the platform layer takes: UTF-8 with "/" separators.
 std::string toNative(const std::wstring& path);
+// A relative path from the working folder, with "." and ".." steps taken
+// (an absolute path only gets them taken). Variables are not expanded.
+std::wstring absolute(const std::wstring& path);
 
 std::wstring getFolder(const std::wstring& path);
 std::wstring getBaseName(const std::wstring& path);

@@ -216,7 +216,9 @@ bool EditService::loadProject(const std::wstring& path, bool confirm, bool adopt
         }
         if (loaded && adoptPath) {
             const std::wstring stored = project_.path;
-            const std::wstring opened = System::FileName::expanded(path);
+            // A path relative to where the program started names the file
+            // only there: the project and its history keep it absolute.
+            const std::wstring opened = System::FileName::absolute(System::FileName::expanded(path));
             if (!stored.empty() && !fileNameOf(stored).empty() && !equalIgnoringCase(stored, opened))
                 ProjectFile::updateEffectItemFilePath(project_, opened, askWarning);
             project_.path = opened;
@@ -276,8 +278,11 @@ void EditService::reportSaveFailure(const std::wstring& path, const std::excepti
     // After the loop no box can be shown: the text goes where the user who
     // ended the program can still see it.
     if (Platform::Ui::messageLoopEnded()) {
+        // With the system's reason, which the text of some failures leaves to the log.
+        const std::string why = System::systemReasonOf(e);
+        const std::wstring subject = why.empty() ? path : path + L" (" + System::String::fromAnsi(why) + L")";
         const std::string text = System::String::wideToUtf8(
-            System::String::formatWide(L"プロジェクトの保存に失敗しました: %s\n%s\n", path, reason));
+            System::String::formatWide(L"プロジェクトの保存に失敗しました: %s\n%s\n", subject, reason));
         std::fwrite(text.data(), 1, text.size(), stderr);
         std::fflush(stderr);
         return;

@@ -39,6 +39,22 @@ System::IniFile* settingsFile()
     return System::getInstance<Setting::SettingService>() ? &Setting::SettingService::mainSettingsFile() : nullptr;
 }
 
+// A dark background in the style: the toolkit's menus and boxes should not
+// stand out light against it.
+bool darkStyle()
+{
+    const auto* settings = System::getInstance<Setting::SettingService>();
+    if (!settings) return false;
+    try {
+        const auto pieces = settings->styleConfig.getSection("Color").findValue("Background").split(",");
+        if (pieces.front().empty()) return false;
+        const System::ColorRGBA c = pieces.front().toRGBA();
+        return 0.2126f * c.red + 0.7152f * c.green + 0.0722f * c.blue < 0.5f;
+    } catch (const std::exception&) {
+        return false;  // the theme brushes report a bad colour
+    }
+}
+
 }  // namespace
 
 WindowService::WindowService(WindowMouseService* mouse)
@@ -47,6 +63,7 @@ WindowService::WindowService(WindowMouseService* mouse)
 {
     if (System::IniFile* file = settingsFile()) section_.load(*file);
     lastService = this;
+    setDarkTheme(darkStyle());
     manager_ = createWindow(title_, {x, y, w, h}, [this](Hwnd hw, uint32_t m, WParam wp, LParam lp) -> LResult {
         return classWindowProc(hw, m, wp, lp, hookSet_ ? this : nullptr);
     });

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/os/Thread.h"
+
 namespace Platform::Os {
 
 HangWatchdog::HangWatchdog(uint32_t stallMilliseconds, Callback onHang)
@@ -45,6 +47,7 @@ void HangWatchdog::resume()
 
 void HangWatchdog::run()
 {
+    setCurrentThreadName("HangWatchdog");
     const auto step = std::clamp(stall_ / 10, std::chrono::milliseconds(5), std::chrono::milliseconds(1000));
     std::unique_lock lock(mutex_);
     while (!stop_) {

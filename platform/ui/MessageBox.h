@@ -47,9 +47,18 @@ void setMessageBoxHooks(MessageBoxHooks hooks);
 // The button a box of this type answers with when nobody can press one.
 int defaultButton(uint32_t type);
 
+// A termination request (SIGTERM, SIGINT): the boxes showing end as if
+// closed (Cancel where there is one), and every later box answers so at
+// once, its caption and text on standard error. false: boxes wait again
+// (a new run of the program's loop). UI thread.
+void endMessageBoxes(bool end = true);
+
 // True when boxes reach a screen: a display opens and the headless backend
 // was not chosen.
 bool hasDisplay();
+// The display the environment names (X11's, else Wayland's); empty when it
+// names none.
+std::string displayName();
 // Chooses the headless backend (tests, and runs without a screen).
 void setHeadless(bool headless);
 

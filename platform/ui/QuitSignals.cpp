@@ -4,6 +4,8 @@
 #include <glib.h>
 #include <signal.h>
 
+#include "platform/ui/MessageBox.h"
+
 namespace Platform::Ui {
 
 namespace {
@@ -24,6 +26,9 @@ constexpr int signalsHandled[2] = {SIGINT, SIGTERM};
 gboolean onSignal(gpointer data)
 {
     const int signal = GPOINTER_TO_INT(data);
+    // A box waiting for an answer would hold the request until someone
+    // came; the program ends without one.
+    endMessageBoxes();
     if (const auto handler = state().handler) handler(signal);
     return G_SOURCE_CONTINUE;
 }
@@ -33,6 +38,7 @@ gboolean onSignal(gpointer data)
 void setQuitSignalHandler(std::function<void(int signal)> handler)
 {
     State& s = state();
+    if (handler && !s.handler) endMessageBoxes(false);
     s.handler = std::move(handler);
     for (int i = 0; i < 2; ++i) {
         if (s.handler && !s.sources[i]) {

@@ -48,6 +48,8 @@ struct WindowData {
     WindowPlacement placement;
     WindowRect previousRestored;
     int clientWidth = 0, clientHeight = 0;
+    // The window's own size, the menu bar's included: what is restored.
+    int frameWidth = 0, frameHeight = 0;
     bool visible = false;
     bool enabled = true;
     bool sizeKnown = false;
@@ -461,10 +463,14 @@ bool onSize(WindowData& d, int width, int height)
     d.sizeKnown = true;
     d.clientWidth = width;
     d.clientHeight = height;
+    d.frameWidth = width;
+    d.frameHeight = height;
+    // The window was sized before its area: its size holds the bar above.
+    if (d.window) gtk_window_get_size(GTK_WINDOW(d.window), &d.frameWidth, &d.frameHeight);
     if (!d.placement.maximized && !d.placement.minimized) {
         d.previousRestored = d.placement.restored;
-        d.placement.restored.width = width;
-        d.placement.restored.height = height;
+        d.placement.restored.width = d.frameWidth;
+        d.placement.restored.height = d.frameHeight;
     }
     const WParam kind = d.placement.minimized ? 1 : d.placement.maximized ? 2 : 0;
     postMessage(d.hwnd, WmSize, kind, makeLParam(width, height));
@@ -478,7 +484,7 @@ void onMaximized(WindowData& d, bool maximized)
     if (maximized == d.placement.maximized) return;
     // The frame may report the maximised size just before the state: that
     // size is not the one to restore.
-    if (maximized && d.placement.restored.width == d.clientWidth && d.placement.restored.height == d.clientHeight)
+    if (maximized && d.placement.restored.width == d.frameWidth && d.placement.restored.height == d.frameHeight)
         d.placement.restored = d.previousRestored;
     d.placement.maximized = maximized;
     postMessage(d.hwnd, WmWindowPosChanged, 0, 0);
@@ -1017,6 +1023,18 @@ Hwnd createWindow(const std::wstring& title, const WindowRect& rect, WindowProc 
         setWindowTitle(hwnd, title);
     }
     sendMessage(hwnd, WmCreate, 0, 0);
+    // The window manager keeps the window at least as large as its
+    // procedure asks, the bar above the area included.
+    if (d.window && !style.popup) {
+        MinMaxInfo limits;
+        sendMessage(hwnd, WmGetMinMaxInfo, 0, reinterpret_cast<LParam>(&limits));
+        if (limits.minTrackSize.x > 1 || limits.minTrackSize.y > 1) {
+            GdkGeometry geometry{};
+            geometry.min_width = limits.minTrackSize.x;
+            geometry.min_height = limits.minTrackSize.y;
+            gtk_window_set_geometry_hints(GTK_WINDOW(d.window), nullptr, &geometry, GDK_HINT_MIN_SIZE);
+        }
+    }
     return hwnd;
 }
 
@@ -1032,8 +1050,8 @@ WindowRect getWindowRect(Hwnd hwnd)
     WindowRect r = d->placement.restored;
     if (d->window) gtk_window_get_position(GTK_WINDOW(d->window), &r.x, &r.y);
     if (d->sizeKnown) {
-        r.width = d->clientWidth;
-        r.height = d->clientHeight;
+        r.width = d->frameWidth;
+        r.height = d->frameHeight;
     }
     return r;
 }
@@ -1141,6 +1159,11 @@ std::wstring getWindowTitle(Hwnd hwnd)
     if (!d->window) return d->title;
     const char* title = gtk_window_get_title(GTK_WINDOW(d->window));
     return title ? wideOf(title) : std::wstring();
+}
+
+void setDarkTheme(bool dark)
+{
+    if (useGtk()) g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
 }
 
 bool setWindowIcon(Hwnd hwnd, const uint8_t* png, size_t size)

@@ -136,7 +136,8 @@ struct WindowRect {
     int x = 0, y = 0, width = 0, height = 0;
 };
 
-// The restored frame (outer position and client size) and the state.
+// The restored frame (outer position, and the window's size with its menu
+// bar: what createWindow takes) and the state.
 struct WindowPlacement {
     WindowRect restored;
     bool maximized = false;
@@ -149,8 +150,10 @@ struct WindowImage {
     int width = 0, height = 0;
 };
 
-// A top-level window at an outer position with a client size; hidden until
-// shown. WM_CREATE reaches the procedure before this returns. UI thread.
+// A top-level window at an outer position with a size (a menu bar set later
+// takes its height from the area); hidden until shown. WM_CREATE reaches the
+// procedure before this returns, then WM_GETMINMAXINFO, whose minimum
+// tracking size the window manager keeps. UI thread.
 Hwnd createWindow(const std::wstring& title, const WindowRect& rect, WindowProc proc);
 struct WindowStyle {
     Hwnd owner = 0;         // kept above its owner, not in the task bar
@@ -164,7 +167,7 @@ struct WindowStyle {
     bool popup = false;
 };
 Hwnd createWindow(const std::wstring& title, const WindowRect& rect, WindowProc proc, const WindowStyle& style);
-// The frame's screen position and client size.
+// The frame's screen position and size, the menu bar's included.
 WindowRect getWindowRect(Hwnd hwnd);
 // Moves and sizes a window that is not maximised.
 bool moveWindow(Hwnd hwnd, const WindowRect& rect);
@@ -185,6 +188,9 @@ void setWindowTitle(Hwnd hwnd, const std::wstring& title);
 std::wstring getWindowTitle(Hwnd hwnd);
 // The window's icon from a PNG; false when it cannot be read.
 bool setWindowIcon(Hwnd hwnd, const uint8_t* png, size_t size);
+// The toolkit's own parts (menu bar, menus, boxes, dialogs) in the dark or
+// the light variant of its theme.
+void setDarkTheme(bool dark);
 
 // The image the screen copies from; the owner keeps it alive and sets it
 // again after it replaced it (on WM_SIZE).

@@ -467,6 +467,22 @@ TEST_F(EditFileTest, AFailedSaveIsLoggedWithItsReasonAndAfterTheLoopWrittenToSta
     EXPECT_NE(errors.find("[Place]"), std::string::npos) << errors;
     EXPECT_TRUE(std::filesystem::is_directory(resume + "/kept"));
     std::filesystem::remove_all(resume);
+
+    // A file that cannot be opened: its text leaves the system's reason to
+    // the log line, and standard error names it too.
+    LogCapture openLog;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(edit->saveProject(dir.wfile(L"no/such/folder/x.tvp2"), true));
+    const std::string openErrors = testing::internal::GetCapturedStderr();
+    std::string why;
+    const std::string call = "CreateFileW() failed in System::File::open() [";
+    for (const auto& l : openLog.lines)
+        if (l.type == "ERROR" && l.text.rfind(call, 0) == 0)
+            why = l.text.substr(call.size(), l.text.find(']') - call.size());
+    ASSERT_FALSE(why.empty());
+    EXPECT_NE(openErrors.find(dir.file("no/such/folder/x.tvp2") + " (" + why + ")\nfailed to open file."),
+              std::string::npos)
+        << openErrors;
 }
 
 TEST_F(EditFileTest, ACutFileOpensWhatStoodBeforeTheCutAndSaysSo)
@@ -494,4 +510,20 @@ TEST_F(EditFileTest, AReadOnlyProjectIsNotReplacedAndTheSaveSaysSo)
     EXPECT_EQ(readFile(dir.file("locked.tvp2")), "locked");
     EXPECT_EQ(boxes, (std::vector<std::wstring>{L"プロジェクトの保存に失敗しました"}));
     EXPECT_TRUE(undo->modified);
+}
+
+TEST_F(EditFileTest, AProjectOpenedByARelativePathIsKnownByItsAbsolutePath)
+{
+    edited();
+    std::filesystem::create_directories(dir.file("sub"));
+    ASSERT_TRUE(edit->saveProject(dir.wfile(L"sub/p.tvp2"), true));
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(dir.file("sub"));
+    const bool loaded = edit->loadProject(L"../sub/./p.tvp2", false, true);
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(loaded);
+    const std::wstring absolute =
+        System::String::utf8ToWide((std::filesystem::canonical(dir.file("sub")) / "p.tvp2").string());
+    EXPECT_EQ(edit->getProject().path, absolute);
+    EXPECT_EQ(edit->getProjectHistory().getFile(0), absolute);
 }
