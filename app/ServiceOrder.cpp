@@ -34,6 +34,7 @@
 #include "plugin/ScriptModuleService.h"
 #include "plugin/common/CommonPluginMenus.h"
 #include "plugin/common/CommonPluginService.h"
+#include "menus/MenuSet.h"
 #include "panels/lists/LogComponent.h"
 #include "plugin/common/CommonWindowClient.h"
 #include "plugin/common/FilterPluginEffect.h"
@@ -354,6 +355,8 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
         // The log window last.
         {"Component::LogComponent", [] { System::acquireInstance<Component::LogComponent>(); },
          releaseOf<Component::LogComponent>()},
+        // The main menus after the panels, in the bar's order.
+        {"Menu::MenuSet", [] { System::acquireInstance<Menu::MenuSet>(); }, releaseOf<Menu::MenuSet>()},
     };
 }
 

@@ -26,8 +26,11 @@ EventService::EventService()
              &bookmarkChanged,       &playingChanged,      &applicationBegin,     &applicationEnd,
              &projectLoaded,         &projectSaving}
 {
+    // The image is posted: this thread owns it and frees it once it is on the clipboard.
     commandHandlers_[static_cast<int>(EventCommandType::SetClipboardImage)] = [](Platform::Ui::LParam payload) {
-        if (payload) System::Clipboard::setImage(*reinterpret_cast<const System::Clipboard::ImageSource*>(payload));
+        std::unique_ptr<System::Clipboard::ImageSource> image(
+            reinterpret_cast<System::Clipboard::ImageSource*>(payload));
+        if (image) System::Clipboard::setImage(*image);
     };
 }
 

@@ -106,6 +106,12 @@ void setGridXY(EditService& service, bool enable);
 void setCameraGrid(EditService& service, bool enable);
 void setCameraFreeView(EditService& service, bool enable);
 void setVisibleClippingObjectView(EditService& service, bool enable);
+// The timeline's and the player's own switches: the value becomes 1 when it
+// is 0 and 0 otherwise, with its log line; no scope, no undo. The owner
+// repaints.
+void setTempoGrid(int32_t& value);
+void setWaveform(int32_t& value);
+void setVisibleLevelMeter(int32_t& value);
 void insertObjectEditMenu(EditService& service, MenuEntryList& menu);
 void insertObjectGroupMenu(EditService& service, MenuEntryList& menu);
 // The scene commands of the timeline's and the scene list's context menus;

@@ -189,6 +189,29 @@ void toggleMovementGroup(EditService& service, const std::shared_ptr<Object>& ob
     }
 }
 
+namespace {
+void toggleSwitch(int32_t& value, const char* place, const wchar_t* line)
+{
+    value = value == 0 ? 1 : 0;
+    System::Log::infoW(place, line, value);
+}
+}  // namespace
+
+void setTempoGrid(int32_t& value)
+{
+    toggleSwitch(value, "Edit::EditCommand::setTempoGrid", L"set tempo grid enable=%d");
+}
+
+void setWaveform(int32_t& value)
+{
+    toggleSwitch(value, "Edit::EditCommand::setWaveform", L"set waveform enable=%d");
+}
+
+void setVisibleLevelMeter(int32_t& value)
+{
+    toggleSwitch(value, "Edit::EditCommand::setVisibleLevelMeter", L"set visible level meter enable=%d");
+}
+
 void setGridXY(EditService& service, bool enable)
 {
     setViewSwitch(service, ViewSwitch::gridXY, enable, "Edit::EditCommand::setGridXY", L"set xy grid enable=%d");

@@ -107,34 +107,37 @@ void RenderService::stopWorkers()
     video.stop();
 }
 
-void copyFrameImageToClipboard(RenderVideoWorker& worker, int32_t frame)
+void copyFrameImageToClipboard(RenderVideoWorker& worker, int32_t frame, int32_t format)
 {
     worker.requestRenderingFrame(RenderTaskType::Other, frame,
-                                 [](int32_t, Media::RenderBuffer& target, Anchor::AnchorList&) {
+                                 [format](int32_t, Media::RenderBuffer& target, Anchor::AnchorList&) {
                                      if (!target.texture) return;
                                      std::shared_ptr<Media::ImageBuffer> image;
                                      {
                                          Platform::Gpu::GpuLock lock;
-                                         image = target.toImageBuffer(87, true);
+                                         image = target.toImageBuffer(format, true);
                                      }
                                      if (!image) return;
-                                     System::Clipboard::ImageSource source;
-                                     source.width = image->width;
-                                     source.height = image->height;
-                                     source.format = image->format;
-                                     source.writeRows = [image](const void* header, void* rows) {
+                                     auto source = std::make_unique<System::Clipboard::ImageSource>();
+                                     source->width = image->width;
+                                     source->height = image->height;
+                                     source->format = image->format;
+                                     source->writeRows = [image](const void* header, void* rows) {
                                          image->convertTo(*static_cast<const BITMAPINFOHEADER*>(header), rows);
                                      };
-                                     // Synchronous: the source lives on this stack.
-                                     Event::sendEventCommand(Event::EventCommandType::SetClipboardImage,
-                                                             reinterpret_cast<Platform::Ui::LParam>(&source));
+                                     // Posted, not sent: a render holds the project lock shared, and
+                                     // the UI thread may be waiting for that lock or for this worker.
+                                     // The UI thread owns the image from here.
+                                     if (Event::postEventCommand(Event::EventCommandType::SetClipboardImage,
+                                                                 reinterpret_cast<Platform::Ui::LParam>(source.get())))
+                                         source.release();
                                  });
 }
 
-void copyFrameImageToClipboard(RenderService& service)
+void copyFrameImageToClipboard(RenderService& service, int32_t format)
 {
     const auto& scene = service.video.getEditService().getCurrentScene();
-    if (scene) copyFrameImageToClipboard(service.video, scene->cursorFrame);
+    if (scene) copyFrameImageToClipboard(service.video, scene->cursorFrame, format);
 }
 
 }  // namespace Render

@@ -47,11 +47,12 @@ public:
     RenderService& Render;
 };
 
-// The frame image to the clipboard: renders the current scene at the cursor
-// frame and hands the frame, read back as 32-bit RGB (format 87), to the UI
-// thread as event command 8. Returns at once.
-void copyFrameImageToClipboard(RenderVideoWorker& worker, int32_t frame);
-// The same at the current scene's cursor frame (the preview's copy command, UI thread).
-void copyFrameImageToClipboard(RenderService& service);
+// The frame image to the clipboard: renders the current scene at the frame
+// and posts the frame, read back in the format (88 opaque, 87 with alpha), to
+// the UI thread as event command 8, which owns the image from then on.
+// Returns at once.
+void copyFrameImageToClipboard(RenderVideoWorker& worker, int32_t frame, int32_t format = 87);
+// The same at the current scene's cursor frame (UI thread).
+void copyFrameImageToClipboard(RenderService& service, int32_t format = 87);
 
 }  // namespace Render

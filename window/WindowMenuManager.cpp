@@ -174,6 +174,11 @@ void WindowMenuManager::rebuildMenus()
     if (relayout) relayout();
 }
 
+void WindowMenuManager::redrawBar()
+{
+    if (window_) drawMenuBar(window_);
+}
+
 void WindowMenuManager::greyMenus(bool grey)
 {
     for (int i = 0; i < menuCount; ++i)

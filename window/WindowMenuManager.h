@@ -55,6 +55,8 @@ public:
     void rebuildMenus();
     // While a file output runs the five menus are greyed.
     void greyMenus(bool grey);
+    // The bar shows its menus as they are now (after items were added).
+    void redrawBar();
 
     // The main menus' builders, and what the window does after a rebuild.
     std::function<void(WindowMenuManager&)> fillMenus;

@@ -12,6 +12,7 @@
 
 #include "app/Application.h"
 #include "panels/lists/LogComponent.h"
+#include "menus/MenuSet.h"
 #include "core/ErrorDialog.h"
 #include "core/EventService.h"
 #include "core/Failure.h"
@@ -64,8 +65,8 @@ const std::vector<std::string> creationOrder = {
     "Cache::CacheService",         "Effect::EffectService",       "Undo::UndoService",
     "Edit::EditService",           "Render::RenderService",       "Component::EditComponent",
     "Component::StatusComponent",  "Component::SettingComponent",
-    // The log window is the last panel.
-    "Component::LogComponent",
+    // The log window is the last panel, then the menus.
+    "Component::LogComponent",     "Menu::MenuSet",
 };
 
 template <class T>
@@ -103,6 +104,7 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Render::RenderService", alive<Render::RenderService>},
     {"Component::SettingComponent", alive<Component::SettingComponent>},
     {"Component::LogComponent", alive<Component::LogComponent>},
+    {"Menu::MenuSet", alive<Menu::MenuSet>},
 };
 
 class ApplicationTest : public ::testing::Test {

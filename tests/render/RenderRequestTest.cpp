@@ -9,6 +9,7 @@
 #include "edit/EditCommand.h"
 #include "edit/UpdateSection.h"
 #include "platform/gpu/GpuLock.h"
+#include "platform/ui/MessageQueue.h"
 #include "render/RenderService.h"
 #include "tests/render/RenderFixture.h"
 
@@ -199,22 +200,51 @@ TEST_F(Requests, TheObjectThreadKeepsTheGpuOverConsecutiveTasksAndGivesItUpWhenI
     }
 }
 
-TEST_F(Requests, TheFrameImageGoesToTheClipboardAs32BitRows)
+namespace {
+
+// Runs the UI thread's queue until the flag is set or ten seconds pass.
+bool pumpUntil(const bool& done)
+{
+    for (int i = 0; i < 1000 && !done; ++i) {
+        Platform::Ui::Msg msg;
+        while (Platform::Ui::peekMessage(msg, true)) Platform::Ui::dispatchMessage(msg);
+        if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return done;
+}
+
+}  // namespace
+
+TEST_F(Requests, TheFrameImageIsPostedToTheClipboardOpaqueOrWithAlpha)
 {
     events.createCommandWindow();
     std::vector<uint8_t> dib;
-    Sync::Event copied;
+    bool copied = false;
     events.setCommandHandler(Event::EventCommandType::SetClipboardImage, [&](Platform::Ui::LParam payload) {
-        System::Clipboard::makeDib(*reinterpret_cast<const System::Clipboard::ImageSource*>(payload), dib);
-        copied.set();
+        // Posted: the handler owns the image.
+        std::unique_ptr<System::Clipboard::ImageSource> image(
+            reinterpret_cast<System::Clipboard::ImageSource*>(payload));
+        System::Clipboard::makeDib(*image, dib);
+        copied = true;
     });
-    sprite(0, 0, 100, red, 16, 4, 0, -2);
+    auto object = sprite(0, 0, 100, red, 16, 4, 0, -2);
     sprite(1, 0, 100, blue, 16, 4, 0, 2);
     scene().cursorFrame = 5;
-    Render::copyFrameImageToClipboard(*render);
-    copied.wait();
-    ASSERT_GE(dib.size(), 40u + 16u * 8u * 4u);
     auto word = [&](size_t at) { return dib[at] | (dib[at + 1] << 8) | (dib[at + 2] << 16) | (dib[at + 3] << 24); };
+
+    // With alpha. While the render holds the project lock, this thread opens
+    // an edit scope and waits for the lock without serving its queue: the
+    // image must not wait on this thread.
+    Sync::Event started;
+    static_cast<ImageSource&>(*object->effects[0]).during = [&](Render::ObjectContext&) { started.set(); };
+    Render::copyFrameImageToClipboard(*render, 87);
+    started.wait();
+    {
+        Edit::UpdateSection section(*edit);
+    }
+    static_cast<ImageSource&>(*object->effects[0]).during = {};
+    ASSERT_TRUE(pumpUntil(copied));
+    ASSERT_GE(dib.size(), 40u + 16u * 8u * 4u);
     EXPECT_EQ(word(4), 16);
     EXPECT_EQ(word(8), 8);
     EXPECT_EQ(dib[14], 32);
@@ -223,6 +253,13 @@ TEST_F(Requests, TheFrameImageGoesToTheClipboardAs32BitRows)
     EXPECT_EQ((std::vector<uint8_t>(first, first + 4)), (std::vector<uint8_t>{255, 0, 0, 255}));
     const uint8_t* last = dib.data() + 40 + 7 * 16 * 4;
     EXPECT_EQ((std::vector<uint8_t>(last, last + 4)), (std::vector<uint8_t>{0, 0, 255, 255}));
+
+    // Opaque: 24-bit rows.
+    copied = false;
+    Render::copyFrameImageToClipboard(*render, 88);
+    ASSERT_TRUE(pumpUntil(copied));
+    EXPECT_EQ(dib[14], 24);
+    EXPECT_EQ((std::vector<uint8_t>(dib.begin() + 40, dib.begin() + 43)), (std::vector<uint8_t>{255, 0, 0}));
 }
 
 // ---------------------------------------------------------------------------

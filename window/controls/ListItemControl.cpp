@@ -77,7 +77,8 @@ int ListItemControl::indexOf(const ListItemBase& item) const
 
 void ListItemControl::sortItems()
 {
-    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a->getOrder() < b->getOrder(); });
+    std::stable_sort(items.begin(), items.end(),
+                     [](const auto& a, const auto& b) { return a->getOrder() < b->getOrder(); });
     arrangeItems();
     resize();
     paint();

@@ -47,7 +47,7 @@ public:
     void setScroll(int32_t position);
     void arrangeItems();
     int indexOf(const ListItemBase& item) const;
-    // Sorts by order (unstable), re-stacks, resizes and repaints.
+    // Sorts by order, keeping the order of equal ones, re-stacks, resizes and repaints.
     void sortItems();
 
     bool scrollBarShown() const { return scrollBar.visible; }

@@ -1,0 +1,40 @@
+#include "menus/MenuSet.h"
+
+#include "core/Singleton.h"
+#include "menus/EditMenu.h"
+#include "window/WindowService.h"
+
+namespace Menu {
+
+namespace {
+Window::WindowMenuManager& serviceBar()
+{
+    return *System::getInstance<Window::WindowService>();
+}
+}  // namespace
+
+MenuSet::MenuSet() : MenuSet(serviceBar()) {}
+
+MenuSet::MenuSet(Window::WindowMenuManager& bar_) : bar(bar_), previousFill_(bar_.fillMenus)
+{
+    menus.push_back(std::make_unique<EditMenu>(bar.getMenu(1)));
+    createMenus();
+    bar.redrawBar();
+    // A language change empties the bar: what others hang on it first, then the menus.
+    bar.fillMenus = [this](Window::WindowMenuManager& b) {
+        if (previousFill_) previousFill_(b);
+        createMenus();
+    };
+}
+
+MenuSet::~MenuSet()
+{
+    bar.fillMenus = previousFill_;
+}
+
+void MenuSet::createMenus()
+{
+    for (auto& m : menus) m->createMenu();
+}
+
+}  // namespace Menu
