@@ -36,6 +36,7 @@
 #include "plugin/common/CommonPluginService.h"
 #include "menus/MenuSet.h"
 #include "panels/lists/LogComponent.h"
+#include "panels/lists/ObjectListComponent.h"
 #include "plugin/common/CommonWindowClient.h"
 #include "plugin/common/FilterPluginEffect.h"
 #include "plugin/common/FilterPluginService.h"
@@ -352,6 +353,8 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
              System::releaseInstance<Component::SettingComponent>();
              if (auto* edit = System::getInstance<Edit::EditService>()) Component::removeSettingPanels(*edit);
          }},
+        {"Component::ObjectListComponent", [] { System::acquireInstance<Component::ObjectListComponent>(); },
+         releaseOf<Component::ObjectListComponent>()},
         // The log window last.
         {"Component::LogComponent", [] { System::acquireInstance<Component::LogComponent>(); },
          releaseOf<Component::LogComponent>()},

@@ -170,6 +170,11 @@ void WindowMouse::dragLeave() {}
 void WindowMouse::endColorPick(const uint8_t*) {}
 void WindowMouse::hoverTip() {}
 
+ScreenPoint WindowMouseService::lastPointer() const
+{
+    return {pointX(lastMoveLParam_), pointY(lastMoveLParam_)};
+}
+
 bool WindowMouse::isDragging() const
 {
     return service->drag_ && service->pressed_ == this;

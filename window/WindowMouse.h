@@ -171,6 +171,9 @@ public:
     WindowMouse* getPressed() const { return pressed_; }
     WindowMouse* getHovered() const { return hovered_; }
     WindowMouse* getHeld() const { return held_; }
+    uint32_t getHeldKey() const { return heldKey_; }
+    // The pointer's last position in its window's client coordinates.
+    Platform::Ui::ScreenPoint lastPointer() const;
     bool isDrag() const { return drag_; }
     bool isDragStarted() const { return dragStarted_; }
     bool isDoubleClick() const { return doubleClick_; }

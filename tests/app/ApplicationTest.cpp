@@ -13,6 +13,7 @@
 #include "app/Application.h"
 #include "panels/lists/LogComponent.h"
 #include "menus/MenuSet.h"
+#include "panels/lists/ObjectListComponent.h"
 #include "core/ErrorDialog.h"
 #include "core/EventService.h"
 #include "core/Failure.h"
@@ -65,6 +66,7 @@ const std::vector<std::string> creationOrder = {
     "Cache::CacheService",         "Effect::EffectService",       "Undo::UndoService",
     "Edit::EditService",           "Render::RenderService",       "Component::EditComponent",
     "Component::StatusComponent",  "Component::SettingComponent",
+    "Component::ObjectListComponent",
     // The log window is the last panel, then the menus.
     "Component::LogComponent",     "Menu::MenuSet",
 };
@@ -103,6 +105,7 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Edit::EditService", alive<Edit::EditService>},
     {"Render::RenderService", alive<Render::RenderService>},
     {"Component::SettingComponent", alive<Component::SettingComponent>},
+    {"Component::ObjectListComponent", alive<Component::ObjectListComponent>},
     {"Component::LogComponent", alive<Component::LogComponent>},
     {"Menu::MenuSet", alive<Menu::MenuSet>},
 };

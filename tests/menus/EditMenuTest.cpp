@@ -217,3 +217,101 @@ TEST_F(EditMenuTest, GroupAndMidPointRules)
 }
 
 }  // namespace
+
+namespace {
+
+// The Edit menu on the window's bar: its items by text, greyed or not after
+// the bar refreshed its handlers.
+class EditMenuBarTest : public EditMenuTest {
+protected:
+    void SetUp() override
+    {
+        EditMenuTest::SetUp();
+        menu = std::make_unique<Menu::EditMenu>(service->getMenu(1));
+        menu->createMenu();
+    }
+    void TearDown() override
+    {
+        menu.reset();
+        EditMenuTest::TearDown();
+    }
+    // The item's id by its text (before the tab), searched in the menu and its submenus.
+    uint32_t idOf(Platform::Ui::Hmenu m, const std::wstring& text)
+    {
+        for (int i = 0; i < Platform::Ui::getMenuItemCount(m); ++i) {
+            std::wstring t = Platform::Ui::getMenuString(m, static_cast<uint32_t>(i), Platform::Ui::MfByPosition);
+            if (const size_t tab = t.find(L'\t'); tab != std::wstring::npos) t.resize(tab);
+            if (t == text) return Platform::Ui::getMenuItemId(m, i);
+            if (Platform::Ui::Hmenu sub = Platform::Ui::getSubMenu(m, i))
+                if (const uint32_t id = idOf(sub, text); id != 0 && id != 0xFFFFFFFF) return id;
+        }
+        return 0;
+    }
+    bool greyed(const std::wstring& text)
+    {
+        service->refreshMenus();
+        const uint32_t state = Platform::Ui::getMenuState(
+            service->getMenu(1).menu, idOf(service->getMenu(1).menu, text), Platform::Ui::MfByCommand);
+        return (state & Platform::Ui::MfGrayed) != 0;
+    }
+    void run(const std::wstring& text) { service->runCommand(static_cast<int>(idOf(service->getMenu(1).menu, text))); }
+
+    std::unique_ptr<Menu::EditMenu> menu;
+};
+
+TEST_F(EditMenuBarTest, EnableRulesFollowTheSceneAndAShortcutOfAGreyedItemStillChecksItself)
+{
+    const auto a = add(0, 0, 99);
+    const auto b = add(1, 0, 99);
+    EXPECT_TRUE(greyed(L"オブジェクトを切り取り"));
+    EXPECT_TRUE(greyed(L"元に戻す"));
+    EXPECT_TRUE(greyed(L"やり直し"));
+    // Grouping needs two selected objects; the focus object does not count.
+    scene().addSelection(a);
+    edit->setFocusObject(b);
+    EXPECT_TRUE(greyed(L"オブジェクトのグループ化"));
+    EXPECT_FALSE(greyed(L"オブジェクトを切り取り"));
+    scene().addSelection(b);
+    EXPECT_FALSE(greyed(L"オブジェクトのグループ化"));
+    // Split and add-mid-point follow the cursor; trim needs a range.
+    scene().cursorFrame = 0;
+    EXPECT_TRUE(greyed(L"オブジェクトを分割"));
+    scene().cursorFrame = 40;
+    EXPECT_FALSE(greyed(L"オブジェクトを分割"));
+    EXPECT_FALSE(greyed(L"オブジェクトの中間点を追加"));
+    EXPECT_TRUE(greyed(L"オブジェクトを切り出し"));
+    scene().frameRangeStart = 10;
+    scene().frameRangeEnd = 20;
+    EXPECT_FALSE(greyed(L"オブジェクトを切り出し"));
+    // A greyed command run by its key does nothing on its own.
+    scene().clearSelection();
+    edit->setFocusObject(nullptr);
+    EXPECT_TRUE(greyed(L"オブジェクトを削除"));
+    run(L"オブジェクトを削除");
+    EXPECT_EQ(scene().getLayer(0).objects.size(), 1u);
+    EXPECT_EQ(scene().getLayer(1).objects.size(), 1u);
+}
+
+TEST_F(EditMenuBarTest, CustomMovesStepByFramesOrSeconds)
+{
+    add(0, 0, 299);  // 30 fps
+    edit->getSettings().customMoveFrameA = L"5f";
+    edit->getSettings().customMoveFrameB = L"1";
+    edit->setCursorFrame(100);
+    run(L"カスタムフレーム次移動A");
+    EXPECT_EQ(scene().cursorFrame, 105);
+    run(L"カスタムフレーム前移動B");
+    EXPECT_EQ(scene().cursorFrame, 75);
+    run(L"次のフレームに移動");
+    EXPECT_EQ(scene().cursorFrame, 76);
+}
+
+TEST_F(EditMenuBarTest, UndoWithAnEmptyHistoryChangesAndLogsNothing)
+{
+    TestSupport::LogCapture log;
+    run(L"元に戻す");
+    run(L"やり直し");
+    for (const auto& line : log.lines) EXPECT_EQ(line.place.find("Undo::UndoService"), std::string::npos) << line.text;
+}
+
+}  // namespace
