@@ -162,7 +162,9 @@ void EffectItemNumber::fromString(std::string_view text)
         movementParams.clear();
         flags = ItemText::toInt(fields.back());
         resizeValues(count);
-        for (int32_t i = 0; i < count; ++i) setValue(ItemText::toDouble(fields[i]), i);
+        // A fixed count keeps fewer values: the extra ones overwrite the last.
+        const int32_t last = static_cast<int32_t>(values.size()) - 1;
+        for (int32_t i = 0; i < count; ++i) setValue(ItemText::toDouble(fields[i]), std::min(i, last));
         size_t curvePart = 1;
         if (parts.size() >= 2 && !movement->defaultParams.empty()) {
             for (const auto field : ItemText::split(parts[1], ',')) movementParams.push_back(ItemText::toDouble(field));
@@ -248,8 +250,7 @@ int32_t EffectItemNumber::clampToRange(int64_t v) const
 
 void EffectItemNumber::setValue(double x, int32_t index)
 {
-    if (index < 0 || values.empty()) return;
-    if (index >= static_cast<int32_t>(values.size())) index = static_cast<int32_t>(values.size()) - 1;
+    if (index < 0 || index >= static_cast<int32_t>(values.size())) return;
     values[index] = clampToRange(nearest(x * scale));
 }
 

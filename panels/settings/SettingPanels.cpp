@@ -3,6 +3,7 @@
 #include "edit/EditService.h"
 #include "effect/ItemControlTable.h"
 #include "panels/settings/EffectItemCheckControl.h"
+#include "panels/settings/EffectItemNumberControl.h"
 #include "panels/settings/SettingComponent.h"
 
 namespace Component {
@@ -10,6 +11,7 @@ namespace Component {
 void installItemEditors()
 {
     installCheckEditors();
+    installNumberEditor();
 }
 
 void removeItemEditors()

@@ -11,4 +11,11 @@ std::wstring effectText(const std::wstring& text)
     return t ? t->translateText(Translate::Table::Effect, text) : text;
 }
 
+std::wstring menuText(const std::wstring& text)
+{
+    if (!Translate::translationActive) return text;
+    const Translate::TranslateService* t = Translate::translateService();
+    return t ? t->translateMenu(text) : text;
+}
+
 }  // namespace Component

@@ -6,5 +6,7 @@
 namespace Component {
 
 std::wstring effectText(const std::wstring& text);
+// Through the Menu table.
+std::wstring menuText(const std::wstring& text);
 
 }  // namespace Component

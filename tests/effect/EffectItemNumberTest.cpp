@@ -233,7 +233,10 @@ TEST_F(NumberTest, SetAndAddClamp)
     n.values = {0, 0};
     n.setValue(2.25, 0);
     EXPECT_EQ(n.values[0], 23);
-    n.setValue(50, 9);  // past the end: the last value
+    n.setValue(50, 9);  // past the end: nothing
+    n.setValue(50, 2);
+    EXPECT_EQ(n.values[1], 0);
+    n.setValue(50, 1);
     EXPECT_EQ(n.values[1], 100);
     n.setValue(1, -1);
     EXPECT_EQ(n.values[0], 23);
