@@ -4,6 +4,7 @@
 #include "effect/ItemControlTable.h"
 #include "panels/settings/EffectItemCheckControl.h"
 #include "panels/settings/EffectItemNumberControl.h"
+#include "panels/settings/EffectItemTextControl.h"
 #include "panels/settings/SettingComponent.h"
 
 namespace Component {
@@ -12,6 +13,7 @@ void installItemEditors()
 {
     installCheckEditors();
     installNumberEditor();
+    installTextEditors();
 }
 
 void removeItemEditors()
