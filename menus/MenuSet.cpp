@@ -19,7 +19,6 @@ MenuSet::MenuSet(Window::WindowMenuManager& bar_) : bar(bar_), previousFill_(bar
 {
     menus.push_back(std::make_unique<EditMenu>(bar.getMenu(1)));
     createMenus();
-    bar.redrawBar();
     // A language change empties the bar: what others hang on it first, then the menus.
     bar.fillMenus = [this](Window::WindowMenuManager& b) {
         if (previousFill_) previousFill_(b);

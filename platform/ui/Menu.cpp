@@ -429,7 +429,35 @@ void barItemSelected(GtkMenuItem* widget, gpointer data)
     GtkWidget* menu = gtk_menu_item_get_submenu(widget);
     const MenuData* m = find(sub);
     if (!menu || !m) return;
+    // A menu whose items came or went is made anew: a GTK menu keeps the
+    // size it was first shown at.
+    if (shellWidgets(menu).items.size() != m->items.size()) {
+        gtk_menu_item_set_submenu(widget, buildMenu(*m, hwnd));
+        return;
+    }
     syncShell(menu, *m, hwnd);
+}
+
+constexpr const char* barWindowKey = "toriva-bar-window";
+
+// A click pops a bar item's menu up in the class handler of "select", which
+// runs before any handler connected to the item: a menu refreshed there
+// would already be measured and placed for what it held before. An
+// emission hook runs ahead of the class handler.
+gboolean selectHook(GSignalInvocationHint*, guint count, const GValue* values, gpointer)
+{
+    if (count < 1 || !G_VALUE_HOLDS_OBJECT(&values[0])) return TRUE;
+    GObject* object = static_cast<GObject*>(g_value_get_object(&values[0]));
+    if (!object || !GTK_IS_MENU_ITEM(object)) return TRUE;
+    if (gpointer window = g_object_get_data(object, barWindowKey)) barItemSelected(GTK_MENU_ITEM(object), window);
+    return TRUE;
+}
+
+void installSelectHook()
+{
+    static const gulong hook =
+        g_signal_add_emission_hook(g_signal_lookup("select", GTK_TYPE_MENU_ITEM), 0, selectHook, nullptr, nullptr);
+    (void)hook;
 }
 
 void buildBar(MenuData& m)
@@ -440,7 +468,8 @@ void buildBar(MenuData& m)
         GtkWidget* w = buildItem(item, m.window, true).widget;
         if (item.flags & MfPopup) {
             g_object_set_data(G_OBJECT(w), idKey, reinterpret_cast<gpointer>(item.sub));
-            g_signal_connect(w, "select", G_CALLBACK(barItemSelected), reinterpret_cast<gpointer>(m.window));
+            g_object_set_data(G_OBJECT(w), barWindowKey, reinterpret_cast<gpointer>(m.window));
+            installSelectHook();
         }
         gtk_menu_shell_append(GTK_MENU_SHELL(m.widget), w);
     }

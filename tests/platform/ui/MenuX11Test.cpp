@@ -228,3 +228,32 @@ TEST_F(MenuX11, PopupReturnsTheChoiceWhileMessagesKeepFlowing)
     }
     destroyMenu(popup);
 }
+
+TEST_F(MenuX11, AMenuFilledAfterTheBarWasSetOpensAtTheSizeOfItsItems)
+{
+    pixels.assign(pixels.size(), 0);  // a black window: the menu shows against it
+    setWindowImage(hwnd, {reinterpret_cast<const uint8_t*>(pixels.data()), 320 * 4u, 320, 200});
+    const Hmenu bar = createMenu();
+    const Hmenu edit = createPopupMenu();
+    appendMenu(bar, MfPopup, edit, L"&Edit");
+    ASSERT_TRUE(setMenu(hwnd, bar));
+    // Filled once the bar exists, as the main menus are.
+    for (int i = 0; i < 8; ++i)
+        appendMenu(edit, MfString, static_cast<uintptr_t>(20 + i),
+                   L"A long item text to make the menu wide " + std::to_wstring(i));
+    showWindow(hwnd, SwShow);
+    ASSERT_TRUE(pumpUntil([&] { return saw(WmPaint, 0) && getClientRect(hwnd).height > 0; }));
+    const ScreenPoint area = clientToScreen(hwnd, {0, 0});
+    run("xdotool mousemove " + std::to_string(area.x + 15) + " " + std::to_string(area.y - 8) + " click 1");
+    ASSERT_TRUE(pumpUntil([&] { return saw(WmInitMenuPopup, edit); }));
+    pumpUntil([] { return false; }, 300);
+    run("import -window root /tmp/menu-filled-late.png");
+    // Far right and low in the menu's area: the menu, not the black window.
+    uint8_t rgb[3] = {};
+    ASSERT_TRUE(getScreenPixel(area.x + 220, area.y + 150, rgb));
+    EXPECT_GT(rgb[0] + rgb[1] + rgb[2], 3 * 60) << "the menu is smaller than its items";
+    run("xdotool key Escape");
+    pumpUntil([] { return false; }, 200);
+    setMenu(hwnd, 0);
+    destroyMenu(bar);
+}
