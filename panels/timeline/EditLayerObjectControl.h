@@ -8,12 +8,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/EventService.h"
 #include "edit/ObjectListExtent.h"
 #include "media/resource/ResourceMixins.h"
 #include "media/resource/WindowTemporaryImage.h"
 #include "panels/timeline/TextLayoutCache.h"
+#include "window/MouseDragTracking.h"
 #include "window/WindowControl.h"
 #include "window/controls/ControlTheme.h"
 
@@ -61,6 +63,8 @@ public:
         int32_t currentLayer = 0, currentFrame = 0;
         // The grabbed object's start when the drag began.
         int32_t grabbedStart = 0;
+        // Start (trim of starts) or end (trim of ends) frames at the press, in selection order.
+        std::vector<int32_t> savedEdges;
     };
     struct HoverRecord {
         std::shared_ptr<Edit::Object> object;
@@ -83,6 +87,14 @@ public:
     ~EditLayerObjectControl() override;
 
     void mouseMove(int x, int y) override;
+    void leftDown(int x, int y) override;
+    void rightDown(int x, int y) override;
+    void mouseDrag(int x, int y) override;
+    bool dragKeyDown(uint32_t virtualKey) override;
+    void keyUp() override;
+    void cancelDrag() override;
+    void pressCancel() override;
+    void wheel(int x, int y, int delta) override;
     void mouseLeave() override;
     void hoverTip() override;
     void paint() override;
@@ -128,6 +140,30 @@ public:
     // The nearest beat (or bar when beats lie too close) to the frame, or -1.
     int32_t findTempoGridFrame(int32_t frame) const;
 
+    // Presses and drags (EditLayerObjectDrag.cpp).
+    void startDragMode(int32_t mode, int32_t x, int32_t y);
+    void startEditDrag(int32_t mode, int32_t x, int32_t y);
+    void selectEdgeGroup();
+    void selectInRange();
+    void endDrag(bool releaseSelection);
+    void finishDrag();
+    void notifyTrimmedSources();
+
+    // Edit steps with snapping (EditLayerObjectSteps.cpp); each runs in an
+    // edit scope of its own and opens no undo step. Deltas come back reduced
+    // to what was applied.
+    void dragMove(int32_t x, int32_t y);
+    void moveSelection(int32_t& dLayer, int32_t& dFrame);
+    bool resolveMoveCollision(int32_t& dLayer, int32_t& dFrame, int32_t fallbackFrame);
+    bool probeFootprint(int32_t layerOffset, int32_t base, int32_t& shift) const;
+    void trimStart(int32_t& delta);
+    void trimEnd(int32_t& delta);
+    void moveSectionPoint(int32_t& delta);
+    void clampStartDelta(const Edit::Object& object, int32_t& delta) const;
+    void clampEndDelta(const Edit::Object& object, int32_t& delta) const;
+    void snapDelta(int32_t& delta) const;
+    void findSnapFrame(int32_t frame, int32_t& best) const;
+
     Edit::EditService* editService;
     EditComponent* owner;
     Media::WindowTemporaryImage overlay;
@@ -137,6 +173,8 @@ public:
     HoverRecord hover;
     FocusRecord focus;
     RubberBand rubberBand;
+    // Ctrl and the focus wait of the selection the clicks make.
+    Window::MouseDragTracking tracking{*this};
     int32_t rowHeight;
     int32_t nameTop = 0;
     Control::ControlFont nameFont{3};

@@ -3,6 +3,8 @@
 // screen at its computed place, and the caption following the project file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -12,6 +14,7 @@
 #include "panels/timeline/StatusComponent.h"
 #include "platform/ui/Window.h"
 #include "tests/panels/timeline/TimelineFixture.h"
+#include "tests/window/FakeInput.h"
 #include "tests/window/X11DockFixture.h"
 
 namespace {
@@ -78,6 +81,48 @@ TEST_F(TimelineX11Test, AnOpenedProjectShowsItsObjectBarAndNamesTheWindow)
     moveTo(origin.x + area.controlRect.x + area.xOf(600), y - 4);
     EXPECT_TRUE(pumpUntil([&] { return timeline->objectArea.hover.object == nullptr; }));
     EXPECT_TRUE(pumpUntil([&] { return screenPixel(x, y) == video; })) << "the outline goes with the pointer";
+}
+
+TEST_F(TimelineX11Test, ABarDraggedWithThePointerMovesInOneUndoStep)
+{
+    open(900, 260);
+    services = std::make_unique<TimelineTest::EditServices>();
+    Edit::EditService* edit = services->edit.get();
+    timeline = std::make_unique<Component::EditComponent>();
+    layout();
+    Edit::Scene& s = *edit->getCurrentScene();
+    const std::shared_ptr<Edit::Object> o = s.createObjectWithEffect(L"図形", 1, 100, 299);
+    s.updateLayers();
+    s.cursorFrame = 600;  // away from the drop, so it does not snap there
+    System::getInstance<Event::EventService>()->objectChanged.notify({});
+    pump(200);
+
+    const Component::EditLayerObjectControl& area = timeline->objectArea;
+    const Platform::Ui::ScreenPoint origin = Platform::Ui::clientToScreen(hwnd(), {0, 0});
+    const int left = origin.x + area.controlRect.x;
+    const int top = origin.y + area.controlRect.y;
+    const int h = timeline->layerHeight;
+    moveTo(left + area.xOf(200), top + h + h / 2);
+    ASSERT_TRUE(pumpUntil([&] { return area.hover.object == o; }));
+    FakeInput::button(1, true);
+    pump(30);
+    for (int i = 1; i <= 10; ++i) moveTo(left + area.xOf(200) + 15 * i, top + h + h / 2 + (2 * h * i) / 10);
+    EXPECT_TRUE(pumpUntil([&] { return o->layer == 3 && o->start == 250; }))
+        << "layer " << o->layer << " start " << o->start;
+    FakeInput::button(1, false);
+    pump(100);
+    EXPECT_EQ(o->end, 449);
+    EXPECT_TRUE(s.selection.objects.empty());
+    ASSERT_EQ(s.undoHistory.steps.size(), 1u);
+    const uint32_t video = 0x4A6FA0;            // ObjectVideo of the style file
+    const int barY = top + 3 * h + h / 2;       // inside the focus outline, right of the name
+    moveTo(left + area.xOf(700), top + 5 * h);  // no hover outline
+    EXPECT_TRUE(pumpUntil([&] { return screenPixel(left + area.xOf(400), barY) == video; })) << "drawn on its new row";
+    if (const char* shot = std::getenv("TIMELINE_SCREENSHOT"))
+        std::system(("import -window root " + std::string(shot)).c_str());
+    services->undo->undo();
+    EXPECT_EQ(o->layer, 1);
+    EXPECT_EQ(o->start, 100);
 }
 
 }  // namespace
