@@ -95,6 +95,9 @@ public:
     void cancelDrag() override;
     void pressCancel() override;
     void wheel(int x, int y, int delta) override;
+    bool dragOver(int x, int y, Window::DropData& data) override;
+    bool drop(int x, int y, Window::DropData& data) override;
+    void dragLeave() override;
     void mouseLeave() override;
     void hoverTip() override;
     void paint() override;
@@ -163,6 +166,8 @@ public:
     void clampEndDelta(const Edit::Object& object, int32_t& delta) const;
     void snapDelta(int32_t& delta) const;
     void findSnapFrame(int32_t frame, int32_t& best) const;
+    // The frame under x, snapped as a move's start is (EditLayerObjectDrop.cpp).
+    int32_t dropFrame(int32_t x) const;
 
     Edit::EditService* editService;
     EditComponent* owner;
