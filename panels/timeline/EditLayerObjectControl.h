@@ -98,6 +98,7 @@ public:
     bool dragOver(int x, int y, Window::DropData& data) override;
     bool drop(int x, int y, Window::DropData& data) override;
     void dragLeave() override;
+    void contextMenu(int x, int y) override;
     void mouseLeave() override;
     void hoverTip() override;
     void paint() override;
@@ -166,6 +167,11 @@ public:
     void clampEndDelta(const Edit::Object& object, int32_t& delta) const;
     void snapDelta(int32_t& delta) const;
     void findSnapFrame(int32_t frame, int32_t& best) const;
+    // The selection commands of the menu (EditLayerObjectMenu.cpp).
+    void selectAllObjects();
+    void selectObjectsFromCursor();
+    void selectObjectsToCursor();
+
     // The frame under x, snapped as a move's start is (EditLayerObjectDrop.cpp).
     int32_t dropFrame(int32_t x) const;
 
