@@ -7,6 +7,7 @@
 
 #include "core/EventService.h"
 #include "panels/timeline/TextLayoutCache.h"
+#include "window/MouseDragTracking.h"
 #include "window/WindowControl.h"
 #include "window/controls/ControlTheme.h"
 
@@ -21,6 +22,23 @@ public:
     void mouseMove(int x, int y) override;
     void mouseLeave() override;
     void wheel(int x, int y, int delta) override;
+    // Presses, the layer move and the layer menu (EditLayerHeaderInput.cpp).
+    void leftDown(int x, int y) override;
+    void mouseDrag(int x, int y) override;
+    void leftUp(int x, int y) override;
+    void keyUp() override;
+    void rightDown(int x, int y) override;
+    void pressCancel() override;
+    void cancelDrag() override;
+    void contextMenu(int x, int y) override;
+
+    // Layer commands on layer L of the current scene, each one undo step.
+    void toggleLayerHide(int32_t layer);
+    void toggleLayerLock(int32_t layer);
+    void toggleOtherLayers(int32_t layer);
+    void renameLayer(int32_t layer);
+    void insertLayer(int32_t layer);
+    void deleteLayer(int32_t layer);
     void paint() override;
 
     // One row; nothing outside the visible layers.
@@ -33,8 +51,12 @@ public:
     int32_t rowHeight;
     int32_t textTop = 0;
     int32_t hoverLayer = -1;
+    // A layer move of this press has begun: its undo step is open.
+    bool dragging = false;
+    Window::MouseDragTracking tracking{*this};
 
 private:
+    void endMove();
     // The row in both the header and the object area.
     void hoverChanged(int32_t layer);
 
