@@ -3,6 +3,7 @@
 #include "edit/EditService.h"
 #include "effect/ItemControlTable.h"
 #include "panels/settings/EffectItemCheckControl.h"
+#include "panels/settings/EffectItemIntegerControl.h"
 #include "panels/settings/EffectItemNumberControl.h"
 #include "panels/settings/EffectItemTextControl.h"
 #include "panels/settings/SettingComponent.h"
@@ -13,6 +14,7 @@ void installItemEditors()
 {
     installCheckEditors();
     installNumberEditor();
+    installIntegerEditors();
     installTextEditors();
 }
 
