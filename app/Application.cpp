@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include "app/DialogHooks.h"
+
 #include <exception>
 
 #include "core/ErrorDialog.h"
@@ -26,16 +28,6 @@ namespace App {
 namespace {
 
 constexpr uint32_t errorBoxType = Platform::Ui::MbOk | Platform::Ui::MbIconError | Platform::Ui::MbTaskModal;
-
-// Recoverable errors are shown in the chosen language.
-void installErrorBox()
-{
-    System::ErrorDialog::setErrorHandler([](const std::wstring& text) {
-        std::wstring shown = text.size() > System::errorTextLimit ? text.substr(0, System::errorTextLimit) : text;
-        System::Log::errorW("Dialog::showError", L"show error dialog.\n%s", shown);
-        Platform::Ui::messageBox(Translate::translateMessage(shown), L"Toriva Kelmat2", errorBoxType);
-    });
-}
 
 void fatalExceptionPath(const std::string& text)
 {
@@ -65,7 +57,8 @@ void showFatalException(const std::string& ansiText)
 
 int runApplication(const StartOptions& options)
 {
-    installErrorBox();
+    // Recoverable errors are shown in the chosen language.
+    installErrorBoxes();
     try {
         Platform::Ui::attachUiThread();
         // Installed first, so that a signal during start-up also ends the
@@ -107,6 +100,7 @@ int runApplication(const StartOptions& options)
         System::ErrorDialog::showException(e.what());
     }
     Platform::Ui::setQuitSignalHandler({});
+    withdrawDialogHooks();
     if (System::restartRequested) restartProgram(options);
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "app/ServiceOrder.h"
 
+#include "app/DialogHooks.h"
+
 #include "core/EventService.h"
 #include "core/Process.h"
 #include "core/Singleton.h"
@@ -118,6 +120,7 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
                  return edit && edit->saveProject(path, true);
              });
              Plugin::ModuleService::setQuitRequest([] { Platform::Ui::postQuitMessage(0); });
+             installTrustQuestion();
          },
          [] {
              Plugin::ModuleService::setProjectSaver({});
@@ -177,6 +180,7 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
         {"Plugin::OutputService",
          [] {
              Plugin::OutputService::setPluginLoader(Plugin::registerExternalOutputPlugins);
+             installOutputDialogs();
              auto& output = System::acquireInstance<Plugin::OutputService>();
              output.hooks.setProgress = [](const std::wstring& message, const std::wstring& detail, float fraction) {
                  if (auto* window = System::getInstance<Window::WindowService>())
@@ -288,6 +292,7 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
         {"Edit::EditService",
          [] {
              auto& edit = System::acquireInstance<Edit::EditService>();
+             installEditDialogs(edit);
              edit.fileHooks.setFooterText = [](const std::wstring& text) {
                  if (auto* window = System::getInstance<Window::WindowService>())
                      window->footer->setProgress(text, nullptr, 0);

@@ -4,6 +4,7 @@
 // items back when it returned true. The template lays the rows out, adds an
 // OK button when one is needed, routes Enter, Escape, OK and command ids,
 // and lets every item refuse its value before the dialog may close.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -67,6 +68,16 @@ public:
     std::function<bool(Hwnd, uint32_t, WParam, LParam)> messageHook;
 };
 
+class DialogItemText;
+class DialogItemNameText;
+class DialogItemMoveFrameText;
+class DialogItemInteger;
+class DialogItemNumber;
+class DialogItemListBox;
+class DialogItemStatic;
+class DialogItemMargin;
+class DialogItemConfirmButton;
+
 class DialogTemplate {
 public:
     explicit DialogTemplate(std::wstring title);
@@ -99,6 +110,19 @@ public:
         items.push_back(std::move(item));
         return raw;
     }
+
+    // The rows of the dialog items, each owned by the template.
+    DialogItemText* addItemText(const std::wstring& label, const std::wstring& text);
+    // Labelled "名前".
+    DialogItemText* addNameText(const std::wstring& text, bool required);
+    DialogItemNameText* addItemNameText(const std::wstring& label, const std::wstring& text);
+    DialogItemMoveFrameText* addItemMoveFrameText(const std::wstring& label, const std::wstring& text);
+    DialogItemInteger* addItemInteger(const std::wstring& label, int32_t value, int32_t minimum, int32_t maximum);
+    DialogItemNumber* addItemNumber(const std::wstring& label, double value, double minimum, double maximum);
+    DialogItemListBox* addItemListBox(const std::wstring& label, int selectedIndex);
+    DialogItemStatic* addItemStatic(const std::wstring& text);
+    DialogItemMargin* addItemMargin(int height);
+    DialogItemConfirmButton* addItemConfirmButton(const std::wstring& cancelText);
 
     std::wstring title;
     std::wstring note;

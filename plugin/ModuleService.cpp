@@ -98,6 +98,11 @@ void ModuleService::setQuestion(Question question)
     questionHook() = std::move(question);
 }
 
+bool ModuleService::hasQuestion()
+{
+    return static_cast<bool>(questionHook());
+}
+
 void ModuleService::setProjectSaver(ProjectSaver saver)
 {
     projectSaver() = std::move(saver);

@@ -30,6 +30,7 @@ public:
     using QuitRequest = std::function<void()>;
 
     static void setQuestion(Question question);
+    static bool hasQuestion();
     static void setProjectSaver(ProjectSaver saver);
     static void setQuitRequest(QuitRequest quit);
 

@@ -21,6 +21,7 @@ MessageBoxHooks boxHooks;
 // box waits for anyone.
 std::vector<GtkWidget*> openBoxes;
 bool ending = false;
+std::function<int(const std::wstring&, const std::wstring&, uint32_t)> headlessAnswer;
 
 std::string toUtf8(const std::wstring& text)
 {
@@ -212,8 +213,18 @@ int messageBox(const std::wstring& text, const std::wstring& caption, uint32_t t
     }
     const std::shared_ptr<void> section = boxHooks.section ? boxHooks.section() : nullptr;
     if (hasDisplay()) return showGtk(text, caption, type);
+    if (headlessAnswer) return headlessAnswer(text, caption, type);
     writeBox(text, caption);
     return defaultButton(type);
 }
+
+namespace Headless {
+
+void setMessageBoxAnswer(std::function<int(const std::wstring&, const std::wstring&, uint32_t)> answer)
+{
+    headlessAnswer = std::move(answer);
+}
+
+}  // namespace Headless
 
 }  // namespace Platform::Ui

@@ -62,4 +62,12 @@ std::string displayName();
 // Chooses the headless backend (tests, and runs without a screen).
 void setHeadless(bool headless);
 
+namespace Headless {
+// Answers boxes that reach no screen in place of the default button: it
+// sees the text, caption and type and returns the button. Reset with an
+// empty one.
+void setMessageBoxAnswer(
+    std::function<int(const std::wstring& text, const std::wstring& caption, uint32_t type)> answer);
+}  // namespace Headless
+
 }  // namespace Platform::Ui
