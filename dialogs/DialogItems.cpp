@@ -427,7 +427,9 @@ void DialogItemStatic::create(Hwnd dialog, int x, int y, int w, int h)
     if (!icon.empty()) {
         const Hwnd image = createControl(dialog, L"Static", SsIcon | 0x40, L"", -1, x, y, iconSize, iconSize);
         setStaticIcon(image, icon, iconSize);
+        // The text beside the icon stays inside the row.
         textX += iconSize + 8;
+        w = std::max(0, w - iconSize - 8);
         h = std::max(h, iconSize);
     }
     control = createControl(dialog, L"Static", style | SsCenterImage, text, -1, textX, y, w, h);

@@ -7,6 +7,7 @@
 #include "core/Singleton.h"
 #include "core/TranslateService.h"
 #include "media/resource/ResourceService.h"
+#include "platform/ui/TipWindow.h"
 #include "window/Menu.h"
 #include "window/ToolTips.h"
 #include "window/WindowMenuManager.h"
@@ -211,6 +212,8 @@ void DialogTemplate::layout(Hwnd dialog)
     if (!note.empty()) in.noteWidth = measureDialogText(font, translateDialog(note)).width;
     in.rowMinimum = std::max(controlRowHeight(L"Edit", font), controlRowHeight(L"Button", font));
     in.owner = getOwnerRect(getDialogOwner(dialog));
+    // Without an owner (before the main window exists) the screen stands in.
+    if (in.owner.width <= 0 || in.owner.height <= 0) in.owner = {0, 0, screenRight(), screenBottom()};
     in.anchor = Window::PopupMenu::active ? Window::PopupMenu::point : getCursorPos();
 
     layoutResult = layoutDialog(in);

@@ -105,11 +105,23 @@ void insertDefineMenu(Window::BaseMenu& menu, const std::vector<MenuDefineBase*>
                       const DefineCommand& commandOf, const std::function<bool(const MenuDefineBase*)>& isCurrent)
 {
     SubMenuMap map;
+    // Whole labels seen already, so that each label is split once.
+    std::unordered_map<std::wstring, Window::BaseMenu*> receivers;
+    auto* service = Translate::translateService();
+    const bool translated = Translate::translationActive && service;
+    std::wstring translation;
     for (MenuDefineBase* define : defines) {
         if (define->hide != 0) continue;
-        Window::BaseMenu& receiving = getSubMenuByLabelPath(getMenuDefineLabel(*define), menu, map);
-        Window::MenuItem item = receiving.insertItem(define->getDisplayName(), commandOf(define));
-        if (isCurrent && isCurrent(define)) markCurrent(menu, receiving, item);
+        if (translated) translation = service->translateText(Translate::Table::Effect, define->label);
+        const std::wstring& label = translated ? translation : define->label;
+        Window::BaseMenu* receiving = &menu;
+        if (!label.empty()) {
+            auto it = receivers.find(label);
+            if (it == receivers.end()) it = receivers.emplace(label, &getSubMenuByLabelPath(label, menu, map)).first;
+            receiving = it->second;
+        }
+        Window::MenuItem item = receiving->insertItem(define->getDisplayName(), commandOf(define));
+        if (isCurrent && isCurrent(define)) markCurrent(menu, *receiving, item);
     }
 }
 

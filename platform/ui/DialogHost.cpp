@@ -225,8 +225,7 @@ void ensureTheme()
                                     ".toriva-dialog button { min-height: 0; padding: 1px 8px; }"
                                     ".toriva-dialog combobox button { padding-top: 0; padding-bottom: 0; }"
                                     ".toriva-dialog combobox entry { padding-top: 0; padding-bottom: 0; }"
-                                    ".toriva-dialog .toriva-framed { border: 1px solid alpha(currentColor, 0.35);"
-                                    " padding: 2px 6px; }",
+                                    ".toriva-dialog .toriva-framed { border: 1px solid alpha(currentColor, 0.35); }",
                                     -1, nullptr);
     gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css),
                                               GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
@@ -452,6 +451,8 @@ GtkWidget* makeWidget(Control& c, Dialog& d)
             if (c.style & WsBorder) {
                 w = gtk_event_box_new();
                 gtk_style_context_add_class(gtk_widget_get_style_context(w), "toriva-framed");
+                gtk_widget_set_margin_start(c.label, 6);
+                gtk_widget_set_margin_end(c.label, 6);
                 gtk_container_add(GTK_CONTAINER(w), c.label);
                 gtk_widget_show(c.label);
             }
@@ -611,7 +612,9 @@ int dialogBox(const std::wstring& title, Hwnd owner, const DialogProc& proc, LPa
         d.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
         gtk_window_set_title(GTK_WINDOW(d.window), utf8(title).c_str());
         gtk_window_set_type_hint(GTK_WINDOW(d.window), GDK_WINDOW_TYPE_HINT_DIALOG);
-        gtk_window_set_resizable(GTK_WINDOW(d.window), FALSE);
+        // The size is ours (set as equal minimum and maximum): a window
+        // that may not resize would take its labels' natural widths instead.
+        gtk_window_set_resizable(GTK_WINDOW(d.window), TRUE);
         gtk_window_set_modal(GTK_WINDOW(d.window), TRUE);
         gtk_style_context_add_class(gtk_widget_get_style_context(d.window), "toriva-dialog");
         GtkWidget* parent = findDialog(owner) ? findDialog(owner)->window : Gtk::toplevel(owner);
@@ -676,6 +679,14 @@ bool endDialog(Hwnd dialog, int result)
     return true;
 }
 
+Hwnd currentDialog()
+{
+    const auto& dialogs = state().dialogs;
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it)
+        if (!it->second->ended) return it->first;
+    return 0;
+}
+
 bool isDialog(Hwnd dialog)
 {
     return findDialog(dialog) != nullptr;
@@ -694,6 +705,11 @@ void placeDialog(Hwnd dialog, int x, int y, int clientWidth, int clientHeight)
     d->rect = {x, y, clientWidth, clientHeight};
     if (!d->window) return;
     gtk_widget_set_size_request(d->fixed, clientWidth, clientHeight);
+    GdkGeometry hints{};
+    hints.min_width = hints.max_width = std::max(1, clientWidth);
+    hints.min_height = hints.max_height = std::max(1, clientHeight);
+    gtk_window_set_geometry_hints(GTK_WINDOW(d->window), nullptr, &hints,
+                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
     gtk_window_resize(GTK_WINDOW(d->window), std::max(1, clientWidth), std::max(1, clientHeight));
     gtk_window_move(GTK_WINDOW(d->window), x, y);
 }

@@ -79,6 +79,8 @@ using DialogProc = std::function<LResult(Hwnd dialog, uint32_t message, WParam w
 int dialogBox(const std::wstring& title, Hwnd owner, const DialogProc& proc, LParam param);
 bool endDialog(Hwnd dialog, int result);
 bool isDialog(Hwnd dialog);
+// The innermost dialog still running, 0 for none.
+Hwnd currentDialog();
 // The owner given to dialogBox (0 for none).
 Hwnd getDialogOwner(Hwnd dialog);
 // The client area: its size and the screen position of the window.

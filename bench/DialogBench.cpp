@@ -1,0 +1,135 @@
+// Laying out a 12-item dialog (measured with Pango, placed, its controls
+// made on the headless host) against the same Pango measurements done
+// directly; and filling a popup with 2,000 font-like definitions under 40
+// labels through the menu builder against the same submenu and item
+// inserts made directly. Each reports its ratio from one run.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/SettingService.h"
+#include "core/Singleton.h"
+#include "dialogs/DialogItems.h"
+#include "dialogs/PopupMenuBuilder.h"
+#include "effect/MenuDefineBase.h"
+#include "platform/ui/DialogHost.h"
+#include "platform/ui/MessageBox.h"
+#include "window/Menu.h"
+
+using namespace Platform::Ui;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double seconds(Clock::time_point a, Clock::time_point b)
+{
+    return std::chrono::duration<double>(b - a).count();
+}
+
+struct Settings {
+    Settings()
+    {
+        dir = std::filesystem::temp_directory_path() / ("toriva-dialog-bench-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir / "data");
+        Setting::SettingFolders folders;
+        folders.data = (dir / "data").wstring();
+        folders.install = (std::filesystem::path(TORIVA_SOURCE_DIR) / "defaults").wstring();
+        folders.measure = [] { return Platform::Os::SystemMetrics(); };
+        System::acquireInstance<Setting::SettingService>(folders);
+    }
+    ~Settings()
+    {
+        System::releaseInstance<Setting::SettingService>();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::filesystem::path dir;
+};
+
+const wchar_t* const labels[12] = {L"名前",   L"解像度",   L"フレームレート", L"サンプリングレート",
+                                   L"ラベル", L"JPEG品質", L"PNG透明色",      L"キャッシュサイズ",
+                                   L"最大数", L"間隔",     L"ファイル",       L"エイリアス名"};
+
+void BM_DialogLayout12Items(benchmark::State& state)
+{
+    setHeadless(true);
+    Settings settings;
+    const Platform::Ui::DialogFont font = Dialog::dialogFont();
+    Headless::setDialogScript([](Hwnd d) { endDialog(d, 0); });
+    double ours = 0, reference = 0;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        Dialog::DialogTemplate dialog(L"設定");
+        for (const wchar_t* label : labels) dialog.addItemText(label, L"");
+        dialog.create(0, 0);
+        const auto b = Clock::now();
+        int sum = measureDialogText(font, L"!#@/").height;
+        for (const wchar_t* label : labels) sum += measureDialogText(font, label).width;
+        benchmark::DoNotOptimize(sum);
+        const auto c = Clock::now();
+        ours += seconds(a, b);
+        reference += seconds(b, c);
+    }
+    Headless::setDialogScript({});
+    state.counters["ratio"] = ours / reference;
+    state.counters["target"] = 1.2;
+}
+BENCHMARK(BM_DialogLayout12Items)->Unit(benchmark::kMicrosecond);
+
+class FontLike final : public Menu::MenuDefineBase {
+public:
+    FontLike(const std::wstring& name, const std::wstring& label_)
+        : MenuDefineBase("Font", name, 0, label_, true), name_(name)
+    {
+        label = label_;
+    }
+    const std::wstring& getName() const override { return name_; }
+
+private:
+    std::wstring name_;
+};
+
+void BM_FontMenu2000Under40Labels(benchmark::State& state)
+{
+    setHeadless(true);
+    Settings settings;
+    std::vector<std::unique_ptr<FontLike>> fonts;
+    std::vector<Menu::MenuDefineBase*> defines;
+    for (int i = 0; i < 2000; ++i) {
+        fonts.push_back(std::make_unique<FontLike>(L"Font " + std::to_wstring(i), L"分類" + std::to_wstring(i % 40)));
+        defines.push_back(fonts.back().get());
+    }
+    double ours = 0, reference = 0;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        {
+            Window::PopupMenu menu;
+            Menu::insertDefineMenu(
+                menu, defines, [](Menu::MenuDefineBase*) { return std::function<void()>([] {}); },
+                [](const Menu::MenuDefineBase* d) { return d->getName() == L"Font 1999"; });
+        }
+        const auto b = Clock::now();
+        {
+            Window::PopupMenu menu;
+            std::vector<std::unique_ptr<Window::BaseMenu>> submenus;
+            for (int i = 0; i < 40; ++i)
+                submenus.push_back(std::make_unique<Window::BaseMenu>(menu, L"分類" + std::to_wstring(i)));
+            for (int i = 0; i < 2000; ++i)
+                submenus[static_cast<size_t>(i % 40)]->insertItem(fonts[i]->getName(), [] {});
+        }
+        const auto c = Clock::now();
+        ours += seconds(a, b);
+        reference += seconds(b, c);
+    }
+    state.counters["ratio"] = ours / reference;
+    state.counters["target"] = 1.3;
+}
+BENCHMARK(BM_FontMenu2000Under40Labels)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

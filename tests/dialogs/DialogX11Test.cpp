@@ -1,0 +1,316 @@
+// Dialogs on an X server: typed into and clicked through XTest while their
+// modal loop runs, and photographed for a look at the finished window.
+#include <gdk/gdkkeysyms.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dialogs/DialogItems.h"
+#include "dialogs/InputDialogs.h"
+#include "dialogs/MessageDialog.h"
+#include "platform/ui/DialogHost.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/TipWindow.h"
+#include "tests/window/FakeInput.h"
+#include "window/ShortcutService.h"
+#include "window/ToolTips.h"
+
+using namespace Platform::Ui;
+using namespace Dialog;
+
+namespace {
+
+// Steps run one after another from a timer inside the dialog's own loop; a
+// step returning false is asked again at the next tick.
+class Driver {
+public:
+    explicit Driver(std::vector<std::function<bool()>> steps) : steps_(std::move(steps))
+    {
+        source_ = g_timeout_add(40, &Driver::tick, this);
+    }
+    ~Driver()
+    {
+        if (source_) g_source_remove(source_);
+    }
+    bool finished() const { return next_ >= steps_.size(); }
+
+private:
+    static gboolean tick(gpointer data)
+    {
+        auto* self = static_cast<Driver*>(data);
+        if (self->finished() || ++self->ticks_ > 400) {
+            self->source_ = 0;
+            // Whatever is still open goes, so that a failing test ends.
+            if (Hwnd d = currentDialog()) endDialog(d, 0);
+            return G_SOURCE_REMOVE;
+        }
+        if (self->steps_[self->next_]()) ++self->next_;
+        return G_SOURCE_CONTINUE;
+    }
+    std::vector<std::function<bool()>> steps_;
+    size_t next_ = 0;
+    int ticks_ = 0;
+    guint source_ = 0;
+};
+
+void tap(unsigned long keysym, std::initializer_list<unsigned long> modifiers = {})
+{
+    for (auto m : modifiers) FakeInput::key(m, true);
+    FakeInput::key(keysym, true);
+    FakeInput::key(keysym, false);
+    for (auto m : modifiers) FakeInput::key(m, false);
+}
+
+void clickOn(Hwnd control)
+{
+    const WindowRect r = getControlScreenRect(control);
+    FakeInput::motion(r.x + r.width / 2, r.y + r.height / 2);
+    FakeInput::button(1, true);
+    FakeInput::button(1, false);
+}
+
+std::function<bool()> typeText(const std::string& text)
+{
+    return [text] {
+        for (char c : text) tap(static_cast<unsigned long>(static_cast<unsigned char>(c)));
+        return true;
+    };
+}
+
+std::function<bool()> settle()
+{
+    return [n = 0]() mutable { return ++n > 3; };
+}
+
+}  // namespace
+
+class DialogX11 : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!hasDisplay()) GTEST_SKIP() << "needs an X display";
+        attachUiThread();
+        shots = std::filesystem::temp_directory_path() / "toriva-dialog-shots";
+        std::filesystem::create_directories(shots);
+    }
+    void TearDown() override { Window::ToolTips::destroy(); }
+    // The screen as it is now, kept beside the test's other pictures.
+    void screenshot(const std::string& name)
+    {
+        const std::string path = (shots / name).string();
+        const std::string command = "import -window root " + path + " 2>/dev/null";
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_TRUE(std::filesystem::exists(path));
+    }
+    std::function<bool()> shot(const std::string& name)
+    {
+        return [this, name] {
+            screenshot(name);
+            return true;
+        };
+    }
+    // The dialog is on the screen and has had time to draw.
+    static std::function<bool()> shown()
+    {
+        return [n = 0]() mutable { return currentDialog() != 0 && ++n > 4; };
+    }
+    std::filesystem::path shots;
+};
+
+TEST_F(DialogX11, TwoItemsAreTypedIntoTabbedThroughAndSubmittedWithOk)
+{
+    DialogTemplate dialog(L"シーンを作成");
+    DialogItemText* name = dialog.addItemText(L"名前", L"");
+    DialogItemInteger* number = dialog.addItemInteger(L"サンプリングレート", 1, 1, 100);
+    std::wstring typedName, typedNumber;
+    bool openAfterEnter = false;
+    Driver driver({shown(),
+                   [&] {
+                       clickOn(name->control);
+                       return true;
+                   },
+                   settle(), typeText("abc"),
+                   [&] {
+                       tap(GDK_KEY_Tab);
+                       return true;
+                   },
+                   settle(),
+                   [&] {
+                       tap(GDK_KEY_a, {GDK_KEY_Control_L});
+                       return true;
+                   },
+                   typeText("12x"), settle(),
+                   [&] {
+                       typedName = getWindowText(name->control);
+                       typedNumber = getWindowText(number->control);
+                       return true;
+                   },
+                   shot("two-items.png"),
+                   [&] {
+                       // Enter submits only with "EnableEnterSubmit" on.
+                       tap(GDK_KEY_Return);
+                       return true;
+                   },
+                   settle(),
+                   [&] {
+                       openAfterEnter = currentDialog() != 0;
+                       clickOn(getDlgItem(currentDialog(), 6));
+                       return true;
+                   }});
+    EXPECT_TRUE(dialog.create(0, 0));
+    EXPECT_TRUE(driver.finished());
+    EXPECT_TRUE(openAfterEnter);
+    EXPECT_EQ(typedName, L"abc");
+    EXPECT_EQ(typedNumber, L"12");  // digits only
+    EXPECT_EQ(name->text, L"abc");
+    EXPECT_EQ(number->value, 12);
+}
+
+TEST_F(DialogX11, EscapeCancelsAndARefusalTipShowsBelowTheControl)
+{
+    DialogTemplate dialog(L"確認");
+    DialogItemText* name = dialog.addNameText(L"", true);
+    dialog.addItemStatic(L"名前は必ず入れてください");
+    WindowRect control, tip;
+    std::wstring tipText;
+    Driver driver({shown(),
+                   [&] {
+                       clickOn(getDlgItem(currentDialog(), 6));
+                       return true;
+                   },
+                   [&] {
+                       if (!Window::ToolTips::shown()) return false;
+                       control = getControlScreenRect(name->control);
+                       tip = tipRect(Window::ToolTips::window());
+                       tipText = Window::ToolTips::text();
+                       return true;
+                   },
+                   settle(), shot("refusal.png"),
+                   [&] {
+                       clickOn(name->control);
+                       return true;
+                   },
+                   settle(),
+                   [&] {
+                       tap(GDK_KEY_Escape);
+                       return true;
+                   }});
+    EXPECT_FALSE(dialog.create(0, 0));
+    EXPECT_TRUE(driver.finished());
+    EXPECT_EQ(tipText, L"必須項目です");
+    EXPECT_EQ(tip.x, control.x);
+    EXPECT_EQ(tip.y, control.y + control.height + 1);
+    EXPECT_EQ(Window::ToolTips::timeOut(), 3000);
+}
+
+TEST_F(DialogX11, TheKeyItemTakesEveryKeyWithItsModifiers)
+{
+    Window::ShortcutService names((std::filesystem::temp_directory_path() / "toriva-x11-keys.ini").wstring());
+    DialogTemplate dialog(L"ショートカットキー");
+    auto* key = dialog.addItem<DialogItemKeyCode>(L"キー", 0);
+    dialog.addItemStatic(L"");
+    std::vector<std::pair<int, std::wstring>> seen;
+    auto record = [&] {
+        seen.push_back({key->code, getWindowText(key->control)});
+        return true;
+    };
+    Driver driver({shown(),
+                   [&] {
+                       clickOn(key->control);
+                       return true;
+                   },
+                   settle(),
+                   [&] {
+                       tap(GDK_KEY_s, {GDK_KEY_Control_L, GDK_KEY_Shift_L});
+                       return true;
+                   },
+                   settle(), record,
+                   [&] {
+                       tap(GDK_KEY_Control_L);
+                       return true;
+                   },
+                   settle(), record, shot("key-item.png"),
+                   [&] {
+                       tap(GDK_KEY_Tab);
+                       return true;
+                   },
+                   settle(), record,
+                   [&] {
+                       tap(GDK_KEY_Return);
+                       return true;
+                   },
+                   settle(), record,
+                   [&] {
+                       tap(GDK_KEY_Escape);
+                       return true;
+                   },
+                   settle(),
+                   [&] {
+                       // Escape was a key too: the dialog stays.
+                       EXPECT_NE(currentDialog(), 0u);
+                       clickOn(getDlgItem(currentDialog(), 6));
+                       return true;
+                   }});
+    EXPECT_TRUE(dialog.create(0, 0));
+    const std::vector<std::pair<int, std::wstring>> expected{
+        {0x6053, L"Ctrl+Shift+S"}, {0x6053, L"Ctrl+Shift+S"}, {0x09, L"Tab"}, {0x0D, L"Enter"}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(DialogX11, TheTrustDialogIgnoresEnterAndTrustsOnItsButton)
+{
+    bool openAfterEnter = false;
+    Driver driver({shown(), settle(),
+                   [&] {
+                       tap(GDK_KEY_Return);
+                       return true;
+                   },
+                   settle(),
+                   [&] {
+                       openAfterEnter = currentDialog() != 0;
+                       return true;
+                   },
+                   shot("trust.png"),
+                   [&] {
+                       clickOn(getDlgItem(currentDialog(), 6));
+                       return true;
+                   }});
+    EXPECT_TRUE(TrustDialog::show(L"scripts\\テスト.anm2", false));
+    EXPECT_TRUE(openAfterEnter);
+    // Refused with its own button.
+    Driver refuse({shown(), settle(), [&] {
+                       clickOn(getDlgItem(currentDialog(), 2));
+                       return true;
+                   }});
+    EXPECT_FALSE(TrustDialog::show(L"plugin.tvf2", true));
+}
+
+TEST_F(DialogX11, AConfirmationIsFalseOnCancelAndEscape)
+{
+    for (bool escape : {true, false}) {
+        Driver driver({settle(), settle(), shot(escape ? "confirm.png" : "confirm-cancel.png"),
+                       [&] {
+                           // No window manager gives the box the keyboard.
+                           EXPECT_EQ(std::system("xdotool search --name '^Toriva Kelmat2$' windowfocus 2>/dev/null"),
+                                     0);
+                           return true;
+                       },
+                       settle(),
+                       [&] {
+                           if (escape) {
+                               tap(GDK_KEY_Escape);
+                           } else {
+                               tap(GDK_KEY_Tab);
+                               tap(GDK_KEY_Right);
+                               tap(GDK_KEY_space);
+                           }
+                           return true;
+                       }});
+        EXPECT_FALSE(showConfirm(L"現在の編集データは破棄されますがよろしいですか？"));
+    }
+}
