@@ -22,11 +22,7 @@ using Platform::Ui::LResult;
 using Platform::Ui::WParam;
 
 // The header of a WM_NOTIFY: who sent it and what it says.
-struct NotifyHeader {
-    Hwnd from = 0;
-    int id = 0;
-    int code = 0;
-};
+using NotifyHeader = Platform::Ui::NmHeader;
 
 // The regular or bold font of dialogs and native controls.
 Platform::Ui::DialogFont dialogFont(bool bold = false);

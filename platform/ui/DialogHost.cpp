@@ -8,13 +8,14 @@
 #include <memory>
 
 #include "platform/os/Error.h"
+#include "platform/ui/DialogHostInternal.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowGtk.h"
 
 namespace Platform::Ui {
 
-namespace {
+namespace Host {
 
 std::string utf8(const std::wstring& text)
 {
@@ -58,54 +59,6 @@ std::wstring wide(const char* text)
     }
     return out;
 }
-
-enum class Kind { Static, Button, Edit, Combo, ComboList, ListView };
-
-struct SubclassEntry {
-    SubclassProc proc;
-    uintptr_t id;
-    uintptr_t ref;
-};
-
-struct Control {
-    Hwnd hwnd = 0;
-    Hwnd parent = 0;
-    Hwnd dialog = 0;
-    int id = 0;
-    std::wstring className;
-    Kind kind = Kind::Static;
-    uint32_t style = 0;
-    std::wstring text;
-    std::vector<std::wstring> entries;
-    int current = -1;
-    WindowRect rect;
-    bool visible = true;
-    bool enabled = true;
-    bool inputMethod = true;
-    std::wstring cue;
-    std::vector<SubclassEntry> chain;
-    GtkWidget* widget = nullptr;  // what is placed
-    GtkWidget* entry = nullptr;   // the text part of an edit or combo box
-    GtkWidget* label = nullptr;
-    GtkCssProvider* font = nullptr;
-    bool blockChanged = false;
-};
-
-struct Dialog {
-    Hwnd hwnd = 0;
-    Hwnd owner = 0;
-    DialogProc proc;
-    std::wstring title;
-    bool ended = false;
-    int result = 0;
-    WindowRect rect;
-    DialogFont font;
-    std::vector<Hwnd> controls;
-    Hwnd focus = 0;
-    GtkWidget* window = nullptr;
-    GtkWidget* fixed = nullptr;
-    GtkCssProvider* css = nullptr;
-};
 
 struct State {
     std::map<Hwnd, std::unique_ptr<Dialog>> dialogs;
@@ -157,7 +110,7 @@ LResult controlDefault(Control&, uint32_t, WParam, LParam)
 
 // Runs the message down the chain; passed tells whether it reached the
 // control's own handling.
-LResult callControl(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam, bool* passed = nullptr)
+LResult callControl(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam, bool* passed)
 {
     Control* c = findControl(hwnd);
     if (!c) {
@@ -490,7 +443,7 @@ GtkWidget* makeWidget(Control& c, Dialog& d)
             connectInput(c, w);
             break;
         case Kind::ListView:
-            w = gtk_event_box_new();
+            w = makeListWidget(c);
             break;
     }
     (void)d;
@@ -546,7 +499,9 @@ void destroyDialog(Dialog& d)
     d.css = nullptr;
 }
 
-}  // namespace
+}  // namespace Host
+
+using namespace Host;
 
 TextExtent measureDialogText(const DialogFont& font, const std::wstring& text)
 {
@@ -776,6 +731,7 @@ Hwnd createControl(Hwnd parent, const std::wstring& className, uint32_t style, c
     c.style = style;
     c.text = text;
     c.rect = rect;
+    if (kind == Kind::ListView) c.list = newListData();
     const Hwnd hwnd = c.hwnd;
     state().controls[hwnd] = std::move(owned);
     d->controls.push_back(hwnd);
@@ -783,7 +739,7 @@ Hwnd createControl(Hwnd parent, const std::wstring& className, uint32_t style, c
         c.widget = makeWidget(c, *d);
         if (c.widget) {
             placeWidget(*d, c);
-            connectPointer(c, c.widget);
+            if (c.kind != Kind::ListView) connectPointer(c, c.widget);
             gtk_widget_show_all(c.widget);
         }
     }

@@ -135,6 +135,59 @@ std::vector<std::wstring> comboEntries(Hwnd combo);
 // A static with SsIcon: the theme's icon of that name ("dialog-warning").
 void setStaticIcon(Hwnd control, const std::string& iconName, int size);
 
+// Report lists ("SysListView32"): lines that show a row parameter each,
+// their cell texts asked from the provider whenever drawn, an optional
+// check box per line, columns with a clickable header (WM_NOTIFY with
+// LvnColumnClick to the parent). The pointer's messages come through the
+// subclass chain with points relative to the control (the header
+// included); the list never takes the keyboard focus.
+enum : int { LvnItemChanged = -101, LvnColumnClick = -108, LvnBeginScroll = -180 };
+struct NmHeader {
+    Hwnd from = 0;
+    int id = 0;
+    int code = 0;
+    int item = -1;     // the line
+    int subItem = -1;  // the column
+};
+struct ListHit {
+    int line = -1, column = -1;
+    bool onCheck = false;
+};
+using ListTextProvider = std::function<std::wstring(LParam param, int column)>;
+using ListCompare = int (*)(LParam a, LParam b, LParam param);
+void listInsertColumn(Hwnd list, const std::wstring& title, int width);
+int listColumnCount(Hwnd list);
+void listSetCheckBoxes(Hwnd list, bool on);
+void listSetTextProvider(Hwnd list, ListTextProvider provider);
+// Appends a line with the parameter; its index.
+int listInsertItem(Hwnd list, LParam param);
+int listItemCount(Hwnd list);
+LParam listGetParam(Hwnd list, int line);
+bool listSetParam(Hwnd list, int line, LParam param);
+void listSetCheck(Hwnd list, int line, bool checked);
+bool listGetCheck(Hwnd list, int line);
+// Draws the line again with its current texts (-1: every line).
+void listRedraw(Hwnd list, int line);
+void listSelectLine(Hwnd list, int line);
+int listSelectedLine(Hwnd list);
+ListHit listHitTest(Hwnd list, int x, int y);
+// A cell's rectangle relative to the control.
+WindowRect listCellRect(Hwnd list, int line, int column);
+// Scrolls by dy pixels (positive: down).
+void listScroll(Hwnd list, int dy);
+int listScrollOffset(Hwnd list);
+// Orders the lines by the comparison of their parameters (stable).
+void listSort(Hwnd list, ListCompare compare, LParam param);
+// A CSS cursor name shown over the control ("pointer", "ns-resize", "default").
+void setControlCursor(Hwnd control, const char* name);
+
+namespace Headless {
+// A press and release, a move or a right click on the list at a point
+// relative to it, as the pointer would make them.
+void listMouse(Hwnd list, uint32_t message, int x, int y);
+void clickHeader(Hwnd list, int column);
+}  // namespace Headless
+
 // Subclassing as SetWindowSubclass: every message of the control passes the
 // procedures last installed first; defSubclassProc passes it on, and what
 // reaches the end is the control's own handling (a key the control and GTK

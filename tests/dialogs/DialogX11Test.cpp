@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/DialogItemListView.h"
 #include "dialogs/DialogItems.h"
 #include "dialogs/InputDialogs.h"
 #include "dialogs/MessageDialog.h"
@@ -313,4 +314,104 @@ TEST_F(DialogX11, AConfirmationIsFalseOnCancelAndEscape)
                        }});
         EXPECT_FALSE(showConfirm(L"現在の編集データは破棄されますがよろしいですか？"));
     }
+}
+
+namespace {
+
+struct ListRow : DialogItemListViewBase::Item {
+    ListRow(std::wstring n, bool c) : name(std::move(n)), checked(c) {}
+    const wchar_t* getText(int column) override
+    {
+        shown = column == 0 ? name : L"説明 " + name;
+        return shown.c_str();
+    }
+    void loadEditor(int, DialogItem&) override {}
+    void storeEditor(int, DialogItem&) override {}
+    void setChecked(bool c) override { checked = c; }
+    bool isChecked() override { return checked; }
+    std::wstring name, shown;
+    bool checked;
+};
+
+}  // namespace
+
+TEST_F(DialogX11, TheListSortsByItsHeaderMovesDraggedRowsAndTogglesOnlyItsChecks)
+{
+    DialogTemplate dialog(L"一覧");
+    auto* list = dialog.addItem<DialogItemListView<ListRow>>(240, true);
+    list->checkBoxes = true;
+    list->columns.push_back({L"名前", 200, nullptr, true});
+    list->columns.push_back({L"説明", 200, nullptr, true});
+    for (const wchar_t* n : {L"item10", L"item2", L"項目3", L"項目4"})
+        list->rows.push_back(std::make_unique<ListRow>(n, n[0] == L'項'));
+    std::vector<std::wstring> afterSort;
+    auto names = [&] {
+        std::vector<std::wstring> out;
+        for (ListRow* r : list->getItemViewList()) out.push_back(r->name);
+        return out;
+    };
+    auto at = [&](int line, int column, int dx = 0) {
+        const WindowRect box = getControlScreenRect(list->control);
+        const WindowRect cell = listCellRect(list->control, line, column);
+        return std::pair<int, int>{box.x + cell.x + (dx ? dx : cell.width / 2), box.y + cell.y + cell.height / 2};
+    };
+    Driver driver({shown(),
+                   [&] {
+                       // The header sits above line 0.
+                       const auto [x, y] = at(0, 0);
+                       FakeInput::motion(x, y - listCellRect(list->control, 0, 0).height);
+                       FakeInput::button(1, true);
+                       FakeInput::button(1, false);
+                       return true;
+                   },
+                   settle(),
+                   [&] {
+                       afterSort = names();
+                       const auto [x, y] = at(0, 0);
+                       FakeInput::motion(x, y);
+                       FakeInput::button(1, true);
+                       return true;
+                   },
+                   [&] {
+                       const auto [x, y] = at(2, 0);
+                       FakeInput::motion(x, y);
+                       return true;
+                   },
+                   settle(),
+                   [&] {
+                       const auto [x, y] = at(2, 0);
+                       FakeInput::motion(x, y);
+                       FakeInput::button(1, false);
+                       return true;
+                   },
+                   settle(),
+                   [&] {
+                       // The check box of line 0, then elsewhere on line 1.
+                       const WindowRect box = getControlScreenRect(list->control);
+                       const WindowRect cell = listCellRect(list->control, 0, 0);
+                       FakeInput::motion(box.x + cell.x + 10, box.y + cell.y + cell.height / 2);
+                       FakeInput::button(1, true);
+                       FakeInput::button(1, false);
+                       return true;
+                   },
+                   settle(),
+                   [&] {
+                       const auto [x, y] = at(1, 1);
+                       FakeInput::motion(x, y);
+                       FakeInput::button(1, true);
+                       FakeInput::button(1, false);
+                       return true;
+                   },
+                   settle(), shot("list.png"),
+                   [&] {
+                       clickOn(getDlgItem(currentDialog(), 6));
+                       return true;
+                   }});
+    EXPECT_TRUE(dialog.create(0, 0));
+    EXPECT_EQ(afterSort, (std::vector<std::wstring>{L"item2", L"item10", L"項目3", L"項目4"}));
+    // item2 dragged from line 0 to line 2.
+    EXPECT_EQ(names(), (std::vector<std::wstring>{L"item10", L"項目3", L"item2", L"項目4"}));
+    std::vector<bool> checks;
+    for (ListRow* r : list->getItemViewList()) checks.push_back(r->checked);
+    EXPECT_EQ(checks, (std::vector<bool>{true, true, false, true}));
 }
