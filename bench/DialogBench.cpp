@@ -13,6 +13,7 @@
 
 #include "core/SettingService.h"
 #include "core/Singleton.h"
+#include "dialogs/DialogItemListView.h"
 #include "dialogs/DialogItems.h"
 #include "dialogs/PopupMenuBuilder.h"
 #include "effect/MenuDefineBase.h"
@@ -129,6 +130,40 @@ void BM_FontMenu2000Under40Labels(benchmark::State& state)
     state.counters["target"] = 1.3;
 }
 BENCHMARK(BM_FontMenu2000Under40Labels)->Unit(benchmark::kMillisecond);
+
+struct SortRow : Dialog::DialogItemListViewBase::Item {
+    explicit SortRow(std::wstring t) : text(std::move(t)) {}
+    const wchar_t* getText(int) override { return text.c_str(); }
+    void loadEditor(int, Dialog::DialogItem&) override {}
+    void storeEditor(int, Dialog::DialogItem&) override {}
+    std::wstring text;
+};
+
+// How long one header click takes to sort 5,000 rows (no reference: the
+// time is what the user waits for).
+void BM_ListSort5000Rows(benchmark::State& state)
+{
+    setHeadless(true);
+    Settings settings;
+    for (auto _ : state) {
+        Dialog::DialogTemplate dialog(L"一覧");
+        auto* list = dialog.addItem<Dialog::DialogItemListView<SortRow>>(400, false);
+        list->columns.push_back({L"名前", 200, nullptr, true});
+        for (int i = 0; i < 5000; ++i)
+            list->rows.push_back(std::make_unique<SortRow>(L"項目" + std::to_wstring((i * 7919) % 5000)));
+        double sorted = 0;
+        Headless::setDialogScript([&](Hwnd d) {
+            const auto a = Clock::now();
+            Headless::clickHeader(list->control, 0);
+            sorted = seconds(a, Clock::now());
+            endDialog(d, 0);
+        });
+        dialog.create(0, 0);
+        state.SetIterationTime(sorted);
+    }
+    Headless::setDialogScript({});
+}
+BENCHMARK(BM_ListSort5000Rows)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

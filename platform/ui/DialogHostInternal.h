@@ -3,6 +3,7 @@
 // the subclass chain and the notifications to parents. Internal to
 // platform/ui.
 #include <gtk/gtk.h>
+#include <pango/pangocairo.h>
 
 #include <memory>
 #include <string>
@@ -73,6 +74,27 @@ Control* findControl(Hwnd hwnd);
 LResult callControl(Hwnd hwnd, uint32_t message, WParam wParam, LParam lParam, bool* passed = nullptr);
 void notifyParent(const Control& c, uint32_t code);
 std::shared_ptr<ListData> newListData();
+// A command (IDOK, IDCANCEL, a button's id) to the dialog's procedure.
+void command(Hwnd dialog, int id);
+bool takesFocus(const Control& c);
+// The focus moves within the dialog: kill- and set-focus to the controls
+// and their parents.
+void changeFocus(Dialog& d, Hwnd to);
+
+// GTK: the dialogs' theme, fonts as CSS, the widgets of a control, its
+// place in the dialog, the Pango context texts are measured in.
+void ensureTheme();
+void applyFont(GtkWidget* widget, GtkCssProvider*& provider, const char* selector, const DialogFont& font);
+gboolean dialogDelete(GtkWidget*, GdkEvent*, gpointer data);
+// After the focused control's own handling: Enter and Escape.
+gboolean dialogKey(GtkWidget*, GdkEventKey* e, gpointer data);
+void connectPointer(Control& c, GtkWidget* widget);
+// Without "changed" reaching the parent.
+void setEntryText(Control& c, const std::wstring& text);
+GtkWidget* makeWidget(Control& c, Dialog& d);
+void placeWidget(Dialog& d, Control& c);
+PangoContext* measureContext();
+
 // The list view's widgets (a scrolled tree view) for a new control.
 GtkWidget* makeListWidget(Control& c);
 

@@ -1,6 +1,7 @@
 // The items' checks, readings and refusal tips, each through a dialog that
 // the user submits with a typed text.
 #include "dialogs/DialogItems.h"
+#include "dialogs/InputDialogs.h"
 
 #include <clocale>
 #include <functional>
@@ -228,4 +229,32 @@ TEST_F(DialogItemsTest, TheKeyItemReadsKeysWithTheirModifiers)
     });
     dialog.create(0, owner);
     EXPECT_EQ(seen.size(), 4u);
+}
+
+TEST_F(DialogItemsTest, TheSceneDialogKeepsItsSizeWithinLimitsAndWritesBackOnlyWhatItShowed)
+{
+    for (const std::wstring& width : {std::wstring(L"16385"), std::wstring(L"31"), std::wstring(L"1280")}) {
+        SceneDialogValues values;
+        values.width = 1920;
+        values.height = 1080;
+        values.frameRate = 29.97;
+        std::wstring tip;
+        script([&](Hwnd d) {
+            const Hwnd widthEdit = nth(d, L"Edit", 0);
+            Headless::typeText(widthEdit, width);
+            Headless::clickButton(getDlgItem(d, 6));
+            if (Window::ToolTips::shown()) tip = Window::ToolTips::text();
+            if (!Headless::dialogEnded(d)) Headless::closeDialog(d);
+        });
+        Window::ToolTips::dismiss();
+        const bool ok = SceneDialog::show(L"プロジェクトを新規作成", values);
+        EXPECT_EQ(ok, width == L"1280") << System::String::wideToUtf8(width);
+        EXPECT_EQ(*values.width, ok ? 1280 : 1920);
+        EXPECT_EQ(*values.height, 1080);
+        EXPECT_FALSE(values.name.has_value());
+        EXPECT_FALSE(values.audioRate.has_value());
+        if (!ok) {
+            EXPECT_EQ(tip, L"値が不正です (32 - 16384)");
+        }
+    }
 }
