@@ -155,7 +155,10 @@ void DialogItemText::create(Hwnd dialog, int x, int y, int w, int h)
     setWindowText(control, text);
 }
 
-bool DialogItemText::checkText()
+namespace {
+
+// The whole text into the item's; a required item refuses it empty.
+bool readText(Hwnd control, std::wstring& text, bool required)
 {
     text = getWindowText(control);
     if (text.empty() && required) {
@@ -163,6 +166,13 @@ bool DialogItemText::checkText()
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool DialogItemText::checkText()
+{
+    return readText(control, text, required);
 }
 
 bool DialogItemText::submit()
@@ -226,12 +236,7 @@ void DialogItemComboBox::create(Hwnd dialog, int x, int y, int w, int h)
 
 bool DialogItemComboBox::checkText()
 {
-    text = getWindowText(control);
-    if (text.empty() && required) {
-        showRefusal(control, L"必須項目です");
-        return false;
-    }
-    return true;
+    return readText(control, text, required);
 }
 
 bool DialogItemComboBox::submit()

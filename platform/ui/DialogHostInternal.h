@@ -89,6 +89,8 @@ gboolean dialogDelete(GtkWidget*, GdkEvent*, gpointer data);
 // After the focused control's own handling: Enter and Escape.
 gboolean dialogKey(GtkWidget*, GdkEventKey* e, gpointer data);
 void connectPointer(Control& c, GtkWidget* widget);
+// MK_ flags of a GDK event's state.
+WParam buttonFlags(guint state);
 // Without "changed" reaching the parent.
 void setEntryText(Control& c, const std::wstring& text);
 GtkWidget* makeWidget(Control& c, Dialog& d);

@@ -88,16 +88,6 @@ void columnClicked(GtkTreeViewColumn* column, gpointer data)
         if (cols[i].gtk == column) sendNotify(*c, LvnColumnClick, -1, static_cast<int>(i));
 }
 
-WParam flagsOf(guint state)
-{
-    WParam w = 0;
-    if (state & GDK_BUTTON1_MASK) w |= MkLButton;
-    if (state & GDK_BUTTON3_MASK) w |= MkRButton;
-    if (state & GDK_SHIFT_MASK) w |= MkShift;
-    if (state & GDK_CONTROL_MASK) w |= MkControl;
-    return w;
-}
-
 // A point of the tree's bin window in the control's own pixels.
 void toControl(Control& c, double bx, double by, int& x, int& y)
 {
@@ -121,7 +111,7 @@ gboolean treeButton(GtkWidget* widget, GdkEventButton* e, gpointer data)
     toControl(*c, e->x, e->y, x, y);
     const Hwnd hwnd = c->hwnd;
     bool passed = true;
-    callControl(hwnd, message, flagsOf(e->state), makeLParam(x, y), &passed);
+    callControl(hwnd, message, buttonFlags(e->state), makeLParam(x, y), &passed);
     if (!press && e->button == 1 && findControl(hwnd)) callControl(hwnd, WmCaptureChanged, 0, 0);
     return !passed;
 }
@@ -133,7 +123,7 @@ gboolean treeMotion(GtkWidget* widget, GdkEventMotion* e, gpointer data)
     int x = 0, y = 0;
     toControl(*c, e->x, e->y, x, y);
     bool passed = true;
-    callControl(c->hwnd, WmMouseMove, flagsOf(e->state), makeLParam(x, y), &passed);
+    callControl(c->hwnd, WmMouseMove, buttonFlags(e->state), makeLParam(x, y), &passed);
     return !passed;
 }
 

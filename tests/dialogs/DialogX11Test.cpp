@@ -83,6 +83,26 @@ std::function<bool()> typeText(const std::string& text)
     };
 }
 
+std::function<bool()> keyStep(unsigned long keysym, std::initializer_list<unsigned long> modifiers = {})
+{
+    std::vector<unsigned long> held(modifiers);
+    return [keysym, held] {
+        for (auto m : held) FakeInput::key(m, true);
+        tap(keysym);
+        for (auto m : held) FakeInput::key(m, false);
+        return true;
+    };
+}
+
+// Clicks the control the function names when the step runs.
+std::function<bool()> clickStep(std::function<Hwnd()> control)
+{
+    return [control] {
+        clickOn(control());
+        return true;
+    };
+}
+
 std::function<bool()> settle()
 {
     return [n = 0]() mutable { return ++n > 3; };
@@ -130,22 +150,8 @@ TEST_F(DialogX11, TwoItemsAreTypedIntoTabbedThroughAndSubmittedWithOk)
     DialogItemInteger* number = dialog.addItemInteger(L"サンプリングレート", 1, 1, 100);
     std::wstring typedName, typedNumber;
     bool openAfterEnter = false;
-    Driver driver({shown(),
-                   [&] {
-                       clickOn(name->control);
-                       return true;
-                   },
-                   settle(), typeText("abc"),
-                   [&] {
-                       tap(GDK_KEY_Tab);
-                       return true;
-                   },
-                   settle(),
-                   [&] {
-                       tap(GDK_KEY_a, {GDK_KEY_Control_L});
-                       return true;
-                   },
-                   typeText("12x"), settle(),
+    Driver driver({shown(), clickStep([&] { return name->control; }), settle(), typeText("abc"), keyStep(GDK_KEY_Tab),
+                   settle(), keyStep(GDK_KEY_a, {GDK_KEY_Control_L}), typeText("12x"), settle(),
                    [&] {
                        typedName = getWindowText(name->control);
                        typedNumber = getWindowText(number->control);
@@ -179,11 +185,7 @@ TEST_F(DialogX11, EscapeCancelsAndARefusalTipShowsBelowTheControl)
     dialog.addItemStatic(L"名前は必ず入れてください");
     WindowRect control, tip;
     std::wstring tipText;
-    Driver driver({shown(),
-                   [&] {
-                       clickOn(getDlgItem(currentDialog(), 6));
-                       return true;
-                   },
+    Driver driver({shown(), clickStep([] { return getDlgItem(currentDialog(), 6); }),
                    [&] {
                        if (!Window::ToolTips::shown()) return false;
                        control = getControlScreenRect(name->control);
@@ -191,16 +193,8 @@ TEST_F(DialogX11, EscapeCancelsAndARefusalTipShowsBelowTheControl)
                        tipText = Window::ToolTips::text();
                        return true;
                    },
-                   settle(), shot("refusal.png"),
-                   [&] {
-                       clickOn(name->control);
-                       return true;
-                   },
-                   settle(),
-                   [&] {
-                       tap(GDK_KEY_Escape);
-                       return true;
-                   }});
+                   settle(), shot("refusal.png"), clickStep([&] { return name->control; }), settle(),
+                   keyStep(GDK_KEY_Escape)});
     EXPECT_FALSE(dialog.create(0, 0));
     EXPECT_TRUE(driver.finished());
     EXPECT_EQ(tipText, L"必須項目です");
@@ -220,38 +214,10 @@ TEST_F(DialogX11, TheKeyItemTakesEveryKeyWithItsModifiers)
         seen.push_back({key->code, getWindowText(key->control)});
         return true;
     };
-    Driver driver({shown(),
-                   [&] {
-                       clickOn(key->control);
-                       return true;
-                   },
-                   settle(),
-                   [&] {
-                       tap(GDK_KEY_s, {GDK_KEY_Control_L, GDK_KEY_Shift_L});
-                       return true;
-                   },
-                   settle(), record,
-                   [&] {
-                       tap(GDK_KEY_Control_L);
-                       return true;
-                   },
-                   settle(), record, shot("key-item.png"),
-                   [&] {
-                       tap(GDK_KEY_Tab);
-                       return true;
-                   },
-                   settle(), record,
-                   [&] {
-                       tap(GDK_KEY_Return);
-                       return true;
-                   },
-                   settle(), record,
-                   [&] {
-                       tap(GDK_KEY_Escape);
-                       return true;
-                   },
-                   settle(),
-                   [&] {
+    Driver driver({shown(), clickStep([&] { return key->control; }), settle(),
+                   keyStep(GDK_KEY_s, {GDK_KEY_Control_L, GDK_KEY_Shift_L}), settle(), record,
+                   keyStep(GDK_KEY_Control_L), settle(), record, shot("key-item.png"), keyStep(GDK_KEY_Tab), settle(),
+                   record, keyStep(GDK_KEY_Return), settle(), record, keyStep(GDK_KEY_Escape), settle(), [&] {
                        // Escape was a key too: the dialog stays.
                        EXPECT_NE(currentDialog(), 0u);
                        clickOn(getDlgItem(currentDialog(), 6));
@@ -266,28 +232,16 @@ TEST_F(DialogX11, TheKeyItemTakesEveryKeyWithItsModifiers)
 TEST_F(DialogX11, TheTrustDialogIgnoresEnterAndTrustsOnItsButton)
 {
     bool openAfterEnter = false;
-    Driver driver({shown(), settle(),
-                   [&] {
-                       tap(GDK_KEY_Return);
-                       return true;
-                   },
-                   settle(),
+    Driver driver({shown(), settle(), keyStep(GDK_KEY_Return), settle(),
                    [&] {
                        openAfterEnter = currentDialog() != 0;
                        return true;
                    },
-                   shot("trust.png"),
-                   [&] {
-                       clickOn(getDlgItem(currentDialog(), 6));
-                       return true;
-                   }});
+                   shot("trust.png"), clickStep([] { return getDlgItem(currentDialog(), 6); })});
     EXPECT_TRUE(TrustDialog::show(L"scripts\\テスト.anm2", false));
     EXPECT_TRUE(openAfterEnter);
     // Refused with its own button.
-    Driver refuse({shown(), settle(), [&] {
-                       clickOn(getDlgItem(currentDialog(), 2));
-                       return true;
-                   }});
+    Driver refuse({shown(), settle(), clickStep([] { return getDlgItem(currentDialog(), 2); })});
     EXPECT_FALSE(TrustDialog::show(L"plugin.tvf2", true));
 }
 
@@ -402,11 +356,7 @@ TEST_F(DialogX11, TheListSortsByItsHeaderMovesDraggedRowsAndTogglesOnlyItsChecks
                        FakeInput::button(1, false);
                        return true;
                    },
-                   settle(), shot("list.png"),
-                   [&] {
-                       clickOn(getDlgItem(currentDialog(), 6));
-                       return true;
-                   }});
+                   settle(), shot("list.png"), clickStep([] { return getDlgItem(currentDialog(), 6); })});
     EXPECT_TRUE(dialog.create(0, 0));
     EXPECT_EQ(afterSort, (std::vector<std::wstring>{L"item2", L"item10", L"項目3", L"項目4"}));
     // item2 dragged from line 0 to line 2.
