@@ -80,6 +80,7 @@ GtkWidget* makeStrip(Strip& strip)
     gtk_widget_set_size_request(strip.label, spec.labelMinimumWidth, -1);
     GtkWidget* button = gtk_button_new_with_label(utf8(spec.buttonText).c_str());
     gtk_widget_set_size_request(button, spec.buttonMinimumWidth, -1);
+    gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
     g_signal_connect(button, "clicked", G_CALLBACK(stripButton), &strip);
     gtk_box_pack_start(GTK_BOX(box), strip.label, TRUE, TRUE, 0);
     gtk_box_pack_start(GTK_BOX(box), button, FALSE, FALSE, 0);
@@ -89,6 +90,8 @@ GtkWidget* makeStrip(Strip& strip)
 
 bool runGtk(FileChooserRequest& request, Strip* strip)
 {
+    // Dark like the program's own dialogs.
+    g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
     GtkWidget* parent = Gtk::toplevel(request.owner);
     const char* accept = request.save ? "保存(_S)" : "開く(_O)";
     GtkWidget* dialog = gtk_file_chooser_dialog_new(

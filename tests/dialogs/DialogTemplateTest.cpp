@@ -7,6 +7,7 @@
 
 #include "platform/ui/Window.h"
 #include "tests/dialogs/DialogFixture.h"
+#include "window/WindowMenuManager.h"
 
 using namespace Platform::Ui;
 using Dialog::DialogItem;
@@ -220,4 +221,28 @@ TEST_F(DialogTemplateTest, CommandIdsRunTheirCallbackAndOthersReachTheHook)
     dialog.create(0, owner);
     EXPECT_EQ(ran, 1);
     EXPECT_EQ(dialog.hooked, (std::vector<int>{10001, 2}));
+}
+
+TEST_F(DialogTemplateTest, WindowsEnabledBeforeAreDisabledWhileOpenAndOnlyTheyEnabledAfter)
+{
+    auto make = [] {
+        return createWindow(L"frame", {0, 0, 100, 100}, [](Hwnd, uint32_t, WParam, LParam) -> LResult { return 0; });
+    };
+    const Hwnd enabled = make(), disabled = make();
+    enableWindow(disabled, false);
+    Window::DisableWindowSection::frameWindows = [&] { return std::vector<Hwnd>{enabled, disabled}; };
+    bool bothDisabled = false;
+    Probe dialog;
+    dialog.addItem<EditRow>();
+    script([&](Hwnd d) {
+        bothDisabled = !isWindowEnabled(enabled) && !isWindowEnabled(disabled);
+        Headless::closeDialog(d);
+    });
+    dialog.create(0, owner);
+    Window::DisableWindowSection::frameWindows = {};
+    EXPECT_TRUE(bothDisabled);
+    EXPECT_TRUE(isWindowEnabled(enabled));
+    EXPECT_FALSE(isWindowEnabled(disabled));
+    destroyWindow(enabled);
+    destroyWindow(disabled);
 }

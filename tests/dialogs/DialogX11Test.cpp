@@ -12,6 +12,7 @@
 
 #include "dialogs/DialogItemListView.h"
 #include "dialogs/DialogItems.h"
+#include "dialogs/FileDialog.h"
 #include "dialogs/InputDialogs.h"
 #include "dialogs/MessageDialog.h"
 #include "platform/ui/DialogHost.h"
@@ -364,4 +365,25 @@ TEST_F(DialogX11, TheListSortsByItsHeaderMovesDraggedRowsAndTogglesOnlyItsChecks
     std::vector<bool> checks;
     for (ListRow* r : list->getItemViewList()) checks.push_back(r->checked);
     EXPECT_EQ(checks, (std::vector<bool>{true, true, false, true}));
+}
+
+TEST_F(DialogX11, TheSaveChooserOpensOnTheEntryOfTheExtensionExtendsTheNameAndShowsTheStrip)
+{
+    const std::filesystem::path folder = shots / "chooser";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    struct Strip : FileDialogTemplate {
+        void initialize() override { setItemText(1003, L"1920x1080 / 30fps / 48khz / 00:10.03 / PNG透明色:あり"); }
+    } strip;
+    const std::wstring filter(L"Image (*.png)\0*.png\0Movie (*.avi;*.mp4)\0*.avi;*.mp4\0\0", 54);
+    std::wstring path = folder.wstring() + L"/clip.mp4";
+    Driver driver({settle(), settle(), settle(),
+                   [&] {
+                       // No window manager gives the chooser the keyboard.
+                       return std::system("xdotool search --name '^出力$' windowfocus 2>/dev/null") == 0;
+                   },
+                   settle(), keyStep(GDK_KEY_a, {GDK_KEY_Control_L}), typeText("movie"), settle(), shot("chooser.png"),
+                   keyStep(GDK_KEY_Return)});
+    ASSERT_TRUE(showSaveFileDialog(path, filter, L"出力", &strip, true, OfnOverwritePrompt));
+    EXPECT_EQ(path, folder.wstring() + L"/movie.avi");
 }
