@@ -2,7 +2,8 @@
 // made on the headless host) against the same Pango measurements done
 // directly; and filling a popup with 2,000 font-like definitions under 40
 // labels through the menu builder against the same submenu and item
-// inserts made directly. Each reports its ratio from one run.
+// inserts made directly (each item's text is its definition's display name;
+// the reference knows every item's submenu without looking its label up). Each reports its ratio from one run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -120,7 +121,7 @@ void BM_FontMenu2000Under40Labels(benchmark::State& state)
             for (int i = 0; i < 40; ++i)
                 submenus.push_back(std::make_unique<Window::BaseMenu>(menu, L"分類" + std::to_wstring(i)));
             for (int i = 0; i < 2000; ++i)
-                submenus[static_cast<size_t>(i % 40)]->insertItem(fonts[i]->getName(), [] {});
+                submenus[static_cast<size_t>(i % 40)]->insertItem(fonts[i]->getDisplayName(), [] {});
         }
         const auto c = Clock::now();
         ours += seconds(a, b);
