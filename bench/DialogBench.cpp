@@ -3,7 +3,8 @@
 // directly; and filling a popup with 2,000 font-like definitions under 40
 // labels through the menu builder against the same submenu and item
 // inserts made directly (each item's text is its definition's display name;
-// the reference knows every item's submenu without looking its label up). Each reports its ratio from one run.
+// the reference knows every item's submenu without looking its label up).
+// Each reports its ratio from one run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
