@@ -325,6 +325,14 @@ Hwnd currentDialog()
     return 0;
 }
 
+bool isDialogShown(Hwnd dialog)
+{
+    const Dialog* d = findDialog(dialog);
+    if (!d || d->ended) return false;
+    return !d->window || (gtk_widget_get_mapped(d->window) && gtk_widget_get_window(d->window) &&
+                          gdk_window_is_viewable(gtk_widget_get_window(d->window)));
+}
+
 bool isDialog(Hwnd dialog)
 {
     return findDialog(dialog) != nullptr;

@@ -81,6 +81,8 @@ bool endDialog(Hwnd dialog, int result);
 bool isDialog(Hwnd dialog);
 // The innermost dialog still running, 0 for none.
 Hwnd currentDialog();
+// On the screen (GTK: mapped and drawn once); headless once initialised.
+bool isDialogShown(Hwnd dialog);
 // The owner given to dialogBox (0 for none).
 Hwnd getDialogOwner(Hwnd dialog);
 // The client area: its size and the screen position of the window.

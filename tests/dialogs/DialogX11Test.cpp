@@ -139,7 +139,7 @@ protected:
     // The dialog is on the screen and has had time to draw.
     static std::function<bool()> shown()
     {
-        return [n = 0]() mutable { return currentDialog() != 0 && ++n > 4; };
+        return [n = 0]() mutable { return isDialogShown(currentDialog()) && ++n > 2; };
     }
     std::filesystem::path shots;
 };
@@ -252,9 +252,7 @@ TEST_F(DialogX11, AConfirmationIsFalseOnCancelAndEscape)
         Driver driver({settle(), settle(), shot(escape ? "confirm.png" : "confirm-cancel.png"),
                        [&] {
                            // No window manager gives the box the keyboard.
-                           EXPECT_EQ(std::system("xdotool search --name '^Toriva Kelmat2$' windowfocus 2>/dev/null"),
-                                     0);
-                           return true;
+                           return std::system("xdotool search --name '^Toriva Kelmat2$' windowfocus 2>/dev/null") == 0;
                        },
                        settle(),
                        [&] {
