@@ -328,3 +328,69 @@ TEST(CleanStartWithoutDisplay, OneLineOnStandardErrorAndAFailingExit)
     EXPECT_NE(WEXITSTATUS(status), 0);
     EXPECT_EQ(TestSupport::readFile(dir.file("stderr.txt")), "toriva2: no display to open (DISPLAY is not set)\n");
 }
+
+namespace {
+
+// The pixels of a rectangle of the screen, to tell whether a menu covers it.
+std::vector<unsigned long> grab(Display* display, int x, int y, int width, int height)
+{
+    std::vector<unsigned long> out;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
+                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
+    if (!image) return out;
+    for (int j = 0; j < height; j += 4)
+        for (int i = 0; i < width; i += 4) out.push_back(XGetPixel(image, i, j));
+    XDestroyImage(image);
+    return out;
+}
+
+double changed(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b)
+{
+    if (a.empty() || a.size() != b.size()) return 0;
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
+    return static_cast<double>(n) / static_cast<double>(a.size());
+}
+
+}  // namespace
+
+TEST_F(CleanStartTest, TheEditMenuOpensUnderItsCaptionAndClosesOnEscape)
+{
+    start();
+    const Window window = mainWindow();
+    int originX = 0, originY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &originX, &originY, &child);
+    const std::string xdotool = "DISPLAY=" + displayName_ + " xdotool ";
+    const auto run = [&](const std::string& args) { EXPECT_EQ(std::system((xdotool + args).c_str()), 0) << args; };
+    // Where the Edit menu drops down, below the bar's second caption.
+    const auto editArea = [&] { return grab(display_, originX + 120, originY + 60, 260, 400); };
+    const auto shot = [&](const std::string& name) {
+        // Kept where a failing run's output is looked at.
+        const char* out = std::getenv("TORIVA_TEST_SCREENSHOTS");
+        const std::string path = out ? std::string(out) + "/" + name : dir.file(name);
+        std::system(("import -display " + displayName_ + " -window root " + path + " 2>/dev/null").c_str());
+    };
+    // The window as it stands once painted and still.
+    std::vector<unsigned long> baseEdit;
+    waitFor(
+        [&] {
+            const auto before = editArea();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            baseEdit = editArea();
+            return changed(before, baseEdit) == 0;
+        },
+        std::chrono::seconds(10));
+
+    run("mousemove " + std::to_string(originX + 89) + " " + std::to_string(originY + 12) + " click 1");
+    EXPECT_TRUE(waitFor([&] { return changed(baseEdit, editArea()) > 0.5; }, std::chrono::seconds(5)))
+        << "the Edit menu did not open under its caption";
+    shot("edit-menu.png");
+    run("key Escape");
+    EXPECT_TRUE(waitFor([&] { return changed(baseEdit, editArea()) < 0.05; }, std::chrono::seconds(5)))
+        << "the Edit menu stayed: " << changed(baseEdit, editArea());
+
+    const int status = stop();
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
