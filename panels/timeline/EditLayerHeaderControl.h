@@ -11,6 +11,10 @@
 #include "window/WindowControl.h"
 #include "window/controls/ControlTheme.h"
 
+namespace Edit {
+class Layer;
+}
+
 namespace Component {
 
 class EditComponent;
@@ -57,6 +61,7 @@ public:
 
 private:
     void endMove();
+    void toggleLayerFlag(int32_t layer, bool Edit::Layer::*flag);
     // The row in both the header and the object area.
     void hoverChanged(int32_t layer);
 

@@ -151,24 +151,22 @@ void EditLayerHeaderControl::contextMenu(int, int)
 
 void EditLayerHeaderControl::toggleLayerHide(int32_t l)
 {
-    Edit::EditService& edit = *owner->editService;
-    Edit::UpdateSection section(edit);
-    openLayerScope(section);
-    const std::shared_ptr<Edit::Layer> record = layerOf(owner->scene(), l);
-    Edit::Layer& layer = *record;
-    if (Undo::UndoService* undo = edit.getUndoService()) undo->pushLayerUpdate(record);
-    layer.hide = !layer.hide;
+    toggleLayerFlag(l, &Edit::Layer::hide);
 }
 
 void EditLayerHeaderControl::toggleLayerLock(int32_t l)
+{
+    toggleLayerFlag(l, &Edit::Layer::lock);
+}
+
+void EditLayerHeaderControl::toggleLayerFlag(int32_t l, bool Edit::Layer::*flag)
 {
     Edit::EditService& edit = *owner->editService;
     Edit::UpdateSection section(edit);
     openLayerScope(section);
     const std::shared_ptr<Edit::Layer> record = layerOf(owner->scene(), l);
-    Edit::Layer& layer = *record;
     if (Undo::UndoService* undo = edit.getUndoService()) undo->pushLayerUpdate(record);
-    layer.lock = !layer.lock;
+    (*record).*flag = !((*record).*flag);
 }
 
 void EditLayerHeaderControl::toggleOtherLayers(int32_t l)

@@ -12,6 +12,7 @@
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
 #include "panels/timeline/EditComponent.h"
+#include "panels/timeline/ObjectBoundary.h"
 #include "panels/timeline/TimelineBrushes.h"
 #include "panels/timeline/TimelineMapping.h"
 #include "platform/os/SystemMetrics.h"
@@ -26,20 +27,6 @@ namespace Component {
 namespace {
 
 constexpr int32_t grace = 8;
-
-// Key point k as a frame: indexes at or below 0 the start, above n the frame after the end.
-int32_t boundary(const Edit::Object& o, int32_t k)
-{
-    if (k <= 0) return o.start;
-    if (k > o.midPointCount()) return o.end + 1;
-    return o.start + o.midPoints[k - 1];
-}
-
-bool layerLocked(const Edit::Scene& scene, int32_t layer)
-{
-    const Edit::LayerEntry& entry = scene.getLayer(layer);
-    return entry.layer && entry.layer->lock;
-}
 
 }  // namespace
 
@@ -105,21 +92,21 @@ int32_t EditLayerObjectControl::hitTestSectionPoint(const Edit::Object& o, int32
     int32_t k = o.getSectionIndex(f);
     if (k == 0)
         k = 1;
-    else if (k < n && std::llabs(int64_t{f} - boundary(o, k + 1)) < std::llabs(int64_t{f} - boundary(o, k)))
+    else if (k < n && std::llabs(int64_t{f} - boundaryFrame(o, k + 1)) < std::llabs(int64_t{f} - boundaryFrame(o, k)))
         ++k;
-    const int32_t b = boundary(o, k);
+    const int32_t b = boundaryFrame(o, k);
     return frameAt(int64_t{x} - grace) <= b && b <= frameAt(int64_t{x} + grace) ? k : -1;
 }
 
 EditLayerObjectControl::HitPart EditLayerObjectControl::hitTestPart(const Edit::Object& o, int32_t x) const
 {
-    if (layerLocked(scene(), o.layer)) return {Body, -1};
+    if (isLayerLocked(scene(), o.layer)) return {Body, -1};
     const int32_t k = hitTestSectionPoint(o, x);
     const int32_t dl = x - xOf(o.start);
     const int32_t dr = xOf(int64_t{o.end} + 1) - x;
     if (dl <= grace || dr <= grace) {
         if (k == -1) return {dl < dr ? StartEdge : EndEdge, -1};
-        const int32_t d = std::abs(xOf(boundary(o, k)) - x);
+        const int32_t d = std::abs(xOf(boundaryFrame(o, k)) - x);
         if (dl < dr) return dl < d ? HitPart{StartEdge, -1} : HitPart{SectionPoint, k};
         return dr < d ? HitPart{EndEdge, -1} : HitPart{SectionPoint, k};
     }
@@ -217,7 +204,7 @@ bool EditLayerObjectControl::grabbedFrame(const Edit::Object& o, int32_t& frame)
             frame = o.end + 1;
             return true;
         case SectionPoint:
-            frame = boundary(o, hover.index);
+            frame = boundaryFrame(o, hover.index);
             return true;
         default:
             return false;

@@ -171,6 +171,8 @@ public:
     void selectAllObjects();
     void selectObjectsFromCursor();
     void selectObjectsToCursor();
+    // Adds the objects of unlocked layers the predicate holds for.
+    void selectObjectsIf(const std::function<bool(const Edit::Object&)>& predicate);
 
     // The frame under x, snapped as a move's start is (EditLayerObjectDrop.cpp).
     int32_t dropFrame(int32_t x) const;

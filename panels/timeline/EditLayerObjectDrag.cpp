@@ -14,6 +14,7 @@
 #include "effect/EffectBase.h"
 #include "panels/timeline/EditComponent.h"
 #include "panels/timeline/EditLayerObjectControl.h"
+#include "panels/timeline/ObjectBoundary.h"
 #include "platform/ui/KeyState.h"
 #include "window/ToolTips.h"
 
@@ -38,19 +39,6 @@ bool ctrlDown()
 bool shiftDown()
 {
     return Platform::Ui::isKeyDown(Platform::Ui::KeyShift);
-}
-
-int32_t keyFrame(const Edit::Object& o, int32_t k)
-{
-    if (k <= 0) return o.start;
-    if (k > o.midPointCount()) return o.end + 1;
-    return o.start + o.midPoints[k - 1];
-}
-
-bool layerLocked(const Edit::Scene& scene, int32_t layer)
-{
-    const Edit::LayerEntry& entry = scene.getLayer(layer);
-    return entry.layer && entry.layer->lock;
 }
 
 }  // namespace
@@ -149,7 +137,7 @@ void EditLayerObjectControl::startEditDrag(int32_t mode, int32_t x, int32_t y)
     }
     footprint = Edit::getObjectListExtent(selection);
     if (mode == MoveSectionPoint && shiftDown() && hover.part == SectionPoint && hover.object)
-        drag.subMode = x < xOf(keyFrame(*hover.object, hover.index)) ? 1 : 2;
+        drag.subMode = x < xOf(boundaryFrame(*hover.object, hover.index)) ? 1 : 2;
     drag.savedEdges.clear();
     if (mode == TrimStart || mode == TrimEnd)
         for (const std::shared_ptr<Edit::Object>& o : selection)
@@ -165,7 +153,7 @@ void EditLayerObjectControl::selectEdgeGroup()
     if (o->group) {
         const bool shift = shiftDown();
         for (const std::shared_ptr<Edit::Object>& member : o->group->getObjectList(s)) {
-            if (member->selected || layerLocked(s, member->layer)) continue;
+            if (member->selected || isLayerLocked(s, member->layer)) continue;
             if (!shift && (hover.part == StartEdge ? member->start != o->start : member->end != o->end)) continue;
             s.addSelection(member);
         }

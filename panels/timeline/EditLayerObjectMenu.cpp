@@ -13,6 +13,7 @@
 #include "edit/Scene.h"
 #include "panels/timeline/EditComponent.h"
 #include "panels/timeline/EditLayerObjectControl.h"
+#include "panels/timeline/ObjectBoundary.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/Menu.h"
 #include "window/Menu.h"
@@ -26,12 +27,6 @@ std::wstring label(const wchar_t* text)
 {
     if (auto* translate = Translate::translateService()) return translate->translateMenu(text);
     return text;
-}
-
-bool layerLocked(const Edit::Scene& scene, int32_t layer)
-{
-    const Edit::LayerEntry& entry = scene.getLayer(layer);
-    return entry.layer && entry.layer->lock;
 }
 
 void greySubMenu(Window::BaseMenu& parent, const Window::BaseMenu& sub, bool enabled)
@@ -143,24 +138,23 @@ void EditLayerObjectControl::selectAllObjects()
 
 void EditLayerObjectControl::selectObjectsFromCursor()
 {
-    Edit::Scene& s = scene();
-    for (int32_t l = 0; l <= s.lastUsedLayer; ++l) {
-        if (layerLocked(s, l)) continue;
-        for (const std::shared_ptr<Edit::Object>& o : s.getLayer(l).objects)
-            if (o->start >= s.cursorFrame && !o->selected) s.addSelection(o);
-    }
-    if (s.selection.objects.empty()) return;
-    if (!service->getHeld()) service->holdKey(*this, 17);
-    if (Event::EventService* events = get()) events->selectionChanged.notify();
+    const int32_t cursor = scene().cursorFrame;
+    selectObjectsIf([cursor](const Edit::Object& o) { return o.start >= cursor; });
 }
 
 void EditLayerObjectControl::selectObjectsToCursor()
 {
+    const int32_t cursor = scene().cursorFrame;
+    selectObjectsIf([cursor](const Edit::Object& o) { return o.end <= cursor; });
+}
+
+void EditLayerObjectControl::selectObjectsIf(const std::function<bool(const Edit::Object&)>& predicate)
+{
     Edit::Scene& s = scene();
     for (int32_t l = 0; l <= s.lastUsedLayer; ++l) {
-        if (layerLocked(s, l)) continue;
+        if (isLayerLocked(s, l)) continue;
         for (const std::shared_ptr<Edit::Object>& o : s.getLayer(l).objects)
-            if (o->end <= s.cursorFrame && !o->selected) s.addSelection(o);
+            if (!o->selected && predicate(*o)) s.addSelection(o);
     }
     if (s.selection.objects.empty()) return;
     if (!service->getHeld()) service->holdKey(*this, 17);

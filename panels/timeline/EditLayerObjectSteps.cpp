@@ -14,18 +14,12 @@
 #include "edit/UpdateSection.h"
 #include "panels/timeline/EditComponent.h"
 #include "panels/timeline/EditLayerObjectControl.h"
+#include "panels/timeline/ObjectBoundary.h"
 #include "platform/ui/KeyState.h"
 
 namespace Component {
 
 namespace {
-
-int32_t keyFrame(const Edit::Object& o, int32_t k)
-{
-    if (k <= 0) return o.start;
-    if (k > o.midPointCount()) return o.end + 1;
-    return o.start + o.midPoints[k - 1];
-}
 
 int64_t distance(int64_t a, int64_t b)
 {
@@ -273,7 +267,7 @@ void EditLayerObjectControl::moveSectionPoint(int32_t& delta)
     Edit::Object& o = *object;
     const int32_t n = o.midPointCount();
     const std::vector<int32_t>& m = o.midPoints;
-    const int32_t a = keyFrame(o, k);
+    const int32_t a = boundaryFrame(o, k);
     int32_t lo = k == 1 ? std::min(1 - m[0], 0) : std::min(m[k - 2] - m[k - 1] + 1, 0);
     const int32_t b = k < n ? m[k] - m[k - 1] : o.end - m[n - 1] - o.start;
     int32_t hi = b >= 2 ? b - 1 : 0;
@@ -349,7 +343,7 @@ void EditLayerObjectControl::snapDelta(int32_t& delta) const
             findSnapFrame(o->end + 1 + delta, best);
             break;
         case MoveSectionPoint:
-            findSnapFrame(keyFrame(*o, hover.index) + delta, best);
+            findSnapFrame(boundaryFrame(*o, hover.index) + delta, best);
             break;
         default:
             return;
@@ -370,7 +364,7 @@ void EditLayerObjectControl::findSnapFrame(int32_t f, int32_t& best) const
             const Edit::Object& o = **it;
             if (o.selected) continue;
             for (int32_t j = 0; j <= o.midPointCount() + 1; ++j) {
-                const int64_t b = keyFrame(o, j);
+                const int64_t b = boundaryFrame(o, j);
                 const int64_t h = distance(b, f);
                 if (h < c) {
                     d = b;
