@@ -53,6 +53,11 @@ public:
 
     void paint() override;
     void resize() override;
+    // The grid and waveform switches, then the submenu of toggles, then the panel's own items.
+    void createOptionMenu(Window::BaseMenu& menu) override;
+    // Each flips its switch and repaints the panel; no edit of the project.
+    void setTempoGrid();
+    void setWaveform();
     void recreateClient() override;
 
     // True when the vertical scroll bar changed.

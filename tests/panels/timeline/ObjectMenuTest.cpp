@@ -111,4 +111,39 @@ TEST_F(ObjectMenuTest, SplitNeedsAFrameAfterTheStartAndCanFollowTheCursor)
     EXPECT_EQ(scene().getLayer(0).objects[1]->start, 130);
 }
 
+TEST_F(ObjectMenuTest, AnOptionsCheckMarkFollowsItsValue)
+{
+    struct Case {
+        const wchar_t* text;
+        bool inSubmenu;
+        const int32_t* value;
+    };
+    const Case cases[] = {
+        {L"グリッド(BPM)の表示", false, &timeline->settings.tempoGrid},
+        {L"オブジェクトのスナップ(レイヤー)", true, &edit->getSettings().layerObjectMoveSnap},
+    };
+    for (const Case& c : cases) {
+        const int32_t before = *c.value;
+        for (int round = 0; round < 2; ++round) {
+            bool checked = false;
+            Headless::setPopupMenuAnswer([&](Hmenu menu) -> uint32_t {
+                Hmenu in = menu;
+                if (c.inSubmenu)
+                    for (int i = 0; i < getMenuItemCount(menu); ++i)
+                        if (getMenuString(menu, i, MfByPosition) == L"オプション") in = getSubMenu(menu, i);
+                for (int i = 0; i < getMenuItemCount(in); ++i)
+                    if (getMenuString(in, i, MfByPosition) == c.text) {
+                        checked = getMenuState(in, i, MfByPosition) & MfChecked;
+                        return getMenuItemId(in, i);
+                    }
+                return 0;
+            });
+            click(150, rowY(3), 3);
+            Headless::setPopupMenuAnswer({});
+            EXPECT_EQ(checked, round == 0 ? before != 0 : before == 0) << "round " << round;
+            EXPECT_EQ(*c.value != 0, round == 0 ? before == 0 : before != 0) << "round " << round;
+        }
+    }
+}
+
 }  // namespace TimelineTest
