@@ -80,7 +80,7 @@ EditComponent::EditComponent()
       scrollStrip(host, 0, -scrollBarSize, -scrollBarSize, 0),
       verticalBar(host, -scrollBarSize, 0, scrollBarSize),
       corner(rulerRow, 0, 0, layerHeaderWidth, 0),
-      sceneButton(corner, 0, 2, -3, -4, 2),
+      sceneButton(*this, corner),
       ruler(*this, rulerRow, layerHeaderWidth),
       header(*this, layerRows, layerHeaderWidth),
       objectArea(*this, layerRows, layerHeaderWidth),

@@ -114,7 +114,19 @@ public:
     Control::LayoutControl scrollStrip;
     Control::ScrollBarControl verticalBar;
     Control::RectControl corner;
-    Control::TextButtonControl sceneButton;
+    // Its click chooses the current scene; its menu holds the scene commands.
+    class SceneButtonControl : public Control::TextButtonControl {
+    public:
+        SceneButtonControl(EditComponent& owner, Window::WindowControl& parent);
+        void contextMenu(int x, int y) override;
+        void hoverTip() override;
+        // The scenes in display order, the current one marked.
+        void showSceneMenu();
+
+    private:
+        EditComponent& owner_;
+    };
+    SceneButtonControl sceneButton;
     TimeGaugeControl ruler;
     EditLayerHeaderControl header;
     EditLayerObjectControl objectArea;

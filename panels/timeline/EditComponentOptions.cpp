@@ -1,11 +1,15 @@
-// The timeline's options: its two display switches and the submenu of the
-// toggles of the edit service and of the panel.
+// The timeline's options (its two display switches and the submenu of the
+// toggles of the edit service and of the panel) and the scene button.
 #include "core/Log.h"
 #include "core/TranslateService.h"
+#include "edit/EditCommand.h"
 #include "edit/EditService.h"
 #include "edit/EditSettings.h"
+#include "edit/Scene.h"
 #include "panels/timeline/EditComponent.h"
+#include "platform/ui/Window.h"
 #include "window/Menu.h"
+#include "window/ToolTips.h"
 
 namespace Component {
 
@@ -76,6 +80,44 @@ void EditComponent::createOptionMenu(Window::BaseMenu& menu)
             .check(*t.value != 0);
     }
     WindowClientRenderTarget::createOptionMenu(menu);
+}
+
+EditComponent::SceneButtonControl::SceneButtonControl(EditComponent& owner, Window::WindowControl& parent)
+    : TextButtonControl(parent, 0, 2, -3, -4, 2), owner_(owner)
+{
+    onClick = [this](Control::ButtonControl&) { showSceneMenu(); };
+}
+
+void EditComponent::SceneButtonControl::showSceneMenu()
+{
+    Edit::EditService& edit = *owner_.editService;
+    const Edit::Scene* current = edit.getCurrentScene().get();
+    Window::PopupMenu menu;
+    for (const std::shared_ptr<Edit::Scene>& scene : edit.getProject().getSceneList()) {
+        Window::MenuItem item = menu.insertItem(scene->name, [&edit, id = scene->id] { edit.updateScene(id); });
+        item.setRadioCheck().check(scene.get() == current);
+    }
+    menu.show();
+}
+
+void EditComponent::SceneButtonControl::contextMenu(int, int)
+{
+    Edit::EditService& edit = *owner_.editService;
+    Edit::EditCommand::MenuEntryList entries;
+    Edit::EditCommand::insertSceneMenu(edit, *edit.getCurrentScene(), entries);
+    Window::PopupMenu menu;
+    for (const Edit::EditCommand::MenuEntry& entry : entries) {
+        if (entry.label.empty() && !entry.command)
+            menu.insertSeparator();
+        else
+            menu.insertItem(entry.label, entry.command).enable(!entry.greyed);
+    }
+    menu.show();
+}
+
+void EditComponent::SceneButtonControl::hoverTip()
+{
+    Window::ToolTips::showAtCursor(owner_.scene().getToolTipText(), -1);
 }
 
 }  // namespace Component

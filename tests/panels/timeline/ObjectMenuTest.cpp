@@ -146,4 +146,40 @@ TEST_F(ObjectMenuTest, AnOptionsCheckMarkFollowsItsValue)
     }
 }
 
+TEST_F(ObjectMenuTest, TheSceneButtonListsScenesInDisplayOrderAndSwitches)
+{
+    Edit::Project& project = edit->getProject();
+    const auto s1 = project.getScene(1), s2 = project.getScene(2), s3 = project.getScene(3);
+    s1->name = L"S1";
+    s2->name = L"S2";
+    s3->name = L"S3";
+    scene().displayOrder = 3;
+    s2->displayOrder = 0;
+    s1->displayOrder = 1;
+    s3->displayOrder = 2;
+    edit->updateScene(1);
+    drain();
+    std::vector<std::wstring> texts;
+    std::wstring marked;
+    Headless::setPopupMenuAnswer([&](Hmenu menu) -> uint32_t {
+        uint32_t s3Id = 0;
+        for (int i = 0; i < getMenuItemCount(menu); ++i) {
+            const std::wstring text = getMenuString(menu, i, MfByPosition);
+            texts.push_back(text);
+            if (getMenuState(menu, i, MfByPosition) & MfChecked) marked = text;
+            if (text == L"S3") s3Id = getMenuItemId(menu, i);
+        }
+        return s3Id;
+    });
+    timeline->sceneButton.showSceneMenu();
+    Headless::setPopupMenuAnswer({});
+    drain();
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ((std::vector<std::wstring>{texts[0], texts[1], texts[2]}),
+              (std::vector<std::wstring>{L"S2", L"S1", L"S3"}));
+    EXPECT_EQ(marked, L"S1");
+    EXPECT_EQ(edit->getCurrentScene(), s3);
+    EXPECT_EQ(timeline->sceneButton.label, L"S3");
+}
+
 }  // namespace TimelineTest
