@@ -3,6 +3,7 @@
 #include "core/ErrorDialog.h"
 #include "core/GlobalTables.h"
 #include "dialogs/FileDialog.h"
+#include "dialogs/FrameLengthDialog.h"
 #include "dialogs/InputDialogs.h"
 #include "dialogs/MessageDialog.h"
 #include "edit/EditService.h"
@@ -100,6 +101,9 @@ void installEditDialogs(Edit::EditService& edit)
     };
     hooks.inputString = [](const std::wstring& title, std::wstring& text) {
         return Dialog::InputStringDialog::show(title, text);
+    };
+    hooks.frameLength = [](const std::wstring& title, int32_t rate, int32_t scale, int32_t& frames) {
+        return Dialog::FrameLengthDialog::show(title, rate, scale, frames);
     };
     hooks.inputNumber = [](const std::wstring& title, const std::wstring& label, double minimum, double maximum,
                            double& value) {

@@ -1,7 +1,9 @@
 // The dialogs the edit service asks for, as app/ installs them: a new
-// project through the scene dialog, the text and alias dialogs.
+// project through the scene dialog, the text and alias dialogs, the frame
+// length a command asks for.
 #include "app/DialogHooks.h"
 
+#include "edit/EditCommand.h"
 #include "edit/EditService.h"
 #include "platform/ui/DialogHost.h"
 #include "platform/ui/MessageBox.h"
@@ -88,4 +90,25 @@ TEST_F(DialogHooksTest, TheTextAndAliasDialogsWriteBackOnlyOnOk)
     EXPECT_TRUE(edit->dialogHooks.aliasDialog(L"エイリアスを作成 - 全体", name, label, {L"A", L"B"}));
     EXPECT_EQ(name, L"新しい名前");
     EXPECT_EQ(label, L"前のラベル");
+}
+
+TEST_F(DialogHooksTest, MovingToATimeTakesTheFramesOfTheTypedSeconds)
+{
+    scene().videoRate = 30;
+    scene().videoScale = 1;
+    scene().lastFrame = 1000;
+    Headless::setDialogScript([](Hwnd d) {
+        // Seconds first, frames below.
+        Headless::typeText(nthEdit(d, 0), L"2.5");
+        Headless::pressKey(nthEdit(d, 0), VkReturn);
+    });
+    Edit::EditCommand::showMoveFrameDialog(*edit);
+    EXPECT_EQ(scene().cursorFrame, 75);
+
+    Headless::setDialogScript([](Hwnd d) {
+        Headless::typeText(nthEdit(d, 0), L"10");
+        Headless::closeDialog(d);
+    });
+    Edit::EditCommand::showMoveFrameDialog(*edit);
+    EXPECT_EQ(scene().cursorFrame, 75);
 }
