@@ -5,10 +5,12 @@
 #include "dialogs/FileDialog.h"
 #include "dialogs/FrameLengthDialog.h"
 #include "dialogs/InputDialogs.h"
+#include "dialogs/LogSettingDialog.h"
 #include "dialogs/MessageDialog.h"
 #include "edit/EditService.h"
 #include "output/ImageFileSave.h"
 #include "output/OutputPlugin.h"
+#include "panels/lists/LogComponent.h"
 #include "plugin/ModuleService.h"
 #include "window/Menu.h"
 
@@ -102,6 +104,10 @@ void installEditDialogs(Edit::EditService& edit)
     hooks.inputString = [](const std::wstring& title, std::wstring& text) {
         return Dialog::InputStringDialog::show(title, text);
     };
+    Component::LogComponent::settingDialog() = [](const std::wstring& caption) {
+        Dialog::LogSettingDialog dialog(caption);
+        dialog.show();
+    };
     hooks.frameLength = [](const std::wstring& title, int32_t rate, int32_t scale, int32_t& frames) {
         return Dialog::FrameLengthDialog::show(title, rate, scale, frames);
     };
@@ -118,6 +124,7 @@ void installEditDialogs(Edit::EditService& edit)
 
 void withdrawDialogHooks()
 {
+    Component::LogComponent::settingDialog() = {};
     Plugin::setImageSettingHooks({});
     Plugin::OutputPlugin::setSaveDialogHook({});
     Plugin::ModuleService::setQuestion({});

@@ -2,7 +2,8 @@
 // What the lower folders ask of the dialogs, installed once the services
 // they belong to exist: the error boxes, the save dialogs with the output
 // writers' strips, the scene, text, number and alias dialogs, the image
-// writers' settings and the trust question.
+// writers' settings, the trust question, the frame length and the log
+// window's settings.
 namespace Edit {
 class EditService;
 }

@@ -10,10 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "core/IniFile.h"
+#include "core/LogService.h"
 #include "dialogs/DialogItemListView.h"
 #include "dialogs/DialogItems.h"
 #include "dialogs/FileDialog.h"
+#include "dialogs/FrameLengthDialog.h"
 #include "dialogs/InputDialogs.h"
+#include "dialogs/LogSettingDialog.h"
 #include "dialogs/MessageDialog.h"
 #include "platform/ui/DialogHost.h"
 #include "platform/ui/MessageBox.h"
@@ -384,4 +388,36 @@ TEST_F(DialogX11, TheSaveChooserOpensOnTheEntryOfTheExtensionExtendsTheNameAndSh
                    keyStep(GDK_KEY_Return)});
     ASSERT_TRUE(showSaveFileDialog(path, filter, L"出力", &strip, true, OfnOverwritePrompt));
     EXPECT_EQ(path, folder.wstring() + L"/movie.avi");
+}
+
+TEST_F(DialogX11, TypedSecondsShowTheirFramesAndEnterConfirmsTheFrameLength)
+{
+    FrameLengthDialog dialog(L"指定時間に移動", 30, 1, 0);
+    std::wstring frames, seconds;
+    Driver driver({shown(), clickStep([&] { return dialog.secondsItem->control; }), settle(),
+                   keyStep(GDK_KEY_a, {GDK_KEY_Control_L}), typeText("2.5"), settle(),
+                   [&] {
+                       frames = getWindowText(dialog.framesItem->control);
+                       seconds = getWindowText(dialog.secondsItem->control);
+                       return true;
+                   },
+                   shot("frame-length.png"), keyStep(GDK_KEY_Return)});
+    EXPECT_TRUE(dialog.create(0, 0));
+    EXPECT_TRUE(driver.finished());
+    EXPECT_EQ(seconds, L"2.5");
+    EXPECT_EQ(frames, L"75");
+    EXPECT_EQ(dialog.framesItem->value, 75);
+}
+
+TEST_F(DialogX11, TheLogSettingsShowTheirLevelsAndEscapeKeepsThem)
+{
+    System::IniFile main;
+    Log::LogOptions options;
+    options.folder = (shots / "log").wstring();
+    options.debugger = false;
+    Log::LogService log(main, options);
+    Driver driver({shown(), shot("log-settings.png"), keyStep(GDK_KEY_Escape)});
+    EXPECT_FALSE(LogSettingDialog().show(log));
+    EXPECT_TRUE(driver.finished());
+    EXPECT_EQ(log.fileLogLevel, 4);
 }
