@@ -5,6 +5,7 @@
 #include "panels/settings/EffectItemCheckControl.h"
 #include "panels/settings/EffectItemIntegerControl.h"
 #include "panels/settings/EffectItemNumberControl.h"
+#include "panels/settings/EffectItemSelectControl.h"
 #include "panels/settings/EffectItemTextControl.h"
 #include "panels/settings/SettingComponent.h"
 
@@ -15,6 +16,7 @@ void installItemEditors()
     installCheckEditors();
     installNumberEditor();
     installIntegerEditors();
+    installSelectEditors();
     installTextEditors();
 }
 
