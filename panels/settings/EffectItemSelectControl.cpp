@@ -21,6 +21,21 @@ std::wstring entryName(const Effect::EffectItemSelect& item)
 
 }  // namespace
 
+template <class Editor>
+void selectEntry(Editor& editor, int32_t key)
+{
+    if (!editor.editService) return;
+    {
+        Edit::UpdateSection scope(*editor.editService);
+        // Each item validates the key against its own list.
+        editor.writeValue(scope, [key](Effect::EffectItemSelect& s) {
+            if (s.list) s.value = s.list->validValue(key);
+        });
+        editor.updateValue();
+    }
+    if (!Control::nothingVisible(editor.button)) editor.button.paint();
+}
+
 EffectItemSelectControl::EffectItemSelectControl(Window::WindowControlHost& host,
                                                  std::shared_ptr<Effect::EffectBase>* effect, Effect::EffectItem& item_)
     : EffectItemControl(host, effect, item_, defaultRowHeight()),
@@ -51,16 +66,7 @@ void EffectItemSelectControl::updateValue()
 
 void EffectItemSelectControl::select(int32_t key)
 {
-    if (!editService) return;
-    {
-        Edit::UpdateSection scope(*editService);
-        // Each item validates the key against its own list.
-        writeValue(scope, [key](Effect::EffectItemSelect& s) {
-            if (s.list) s.value = s.list->validValue(key);
-        });
-        updateValue();
-    }
-    if (!Control::nothingVisible(button)) button.paint();
+    selectEntry(*this, key);
 }
 
 void EffectItemSelectControl::openList()
@@ -94,16 +100,7 @@ void EffectItemSelectButtonControl::updateValue()
 
 void EffectItemSelectButtonControl::select(int32_t key)
 {
-    if (!editService) return;
-    {
-        Edit::UpdateSection scope(*editService);
-        // Each item validates the key against its own list.
-        writeValue(scope, [key](Effect::EffectItemSelect& s) {
-            if (s.list) s.value = s.list->validValue(key);
-        });
-        updateValue();
-    }
-    if (!Control::nothingVisible(button)) button.paint();
+    selectEntry(*this, key);
 }
 
 void EffectItemSelectButtonControl::showMenu()

@@ -24,6 +24,10 @@ public:
 
     Control::TextControl label;
     Control::TextButtonWheelControl button;
+
+private:
+    template <class Editor>
+    friend void selectEntry(Editor& editor, int32_t key);
 };
 
 class EffectItemSelectButtonControl : public EffectItemControl<Effect::EffectItemSelectButton> {
@@ -35,6 +39,10 @@ public:
     void showMenu();
 
     Control::TextButtonControl button;
+
+private:
+    template <class Editor>
+    friend void selectEntry(Editor& editor, int32_t key);
 };
 
 void installSelectEditors();

@@ -34,48 +34,17 @@ public:
     Effect::EffectItemLayerRange layers;
 };
 
-class IntegerEditors : public PanelFixture {
+class IntegerEditors : public EditorFixture {
 protected:
-    void SetUp() override { openPanel(); }
-    void TearDown() override
-    {
-        focus(nullptr);
-        for (auto& o : objects) o->effects.clear();
-        objects.clear();
-        PanelFixture::TearDown();
-    }
-    std::shared_ptr<CountFilter> add(int32_t layer)
-    {
-        auto f = std::make_shared<CountFilter>();
-        objects.push_back(mediaObject(layer, f));
-        return f;
-    }
     Component::EffectItemIntegerControl& row(size_t i)
     {
         return dynamic_cast<Component::EffectItemIntegerControl&>(*panel->blocks.at(1)->editors.at(i));
     }
-    void drag(Control::SliderInputControl& s, int dx)
-    {
-        const auto& r = s.sliderButton.controlRect;
-        const int y = r.y + r.height / 2, x0 = r.x + r.width / 2;
-        Headless::pointerMove(hwnd(), x0, y);
-        Headless::button(hwnd(), 1, true, x0, y);
-        drain();
-        for (int i = 1; i <= dx; ++i) {
-            Headless::pointerMove(hwnd(), x0 + i, y);
-            drain();
-        }
-        Headless::button(hwnd(), 1, false, x0 + dx, y);
-        drain();
-    }
-    size_t steps() { return scene().undoHistory.steps.size(); }
-
-    std::vector<std::shared_ptr<Edit::Object>> objects;
 };
 
 TEST_F(IntegerEditors, ADragChangesTheFocusedObjectOnlyInOneStep)
 {
-    auto shown = add(0), other = add(1);
+    auto shown = add<CountFilter>(0), other = add<CountFilter>(1);
     for (auto& o : objects) scene().addSelection(o);
     focus(objects[0]);
     // The stored integer has no row.
@@ -83,7 +52,7 @@ TEST_F(IntegerEditors, ADragChangesTheFocusedObjectOnlyInOneStep)
     EXPECT_FALSE(row(0).layerRange);
     EXPECT_TRUE(row(1).layerRange);
     const size_t before = steps();
-    drag(row(0).slider, 40);
+    dragRight(row(0).slider.sliderButton, 40);
     EXPECT_GT(shown->count.value, 3);
     EXPECT_EQ(other->count.value, 3);
     EXPECT_EQ(steps(), before + 1);
@@ -103,7 +72,7 @@ TEST_F(IntegerEditors, ALayerRangeOfNoneReadsDashesAndItsDragIsOneStep)
     EXPECT_EQ(r.slider.zeroLabel, L"---");
     EXPECT_EQ(r.slider.value, 0);
     const size_t before = steps();
-    drag(r.slider, 40);
+    dragRight(r.slider.sliderButton, 40);
     EXPECT_GT(control->layers.value, 0);
     EXPECT_EQ(steps(), before + 1);
     undo->undo();

@@ -158,4 +158,43 @@ protected:
 
 using PanelFixture = PanelFixtureOf<DockTest::DockFixture>;
 
+// Editors of the objects a test adds; they go before the panel does.
+class EditorFixture : public PanelFixture {
+protected:
+    void SetUp() override { openPanel(); }
+    void TearDown() override
+    {
+        focus(nullptr);
+        for (auto& o : objects) o->effects.clear();
+        objects.clear();
+        PanelFixture::TearDown();
+    }
+    // An object on the layer with the filter, kept for the tear-down.
+    template <class Filter>
+    std::shared_ptr<Filter> add(int32_t layer)
+    {
+        auto f = std::make_shared<Filter>();
+        objects.push_back(mediaObject(layer, f));
+        return f;
+    }
+    // Presses the middle of a control, moves right by dx a pixel at a time, releases.
+    void dragRight(const Window::WindowControl& c, int dx)
+    {
+        const auto& r = c.controlRect;
+        const int y = r.y + r.height / 2, x0 = r.x + r.width / 2;
+        Platform::Ui::Headless::pointerMove(hwnd(), x0, y);
+        Platform::Ui::Headless::button(hwnd(), 1, true, x0, y);
+        drain();
+        for (int i = 1; i <= dx; ++i) {
+            Platform::Ui::Headless::pointerMove(hwnd(), x0 + i, y);
+            drain();
+        }
+        Platform::Ui::Headless::button(hwnd(), 1, false, x0 + dx, y);
+        drain();
+    }
+    size_t steps() { return scene().undoHistory.steps.size(); }
+
+    std::vector<std::shared_ptr<Edit::Object>> objects;
+};
+
 }  // namespace PanelTest

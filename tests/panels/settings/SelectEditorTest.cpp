@@ -27,22 +27,12 @@ public:
     Effect::EffectItemSelect mode;
 };
 
-class SelectEditors : public PanelFixture {
+class SelectEditors : public EditorFixture {
 protected:
-    void SetUp() override { openPanel(); }
     void TearDown() override
     {
         Window::ListBox::hide();
-        focus(nullptr);
-        for (auto& o : objects) o->effects.clear();
-        objects.clear();
-        PanelFixture::TearDown();
-    }
-    std::shared_ptr<ModeFilter> add(int32_t layer)
-    {
-        auto f = std::make_shared<ModeFilter>();
-        objects.push_back(mediaObject(layer, f));
-        return f;
+        EditorFixture::TearDown();
     }
     Component::EffectItemSelectControl& editor()
     {
@@ -56,14 +46,11 @@ protected:
         Headless::scroll(hwnd(), r.x + r.width / 2, r.y + r.height / 2, delta);
         drain();
     }
-    size_t steps() { return scene().undoHistory.steps.size(); }
-
-    std::vector<std::shared_ptr<Edit::Object>> objects;
 };
 
 TEST_F(SelectEditors, TheWheelStepsOnlyThroughTheOpenListOneUndoStepEach)
 {
-    auto shown = add(0), other = add(1);
+    auto shown = add<ModeFilter>(0), other = add<ModeFilter>(1);
     for (auto& o : objects) scene().addSelection(o);
     focus(objects[0]);
     const size_t before = steps();
@@ -100,7 +87,7 @@ TEST_F(SelectEditors, TheWheelStepsOnlyThroughTheOpenListOneUndoStepEach)
 
 TEST_F(SelectEditors, AKeyNoLongerListedIsStoredAsTheSmallestKey)
 {
-    auto shown = add(0);
+    auto shown = add<ModeFilter>(0);
     shown->mode.value = 2;
     focus(objects[0]);
     editor().select(7);

@@ -20,22 +20,8 @@ public:
     Effect::EffectItemText text;
 };
 
-class TextEditors : public PanelFixture {
+class TextEditors : public EditorFixture {
 protected:
-    void SetUp() override { openPanel(); }
-    void TearDown() override
-    {
-        focus(nullptr);
-        for (auto& o : objects) o->effects.clear();
-        objects.clear();
-        PanelFixture::TearDown();
-    }
-    std::shared_ptr<TextFilter> add(int32_t layer)
-    {
-        auto f = std::make_shared<TextFilter>();
-        objects.push_back(mediaObject(layer, f));
-        return f;
-    }
     Component::EffectItemStringControl& stringEditor()
     {
         return dynamic_cast<Component::EffectItemStringControl&>(*panel->blocks.at(1)->editors.at(0));
@@ -52,14 +38,11 @@ protected:
     }
     void undoKey() { key(GDK_KEY_z, Platform::Ui::KeyControl); }
     void redoKey() { key(GDK_KEY_Z, Platform::Ui::KeyControl | Platform::Ui::KeyShift); }
-    size_t steps() { return scene().undoHistory.steps.size(); }
-
-    std::vector<std::shared_ptr<Edit::Object>> objects;
 };
 
 TEST_F(TextEditors, EachTypedCharacterIsAStepAndTheBoxUndoesAndRedoesThemOneByOne)
 {
-    auto shown = add(0), other = add(1);
+    auto shown = add<TextFilter>(0), other = add<TextFilter>(1);
     for (auto& o : objects) scene().addSelection(o);
     focus(objects[0]);
     const size_t before = steps();
@@ -80,7 +63,7 @@ TEST_F(TextEditors, EachTypedCharacterIsAStepAndTheBoxUndoesAndRedoesThemOneByOn
 
 TEST_F(TextEditors, AnUndoToTextOfTheSameLengthShowsAndTheNextKeyDoesNotRevertIt)
 {
-    auto shown = add(0);
+    auto shown = add<TextFilter>(0);
     focus(objects[0]);
     clickOn(textEditor().box);
     key(GDK_KEY_a);
@@ -98,7 +81,7 @@ TEST_F(TextEditors, AnUndoToTextOfTheSameLengthShowsAndTheNextKeyDoesNotRevertIt
 
 TEST_F(TextEditors, TheBoxUndoDoesNothingAfterAnotherItemChanged)
 {
-    auto shown = add(0);
+    auto shown = add<TextFilter>(0);
     focus(objects[0]);
     clickOn(textEditor().box);
     key(GDK_KEY_a);
@@ -114,7 +97,7 @@ TEST_F(TextEditors, TheBoxUndoDoesNothingAfterAnotherItemChanged)
 
 TEST_F(TextEditors, VariationSelectorsAndLineBreaksAreRefused)
 {
-    auto shown = add(0);
+    auto shown = add<TextFilter>(0);
     focus(objects[0]);
     clickOn(textEditor().box);
     key(GDK_KEY_a);
