@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/UndoService.h"
+#include "edit/UpdateSection.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectService.h"
 #include "panels/timeline/EditComponent.h"
@@ -303,6 +305,67 @@ void BM_TimelineRowAfterHover(benchmark::State& state)
         static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_TimelineRowAfterHover)->Unit(benchmark::kMillisecond)->Iterations(400);
+
+// One pointer step of a drag of 20 selected objects of one row: snapping,
+// the collision search, the edit scope and the row repaint, against the
+// same searches by std::lower_bound in a plain loop, an empty scope and the
+// same row repaint.
+void BM_TimelineDragMoveStep(benchmark::State& state)
+{
+    Timeline t;
+    Component::EditLayerObjectControl& area = t.timeline->objectArea;
+    Edit::Scene& s = t.scene();
+    const int32_t layer = 5;
+    const Edit::LayerEntry& entry = s.getLayer(layer);
+    std::vector<std::shared_ptr<Edit::Object>> picked(entry.objects.begin() + 3, entry.objects.begin() + 23);
+    for (const auto& o : picked) t.edit->selectObject(o, false);
+    const int y = layer * area.rowHeight + area.rowHeight / 2;
+    const int x0 = area.xOf(picked.front()->start + 20);
+    area.hover.object = picked.front();
+    area.drag.mode = Component::MoveObjects;
+    area.drag.startLayer = area.drag.currentLayer = area.layerAt(y);
+    area.drag.startFrame = area.drag.currentFrame = area.frameAt(x0);
+    area.footprint = Edit::getObjectListExtent(s.selection.objects);
+    auto reference = [&](int32_t shift) {
+        int64_t found = 0;
+        for (const auto& o : picked) {
+            const auto& list = s.getLayer(o->layer).objects;
+            const auto it =
+                std::lower_bound(list.begin(), list.end(), o->start + shift,
+                                 [](const std::shared_ptr<Edit::Object>& a, int32_t f) { return a->end < f; });
+            found += it - list.begin();
+        }
+        {
+            Edit::UpdateSection section(*t.edit);
+        }
+        area.paintLayerRow(layer);
+        benchmark::DoNotOptimize(found);
+    };
+    for (int i = 0; i < 3; ++i) {
+        area.dragMove(x0 + 1, y);
+        area.dragMove(x0, y);
+        reference(1);
+    }
+    double measured = 0, direct = 0;
+    bool flip = false;
+    const uint64_t before = Bench::allocationCount();
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        area.dragMove(flip ? x0 : x0 + 1, y);
+        const auto b = Clock::now();
+        reference(flip ? 0 : 1);
+        const auto c = Clock::now();
+        flip = !flip;
+        measured += Bench::ms(a, b);
+        direct += Bench::ms(b, c);
+    }
+    const uint64_t allocations = Bench::allocationCount() - before;
+    Bench::reportRatio(state, "step_ms", measured, "direct_ms", direct, 1.5);
+    state.counters["allocations_per_step"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["moved_frames"] = picked.front()->start - (3 * pitch + (layer % 7) * 3);
+}
+BENCHMARK(BM_TimelineDragMoveStep)->Unit(benchmark::kMillisecond)->Iterations(401);
 
 }  // namespace
 
