@@ -4,7 +4,9 @@
 // labels through the menu builder against the same submenu and item
 // inserts made directly (each item's text is its definition's display name;
 // the reference knows every item's submenu without looking its label up).
-// Each reports its ratio from one run.
+// A typed frame-length field rewriting its counterpart against the same
+// typing, conversion and one write done directly. Each reports its ratio
+// from one run.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,6 +19,7 @@
 #include "core/Singleton.h"
 #include "dialogs/DialogItemListView.h"
 #include "dialogs/DialogItems.h"
+#include "dialogs/FrameLengthDialog.h"
 #include "dialogs/PopupMenuBuilder.h"
 #include "effect/MenuDefineBase.h"
 #include "platform/ui/DialogHost.h"
@@ -166,6 +169,44 @@ void BM_ListSort5000Rows(benchmark::State& state)
     Headless::setDialogScript({});
 }
 BENCHMARK(BM_ListSort5000Rows)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// 1,000 seconds texts typed, each answered by its frames.
+void BM_FrameLengthUpdate(benchmark::State& state)
+{
+    setHeadless(true);
+    Settings settings;
+    std::vector<std::wstring> texts;
+    for (int i = 0; i < 1000; ++i) texts.push_back(std::to_wstring(i) + L".5");
+    double ours = 0, reference = 0;
+    for (auto _ : state) {
+        Dialog::FrameLengthDialog dialog(L"指定時間に移動", 30000, 1001, 0);
+        Headless::setDialogScript([&](Hwnd d) {
+            const auto a = Clock::now();
+            for (const auto& t : texts) Headless::typeText(dialog.secondsItem->control, t);
+            ours += seconds(a, Clock::now());
+            endDialog(d, 0);
+        });
+        dialog.create(0, 0);
+        Dialog::DialogTemplate plain(L"指定時間に移動");
+        auto* secondsItem = plain.addItemNumber(L"秒数指定", 0, 0, 1e9);
+        auto* framesItem = plain.addItemInteger(L"フレーム数指定", 0, 0, 2000000000);
+        plain.buttonMode = 2;
+        Headless::setDialogScript([&](Hwnd d) {
+            const auto a = Clock::now();
+            for (const auto& t : texts) {
+                Headless::typeText(secondsItem->control, t);
+                setWindowText(framesItem->control, Dialog::secondsTextToFrames(t, 30000, 1001));
+            }
+            reference += seconds(a, Clock::now());
+            endDialog(d, 0);
+        });
+        plain.create(0, 0);
+    }
+    Headless::setDialogScript({});
+    state.counters["ratio"] = ours / reference;
+    state.counters["target"] = 2.0;
+}
+BENCHMARK(BM_FrameLengthUpdate)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
