@@ -25,6 +25,9 @@ class UpdateSection;
 namespace Effect {
 class EffectBase;
 }
+namespace Dialog {
+class SliderSettingDialog;
+}
 
 namespace Component {
 
@@ -74,6 +77,8 @@ public:
     void applySliderSettings();
     // The drag base and sensitivity of the sliders; written on OK only.
     void showSliderSettingDialog();
+    // Runs the dialog; on OK takes its values and refreshes (true).
+    bool runSliderSettingDialog(Dialog::SliderSettingDialog& dialog);
 
     int32_t getScrollPosition() const { return scrollPosition_; }
     int32_t scrollStep() const;

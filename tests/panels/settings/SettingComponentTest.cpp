@@ -8,6 +8,8 @@
 #include "core/GlobalTables.h"
 #include "core/SettingService.h"
 #include "edit/EditCommand.h"
+#include "panels/settings/SliderSettingDialog.h"
+#include "platform/ui/DialogHost.h"
 #include "platform/ui/Menu.h"
 #include "tests/panels/settings/PanelFixture.h"
 #include "window/ToolTips.h"
@@ -330,6 +332,42 @@ TEST_F(SettingPanel, OptionsSurviveARestartAndAMalformedValueFallsBack)
     EXPECT_EQ(panel->sectionViewMode, 0);
     EXPECT_EQ(panel->sliderMoveMode, 1);
     EXPECT_EQ(Control::SliderSettings::current().moveRatio, 250);
+}
+
+TEST_F(SettingPanel, TheSliderDialogWritesOnOkOnlyAndRefusesAnOutOfRangeSensitivity)
+{
+    using namespace Platform::Ui;
+    {
+        Dialog::SliderSettingDialog dialog(panel->sliderMoveMode, panel->sliderMoveRatio);
+        Headless::setDialogScript([&](Hwnd d) {
+            Headless::chooseEntry(dialog.base->control, 2);
+            Headless::typeText(dialog.sensitivity->control, L"500");
+            Headless::closeDialog(d);
+        });
+        EXPECT_FALSE(panel->runSliderSettingDialog(dialog));
+        EXPECT_EQ(panel->sliderMoveMode, 1);
+        EXPECT_EQ(panel->sliderMoveRatio, 100);
+    }
+    {
+        Dialog::SliderSettingDialog dialog(panel->sliderMoveMode, panel->sliderMoveRatio);
+        bool stayedOpen = false;
+        Headless::setDialogScript([&](Hwnd d) {
+            Headless::chooseEntry(dialog.base->control, 0);
+            Headless::typeText(dialog.sensitivity->control, L"1001");
+            // Two rows: the OK button submits.
+            Headless::clickButton(getDlgItem(d, 6));
+            stayedOpen = !Headless::dialogEnded(d);
+            Headless::typeText(dialog.sensitivity->control, L"300");
+            Headless::clickButton(getDlgItem(d, 6));
+        });
+        EXPECT_TRUE(panel->runSliderSettingDialog(dialog));
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(panel->sliderMoveMode, 0);
+        EXPECT_EQ(panel->sliderMoveRatio, 300);
+        EXPECT_EQ(Control::SliderSettings::current().moveRatio, 300);
+        EXPECT_EQ(Control::SliderSettings::current().moveMode, 0);
+    }
+    Headless::setDialogScript({});
 }
 
 TEST_F(SettingPanel, MalformedHeaderHeightFailsConstruction)
