@@ -18,10 +18,13 @@
 #include "media/XAudio2Service.h"
 #include "media/resource/ResourceService.h"
 #include "media/resource/YUVformat.h"
+#include "menus/MenuSet.h"
 #include "objects/ObjectConstructors.h"
 #include "objects/WaveImageInput.h"
 #include "output/ExternalOutputPlugin.h"
 #include "output/OutputService.h"
+#include "panels/lists/LogComponent.h"
+#include "panels/lists/ObjectListComponent.h"
 #include "panels/settings/SettingComponent.h"
 #include "panels/settings/SettingPanels.h"
 #include "panels/timeline/EditComponent.h"
@@ -34,11 +37,7 @@
 #include "plugin/ModuleService.h"
 #include "plugin/ScratchBuffers.h"
 #include "plugin/ScriptModuleService.h"
-#include "plugin/common/CommonPluginMenus.h"
 #include "plugin/common/CommonPluginService.h"
-#include "menus/MenuSet.h"
-#include "panels/lists/LogComponent.h"
-#include "panels/lists/ObjectListComponent.h"
 #include "plugin/common/CommonWindowClient.h"
 #include "plugin/common/FilterPluginEffect.h"
 #include "plugin/common/FilterPluginService.h"
@@ -236,15 +235,8 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
         {"Plugin::CommonPluginService",
          [] {
              Plugin::CommonWindowClient::installFactory();
-             auto& common = System::acquireInstance<Plugin::CommonPluginService>();
-             if (auto* window = System::getInstance<Window::WindowService>()) {
-                 Plugin::insertCommonPluginMenus(window->getMenu(0), common);
-                 window->fillMenus = [previous = window->fillMenus](Window::WindowMenuManager& bar) {
-                     if (previous) previous(bar);
-                     if (auto* service = Plugin::CommonPluginService::instance())
-                         Plugin::insertCommonPluginMenus(bar.getMenu(0), *service);
-                 };
-             }
+             // Their import and export entries go into the File menu when it is made.
+             System::acquireInstance<Plugin::CommonPluginService>();
          },
          [] {
              System::releaseInstance<Plugin::CommonPluginService>();

@@ -2,6 +2,7 @@
 
 #include "core/Singleton.h"
 #include "menus/EditMenu.h"
+#include "menus/FileMenu.h"
 #include "window/WindowService.h"
 
 namespace Menu {
@@ -17,6 +18,7 @@ MenuSet::MenuSet() : MenuSet(serviceBar()) {}
 
 MenuSet::MenuSet(Window::WindowMenuManager& bar_) : bar(bar_), previousFill_(bar_.fillMenus)
 {
+    menus.push_back(std::make_unique<FileMenu>(bar.getMenu(0)));
     menus.push_back(std::make_unique<EditMenu>(bar.getMenu(1)));
     createMenus();
     // A language change empties the bar: what others hang on it first, then the menus.
