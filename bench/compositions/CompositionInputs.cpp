@@ -272,6 +272,22 @@ AVPixelFormat plainFormat(AVPixelFormat f)
             return f;
     }
 }
+
+// The matrix a frame reports, when the editor's default settings name it; 0
+// leaves the choice to the picture height (they have no BT.2020).
+int reportedMatrix(AVColorSpace space)
+{
+    switch (space) {
+        case AVCOL_SPC_BT709:
+            return SWS_CS_ITU709;
+        case AVCOL_SPC_BT470BG:
+        case AVCOL_SPC_SMPTE170M:
+        case AVCOL_SPC_FCC:
+            return SWS_CS_ITU601;
+        default:
+            return 0;
+    }
+}
 }  // namespace
 
 std::string readMovieFrames(const std::string& path, const std::vector<int>& frames,
@@ -305,7 +321,9 @@ std::string readMovieFrames(const std::string& path, const std::vector<int>& fra
                                    SWS_BILINEAR | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT, nullptr, nullptr, nullptr),
                     &sws_freeContext);
                 if (!sws) return path + ": cannot convert its pixels";
-                const int* matrix = sws_getCoefficients(bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
+                const int reported = reportedMatrix(frame->colorspace);
+                const int* matrix =
+                    sws_getCoefficients(reported ? reported : bt709 ? SWS_CS_ITU709 : SWS_CS_ITU601);
                 sws_setColorspaceDetails(sws.get(), matrix, 1, matrix, 1, 0, 1 << 16, 1 << 16);
                 rgb[i].resize(static_cast<size_t>(w) * h * 3);
                 uint8_t* dst[1] = {rgb[i].data()};

@@ -44,9 +44,10 @@ std::string writeMovie(const std::string& path, const Sizes& s);
 
 // Decodes the listed frames of a movie written by writeMovie (libavcodec's
 // own decoder: the reference the editor's decoding is held against), RGB.
-// The editor reads a decoder's YUV by its picture height, BT.709 from 720
-// lines up (the "YUV" item's automatic choice): with bt709 the reference
-// reads the movie's YCbCr the same way.
+// The editor reads a decoder's YUV by the matrix the stream reports (BT.601
+// for Motion-JPEG), else by its picture height, BT.709 from 720 lines up (the
+// "YUV" item's automatic choice): the reference does the same, bt709 saying
+// what the height chose.
 std::string readMovieFrames(const std::string& path, const std::vector<int>& frames,
                             std::vector<std::vector<uint8_t>>& rgb, bool bt709 = false);
 
