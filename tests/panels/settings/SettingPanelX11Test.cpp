@@ -8,7 +8,9 @@
 #include <string>
 
 #include "effect/EffectItemFile.h"
+#include "effect/EffectItemText.h"
 #include "effect/ItemControlTable.h"
+#include "panels/settings/EffectItemTextControl.h"
 #include "tests/panels/settings/PanelFixture.h"
 #include "window/ToolTips.h"
 
@@ -226,6 +228,41 @@ TEST_F(PanelX11, APanelOfSeveralBlocksLooksFinished)
     show();
     shot("setting-panel.png");
     EXPECT_EQ(screenAt(panel->blocks[1]->controlRect.x + 1, panel->blocks[1]->controlRect.y), 0x202020u);
+}
+
+}  // namespace
+
+namespace {
+
+class TextFilter : public TestEffect {
+public:
+    TextFilter() : TestEffect(L"テキスト", kindFilter), text(*this, L"テキスト", L"") {}
+    Effect::EffectItemText text;
+};
+
+TEST_F(PanelX11, TheTextBoxShowsItsCaretSelectionAndScrollBar)
+{
+    auto f = std::make_shared<TextFilter>();
+    f->text.text = L"一行目\n二行目\n三行目\n四行目\n五行目\n六行目";
+    auto o = mediaObject(0, f);
+    focus(o);
+    show();
+    auto& e = dynamic_cast<Component::EffectItemTextControl&>(*panel->blocks.at(1)->editors.at(0));
+    const Window::MouseRect r = e.box.controlRect;
+    moveToClient(r.x + 30, r.y + 8);
+    FakeInput::button(1, true);
+    pump(30);
+    moveToClient(r.x + 60, r.y + 8);
+    FakeInput::button(1, false);
+    ASSERT_TRUE(pumpUntil([&] { return e.box.hasSelection(); }));
+    EXPECT_TRUE(e.scrollBar.visible);
+    // Six lines in four rows: the bar has somewhere to go.
+    EXPECT_GT(e.box.textHeight, e.box.innerHeight());
+    pump(100);
+    shot("setting-panel-text.png");
+    e.box.setFocus(false);
+    o->effects.clear();
+    focus(nullptr);
 }
 
 }  // namespace
