@@ -25,6 +25,7 @@
 #include "output/OutputService.h"
 #include "panels/lists/LogComponent.h"
 #include "panels/lists/ObjectListComponent.h"
+#include "panels/preview/PreviewEditComponent.h"
 #include "panels/settings/SettingComponent.h"
 #include "panels/settings/SettingPanels.h"
 #include "panels/timeline/EditComponent.h"
@@ -341,6 +342,24 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
          }},
         {"Component::StatusComponent", [] { System::acquireInstance<Component::StatusComponent>(); },
          releaseOf<Component::StatusComponent>()},
+        // The preview's handles colour the setting panel's current section.
+        {"Component::PreviewEditComponent",
+         [] {
+             Anchor::AnchorWindowControl::sectionSource() = {
+                 [] {
+                     auto* setting = System::getInstance<Component::SettingComponent>();
+                     return setting ? setting->currentSection : 0;
+                 },
+                 [] {
+                     auto* setting = System::getInstance<Component::SettingComponent>();
+                     return setting ? setting->sectionViewMode : 2;
+                 }};
+             System::acquireInstance<Component::PreviewEditComponent>();
+         },
+         [] {
+             System::releaseInstance<Component::PreviewEditComponent>();
+             Anchor::AnchorWindowControl::sectionSource() = {};
+         }},
         {"Component::SettingComponent",
          [] {
              if (auto* edit = System::getInstance<Edit::EditService>()) Component::installSettingPanels(*edit);

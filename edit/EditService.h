@@ -129,6 +129,8 @@ public:
     // focus when the setting asks.
     void setCursorFrame(int32_t frame);
     void setFocusObject(const std::shared_ptr<Object>& object);
+    // The layer's name, else "Layer" (translated) and its number from 1.
+    std::wstring getLayerName(int32_t layer) const;
 
     ObjectCopyBuffer& getCopyBuffer() { return copyBuffer_; }
     DialogHooks dialogHooks;

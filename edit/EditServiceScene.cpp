@@ -10,9 +10,11 @@
 #include "core/IniFile.h"
 #include "core/Log.h"
 #include "core/StringConvert.h"
+#include "core/TranslateService.h"
 #include "edit/EditBox.h"
 #include "edit/EditCommand.h"
 #include "edit/EditService.h"
+#include "edit/LayerEntry.h"
 #include "edit/Object.h"
 #include "edit/ProjectConvert.h"
 #include "edit/Scene.h"
@@ -362,6 +364,17 @@ void EditService::setFocusObject(const std::shared_ptr<Object>& object)
 {
     currentScene_->focusObject = object;
     if (events_.get()) events_->focusObjectChanged.notify(object);
+}
+
+std::wstring EditService::getLayerName(int32_t layer) const
+{
+    const LayerEntry& entry = currentScene_->getLayer(layer);
+    if (entry.layer && !entry.layer->name.empty()) return entry.layer->name;
+    std::wstring base = L"Layer";
+    if (Translate::translationActive)
+        if (const Translate::TranslateService* translate = Translate::translateService())
+            base = translate->translateText(Translate::Table::Name, base);
+    return base + std::to_wstring(layer + 1);
 }
 
 }  // namespace Edit

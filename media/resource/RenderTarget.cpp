@@ -71,11 +71,12 @@ void RenderTarget::fillGradientRectangle(float left, float top, float right, flo
     target->fillRectangle({left + ox, top + oy, right + ox, bottom + oy}, brush);
 }
 
-void RenderTarget::drawBitmap(const Bitmap& bitmap, float left, float top, float right, float bottom, float opacity)
+void RenderTarget::drawBitmap(const Bitmap& bitmap, float left, float top, float right, float bottom, float opacity,
+                              InterpolationMode mode)
 {
     const float ox = static_cast<float>(origin.x), oy = static_cast<float>(origin.y);
     const Rect destination{left + ox, top + oy, right + ox, bottom + oy};
-    target->drawBitmap(bitmap, &destination, opacity, InterpolationMode::linear);
+    target->drawBitmap(bitmap, &destination, opacity, mode);
 }
 
 std::shared_ptr<PathGeometry> RenderTarget::polygon(const Point* points, int32_t count, const char* place)
@@ -110,6 +111,30 @@ void RenderTarget::fillPath(const Point points[3], const Brush& brush)
                              {points[1].x + ox, points[1].y + oy},
                              {points[2].x + ox, points[2].y + oy}};
     target->fillTriangle(placed, brush);
+}
+
+void RenderTarget::drawPolygon(const Point* points, int32_t count, const Brush& brush, float strokeWidth,
+                               const StrokeStyle* style)
+{
+    if (count < 1) return;
+    const float ox = static_cast<float>(origin.x), oy = static_cast<float>(origin.y);
+    const Matrix saved = target->getTransform();
+    target->setTransform({saved.m11, saved.m12, saved.m21, saved.m22, saved.dx + ox, saved.dy + oy});
+    target->drawPolygon(points, static_cast<uint32_t>(count), brush, strokeWidth, style);
+    target->setTransform(saved);
+}
+
+void RenderTarget::drawCircle(float x, float y, float radius, const Brush& brush, float strokeWidth,
+                              const StrokeStyle* style)
+{
+    const float ox = static_cast<float>(origin.x), oy = static_cast<float>(origin.y);
+    target->drawEllipse({x + ox, y + oy}, radius, radius, brush, strokeWidth, style);
+}
+
+void RenderTarget::fillCircle(float x, float y, float radius, const Brush& brush)
+{
+    const float ox = static_cast<float>(origin.x), oy = static_cast<float>(origin.y);
+    target->fillEllipse({x + ox, y + oy}, radius, radius, brush);
 }
 
 void RenderTarget::drawIcon(const Icon& icon, float x, float y, float scaleX, float scaleY, const Brush& brush)

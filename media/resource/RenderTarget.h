@@ -76,13 +76,20 @@ public:
     // From the left middle to the right middle of the rectangle.
     void fillGradientRectangle(float left, float top, float right, float bottom,
                                Platform::Draw::LinearGradientBrush& brush);
-    // The whole bitmap into the rectangle, linearly interpolated.
+    // The whole bitmap into the rectangle, linearly interpolated unless told otherwise.
     void drawBitmap(const Platform::Draw::Bitmap& bitmap, float left, float top, float right, float bottom,
-                    float opacity = 1);
+                    float opacity = 1,
+                    Platform::Draw::InterpolationMode mode = Platform::Draw::InterpolationMode::linear);
     // The closed polygon through at least one point.
     void drawPath(const Platform::Draw::Point* points, int32_t count, const Platform::Draw::Brush& brush,
                   float strokeWidth, const Platform::Draw::StrokeStyle* style);
     void fillPath(const Platform::Draw::Point points[3], const Platform::Draw::Brush& brush);
+    // The same polygon stroked without a path object, for shapes drawn every frame.
+    void drawPolygon(const Platform::Draw::Point* points, int32_t count, const Platform::Draw::Brush& brush,
+                     float strokeWidth, const Platform::Draw::StrokeStyle* style);
+    void drawCircle(float x, float y, float radius, const Platform::Draw::Brush& brush, float strokeWidth,
+                    const Platform::Draw::StrokeStyle* style = nullptr);
+    void fillCircle(float x, float y, float radius, const Platform::Draw::Brush& brush);
     // Each icon point (px, py) at (scaleX px + x, scaleY py + y) plus the origin.
     void drawIcon(const Icon& icon, float x, float y, float scaleX, float scaleY, const Platform::Draw::Brush& brush);
 

@@ -636,6 +636,76 @@ void DeviceContext::drawLine(Point p0, Point p1, const Brush& brush, float width
              std::max(p0.y, p1.y) + reach);
 }
 
+namespace {
+void ellipsePath(cairo_t* cr, Point c, float rx, float ry)
+{
+    cairo_save(cr);
+    cairo_translate(cr, c.x, c.y);
+    cairo_scale(cr, rx, ry);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_close_path(cr);
+    cairo_restore(cr);
+}
+}  // namespace
+
+void DeviceContext::drawEllipse(Point c, float rx, float ry, const Brush& brush, float width, const StrokeStyle* style)
+{
+    if (!ensureCairo()) {
+        faulted_ = true;
+        return;
+    }
+    if (!(rx > 0) || !(ry > 0)) return;
+    setUp(cr_, transform_, antialias_);
+    ellipsePath(cr_, c, rx, ry);
+    StrokeStyle::apply(cr_, style, width);
+    brush.applyTo(cr_);
+    cairo_stroke(cr_);
+    const double reach = StrokeStyle::reach(style, width);
+    markUser(c.x - rx - reach, c.y - ry - reach, c.x + rx + reach, c.y + ry + reach);
+}
+
+void DeviceContext::fillEllipse(Point c, float rx, float ry, const Brush& brush)
+{
+    if (!ensureCairo()) {
+        faulted_ = true;
+        return;
+    }
+    if (!(rx > 0) || !(ry > 0)) return;
+    setUp(cr_, transform_, antialias_);
+    ellipsePath(cr_, c, rx, ry);
+    brush.applyTo(cr_);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    cairo_fill(cr_);
+    markUser(c.x - rx, c.y - ry, c.x + rx, c.y + ry);
+}
+
+void DeviceContext::drawPolygon(const Point* points, uint32_t count, const Brush& brush, float width,
+                                const StrokeStyle* style)
+{
+    if (!ensureCairo()) {
+        faulted_ = true;
+        return;
+    }
+    if (count == 0) return;
+    setUp(cr_, transform_, antialias_);
+    double left = points[0].x, top = points[0].y, right = left, bottom = top;
+    cairo_move_to(cr_, points[0].x, points[0].y);
+    for (uint32_t i = 1; i < count; ++i) {
+        cairo_line_to(cr_, points[i].x, points[i].y);
+        left = std::min<double>(left, points[i].x);
+        top = std::min<double>(top, points[i].y);
+        right = std::max<double>(right, points[i].x);
+        bottom = std::max<double>(bottom, points[i].y);
+    }
+    cairo_close_path(cr_);
+    StrokeStyle::apply(cr_, style, width);
+    brush.applyTo(cr_);
+    cairo_stroke(cr_);
+    const double reach = StrokeStyle::reach(style, width);
+    markUser(left - reach, top - reach, right + reach, bottom + reach);
+}
+
 void DeviceContext::drawGeometry(const Geometry& geometry, const Brush& brush, float width, const StrokeStyle* style)
 {
     if (!ensureCairo()) {
@@ -765,8 +835,9 @@ void DeviceContext::drawBitmap(const Bitmap& bitmap, const Rect* destination, fl
     cairo_matrix_t matrix;
     cairo_matrix_init(&matrix, sx, 0, 0, sy, src.left - dst.left * sx, src.top - dst.top * sy);
     cairo_pattern_set_matrix(pattern, &matrix);
-    cairo_pattern_set_filter(pattern,
-                             mode == InterpolationMode::nearestNeighbor ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_BILINEAR);
+    cairo_pattern_set_filter(pattern, mode == InterpolationMode::nearestNeighbor ? CAIRO_FILTER_NEAREST
+                                      : mode == InterpolationMode::multiSampleLinear ? CAIRO_FILTER_GOOD
+                                                                                      : CAIRO_FILTER_BILINEAR);
     // Samples beyond the source rectangle repeat its edge, as Direct2D clamps.
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_set_source(cr_, pattern);

@@ -149,6 +149,12 @@ public:
     void drawRectangle(const Rect& rect, const Brush& brush, float width, const StrokeStyle* style);
     void drawLine(Point p0, Point p1, const Brush& brush, float width, const StrokeStyle* style);
     void drawGeometry(const Geometry& geometry, const Brush& brush, float width, const StrokeStyle* style);
+    // Direct2D's ellipse calls, and a closed polygon stroked without a path
+    // object (drawn per frame by the preview's handles).
+    void drawEllipse(Point centre, float radiusX, float radiusY, const Brush& brush, float width,
+                     const StrokeStyle* style);
+    void fillEllipse(Point centre, float radiusX, float radiusY, const Brush& brush);
+    void drawPolygon(const Point* points, uint32_t count, const Brush& brush, float width, const StrokeStyle* style);
     // The opacity brush is not supported: a call with one fails the drawing.
     void fillGeometry(const Geometry& geometry, const Brush& brush, const Brush* opacityBrush = nullptr);
     // The triangle filled directly, without a geometry object: small marks
@@ -156,8 +162,8 @@ public:
     void fillTriangle(const Point points[3], const Brush& brush);
     void drawTextLayout(Point origin, const Text::TextLayout& layout, const Brush& brush);
     // The bitmap's source rectangle (null: all of it) into the destination
-    // rectangle (null: at the origin, unscaled), with an opacity and nearest
-    // or linear sampling.
+    // rectangle (null: at the origin, unscaled), with an opacity and nearest,
+    // linear or multi-sample sampling.
     void drawBitmap(const Bitmap& bitmap, const Rect* destination, float opacity, InterpolationMode mode,
                     const Rect* source = nullptr);
     // A colour glyph's premultiplied pixels over the target with its top

@@ -97,7 +97,9 @@ struct LinearGradientBrushProperties {
 
 enum class AntialiasMode : uint32_t { perPrimitive = 0, aliased = 1 };
 enum class TextAntialiasMode : uint32_t { defaultMode = 0, clearType = 1, grayscale = 2, aliased = 3 };
-enum class InterpolationMode : uint32_t { nearestNeighbor = 0, linear = 1 };
+// multiSampleLinear stands for Direct2D's mode of that name: a box filter
+// when reducing, linear when enlarging.
+enum class InterpolationMode : uint32_t { nearestNeighbor = 0, linear = 1, multiSampleLinear = 2 };
 
 enum class AlphaMode : uint32_t { unknown = 0, premultiplied = 1, straight = 2, ignore = 3 };
 struct PixelFormat {

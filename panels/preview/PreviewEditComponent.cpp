@@ -1,0 +1,199 @@
+#include "panels/preview/PreviewEditComponent.h"
+
+#include "core/Failure.h"
+#include "core/SettingService.h"
+#include "edit/EditService.h"
+#include "edit/Scene.h"
+#include "media/Direct3DService.h"
+#include "media/resource/PreviewFrameImage.h"
+#include "render/RenderService.h"
+#include "window/controls/ControlPaint.h"
+
+namespace Component {
+
+namespace {
+
+int32_t layoutMetric(const char* key)
+{
+    // Without a settings service (tools) the shipped sizes.
+    auto* settings = System::getInstance<Setting::SettingService>();
+    if (!settings) return std::string(key) == "PlayerControlHeight" ? 30 : 24;
+    return settings->layout.getValue(key).toInt();
+}
+
+class RenderServicePreview : public PreviewRenderer {
+public:
+    explicit RenderServicePreview(Render::RenderService& render) : render_(render) {}
+
+    void requestFrame(int32_t frame, const std::shared_ptr<PreviewFrameExchange>& exchange, PreviewGrid grid) override
+    {
+        grid.on = render_.video.gridXY != 0;
+        render_.video.requestRenderingFrame(
+            Render::RenderTaskType::Preview, frame,
+            [exchange, grid = std::move(grid)](int32_t f, Media::RenderBuffer& rendered, Anchor::AnchorList& anchors) {
+                exchange->deliver(f, rendered, anchors, grid);
+            });
+    }
+    Media::PreviewFrameImage* playbackImage() override
+    {
+        // The player fires list 6 holding its frame lock: only the entry's own lock is taken.
+        auto& queue = render_.player.frameQueue;
+        return queue.empty() ? nullptr : queue.front().image.get();
+    }
+    std::unique_ptr<Media::PreviewFrameImage> makeFrameImage() override
+    {
+        return std::make_unique<Media::PreviewFrameImage>();
+    }
+
+private:
+    Render::RenderService& render_;
+};
+
+std::unique_ptr<PreviewRenderer> makeRenderer()
+{
+    auto& hook = PreviewEditComponent::hooks().makeRenderer;
+    if (hook) return hook();
+    return makeRenderServicePreview(Render::RenderService::Get());
+}
+
+bool levelMeterShown()
+{
+    const Render::RenderService* render = Render::RenderService::find();
+    return !render || render->player.visibleLevelMeter != 0;
+}
+
+}  // namespace
+
+std::unique_ptr<PreviewRenderer> makeRenderServicePreview(Render::RenderService& render)
+{
+    return std::make_unique<RenderServicePreview>(render);
+}
+
+PreviewEditComponent::Hooks& PreviewEditComponent::hooks()
+{
+    static Hooks hooks;
+    return hooks;
+}
+
+PreviewEditComponent::PreviewEditComponent()
+    : WindowClientRenderTarget(Window::panelDefaults(Global::Panel::Preview).title,
+                               Window::panelDefaults(Global::Panel::Preview).sectionName,
+                               Window::panelDefaults(Global::Panel::Preview).layout,
+                               Window::panelDefaults(Global::Panel::Preview).separateMode),
+      edit(*Edit::EditService::instance()),
+      playerControlHeight(layoutMetric("PlayerControlHeight")),
+      levelMeterWidth(layoutMetric("LevelMeterWidth")),
+      host(this, 200),
+      preview(host, &displayZoom, 0, 0, -levelMeterWidth, -playerControlHeight),
+      levelMeter(host, -levelMeterWidth, 0, 0, -playerControlHeight),
+      playerBar(host, 0, -playerControlHeight, 0, playerControlHeight)
+{
+    settings_.load(Setting::SettingService::mainSettingsFile());
+    binding_ = std::make_unique<System::Config::SectionBinding>(settings_, Setting::SettingService::mainSettingsFile());
+    renderer_ = makeRenderer();
+    exchange_ = std::make_shared<PreviewFrameExchange>(renderer_->makeFrameImage());
+    hidden = isHidden();
+    wheelFlag = true;
+    dropFlag = true;
+    contextMenuFlag = true;
+    levelMeter.fillBrush = Control::brushBackground;
+    playerBar.fillBrush = Control::brushButtonBody;
+
+    events_.add(events_->cursorFrameChanged, [this](int32_t frame) { requestPreview(frame); });
+    events_.add(events_->focusObjectChanged, [this](const std::shared_ptr<Edit::Object>&) { requestCursorFrame(); });
+    events_.add(events_->settingSectionChanged, [this](int32_t) { requestCursorFrame(); });
+    events_.add(events_->currentSceneChanged, [this](int32_t) { requestCursorFrame(); });
+    events_.add(events_->videoRendered,
+                [this](Render::RenderTaskType type, int32_t frame) { onVideoRendered(type, frame); });
+    events_.add(events_->objectChanged, [this](const std::shared_ptr<Edit::Object>&) { requestCursorFrame(); });
+    events_.add(events_->selectionChanged, [this] { preview.paint(); });
+}
+
+PreviewEditComponent::~PreviewEditComponent() = default;
+
+void PreviewEditComponent::requestCursorFrame()
+{
+    const auto& scene = edit.getCurrentScene();
+    if (scene) requestPreview(scene->cursorFrame);
+}
+
+PreviewGrid PreviewEditComponent::currentGrid() const
+{
+    PreviewGrid grid;
+    const auto& scene = edit.getCurrentScene();
+    if (!scene) return grid;
+    grid.width = scene->gridWidth;
+    grid.height = scene->gridHeight;
+    grid.guidesX = scene->gridX;
+    grid.guidesY = scene->gridY;
+    return grid;
+}
+
+void PreviewEditComponent::requestPreview(int32_t frame)
+{
+    const auto& scene = edit.getCurrentScene();
+    if (hidden || (scene && scene->playing)) return;
+    renderer_->requestFrame(frame, exchange_, currentGrid());
+}
+
+void PreviewEditComponent::onVideoRendered(Render::RenderTaskType type, int32_t)
+{
+    if (hidden) return;
+    if (type == Render::RenderTaskType::Preview) {
+        if (Media::PreviewFrameImage* image = exchange_->image()) preview.updateFrame(*image, *exchange_);
+        return;
+    }
+    if (type == Render::RenderTaskType::Playback) {
+        const auto& scene = edit.getCurrentScene();
+        if (!scene || !scene->playing) return;
+        if (Media::PreviewFrameImage* image = renderer_->playbackImage()) preview.showPlaybackFrame(*image);
+    }
+}
+
+void PreviewEditComponent::wheel(int, int, int delta)
+{
+    const auto& scene = edit.getCurrentScene();
+    if (!scene) return;
+    edit.setCursorFrame(delta > 0 ? scene->cursorFrame - 1 : scene->cursorFrame + 1);
+}
+
+void PreviewEditComponent::paint()
+{
+    if (hidden) return;
+    const Window::MouseRect& r = clientRect;
+    if (r.width <= 0 || r.height <= 0) return;
+    DrawSection section(*this, r.x, r.y, r.x + r.width, r.y + r.height);
+    preview.paint();
+    if (levelMeter.visible) levelMeter.paint();
+    playerBar.paint();
+}
+
+void PreviewEditComponent::resize()
+{
+    const int32_t l = levelMeterWidth, p = playerControlHeight;
+    if (levelMeterShown()) {
+        preview.setPlacement(0, 0, -l, -p);
+        levelMeter.setPlacement(-l, 0, 0, -p);
+        levelMeter.visible = true;
+    } else {
+        preview.setPlacement(0, 0, 0, -p);
+        levelMeter.setPlacement(-1, -1, -1, -1);
+        levelMeter.visible = false;
+    }
+    playerBar.setPlacement(0, -p, 0, p);
+    host.updateLayout();
+}
+
+void PreviewEditComponent::setVisible(bool visible)
+{
+    hidden = !visible;
+    WindowClient::setVisible(visible);
+    requestCursorFrame();
+}
+
+void PreviewEditComponent::recreateClient()
+{
+    System::Singleton<PreviewEditComponent>::recreateInstance();
+}
+
+}  // namespace Component
