@@ -64,9 +64,14 @@ WindowService::WindowService(WindowMouseService* mouse)
     if (System::IniFile* file = settingsFile()) section_.load(*file);
     lastService = this;
     setDarkTheme(darkStyle());
-    manager_ = createWindow(title_, {x, y, w, h}, [this](Hwnd hw, uint32_t m, WParam wp, LParam lp) -> LResult {
-        return classWindowProc(hw, m, wp, lp, hookSet_ ? this : nullptr);
-    });
+    // The window outlives the service after a fatal error or for a restart:
+    // messages that still arrive (a worker's late event command) go to the
+    // default procedure then, not into the freed service.
+    manager_ = createWindow(title_, {x, y, w, h},
+                            [this, alive = alive_](Hwnd hw, uint32_t m, WParam wp, LParam lp) -> LResult {
+                                if (!*alive) return defWindowProc(hw, m, wp, lp);
+                                return classWindowProc(hw, m, wp, lp, hookSet_ ? this : nullptr);
+                            });
     if (!manager_) throw std::runtime_error("CreateWindowExW failed at Window::WindowService::createWindowManager");
     hookSet_ = true;
     window = manager_;
@@ -117,6 +122,7 @@ WindowService::WindowService(WindowMouseService* mouse)
 WindowService::~WindowService()
 {
     destroying_ = true;
+    *alive_ = false;
     if (PopupMenu::owner == manager_) PopupMenu::owner = 0;
     if (Event::EventService* e = events_.get()) e->setCommandHandler(Event::EventCommandType::RefreshWindows, {});
     setWindowInputMenuHook({});

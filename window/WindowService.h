@@ -135,6 +135,7 @@ private:
     Platform::Ui::Hwnd previousCommandWindow_ = 0;
     bool hookSet_ = false;
     bool destroying_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     MouseRect area_;
     int32_t dockWidth_ = 0, dockHeight_ = 0;
     std::unordered_map<std::wstring, WindowClientReference> clients_;

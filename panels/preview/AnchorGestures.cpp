@@ -280,7 +280,8 @@ void AnchorWindowControl::hoverTip()
     if (item->index == AnchorItem::indexClippingButton)
         fixed = L"クリッピングオブジェクトの視覚化";
     else if (item->index == AnchorItem::indexCameraModeButton)
-        fixed = L"カメラ制御の視点モードを切り替え\n緑色:カメラ視点\n白色:カメラ視点(編集不可)\n灰色:編集用視点(自由移動)";
+        fixed =
+            L"カメラ制御の視点モードを切り替え\n緑色:カメラ視点\n白色:カメラ視点(編集不可)\n灰色:編集用視点(自由移動)";
     else if (item->flags & AnchorItem::flagSizeEdge)
         fixed = (item->flags & AnchorItem::flagSourceSize) ? L"サイズの変更" : L"拡大率の変更";
     if (fixed) {

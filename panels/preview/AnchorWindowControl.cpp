@@ -462,8 +462,9 @@ void AnchorWindowControl::drawItem(const AnchorItem& item, const Brush& brush, f
         case AnchorItem::typePoint:
         case AnchorItem::typeSmallPoint:
         case AnchorItem::typeLargePoint: {
-            const float r = item.type == AnchorItem::typePoint ? 20.0f : item.type == AnchorItem::typeSmallPoint ? 10.0f
-                                                                                                                  : 36.0f;
+            const float r = item.type == AnchorItem::typePoint        ? 20.0f
+                            : item.type == AnchorItem::typeSmallPoint ? 10.0f
+                                                                      : 36.0f;
             drawCircle(c.x, c.y, r, edge, w + 0.6f);
             drawCircle(c.x, c.y, r, brush, w, style);
             return;

@@ -33,8 +33,7 @@ public:
 class PreviewControl : public Window::WindowControlRenderTarget {
 public:
     // zoom: the window's "DisplayZoom" (0 fits, else a percentage).
-    PreviewControl(Window::WindowControlHost& host, int32_t* zoom, int32_t x, int32_t y, int32_t width,
-                   int32_t height);
+    PreviewControl(Window::WindowControlHost& host, int32_t* zoom, int32_t x, int32_t y, int32_t width, int32_t height);
     ~PreviewControl() override;
 
     void paint() override;

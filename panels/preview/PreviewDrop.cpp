@@ -126,19 +126,19 @@ bool PreviewEditComponent::addDroppedFiles(const std::vector<std::wstring>& file
                 postError(L"このファイルには対応していません");
                 return false;
             }
-            Edit::EditCommand::createObject(edit, name, layer, frame, [&file](Edit::Object* object,
-                                                                             Edit::UpdateSection& section) {
-                if (section.scene) section.scene->updateLayers();
-                if (object->effects.empty()) return;
-                Effect::EffectBase::NotifyParam param;
-                param.code = 2;
-                param.scope = &section;
-                param.object = section.scene ? section.scene->getLayer(object->layer).getObjectAt(object->start)
-                                             : nullptr;
-                param.effect = object->effects.front();
-                param.path = file;
-                param.effect->command(param);
-            });
+            Edit::EditCommand::createObject(
+                edit, name, layer, frame, [&file](Edit::Object* object, Edit::UpdateSection& section) {
+                    if (section.scene) section.scene->updateLayers();
+                    if (object->effects.empty()) return;
+                    Effect::EffectBase::NotifyParam param;
+                    param.code = 2;
+                    param.scope = &section;
+                    param.object =
+                        section.scene ? section.scene->getLayer(object->layer).getObjectAt(object->start) : nullptr;
+                    param.effect = object->effects.front();
+                    param.path = file;
+                    param.effect->command(param);
+                });
             auto& separate = hooks().separateVideoAudio;
             if (separate && separate() && Edit::EditCommand::canSeparateAudioObject(edit))
                 Edit::EditCommand::separateAudioObject(edit);

@@ -48,8 +48,7 @@ public:
 
 std::unique_ptr<PreviewRenderer> makeRenderServicePreview(Render::RenderService& render);
 
-class PreviewEditComponent : public Window::WindowClientRenderTarget,
-                             public System::Singleton<PreviewEditComponent> {
+class PreviewEditComponent : public Window::WindowClientRenderTarget, public System::Singleton<PreviewEditComponent> {
 public:
     static constexpr const char* className = "Component::PreviewEditComponent";
 

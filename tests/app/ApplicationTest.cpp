@@ -42,6 +42,7 @@
 #include "plugin/common/CommonPluginService.h"
 #include "plugin/common/FilterPluginService.h"
 #include "render/CacheService.h"
+#include "panels/preview/PreviewEditComponent.h"
 #include "render/RenderService.h"
 #include "script/LuaHost.h"
 #include "tests/support/TestSupport.h"
@@ -65,7 +66,7 @@ const std::vector<std::string> creationOrder = {
     "Plugin::FilterPluginService", "Plugin::ScriptModuleService", "Plugin::CommonPluginService",
     "Cache::CacheService",         "Effect::EffectService",       "Undo::UndoService",
     "Edit::EditService",           "Render::RenderService",       "Component::EditComponent",
-    "Component::StatusComponent",  "Component::SettingComponent",
+    "Component::StatusComponent",  "Component::PreviewEditComponent", "Component::SettingComponent",
     "Component::ObjectListComponent",
     // The log window is the last panel, then the menus.
     "Component::LogComponent",     "Menu::MenuSet",
@@ -104,6 +105,7 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Undo::UndoService", alive<Undo::UndoService>},
     {"Edit::EditService", alive<Edit::EditService>},
     {"Render::RenderService", alive<Render::RenderService>},
+    {"Component::PreviewEditComponent", alive<Component::PreviewEditComponent>},
     {"Component::SettingComponent", alive<Component::SettingComponent>},
     {"Component::ObjectListComponent", alive<Component::ObjectListComponent>},
     {"Component::LogComponent", alive<Component::LogComponent>},
