@@ -1,7 +1,6 @@
 #pragma once
 // An anchor layer in a panel of the headless main window over the edit and
-// undo services, with small effects that record the events they are sent
-// and move a number item by the drag.
+// undo services.
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -13,44 +12,16 @@
 #include "edit/Scene.h"
 #include "edit/UndoService.h"
 #include "effect/EffectBase.h"
-#include "effect/EffectItemNumber.h"
 #include "effect/EffectService.h"
 #include "media/ImageService.h"
 #include "panels/preview/AnchorWindowControl.h"
 #include "render/AnchorEvent.h"
+#include "tests/panels/preview/RecordingEffect.h"
 #include "tests/window/ControlFixture.h"
 #include "window/controls/ControlPaint.h"
 #include "window/controls/LayoutControl.h"
 
 namespace PreviewTest {
-
-class RecordingEffect : public Effect::EffectBase {
-public:
-    explicit RecordingEffect(uint8_t kind = kindFilter)
-        : EffectBase(L"記録", kind, mediaVideo), x(*this, L"X", 0, -100000, 100000, 1)
-    {
-    }
-    bool anchorEvent(Anchor::AnchorEvent& event) override
-    {
-        events.push_back(event);
-        if (event.code == Anchor::AnchorEvent::codeDrag || event.code == Anchor::AnchorEvent::codeDragRight)
-            x.setValue(event.lastX, 0);
-        return event.code == Anchor::AnchorEvent::codeDoubleClick && handlesDoubleClick;
-    }
-    std::shared_ptr<EffectBase> create() override { return std::make_shared<RecordingEffect>(); }
-    std::wstring getDisplayName() override { return L"記録"; }
-
-    std::vector<int32_t> codes() const
-    {
-        std::vector<int32_t> c;
-        for (const auto& e : events) c.push_back(e.code);
-        return c;
-    }
-
-    Effect::EffectItemNumber x;
-    std::vector<Anchor::AnchorEvent> events;
-    bool handlesDoubleClick = false;
-};
 
 class TestAnchorControl : public Anchor::AnchorWindowControl {
 public:
