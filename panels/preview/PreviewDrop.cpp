@@ -54,7 +54,7 @@ int PreviewEditComponent::dropRule(const Window::DropData& data) const
     const std::wstring extension = System::FileName::getExtension(files[0]);
     if (extension == L"tvp2") return dropProject;
     if (extension == L"object") return dropObjectFile;
-    const auto* effects = System::getInstance<Effect::EffectService>();
+    const auto* effects = Effect::EffectService::instance();
     if (effects && effects->isInputFile(files[0])) return dropMedia;
     return dropNone;
 }
@@ -116,7 +116,7 @@ bool PreviewEditComponent::addDroppedFiles(const std::vector<std::wstring>& file
         edit.updateSceneSetting(files[0]);
     int32_t layer = std::max(scene->displayLayer, 0);
     while (layer <= scene->lastUsedLayer && scene->getLayer(layer).getObjectAt(frame)) ++layer;
-    const auto* effects = System::getInstance<Effect::EffectService>();
+    const auto* effects = Effect::EffectService::instance();
     for (const std::wstring& file : files) {
         if (System::FileName::getExtension(file) == L"object") {
             Edit::EditCommand::loadObjectAlias(edit, file, layer, frame);
