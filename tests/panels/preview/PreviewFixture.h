@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "edit/EditService.h"
+#include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/UndoService.h"
 #include "effect/EffectService.h"
@@ -20,6 +21,7 @@
 #include "panels/preview/PreviewEditComponent.h"
 #include "tests/panels/preview/RecordingEffect.h"
 #include "tests/window/DockFixture.h"
+#include "tests/window/X11DockFixture.h"
 
 namespace PreviewTest {
 
@@ -116,10 +118,18 @@ private:
     std::thread thread_;
 };
 
-class PreviewFixture : public DockTest::DockFixture {
+// Over the headless dock, or (X11DockFixture) a real window.
+template <class Dock>
+class PreviewFixtureOn : public Dock {
 protected:
+    using Dock::drain;
+    using Dock::layout;
+    using Dock::open;
+
     void SetUp() override
     {
+        Dock::SetUp();
+        if (this->IsSkipped()) return;
         open(dockWidth, dockHeight);
         System::acquireInstance<Media::ImageService>();
         System::acquireInstance<Media::Direct3DService>();
@@ -140,7 +150,7 @@ protected:
         effects.reset();
         System::releaseInstance<Media::Direct3DService>();
         System::releaseInstance<Media::ImageService>();
-        DockFixture::TearDown();
+        Dock::TearDown();
     }
 
     Component::PreviewEditComponent& make()
@@ -186,5 +196,7 @@ protected:
     std::unique_ptr<Edit::EditService> edit;
     std::unique_ptr<Component::PreviewEditComponent> preview;
 };
+
+using PreviewFixture = PreviewFixtureOn<DockTest::DockFixture>;
 
 }  // namespace PreviewTest
