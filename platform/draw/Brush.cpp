@@ -3,7 +3,10 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <initializer_list>
+#include <span>
 
 namespace Platform::Draw {
 
@@ -38,19 +41,32 @@ cairo_line_join_t joinOf(LineJoin join)
 }
 
 // Direct2D's fixed dash patterns, in stroke widths.
-std::vector<double> patternOf(const StrokeStyle& style)
+// The dash pattern in stroke widths; a stroke drawn per frame takes it
+// without allocating (longer custom patterns than the buffer go to spill).
+std::span<double> patternOf(const StrokeStyle& style, std::array<double, 8>& buffer, std::vector<double>& spill)
 {
+    auto fixed = [&buffer](std::initializer_list<double> values) {
+        std::copy(values.begin(), values.end(), buffer.begin());
+        return std::span<double>(buffer.data(), values.size());
+    };
     switch (style.properties().dashStyle) {
         case DashStyle::dash:
-            return {2, 2};
+            return fixed({2, 2});
         case DashStyle::dot:
-            return {0, 2};
+            return fixed({0, 2});
         case DashStyle::dashDot:
-            return {2, 2, 0, 2};
+            return fixed({2, 2, 0, 2});
         case DashStyle::dashDotDot:
-            return {2, 2, 0, 2, 0, 2};
-        case DashStyle::custom:
-            return {style.dashes().begin(), style.dashes().end()};
+            return fixed({2, 2, 0, 2, 0, 2});
+        case DashStyle::custom: {
+            const auto& d = style.dashes();
+            if (d.size() <= buffer.size()) {
+                std::copy(d.begin(), d.end(), buffer.begin());
+                return {buffer.data(), d.size()};
+            }
+            spill.assign(d.begin(), d.end());
+            return spill;
+        }
         case DashStyle::solid:
             break;
     }
@@ -70,7 +86,9 @@ void StrokeStyle::apply(cairo_t* cr, const StrokeStyle* style, float width)
         return;
     }
     const StrokeStyleProperties& p = style->properties_;
-    std::vector<double> dashes = patternOf(*style);
+    std::array<double, 8> buffer;
+    std::vector<double> spill;
+    const std::span<double> dashes = patternOf(*style, buffer, spill);
     bool visible = false;
     for (double& d : dashes) {
         d = std::max(0.0, d) * width;
