@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <string>
 #include <thread>
 
 #include "tests/panels/preview/PreviewFixture.h"
@@ -274,6 +275,30 @@ TEST_F(PreviewPanelTest, ThePanelPlacesItsPartsAndTheMeterGivesWayWhenHidden)
     EXPECT_EQ(panel.levelMeter.controlRect.width, panel.levelMeterWidth);
     EXPECT_EQ(panel.preview.controlRect.width, r.width - panel.levelMeterWidth);
     EXPECT_EQ(panel.preview.controlRect.height, r.height - panel.playerControlHeight);
+}
+
+TEST_F(PreviewPanelTest, RebuildingNeedsThePanelInItsSlotAndShowsTheNewOne)
+{
+    try {
+        System::Singleton<Component::PreviewEditComponent>::recreateInstance();
+        FAIL() << "rebuilt";
+    } catch (const std::exception& e) {
+        const std::string text = e.what();
+        EXPECT_NE(text.find("singleton instance not created."), std::string::npos) << text;
+        EXPECT_NE(text.find("System::Singleton<class Component::PreviewEditComponent>::recreateInstance"),
+                  std::string::npos)
+            << text;
+    }
+    auto& first = System::acquireInstance<Component::PreviewEditComponent>();
+    first.displayZoom = 200;
+    first.recreateClient();
+    auto* rebuilt = System::getInstance<Component::PreviewEditComponent>();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_FALSE(rebuilt->hidden);
+    // The new panel read what the old one stored, and asked for the cursor frame.
+    EXPECT_EQ(rebuilt->displayZoom, 200);
+    EXPECT_GE(requests(), 1);
+    System::releaseInstance<Component::PreviewEditComponent>();
 }
 
 }  // namespace
