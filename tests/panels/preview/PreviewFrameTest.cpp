@@ -171,15 +171,21 @@ TEST(PreviewGridTest, LinesFromTheGridAndTheGuides)
     EXPECT_TRUE(none.empty());
 }
 
-class PreviewPanelTest : public PreviewFixture {};
+class PreviewPanelTest : public PreviewFixture {
+protected:
+    // A point at the frame's centre on every frame the worker makes.
+    void giveEveryFrameAHandle()
+    {
+        renderer->anchors = [effect = std::make_shared<RecordingEffect>()](int32_t, Anchor::AnchorList& list) {
+            const Anchor::Point p{0, 0};
+            list.addItem(AnchorItem::typePoint, {&p, 1}).effect = effect;
+        };
+    }
+};
 
 TEST_F(PreviewPanelTest, FramesFromTheRenderThreadBringTheirHandles)
 {
-    auto effect = std::make_shared<RecordingEffect>();
-    renderer->anchors = [effect](int32_t, Anchor::AnchorList& list) {
-        const Anchor::Point p{0, 0};
-        list.addItem(AnchorItem::typePoint, {&p, 1}).effect = effect;
-    };
+    giveEveryFrameAHandle();
     auto& panel = make();
     panel.requestPreview(3);
     settle();
@@ -217,11 +223,7 @@ TEST_F(PreviewPanelTest, HiddenFramesAreIgnoredAndShowingRequestsTheCursorFrame)
 
 TEST_F(PreviewPanelTest, WhilePlayingTheCursorRequestsNothingAndPlaybackFramesCarryNoHandles)
 {
-    auto effect = std::make_shared<RecordingEffect>();
-    renderer->anchors = [effect](int32_t, Anchor::AnchorList& list) {
-        const Anchor::Point p{0, 0};
-        list.addItem(AnchorItem::typePoint, {&p, 1}).effect = effect;
-    };
+    giveEveryFrameAHandle();
     auto& panel = make();
     panel.requestPreview(0);
     settle();
