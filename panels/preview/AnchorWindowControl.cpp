@@ -104,7 +104,8 @@ AnchorWindowControl::AnchorWindowControl(Window::WindowControl& parent, int32_t 
 
 AnchorWindowControl::~AnchorWindowControl()
 {
-    if (service && service->getHeld() == this) service->releaseHeldKey();
+    // A drag cut short by a rebuild still ends as one undo step.
+    endDrag();
 }
 
 Edit::EditService* AnchorWindowControl::editService() const
