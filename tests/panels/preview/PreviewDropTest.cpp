@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/FileName.h"
+#include "core/TranslateService.h"
 #include "edit/EditBox.h"
 #include "edit/Object.h"
 #include "effect/RegistryHooks.h"
@@ -139,6 +140,16 @@ TEST_F(PreviewDropTest, AnEmptySceneTakesTheFormatOfOneDroppedMovieOnly)
     EXPECT_EQ(scene().width, 640);
     EXPECT_EQ(scene().height, 360);
     EXPECT_EQ(scene().videoRate, 25);
+}
+
+TEST_F(PreviewDropTest, ALanguageFileThatCannotBeCopiedIsReportedNotFatal)
+{
+    auto& translate = System::acquireInstance<Translate::TranslateService>(Setting::SettingService::mainSettingsFile());
+    EXPECT_TRUE(drop({dir.wfile(L"missing.tvl2")}));
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(L"CopyFile"), std::wstring::npos);
+    EXPECT_NE(translate.language, L"missing");
+    System::releaseInstance<Translate::TranslateService>();
 }
 
 }  // namespace
