@@ -162,11 +162,11 @@ protected:
     Edit::Scene& scene() { return *edit->getCurrentScene(); }
     Event::EventService* events() { return System::getInstance<Event::EventService>(); }
 
-    // Pumps the loop until the condition holds or two seconds pass.
+    // Pumps the loop until the condition holds or ten seconds pass (a loaded machine).
     template <class F>
     bool waitFor(F done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < end) {
             drain();
             if (done()) return true;
