@@ -5,6 +5,7 @@
 #include "core/EventService.h"
 #include "core/Process.h"
 #include "core/Singleton.h"
+#include "dialogs/MessageDialog.h"
 #include "edit/EditService.h"
 #include "edit/UndoService.h"
 #include "effect/BuiltinEffects.h"
@@ -354,10 +355,14 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
                      auto* setting = System::getInstance<Component::SettingComponent>();
                      return setting ? setting->sectionViewMode : 2;
                  }};
+             Component::PreviewEditComponent::hooks().postError = [](const std::wstring& text) {
+                 Dialog::postError(text);
+             };
              System::acquireInstance<Component::PreviewEditComponent>();
          },
          [] {
              System::releaseInstance<Component::PreviewEditComponent>();
+             Component::PreviewEditComponent::hooks().postError = {};
              Anchor::AnchorWindowControl::sectionSource() = {};
          }},
         {"Component::SettingComponent",
