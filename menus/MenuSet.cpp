@@ -1,6 +1,7 @@
 #include "menus/MenuSet.h"
 
 #include "core/Singleton.h"
+#include "menus/DisplayMenu.h"
 #include "menus/EditMenu.h"
 #include "menus/FileMenu.h"
 #include "window/WindowService.h"
@@ -20,6 +21,7 @@ MenuSet::MenuSet(Window::WindowMenuManager& bar_) : bar(bar_), previousFill_(bar
 {
     menus.push_back(std::make_unique<FileMenu>(bar.getMenu(0)));
     menus.push_back(std::make_unique<EditMenu>(bar.getMenu(1)));
+    menus.push_back(std::make_unique<DisplayMenu>(bar.getMenu(2)));
     createMenus();
     // A language change empties the bar: what others hang on it first, then the menus.
     bar.fillMenus = [this](Window::WindowMenuManager& b) {

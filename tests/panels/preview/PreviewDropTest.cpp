@@ -95,7 +95,9 @@ TEST_F(PreviewDropTest, EachRuleShowsItsTipAndNothingElseIsAccepted)
     for (const Case& c : cases) {
         Window::ToolTips::dismiss();
         EXPECT_EQ(dragOver(c.files), c.tip != nullptr) << (c.files.empty() ? L"" : c.files[0]).size();
-        if (c.tip) EXPECT_EQ(Window::ToolTips::text(), c.tip);
+        if (c.tip) {
+            EXPECT_EQ(Window::ToolTips::text(), c.tip);
+        }
     }
     // Dropped, the pair falls through to the timeline and stops at the language file.
     EXPECT_FALSE(drop({L"/x/English.tvl2", L"/x/a.avi"}));
