@@ -15,7 +15,8 @@ namespace {
 
 std::wstring entryName(const Effect::EffectItemSelect& item)
 {
-    const wchar_t* name = item.list ? item.list->getLabel(item.value) : nullptr;
+    // A value the list does not hold (a stale file, an empty list) shows no name.
+    const wchar_t* name = item.list && item.list->hasValue(item.value) ? item.list->getLabel(item.value) : nullptr;
     return name ? effectText(name) : std::wstring();
 }
 
@@ -27,9 +28,10 @@ void selectEntry(Editor& editor, int32_t key)
     if (!editor.editService) return;
     {
         Edit::UpdateSection scope(*editor.editService);
-        // Each item validates the key against its own list.
+        // Each item validates the key against its own list; an item whose list
+        // is empty has no key to take and stays as it is.
         editor.writeValue(scope, [key](Effect::EffectItemSelect& s) {
-            if (s.list) s.value = s.list->validValue(key);
+            if (s.list && !s.list->entries.empty()) s.value = s.list->validValue(key);
         });
         editor.updateValue();
     }

@@ -95,4 +95,23 @@ TEST_F(SelectEditors, AKeyNoLongerListedIsStoredAsTheSmallestKey)
     EXPECT_EQ(editor().button.label, L"通常");
 }
 
+class EmptyListFilter : public TestEffect {
+public:
+    EmptyListFilter()
+        : TestEffect(L"空", kindFilter),
+          mode(*this, L"モード", 5, std::make_shared<Effect::EffectItemSelect::SharedList>())
+    {
+    }
+    Effect::EffectItemSelect mode;
+};
+
+TEST_F(SelectEditors, AnItemWithAnEmptyListKeepsItsValue)
+{
+    auto shown = add<EmptyListFilter>(0);
+    focus(objects[0]);
+    EXPECT_EQ(editor().button.label, L"");  // a value the list does not hold shows no name
+    editor().select(3);
+    EXPECT_EQ(shown->mode.value, 5);
+}
+
 }  // namespace
