@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/DialogHost.h"
+#include "platform/ui/Utf8.h"
 
 namespace Platform::Ui::Host {
 
@@ -64,7 +65,7 @@ struct Dialog {
     GtkCssProvider* css = nullptr;
 };
 
-std::string utf8(const std::wstring& text);
+using Platform::Ui::utf8;
 std::wstring wide(const char* text);
 bool useGtk();
 Dialog* findDialog(Hwnd hwnd);

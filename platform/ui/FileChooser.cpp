@@ -7,20 +7,12 @@
 #include <memory>
 
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Utf8.h"
 #include "platform/ui/WindowGtk.h"
 
 namespace Platform::Ui {
 
 namespace {
-
-std::string utf8(const std::wstring& text)
-{
-    gchar* s = g_ucs4_to_utf8(reinterpret_cast<const gunichar*>(text.c_str()), static_cast<glong>(text.size()), nullptr,
-                              nullptr, nullptr);
-    std::string out = s ? s : "";
-    g_free(s);
-    return out;
-}
 
 std::wstring wide(const char* text)
 {

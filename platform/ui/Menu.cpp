@@ -10,6 +10,7 @@
 
 #include "platform/os/Error.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Utf8.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowGtk.h"
 
@@ -139,17 +140,6 @@ void destroyTree(Hmenu menu)
 }
 
 // --- GTK ---------------------------------------------------------------------
-
-std::string utf8(const std::wstring& s)
-{
-    std::string out;
-    for (wchar_t c : s) {
-        char buf[8];
-        const int n = g_unichar_to_utf8(static_cast<gunichar>(c), buf);
-        out.append(buf, n);
-    }
-    return out;
-}
 
 // "&" marks the mnemonic and "&&" is an ampersand; GTK marks with "_".
 std::string mnemonicText(const std::wstring& text)

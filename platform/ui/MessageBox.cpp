@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/Utf8.h"
 #include "platform/ui/WindowGtk.h"
 
 namespace Platform::Ui {
@@ -22,32 +23,6 @@ MessageBoxHooks boxHooks;
 std::vector<GtkWidget*> openBoxes;
 bool ending = false;
 std::function<int(const std::wstring&, const std::wstring&, uint32_t)> headlessAnswer;
-
-std::string toUtf8(const std::wstring& text)
-{
-    std::string out;
-    out.reserve(text.size());
-    for (wchar_t wc : text) {
-        auto c = static_cast<uint32_t>(wc);
-        if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (c >> 18));
-            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
 
 struct Button {
     int id;
@@ -135,15 +110,15 @@ int unanswered(uint32_t type)
 
 void writeBox(const std::wstring& text, const std::wstring& caption)
 {
-    writeAll(toUtf8(caption) + "\n" + toUtf8(text) + "\n");
+    writeAll(utf8(caption) + "\n" + utf8(text) + "\n");
 }
 
 int showGtk(const std::wstring& text, const std::wstring& caption, uint32_t type)
 {
-    const std::string body = toUtf8(text);
+    const std::string body = utf8(text);
     GtkWidget* dialog =
         gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, messageTypeOf(type), GTK_BUTTONS_NONE, "%s", body.c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), toUtf8(caption).c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), utf8(caption).c_str());
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
     addIcon(dialog, type);
     if (boxHooks.owner)

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Utf8.h"
 
 namespace Platform::Ui {
 
@@ -30,17 +31,6 @@ Tip* find(TipWindow tip)
 {
     const auto it = tips().find(tip);
     return it == tips().end() ? nullptr : it->second.get();
-}
-
-std::string utf8(const std::wstring& s)
-{
-    std::string out;
-    for (wchar_t c : s) {
-        char buf[8];
-        const int n = g_unichar_to_utf8(static_cast<gunichar>(c), buf);
-        out.append(buf, n);
-    }
-    return out;
 }
 
 }  // namespace

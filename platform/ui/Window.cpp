@@ -15,6 +15,7 @@
 #include "platform/ui/Frame.h"
 #include "platform/ui/KeyState.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Utf8.h"
 #include "platform/ui/WindowGtk.h"
 #include "platform/ui/WindowInternal.h"
 
@@ -839,17 +840,6 @@ void createGtk(WindowData& d)
     g_signal_connect(d.im, "preedit-end", G_CALLBACK(imPreeditEnd), data);
     g_signal_connect(d.im, "commit", G_CALLBACK(imCommit), data);
     g_signal_connect(d.area, "realize", G_CALLBACK(gtkRealize), data);
-}
-
-std::string utf8(const std::wstring& s)
-{
-    std::string out;
-    for (wchar_t c : s) {
-        char buf[8];
-        const int n = g_unichar_to_utf8(static_cast<gunichar>(c), buf);
-        out.append(buf, n);
-    }
-    return out;
 }
 
 // --- queue hooks -------------------------------------------------------------
