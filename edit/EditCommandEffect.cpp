@@ -65,32 +65,36 @@ void setLockEffect(EditService& service, const std::shared_ptr<Object>& object,
     }
 }
 
-void setEnableClippingObject(EditService& service, const std::shared_ptr<Object>& object, bool enable)
+namespace {
+
+// Clipping and camera exclude each other: turning one on turns the other off.
+void setExclusiveObjectFlag(EditService& service, const std::shared_ptr<Object>& object, bool enable,
+                            bool Object::*flag, bool Object::*other, const char* place, const char* line)
 {
     if (!object) return;
-    System::Log::info("Edit::EditCommand::setEnableClippingObject", "set enable clipping layer=%d frame=%d enable=%d",
-                      object->layer, object->start, enable ? 1 : 0);
+    System::Log::info(place, line, object->layer, object->start, enable ? 1 : 0);
     UpdateSection section(service);
     setObjectFlagFlags(section);
     section.targetObject = object;
     section.openUndoStep();
     if (Undo::UndoService* undo = service.getUndoService()) undo->pushObjectFlag(object);
-    object->clipping = enable;
-    if (enable) object->camera = false;
+    (*object).*flag = enable;
+    if (enable) (*object).*other = false;
+}
+
+}  // namespace
+
+void setEnableClippingObject(EditService& service, const std::shared_ptr<Object>& object, bool enable)
+{
+    setExclusiveObjectFlag(service, object, enable, &Object::clipping, &Object::camera,
+                           "Edit::EditCommand::setEnableClippingObject",
+                           "set enable clipping layer=%d frame=%d enable=%d");
 }
 
 void setEnableCameraObject(EditService& service, const std::shared_ptr<Object>& object, bool enable)
 {
-    if (!object) return;
-    System::Log::info("Edit::EditCommand::setEnableCameraObject", "set enable camera layer=%d frame=%d enable=%d",
-                      object->layer, object->start, enable ? 1 : 0);
-    UpdateSection section(service);
-    setObjectFlagFlags(section);
-    section.targetObject = object;
-    section.openUndoStep();
-    if (Undo::UndoService* undo = service.getUndoService()) undo->pushObjectFlag(object);
-    object->camera = enable;
-    if (enable) object->clipping = false;
+    setExclusiveObjectFlag(service, object, enable, &Object::camera, &Object::clipping,
+                           "Edit::EditCommand::setEnableCameraObject", "set enable camera layer=%d frame=%d enable=%d");
 }
 
 }  // namespace Edit::EditCommand

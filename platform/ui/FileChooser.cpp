@@ -25,7 +25,7 @@ std::wstring wide(const char* text)
 }
 
 struct Strip {
-    const ChooserStrip* spec = nullptr;
+    const ChooserStrip* layout = nullptr;
     std::map<int, std::wstring> texts;
     GtkWidget* label = nullptr;
 };
@@ -57,21 +57,21 @@ std::string caseless(const std::wstring& pattern)
 void stripButton(GtkButton*, gpointer data)
 {
     auto* strip = static_cast<Strip*>(data);
-    if (strip->spec->command) strip->spec->command(reinterpret_cast<uintptr_t>(strip), 1002);
+    if (strip->layout->command) strip->layout->command(reinterpret_cast<uintptr_t>(strip), 1002);
 }
 
 GtkWidget* makeStrip(Strip& strip)
 {
-    const ChooserStrip& spec = *strip.spec;
+    const ChooserStrip& layout = *strip.layout;
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
-    gtk_widget_set_size_request(box, spec.minimumWidth, spec.minimumHeight);
+    gtk_widget_set_size_request(box, layout.minimumWidth, layout.minimumHeight);
     strip.label = gtk_label_new("");
     gtk_label_set_xalign(GTK_LABEL(strip.label), 1.0f);
     gtk_label_set_ellipsize(GTK_LABEL(strip.label), PANGO_ELLIPSIZE_END);
     gtk_widget_set_hexpand(strip.label, TRUE);
-    gtk_widget_set_size_request(strip.label, spec.labelMinimumWidth, -1);
-    GtkWidget* button = gtk_button_new_with_label(utf8(spec.buttonText).c_str());
-    gtk_widget_set_size_request(button, spec.buttonMinimumWidth, -1);
+    gtk_widget_set_size_request(strip.label, layout.labelMinimumWidth, -1);
+    GtkWidget* button = gtk_button_new_with_label(utf8(layout.buttonText).c_str());
+    gtk_widget_set_size_request(button, layout.buttonMinimumWidth, -1);
     gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
     g_signal_connect(button, "clicked", G_CALLBACK(stripButton), &strip);
     gtk_box_pack_start(GTK_BOX(box), strip.label, TRUE, TRUE, 0);
@@ -119,7 +119,7 @@ bool runGtk(FileChooserRequest& request, Strip* strip)
     g_free(name);
     if (strip) {
         gtk_file_chooser_set_extra_widget(chooser, makeStrip(*strip));
-        if (strip->spec->created) strip->spec->created(reinterpret_cast<uintptr_t>(strip));
+        if (strip->layout->created) strip->layout->created(reinterpret_cast<uintptr_t>(strip));
     }
     const int response = gtk_dialog_run(GTK_DIALOG(dialog));
     bool chosen = false;
@@ -134,7 +134,7 @@ bool runGtk(FileChooserRequest& request, Strip* strip)
         for (size_t i = 0; i < filters.size(); ++i)
             if (filters[i] == now) request.filterIndex = static_cast<int>(i) + 1;
     }
-    if (strip && strip->spec->destroyed) strip->spec->destroyed(reinterpret_cast<uintptr_t>(strip));
+    if (strip && strip->layout->destroyed) strip->layout->destroyed(reinterpret_cast<uintptr_t>(strip));
     gtk_widget_destroy(dialog);
     return chosen;
 }
@@ -162,15 +162,15 @@ bool runFileChooser(FileChooserRequest& request)
     std::unique_ptr<Strip> strip;
     if (request.strip) {
         strip = std::make_unique<Strip>();
-        strip->spec = request.strip;
+        strip->layout = request.strip;
     }
     if (hasDisplay()) return runGtk(request, strip.get());
     const auto a = answer();
     if (!a) return false;
     const uintptr_t handle = reinterpret_cast<uintptr_t>(strip.get());
-    if (strip && strip->spec->created) strip->spec->created(handle);
+    if (strip && strip->layout->created) strip->layout->created(handle);
     const bool chosen = a(request, handle);
-    if (strip && strip->spec->destroyed) strip->spec->destroyed(handle);
+    if (strip && strip->layout->destroyed) strip->layout->destroyed(handle);
     return chosen;
 }
 
@@ -184,7 +184,7 @@ void setFileChooserAnswer(std::function<bool(FileChooserRequest&, uintptr_t)> a)
 void pressStripButton(uintptr_t handle, int id)
 {
     auto* strip = reinterpret_cast<Strip*>(handle);
-    if (strip && strip->spec->command) strip->spec->command(handle, id);
+    if (strip && strip->layout->command) strip->layout->command(handle, id);
 }
 
 }  // namespace Headless
