@@ -4,10 +4,9 @@
 #include <cmath>
 #include <typeindex>
 
-#include <cstdio>
-
 #include "core/Log.h"
 #include "dialogs/PopupMenuBuilder.h"
+#include "edit/EditCommand.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
@@ -17,14 +16,22 @@
 #include "effect/EffectDefine.h"
 #include "effect/EffectItemNumberGroup.h"
 #include "effect/ItemControlTable.h"
+#include "effect/ItemText.h"
 #include "effect/MovementBase.h"
 #include "panels/settings/SettingComponent.h"
+#include "panels/settings/SettingIcons.h"
 #include "panels/settings/SettingText.h"
+#include "panels/settings/TimeControlHook.h"
 #include "window/Menu.h"
 
 namespace Component {
 
 namespace {
+
+std::wstring widen(const std::string& ascii)
+{
+    return std::wstring(ascii.begin(), ascii.end());
+}
 
 // The members a movement change reaches: the whole group when grouped.
 template <class F>
@@ -42,16 +49,8 @@ std::wstring movementTip(const Effect::EffectItemNumber& item)
 {
     if (!item.movement) return {};
     std::wstring tip = effectText(item.movement->name);
-    if (!item.movement->defaultParams.empty() && !item.movementParams.empty()) {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, "%f", item.movementParams.front());
-        std::string text = buffer;
-        if (text.find('.') != std::string::npos) {
-            while (!text.empty() && text.back() == '0') text.pop_back();
-            if (!text.empty() && text.back() == '.') text.pop_back();
-        }
-        tip += L" : " + std::wstring(text.begin(), text.end());
-    }
+    if (!item.movement->defaultParams.empty() && !item.movementParams.empty())
+        tip += L" : " + widen(Effect::ItemText::fromDouble(item.movementParams.front()));
     return tip;
 }
 
@@ -70,14 +69,21 @@ EffectItemNumberControl::EffectItemNumberControl(Window::WindowControlHost& host
     : EffectItemControl(host, effect, item_, rowHeight_),
       undoService(System::getInstance<Undo::UndoService>()),
       valueCount(static_cast<int32_t>(item->values.size())),
-      movementButton(valueArea, 0, 0, headerWidth, 0, 2),
+      movementButton(valueArea, headerWidth, effectText(item->name)),
       sliderArea(valueArea, headerWidth + marginWidth, 0, 0, 0),
       startSlider(sliderArea, 0, 0, 0),
       endSlider(sliderArea, 0, 0, 0)
 {
-    movementButton.label = effectText(item->name);
     movementButton.toolTip = movementTip(*item);
     movementButton.onClick = [this](Control::ButtonControl&) { showMovementMenu(); };
+    if (item->movement && item->movement->timeControl) {
+        movementButton.vectorIcon = &Control::SettingIcons::timeCurve();
+        movementButton.iconToolTip = L"時間制御を編集";
+    } else if (item->movement && !item->movement->defaultParams.empty()) {
+        movementButton.vectorIcon = &Control::SettingIcons::movementValue();
+        movementButton.iconToolTip = L"設定値を変更";
+    }
+    movementButton.onIconClick = [this](Control::TextIconButtonControl&) { iconClicked(); };
     if (setting) viewMode_ = setting->sectionViewMode;
     twoValues = (viewMode_ == 2 && valueCount >= 2) || (viewMode_ == 1 && valueCount == 2);
     for (Control::SliderInputControl* s : {&startSlider, &endSlider}) {
@@ -267,6 +273,10 @@ void EffectItemNumberControl::updateMovement(const std::shared_ptr<Edit::Object>
             member.applyMovementSettings(object->midPointCount());
         });
     });
+    const TimeControlHooks& hooks = timeControlHooks();
+    if (item->movement && item->movement->timeControl && hooks.open && hooks.openOnMovementChoice &&
+        hooks.openOnMovementChoice())
+        hooks.open(focused, *item);
 }
 
 void EffectItemNumberControl::updateMovementFlag(const std::shared_ptr<Edit::Object>& focused,
@@ -315,7 +325,32 @@ void EffectItemNumberControl::showMovementMenu()
     flagEntry(movement->acceleration >= 0, L"加速", 1);
     flagEntry(movement->deceleration >= 0, L"減速", 2);
     flagEntry((movement->midPoints == 0 || movement->midPoints == 1) && movement->valueCount == -1, L"中間点無視", 4);
+    if (!movement->defaultParams.empty()) {
+        menu.insertSeparator();
+        const std::wstring value = widen(Effect::ItemText::fromDouble(item->getMovementParams().front()));
+        menu.insertItem(menuText(L"設定") + L" : " + value, [this, focused] {
+            if (editService) Edit::EditCommand::showMovementValueDialog(*editService, focused, *item);
+        });
+    }
+    if (Effect::EffectItemNumberGroup* group = item->group) {
+        menu.insertSeparator();
+        menu.insertItem(menuText(L"グループ化") + L" " + group->getDisplayName(), [this, focused, group] {
+            if (editService) Edit::EditCommand::toggleMovementGroup(*editService, focused, *group, *item);
+        }).check(group->grouped);
+    }
     menu.show();
+}
+
+void EffectItemNumberControl::iconClicked()
+{
+    const std::shared_ptr<Edit::Object> focused = setting ? setting->object : nullptr;
+    if (!focused || !item->movement) return;
+    if (item->movement->timeControl) {
+        if (const auto& open = timeControlHooks().open) open(focused, *item);
+        return;
+    }
+    if (!item->movement->defaultParams.empty() && editService)
+        Edit::EditCommand::showMovementValueDialog(*editService, focused, *item);
 }
 
 void installNumberEditor()

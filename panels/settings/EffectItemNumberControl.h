@@ -41,6 +41,8 @@ public:
     void updateMovement(const std::shared_ptr<Edit::Object>& focused, Effect::MovementDefine& movement);
     void updateMovementFlag(const std::shared_ptr<Edit::Object>& focused, Effect::MovementBase* movement, int32_t bit);
     void showMovementMenu();
+    // The curve movement's time-control window, else the parameter dialog.
+    void iconClicked();
 
     bool twoValueView() const { return twoValues; }
     int32_t computeValueIndex() const;
@@ -48,7 +50,7 @@ public:
     Undo::UndoService* undoService;
     int32_t valueCount;
     int32_t valueIndex = 0;
-    Control::TextButtonControl movementButton;
+    Control::TextIconButtonControl movementButton;
     Control::LayoutControl sliderArea;
     Control::SliderInputControl startSlider;
     Control::SliderInputControl endSlider;

@@ -88,6 +88,27 @@ const Icon& SettingIcons::switchEffect()
     return icon;
 }
 
+const Icon& SettingIcons::timeCurve()
+{
+    // An ease curve over its two axes.
+    static const Line l[7] = {{0.16f, 0.14f, 0.16f, 0.84f, 0.06f}, {0.16f, 0.84f, 0.86f, 0.84f, 0.06f},
+                              {0.2f, 0.8f, 0.38f, 0.74f, 0.08f},   {0.38f, 0.74f, 0.5f, 0.5f, 0.08f},
+                              {0.5f, 0.5f, 0.62f, 0.26f, 0.08f},   {0.62f, 0.26f, 0.82f, 0.2f, 0.08f},
+                              {0.82f, 0.2f, 0.82f, 0.2f, 0.14f}};
+    static const Icon icon = makeIcon(nullptr, nullptr, l, 7);
+    return icon;
+}
+
+const Icon& SettingIcons::movementValue()
+{
+    static const Line l[4] = {{0.16f, 0.34f, 0.84f, 0.34f, 0.06f},
+                              {0.16f, 0.66f, 0.84f, 0.66f, 0.06f},
+                              {0.34f, 0.24f, 0.34f, 0.44f, 0.14f},
+                              {0.64f, 0.56f, 0.64f, 0.76f, 0.14f}};
+    static const Icon icon = makeIcon(nullptr, nullptr, l, 4);
+    return icon;
+}
+
 void IconCheckButtonControl::drawMark()
 {
     const float w = static_cast<float>(controlRect.width), h = static_cast<float>(controlRect.height);

@@ -15,6 +15,10 @@ struct SettingIcons {
     static const Media::RenderTarget::Icon& camera();
     static const Media::RenderTarget::Icon& clipping();
     static const Media::RenderTarget::Icon& switchEffect();
+    // The number editor's icons: a curve (time control) and two sliders
+    // (the movement's parameter).
+    static const Media::RenderTarget::Icon& timeCurve();
+    static const Media::RenderTarget::Icon& movementValue();
 };
 
 // On: the on icon in "Text"; off: the off icon in "TextDisable".

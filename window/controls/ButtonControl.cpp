@@ -316,7 +316,7 @@ void TextIconButtonControl::IconControl::hoverTip()
 
 void TextIconButtonControl::resize()
 {
-    iconControl.visible = iconBitmap != nullptr;
+    iconControl.visible = hasIcon();
     const Window::MouseRect& v = visibleRect;
     iconControl.area = {v.x + v.width - v.height, v.y, v.height, v.height};
 }
@@ -331,18 +331,26 @@ void TextIconButtonControl::paint()
         drawTextLayout(*layout, static_cast<float>(std::max(3, (w - layout_.width) / 2)),
                        static_cast<float>(std::max(3, (h - layout_.height) / 2)),
                        themeBrush(enabled ? brushText : brushTextDisable));
-    if (iconBitmap) {
+    if (hasIcon()) {
         const Window::MouseRect& a = iconControl.area;
         const float l = static_cast<float>(a.x - controlRect.x), t = static_cast<float>(a.y - controlRect.y);
         const float r = l + static_cast<float>(a.width), b = t + static_cast<float>(a.height);
-        if (iconControl.hovered) {
+        const bool over = iconControl.hovered;
+        if (over) {
             const int fill = !enabled              ? brushButtonBodyDisable
                              : iconControl.pressed ? brushButtonBodyPress
                                                    : brushButtonBodyHover;
             fillRectangle(l, t, r, b, themeBrush(fill));
-            drawBitmap(*iconBitmap, l + 3, t + 3, r - 3, b - 3, 1.0f);
+        }
+        const float opacity = over ? 1.0f : 0.7f;
+        if (iconBitmap) {
+            drawBitmap(*iconBitmap, l + 3, t + 3, r - 3, b - 3, opacity);
         } else {
-            drawBitmap(*iconBitmap, l + 3, t + 3, r - 3, b - 3, 0.7f);
+            Platform::Draw::Brush& ink = *brushes->brush(enabled ? brushText : brushTextDisable);
+            const float before = ink.opacity();
+            ink.setOpacity(before * opacity);
+            drawIcon(*vectorIcon, l, t, r - l, b - t, ink);
+            ink.setOpacity(before);
         }
     }
     drawRectangle(0, 0, static_cast<float>(w), static_cast<float>(h), themeBrush(brushBorder), 2);

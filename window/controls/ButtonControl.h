@@ -230,6 +230,9 @@ public:
     std::wstring label;
     std::wstring iconToolTip;
     Bitmap iconBitmap;
+    // Drawn in "Text" when there is no bitmap; its arrays stay the owner's.
+    const Media::RenderTarget::Icon* vectorIcon = nullptr;
+    bool hasIcon() const { return iconBitmap || vectorIcon; }
     std::function<void(TextIconButtonControl&)> onIconClick;
     IconControl iconControl;
 

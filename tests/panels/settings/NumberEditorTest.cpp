@@ -6,10 +6,13 @@
 
 #include "effect/EffectDefine.h"
 #include "effect/EffectItemNumber.h"
+#include "effect/EffectItemNumberGroup.h"
 #include "effect/EffectService.h"
 #include "effect/MovementBase.h"
 #include "effect/MovementDirectory.h"
 #include "panels/settings/EffectItemNumberControl.h"
+#include "panels/settings/SettingIcons.h"
+#include "panels/settings/TimeControlHook.h"
 #include "tests/panels/settings/PanelFixture.h"
 
 using namespace PanelTest;
@@ -25,6 +28,11 @@ public:
     }
     Effect::EffectItemNumber x;
     Effect::EffectItemNumber y;
+};
+
+class GroupedFilter : public PositionFilter {
+public:
+    Effect::EffectItemNumberGroup group{*this, L"座標", {&x, &y}};
 };
 
 class NumberEditor : public PanelFixture {
@@ -63,6 +71,11 @@ protected:
         drain();
     }
     size_t steps() { return scene().undoHistory.steps.size(); }
+    void clickIcon(const Component::EffectItemNumberControl& c)
+    {
+        const Window::MouseRect& a = c.movementButton.iconControl.area;
+        clickAt(a.x + a.width / 2, a.y + a.height / 2);
+    }
 
     Effect::EffectService* registry = nullptr;
     std::vector<std::shared_ptr<Edit::Object>> objects;
@@ -213,6 +226,94 @@ TEST_F(NumberEditor, TheCurrentMovementLeavesNoStepAndAFlagSkipsOtherMovements)
     EXPECT_EQ(shown->x.flags & 1, 1);
     EXPECT_EQ(other->x.flags & 1, 0);
     EXPECT_EQ(steps(), before + 1);
+}
+
+TEST_F(NumberEditor, TheIconOpensTheTimeControlHookOrTheParameterDialog)
+{
+    // A curve movement, one with a parameter, and one with neither.
+    Effect::MovementBase curve(L"曲線", -1, -1, -1, 0, false, true, true);
+    Effect::MovementBase repeat(L"反復", -1, -1, -1, 0, false, true, false, {3.0});
+    Effect::MovementBase plain(L"平坦", -1, -1, -1, 0, false, true, false);
+    auto f = add(0);
+    std::vector<std::pair<Edit::Object*, Effect::EffectItemNumber*>> opened;
+    Component::timeControlHooks().open = [&](const std::shared_ptr<Edit::Object>& o, Effect::EffectItemNumber& n) {
+        opened.emplace_back(o.get(), &n);
+    };
+    std::vector<double> asked;
+    edit->dialogHooks.inputNumber = [&](const std::wstring& title, const std::wstring& label, double, double,
+                                        double& value) {
+        EXPECT_EQ(title, L"反復");
+        EXPECT_EQ(label, L"設定値");
+        asked.push_back(value);
+        value = 5;
+        return true;
+    };
+    auto show = [&](Effect::MovementBase& m) -> Component::EffectItemNumberControl& {
+        f->x.setMovement(m);
+        f->x.movementParams = m.defaultParams;
+        focus(nullptr);
+        focus(objects[0]);
+        panel->resize();
+        drain();
+        return editor();
+    };
+    Component::EffectItemNumberControl& c = show(curve);
+    EXPECT_EQ(c.movementButton.vectorIcon, &Control::SettingIcons::timeCurve());
+    EXPECT_EQ(c.movementButton.iconToolTip, L"時間制御を編集");
+    EXPECT_EQ(c.movementButton.toolTip, L"曲線");
+    clickIcon(c);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].first, objects[0].get());
+    EXPECT_EQ(opened[0].second, &f->x);
+
+    const size_t before = steps();
+    Component::EffectItemNumberControl& r = show(repeat);
+    EXPECT_EQ(r.movementButton.vectorIcon, &Control::SettingIcons::movementValue());
+    EXPECT_EQ(r.movementButton.toolTip, L"反復 : 3");
+    clickIcon(r);
+    EXPECT_EQ(asked, std::vector<double>{3.0});
+    EXPECT_EQ(f->x.movementParams, std::vector<double>{5.0});
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_EQ(opened.size(), 1u);
+
+    // No icon: the whole button opens the menu, whose parameter entry is gone.
+    Component::EffectItemNumberControl& p = show(plain);
+    EXPECT_EQ(p.movementButton.vectorIcon, nullptr);
+    EXPECT_FALSE(p.movementButton.iconControl.visible);
+    Component::timeControlHooks().open = nullptr;
+    edit->dialogHooks.inputNumber = nullptr;
+}
+
+TEST_F(NumberEditor, TheMenuOffersTheParameterAndTheGroupEntries)
+{
+    Effect::MovementBase repeat(L"反復", -1, -1, -1, 0, false, true, false, {2.5});
+    auto f = std::make_shared<GroupedFilter>();
+    objects.push_back(mediaObject(0, f));
+    Effect::EffectItemNumberGroup& group = f->group;
+    f->x.setMovement(repeat);
+    f->x.movementParams = {2.5};
+    focus(objects[0]);
+    panel->resize();
+    drain();
+    const size_t before = steps();
+    {
+        MenuAnswer menu(L"グループ化 [X,Y]");
+        clickOn(editor().movementButton, 8);
+        EXPECT_TRUE(menu.has(L"設定 : 2.5"));
+        EXPECT_FALSE(menu.checked(L"グループ化 [X,Y]"));
+    }
+    EXPECT_TRUE(group.grouped);
+    EXPECT_EQ(steps(), before + 1);
+    // Grouped: the members take the item's movement.
+    EXPECT_EQ(f->y.movement, &repeat);
+    {
+        MenuAnswer menu;
+        clickOn(editor().movementButton, 8);
+        EXPECT_TRUE(menu.checked(L"グループ化 [X,Y]"));
+    }
+    undo->undo();
+    drain();
+    EXPECT_FALSE(group.grouped);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // The object setting panel in the headless main window over the real edit
 // and undo services, with small effects of its own: a source with an
 // output, filters of check items and an audio-only filter.
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,10 +22,64 @@
 #include "panels/settings/SettingComponent.h"
 #include "panels/settings/SettingHeader.h"
 #include "panels/settings/SettingPanels.h"
+#include "platform/ui/Menu.h"
 #include "tests/window/DockFixture.h"
 #include "tests/window/X11DockFixture.h"
 
 namespace PanelTest {
+
+// What the next popup menus offer: every entry by its path (submenu texts
+// joined by '/') with whether it is enabled and checked; the entry of the
+// path `choose` is chosen. Answers until it goes.
+class MenuAnswer {
+public:
+    explicit MenuAnswer(std::wstring choose_ = {}) : choose(std::move(choose_))
+    {
+        Platform::Ui::Headless::setPopupMenuAnswer([this](Platform::Ui::Hmenu menu) {
+            entries.clear();
+            order.clear();
+            ++shown;
+            return walk(menu, L"");
+        });
+    }
+    ~MenuAnswer() { Platform::Ui::Headless::setPopupMenuAnswer({}); }
+    bool enabled(const std::wstring& path) const { return entries.count(path) && entries.at(path).enabled; }
+    bool checked(const std::wstring& path) const { return entries.count(path) && entries.at(path).checked; }
+    bool has(const std::wstring& path) const { return entries.count(path) != 0; }
+
+    struct Entry {
+        bool enabled, checked;
+    };
+    std::wstring choose;
+    std::map<std::wstring, Entry> entries;
+    // The top-level texts in order, "-" for a separator.
+    std::vector<std::wstring> order;
+    int shown = 0;
+
+private:
+    uint32_t walk(Platform::Ui::Hmenu menu, const std::wstring& prefix)
+    {
+        using namespace Platform::Ui;
+        uint32_t chosen = 0;
+        for (int i = 0; i < getMenuItemCount(menu); ++i) {
+            const uint32_t state = getMenuState(menu, i, MfByPosition);
+            if (state & MfSeparator) {
+                if (prefix.empty()) order.push_back(L"-");
+                continue;
+            }
+            const std::wstring text = getMenuString(menu, i, MfByPosition);
+            const std::wstring path = prefix + text;
+            if (prefix.empty()) order.push_back(text);
+            entries[path] = {!(state & MfGrayed), (state & MfChecked) != 0};
+            if (state & MfPopup) {
+                if (const uint32_t inner = walk(getSubMenu(menu, i), path + L"/")) chosen = inner;
+            } else if (path == choose) {
+                chosen = getMenuItemId(menu, i);
+            }
+        }
+        return chosen;
+    }
+};
 
 class TestEffect : public Effect::EffectBase {
 public:

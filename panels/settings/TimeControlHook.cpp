@@ -1,0 +1,11 @@
+#include "panels/settings/TimeControlHook.h"
+
+namespace Component {
+
+TimeControlHooks& timeControlHooks()
+{
+    static TimeControlHooks hooks;
+    return hooks;
+}
+
+}  // namespace Component
