@@ -26,6 +26,7 @@
 #include "output/OutputService.h"
 #include "panels/lists/LogComponent.h"
 #include "panels/lists/ObjectListComponent.h"
+#include "panels/lists/SceneListComponent.h"
 #include "panels/preview/PreviewEditComponent.h"
 #include "panels/settings/SettingComponent.h"
 #include "panels/settings/SettingPanels.h"
@@ -374,6 +375,8 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
              System::releaseInstance<Component::SettingComponent>();
              if (auto* edit = System::getInstance<Edit::EditService>()) Component::removeSettingPanels(*edit);
          }},
+        {"Component::SceneListComponent", [] { System::acquireInstance<Component::SceneListComponent>(); },
+         releaseOf<Component::SceneListComponent>()},
         {"Component::ObjectListComponent", [] { System::acquireInstance<Component::ObjectListComponent>(); },
          releaseOf<Component::ObjectListComponent>()},
         // The log window last.

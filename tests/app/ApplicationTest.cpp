@@ -14,6 +14,7 @@
 #include "panels/lists/LogComponent.h"
 #include "menus/MenuSet.h"
 #include "panels/lists/ObjectListComponent.h"
+#include "panels/lists/SceneListComponent.h"
 #include "core/ErrorDialog.h"
 #include "core/EventService.h"
 #include "core/Failure.h"
@@ -67,7 +68,7 @@ const std::vector<std::string> creationOrder = {
     "Cache::CacheService",         "Effect::EffectService",       "Undo::UndoService",
     "Edit::EditService",           "Render::RenderService",       "Component::EditComponent",
     "Component::StatusComponent",  "Component::PreviewEditComponent", "Component::SettingComponent",
-    "Component::ObjectListComponent",
+    "Component::SceneListComponent", "Component::ObjectListComponent",
     // The log window is the last panel, then the menus.
     "Component::LogComponent",     "Menu::MenuSet",
 };
@@ -107,6 +108,7 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Render::RenderService", alive<Render::RenderService>},
     {"Component::PreviewEditComponent", alive<Component::PreviewEditComponent>},
     {"Component::SettingComponent", alive<Component::SettingComponent>},
+    {"Component::SceneListComponent", alive<Component::SceneListComponent>},
     {"Component::ObjectListComponent", alive<Component::ObjectListComponent>},
     {"Component::LogComponent", alive<Component::LogComponent>},
     {"Menu::MenuSet", alive<Menu::MenuSet>},
