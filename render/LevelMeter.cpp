@@ -14,13 +14,13 @@ int32_t roundHalfAway(double v)
     return static_cast<int32_t>(std::lround(v));
 }
 
-float toDecibels(float amplitude)
-{
-    if (!(amplitude > 0)) return LevelMeter::floor;
-    return std::clamp(20.0f * std::log10(amplitude), LevelMeter::floor, LevelMeter::ceiling);
-}
-
 }  // namespace
+
+float LevelMeter::toDecibels(float amplitude)
+{
+    if (!(amplitude > 0)) return floor;
+    return std::clamp(20.0f * std::log10(amplitude), floor, ceiling);
+}
 
 LevelMeter::Measure LevelMeter::measure(const float* samples, int32_t n)
 {

@@ -37,6 +37,8 @@ public:
         float rms;
     };
     static Measure measure(const float* samples, int32_t n);
+    // 20 log10 of an amplitude, within floor .. ceiling; the floor for 0 and below.
+    static float toDecibels(float amplitude);
 
     // For a scene of this frame rate: the fall per frame, the hold and the
     // RMS window. records: how many records may wait at most (the oldest

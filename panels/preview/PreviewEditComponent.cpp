@@ -1,9 +1,12 @@
 #include "panels/preview/PreviewEditComponent.h"
 
+#include <algorithm>
+
 #include "core/Failure.h"
 #include "core/SettingService.h"
 #include "edit/EditService.h"
 #include "edit/Scene.h"
+#include "media/AudioBuffer.h"
 #include "media/Direct3DService.h"
 #include "media/resource/PreviewFrameImage.h"
 #include "render/RenderService.h"
@@ -44,6 +47,14 @@ public:
     {
         return std::make_unique<Media::PreviewFrameImage>();
     }
+    void requestAudio(int32_t frame, const std::shared_ptr<PreviewFrameExchange>& exchange) override
+    {
+        render_.audio.requestRenderingAudio(Render::RenderTaskType::Preview, frame,
+                                            [exchange](int32_t f, Media::AudioBuffer& block) {
+                                                PreviewEditComponent::measureAudioLevels(*exchange, f, block);
+                                            });
+    }
+    LevelMeterValues playbackLevels(int32_t frame) override { return render_.player.meter.takeLevels(frame); }
 
 private:
     Render::RenderService& render_;
@@ -58,8 +69,14 @@ std::unique_ptr<PreviewRenderer> makeRenderer()
 
 bool levelMeterShown()
 {
-    const Render::RenderService* render = Render::RenderService::find();
-    return !render || render->player.visibleLevelMeter != 0;
+    const Render::MoviePlayerService* player = PreviewEditComponent::player();
+    return !player || player->visibleLevelMeter != 0;
+}
+
+bool levelMeterOnlyPlayback()
+{
+    const Render::MoviePlayerService* player = PreviewEditComponent::player();
+    return player && player->levelMeterOnlyPlayback != 0;
 }
 
 }  // namespace
@@ -73,6 +90,12 @@ PreviewEditComponent::Hooks& PreviewEditComponent::hooks()
 {
     static Hooks hooks;
     return hooks;
+}
+
+Render::MoviePlayerService* PreviewEditComponent::player()
+{
+    Render::RenderService* render = Render::RenderService::find();
+    return render ? &render->player : nullptr;
 }
 
 PreviewEditComponent::PreviewEditComponent()
@@ -96,7 +119,10 @@ PreviewEditComponent::PreviewEditComponent()
     wheelFlag = true;
     dropFlag = true;
     contextMenuFlag = true;
-    levelMeter.fillBrush = Control::brushBackground;
+    levelMeter.playing = [this] {
+        const auto& scene = edit.getCurrentScene();
+        return scene && scene->playing.load();
+    };
     playerBar.fillBrush = Control::brushButtonBody;
 
     events_.add(events_->cursorFrameChanged, [this](int32_t frame) { requestPreview(frame); });
@@ -105,6 +131,11 @@ PreviewEditComponent::PreviewEditComponent()
     events_.add(events_->currentSceneChanged, [this](int32_t) { requestCursorFrame(); });
     events_.add(events_->videoRendered,
                 [this](Render::RenderTaskType type, int32_t frame) { onVideoRendered(type, frame); });
+    events_.add(events_->audioRendered,
+                [this](Render::RenderTaskType type, int32_t frame) { onAudioRendered(type, frame); });
+    events_.add(events_->playingChanged, [this](bool playing) {
+        if (!playing) levelMeter.reset();
+    });
     events_.add(events_->objectChanged, [this](const std::shared_ptr<Edit::Object>&) { requestCursorFrame(); });
     events_.add(events_->selectionChanged, [this] { preview.paint(); });
 }
@@ -134,9 +165,10 @@ void PreviewEditComponent::requestPreview(int32_t frame)
     const auto& scene = edit.getCurrentScene();
     if (hidden || (scene && scene->playing)) return;
     renderer_->requestFrame(frame, exchange_, currentGrid());
+    if (!levelMeterOnlyPlayback()) renderer_->requestAudio(frame, exchange_);
 }
 
-void PreviewEditComponent::onVideoRendered(Render::RenderTaskType type, int32_t)
+void PreviewEditComponent::onVideoRendered(Render::RenderTaskType type, int32_t frame)
 {
     if (hidden) return;
     if (type == Render::RenderTaskType::Preview) {
@@ -147,7 +179,31 @@ void PreviewEditComponent::onVideoRendered(Render::RenderTaskType type, int32_t)
         const auto& scene = edit.getCurrentScene();
         if (!scene || !scene->playing) return;
         if (Media::PreviewFrameImage* image = renderer_->playbackImage()) preview.showPlaybackFrame(*image);
+        const LevelMeterValues levels = renderer_->playbackLevels(frame);
+        if (levelMeter.visible) levelMeter.setValues(levels);
     }
+}
+
+void PreviewEditComponent::measureAudioLevels(PreviewFrameExchange& exchange, int32_t frame,
+                                              const Media::AudioBuffer& block)
+{
+    const int32_t n = std::max(block.samples, 0);
+    const float* first = block.channels > 0 ? block.getChannel(0) : nullptr;
+    const float* second = block.channels > 1 ? block.getChannel(1) : first;
+    const Render::LevelMeter::Measure a = first ? Render::LevelMeter::measure(first, n) : Render::LevelMeter::Measure{};
+    const Render::LevelMeter::Measure b =
+        second ? Render::LevelMeter::measure(second, n) : Render::LevelMeter::Measure{};
+    exchange.setChannelLevels(0, a.peak, a.rms);
+    exchange.setChannelLevels(1, b.peak, b.rms);
+    Event::postEventCommand(Event::EventCommandType::AudioRendered, frame);
+}
+
+void PreviewEditComponent::onAudioRendered(Render::RenderTaskType type, int32_t)
+{
+    if (hidden || type != Render::RenderTaskType::Preview || levelMeterOnlyPlayback()) return;
+    if (!levelMeter.visible) return;
+    exchange_->copyLevels(levelMeter.values);
+    levelMeter.paint();
 }
 
 void PreviewEditComponent::wheel(int, int, int delta)
@@ -171,6 +227,10 @@ void PreviewEditComponent::paint()
 void PreviewEditComponent::resize()
 {
     const int32_t l = levelMeterWidth, p = playerControlHeight;
+    if (const Render::MoviePlayerService* settings = player()) {
+        levelMeter.thresholdRed = settings->levelMeterThresholdRed;
+        levelMeter.thresholdYellow = settings->levelMeterThresholdYellow;
+    }
     if (levelMeterShown()) {
         preview.setPlacement(0, 0, -l, -p);
         levelMeter.setPlacement(-l, 0, 0, -p);

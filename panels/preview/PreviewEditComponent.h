@@ -12,6 +12,7 @@
 #include "core/Config.h"
 #include "core/EventService.h"
 #include "core/Singleton.h"
+#include "panels/preview/LevelMeterControl.h"
 #include "panels/preview/PreviewControl.h"
 #include "panels/preview/PreviewFrameExchange.h"
 #include "render/RenderTaskType.h"
@@ -23,11 +24,13 @@ namespace Edit {
 class EditService;
 }
 namespace Media {
+class AudioBuffer;
 class PreviewFrameImage;
-}
+}  // namespace Media
 namespace Render {
+class MoviePlayerService;
 class RenderService;
-}
+}  // namespace Render
 
 namespace Component {
 
@@ -44,6 +47,11 @@ public:
     virtual Media::PreviewFrameImage* playbackImage() = 0;
     // The CPU copy preview frames go into; null without a GPU.
     virtual std::unique_ptr<Media::PreviewFrameImage> makeFrameImage() = 0;
+    // Queues the frame's audio for the level meter (a newer one replaces
+    // it); its levels go to the exchange on the audio thread.
+    virtual void requestAudio(int32_t frame, const std::shared_ptr<PreviewFrameExchange>& exchange) = 0;
+    // The player's levels of the playback frame shown (older ones dropped).
+    virtual LevelMeterValues playbackLevels(int32_t frame) = 0;
 };
 
 std::unique_ptr<PreviewRenderer> makeRenderServicePreview(Render::RenderService& render);
@@ -77,6 +85,12 @@ public:
     // Asks for the frame unless playing or hidden.
     void requestPreview(int32_t frame);
     void onVideoRendered(Render::RenderTaskType type, int32_t frame);
+    void onAudioRendered(Render::RenderTaskType type, int32_t frame);
+    // Audio thread: the block's peak and RMS per channel into the exchange,
+    // then the audio-ready command for the frame.
+    static void measureAudioLevels(PreviewFrameExchange& exchange, int32_t frame, const Media::AudioBuffer& block);
+    // The player whose settings the meter and the bar follow; null without one.
+    static Render::MoviePlayerService* player();
     int32_t getFitZoom() const { return preview.getFitZoom(); }
     // The grid of the current scene, copied for a request; the renderer sets
     // whether it is shown.
@@ -91,8 +105,8 @@ public:
     int32_t levelMeterWidth;
     Window::WindowControlHost host;
     PreviewControl preview;
-    // Stand-ins of the right size until the meter and the player bar are built.
-    Control::RectControl levelMeter;
+    LevelMeterControl levelMeter;
+    // A stand-in of the right size until the player bar is built.
     Control::RectControl playerBar;
 
 private:

@@ -87,6 +87,23 @@ void PreviewFrameExchange::publish(int32_t frame, Anchor::AnchorList& anchors)
     Event::postEventCommand(Event::EventCommandType::VideoRendered, frame);
 }
 
+void PreviewFrameExchange::setChannelLevels(int channel, float peak, float rms)
+{
+    const float p = Render::LevelMeter::toDecibels(peak), r = Render::LevelMeter::toDecibels(rms);
+    std::lock_guard lock(levelsMutex_);
+    float* out = levels_.levels.data() + (channel == 0 ? 0 : 4);
+    out[0] = p;
+    out[1] = r;
+    out[2] = p;
+    out[3] = r;
+}
+
+void PreviewFrameExchange::copyLevels(Render::LevelRecord& into)
+{
+    std::lock_guard lock(levelsMutex_);
+    into = levels_;
+}
+
 bool PreviewFrameExchange::take(Anchor::AnchorList& shown)
 {
     std::lock_guard lock(mutex_);

@@ -3,7 +3,8 @@
 // CPU copy of the frame and the anchors it carries. The render thread adds
 // the grid lines, refreshes the copy, swaps the anchors into the pending
 // list and posts the frame-ready command; the interface thread takes the
-// pending anchors once. Shared with the requests in flight, so that a frame
+// pending anchors once. The audio of the same frame leaves its levels here.
+// Shared with the requests in flight, so that a frame
 // arriving after its window was rebuilt lands nowhere harmful.
 #include <cstdint>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "render/AnchorList.h"
+#include "render/LevelMeter.h"
 
 namespace Media {
 class PreviewFrameImage;
@@ -51,11 +53,19 @@ public:
 
     Media::PreviewFrameImage* image() const { return image_.get(); }
 
+    // Render thread: one channel's (0 or 1) peak and RMS amplitude become
+    // its four levels in dB (peak, RMS, peak, RMS).
+    void setChannelLevels(int channel, float peak, float rms);
+    // Interface thread: the preview's own levels.
+    void copyLevels(Render::LevelRecord& into);
+
 private:
     std::unique_ptr<Media::PreviewFrameImage> image_;
     std::mutex mutex_;
     Anchor::AnchorList pending_;
     bool fresh_ = false;
+    std::mutex levelsMutex_;
+    Render::LevelRecord levels_;
 };
 
 }  // namespace Component

@@ -15,6 +15,7 @@
 #include "edit/Scene.h"
 #include "edit/UndoService.h"
 #include "effect/EffectService.h"
+#include "media/AudioBuffer.h"
 #include "media/Direct3DService.h"
 #include "media/ImageService.h"
 #include "media/resource/PreviewFrameImage.h"
@@ -41,6 +42,12 @@ public:
         // Fills a frame's anchors on the worker thread.
         std::function<void(int32_t frame, Anchor::AnchorList&)> anchors;
         Media::PreviewFrameImage* playback = nullptr;
+        // Fills a frame's audio block on the worker thread; none: no audio is rendered.
+        std::function<void(int32_t frame, Media::AudioBuffer&)> audio;
+        int audioRequests = 0;
+        int audioCompleted = 0;
+        Component::LevelMeterValues playbackLevels;
+        std::vector<int32_t> playbackLevelFrames;
     };
 
     explicit TestRenderer(std::shared_ptr<Shared> shared) : shared_(std::move(shared))
@@ -106,6 +113,31 @@ public:
             ++s->completed;
         });
         shared_->wake.notify_all();
+    }
+    void requestAudio(int32_t frame, const std::shared_ptr<Component::PreviewFrameExchange>& exchange) override
+    {
+        std::lock_guard lock(shared_->mutex);
+        ++shared_->audioRequests;
+        shared_->jobs.push_back([s = shared_, exchange, frame] {
+            std::function<void(int32_t, Media::AudioBuffer&)> fill;
+            {
+                std::lock_guard lock(s->mutex);
+                fill = s->audio;
+            }
+            if (fill) {
+                Media::AudioBuffer block;
+                fill(frame, block);
+                Component::PreviewEditComponent::measureAudioLevels(*exchange, frame, block);
+            }
+            std::lock_guard lock(s->mutex);
+            ++s->audioCompleted;
+        });
+        shared_->wake.notify_all();
+    }
+    Component::LevelMeterValues playbackLevels(int32_t frame) override
+    {
+        shared_->playbackLevelFrames.push_back(frame);
+        return shared_->playbackLevels;
     }
     Media::PreviewFrameImage* playbackImage() override { return shared_->playback; }
     std::unique_ptr<Media::PreviewFrameImage> makeFrameImage() override
@@ -179,7 +211,7 @@ protected:
     {
         waitFor([this] {
             std::lock_guard lock(renderer->mutex);
-            return renderer->completed == renderer->requests;
+            return renderer->completed == renderer->requests && renderer->audioCompleted == renderer->audioRequests;
         });
         drain();
     }

@@ -1,0 +1,19 @@
+#pragma once
+// The camera grid of the current scene: its line interval and its extent.
+// OK also makes them the values new scenes start with.
+#include "dialogs/DialogItems.h"
+
+namespace Edit {
+class EditService;
+}
+
+namespace Dialog {
+
+class GridCameraDialog : public DialogTemplate {
+public:
+    explicit GridCameraDialog(std::wstring title = L"グリッド(カメラ制御)の設定") : DialogTemplate(std::move(title)) {}
+    // False on Cancel or without a current scene.
+    bool show(Edit::EditService& edit);
+};
+
+}  // namespace Dialog
