@@ -347,7 +347,7 @@ constexpr ItemSpec kWaveImageInput[] = {
     playPosition(ItemKind::Number, 20000),
     num(L"再生速度", 100, -2000, 2000, 0.01).notifying(),
     num(L"音量", 100, 0, 1000, 0.01),
-    file(L"ファイル", FileFilter::Audio).notifying(),
+    file(L"ファイル", FileFilter::Audio).notifying().showingZeroAs(L"現在のシーンの音声"),
     color(L"波形の色", 0xffffff),
     of(ItemKind::Button, L"波形のプリセット").inRow(0.0f, 0.333f),
     check(L"スペクトラム表示", false, ItemKind::CheckButton).inRow(0.333f, 0.666f),

@@ -82,7 +82,7 @@ struct ItemSpec {
     bool colorMayUnset = false;         // the colour may be unset (type 14 behaviour)
     int groupSize = 0;                  // number group: how many numbers before it
     bool playRange = false;             // starts with the movement "再生範囲" and offers it
-    const wchar_t* zeroText = nullptr;  // text shown for the value 0
+    const wchar_t* zeroText = nullptr;  // text shown for the value 0 (a file item: for no file)
     float rowStart = 0, rowEnd = 0;     // button row placement
     bool shown = true;
 

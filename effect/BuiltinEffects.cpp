@@ -131,9 +131,13 @@ std::unique_ptr<EffectItem> makeItem(EffectBase& owner, const ItemSpec& entry,
         case ItemKind::Text:
             item = std::make_unique<EffectItemText>(owner, entry.name, L"");
             break;
-        case ItemKind::File:
-            item = std::make_unique<EffectItemFile>(owner, entry.name, L"", RegistryHooks::fileFilter(entry.filter));
+        case ItemKind::File: {
+            auto file =
+                std::make_unique<EffectItemFile>(owner, entry.name, L"", RegistryHooks::fileFilter(entry.filter));
+            file->emptyText = entry.zeroText;
+            item = std::move(file);
             break;
+        }
         case ItemKind::Color:
             item = std::make_unique<EffectItemColor>(owner, entry.name, static_cast<uint8_t>(entry.color >> 16),
                                                      static_cast<uint8_t>(entry.color >> 8),

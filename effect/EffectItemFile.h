@@ -19,6 +19,8 @@ public:
 
     const std::wstring* filter;
     std::wstring path;
+    // What the editor shows for no file (untranslated), or none.
+    const wchar_t* emptyText = nullptr;
 
 protected:
     EffectItemFile(const EffectItemFile& other) = default;

@@ -114,15 +114,18 @@ void EffectItemMaskSelect::setFilePath(const std::wstring& newPath)
 
 void EffectItemMaskSelect::setScene(int32_t id)
 {
-    path.clear();
     std::wstring name;
     if (Hooks::findSceneName(id, name)) {
+        path.clear();
         scene = id;
         figure = -1;
-    } else {
-        scene = -1;
-        figure = figures->entries.empty() ? -1 : figures->entries.begin()->first;
+        return;
     }
+    // No such scene: the first figure, when there is one to fall back on.
+    if (!figures || figures->entries.empty()) return;
+    path.clear();
+    scene = -1;
+    figure = figures->entries.begin()->first;
 }
 
 }  // namespace Effect

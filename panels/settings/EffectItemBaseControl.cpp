@@ -174,15 +174,7 @@ void EffectItemBaseControl::writeItemValue(Edit::UpdateSection& scope, Effect::E
     const std::shared_ptr<Effect::EffectBase> owner = *effect;
     if (undo) undo->pushEffectUpdate(owner);
     write(item);
-    if (item.notify) {
-        Effect::EffectBase::NotifyParam param;
-        param.code = 1;
-        param.scope = &scope;
-        param.object = shown;
-        param.effect = owner;
-        param.item = &item;
-        owner->command(param);
-    }
+    sendItemChanged(scope, item);
     const std::shared_ptr<Edit::Scene>& scene = scope.scene;
     if (!scene || !shown || scene->selection.objects.empty()) return;
     const auto& items = owner->items;
@@ -196,6 +188,33 @@ void EffectItemBaseControl::writeItemValue(Edit::UpdateSection& scope, Effect::E
         if (undo) undo->pushEffectUpdate(other);
         write(same);
     }
+}
+
+void EffectItemBaseControl::sendItemChanged(Edit::UpdateSection& scope, Effect::EffectItem& item)
+{
+    if (!item.notify || !effect || !*effect) return;
+    const std::shared_ptr<Effect::EffectBase> owner = *effect;
+    Effect::EffectBase::NotifyParam param;
+    param.code = 1;
+    param.scope = &scope;
+    param.object = setting ? setting->object : nullptr;
+    param.effect = owner;
+    param.item = &item;
+    owner->command(param);
+}
+
+void EffectItemBaseControl::writeOwnItem(Edit::UpdateSection& scope, Effect::EffectItem& item, bool notify,
+                                         const std::function<void()>& write)
+{
+    if (!effect || !*effect) return;
+    scope.notifyObjectChanged = true;
+    scope.refreshTimeSetting = true;
+    scope.targetObject = setting ? setting->object : nullptr;
+    scope.openUndoStep();
+    if (Undo::UndoService* undo = editService ? editService->getUndoService() : nullptr)
+        undo->pushEffectUpdate(*effect);
+    write();
+    if (notify) sendItemChanged(scope, item);
 }
 
 }  // namespace Component

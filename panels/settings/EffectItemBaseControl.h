@@ -79,6 +79,13 @@ public:
     std::function<void()> clickCallback;
     std::function<void()> hoverCallback;
 
+    // A change of the shown object's item alone (files, scenes, texts): the
+    // scope's flags, object and undo step, the owner's record, write(), and
+    // the owner's item-changed command when notify holds and the item asks.
+    void writeOwnItem(Edit::UpdateSection& scope, Effect::EffectItem& item, bool notify,
+                      const std::function<void()>& write);
+    void sendItemChanged(Edit::UpdateSection& scope, Effect::EffectItem& item);
+
 protected:
     // The discrete change of the item: the scope's flags, object and undo
     // step, the owner's record, write(item), the owner's item-changed command

@@ -334,9 +334,12 @@ void EffectItemNumberControl::showMovementMenu()
     }
     if (Effect::EffectItemNumberGroup* group = item->group) {
         menu.insertSeparator();
-        menu.insertItem(menuText(L"グループ化") + L" " + group->getDisplayName(), [this, focused, group] {
-            if (editService) Edit::EditCommand::toggleMovementGroup(*editService, focused, *group, *item);
-        }).check(group->grouped);
+        menu.insertItem(menuText(L"グループ化") + L" " + group->getDisplayName(),
+                        [this, focused, group] {
+                            if (editService)
+                                Edit::EditCommand::toggleMovementGroup(*editService, focused, *group, *item);
+                        })
+            .check(group->grouped);
     }
     menu.show();
 }

@@ -23,26 +23,10 @@ namespace {
 template <class Editor, class Write>
 void writeText(Editor& editor, bool textWindow, Write write)
 {
-    if (!editor.editService || !editor.effect || !*editor.effect) return;
+    if (!editor.editService) return;
     Edit::UpdateSection scope(*editor.editService);
-    scope.notifyObjectChanged = true;
-    scope.refreshTimeSetting = true;
     scope.refreshTextSetting = textWindow;
-    const std::shared_ptr<Edit::Object> shown = editor.setting ? editor.setting->object : nullptr;
-    scope.targetObject = shown;
-    scope.openUndoStep();
-    const std::shared_ptr<Effect::EffectBase> owner = *editor.effect;
-    if (Undo::UndoService* undo = editor.editService->getUndoService()) undo->pushEffectUpdate(owner);
-    write();
-    if (textWindow && editor.item->notify) {
-        Effect::EffectBase::NotifyParam param;
-        param.code = 1;
-        param.scope = &scope;
-        param.object = shown;
-        param.effect = owner;
-        param.item = editor.item;
-        owner->command(param);
-    }
+    editor.writeOwnItem(scope, *editor.item, textWindow, write);
 }
 
 void loadBox(Control::EditControl& box, const std::wstring& text)

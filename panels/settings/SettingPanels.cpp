@@ -3,8 +3,11 @@
 #include "edit/EditService.h"
 #include "effect/ItemControlTable.h"
 #include "panels/settings/EffectItemCheckControl.h"
+#include "panels/settings/EffectItemComboFileControl.h"
+#include "panels/settings/EffectItemFileControl.h"
 #include "panels/settings/EffectItemIntegerControl.h"
 #include "panels/settings/EffectItemNumberControl.h"
+#include "panels/settings/EffectItemSceneControl.h"
 #include "panels/settings/EffectItemSelectControl.h"
 #include "panels/settings/EffectItemTextControl.h"
 #include "panels/settings/SettingComponent.h"
@@ -14,8 +17,11 @@ namespace Component {
 void installItemEditors()
 {
     installCheckEditors();
+    installFileEditor();
+    installFileChoiceEditors();
     installNumberEditor();
     installIntegerEditors();
+    installSceneEditor();
     installSelectEditors();
     installTextEditors();
 }

@@ -187,6 +187,13 @@ TEST(EffectItemMaskSelect, FigureSceneOrPath)
     EXPECT_TRUE(other.isEqual(mask));
     Hooks::setSceneLookup({});
     EXPECT_EQ(mask.toString(), "");  // the scene is gone
+    // No scene and no figure to fall back on: the mask stays as it is.
+    EffectItemFigureSelect::setFigureList(makeList({}));
+    EffectItemMaskSelect bare(effect, L"マスクの種類");
+    bare.setFilePath(L"/m/mask.png");
+    bare.setScene(8);
+    EXPECT_EQ(bare.path, L"/m/mask.png");
+    EXPECT_EQ(bare.figure, -1);
     EffectItemFigureSelect::setFigureList({});
 }
 
