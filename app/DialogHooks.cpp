@@ -2,12 +2,14 @@
 
 #include "core/ErrorDialog.h"
 #include "core/GlobalTables.h"
+#include "dialogs/AviFileSaveDialog.h"
 #include "dialogs/FileDialog.h"
 #include "dialogs/FrameLengthDialog.h"
 #include "dialogs/InputDialogs.h"
 #include "dialogs/LogSettingDialog.h"
 #include "dialogs/MessageDialog.h"
 #include "edit/EditService.h"
+#include "output/AviFileSave.h"
 #include "output/ImageFileSave.h"
 #include "output/OutputPlugin.h"
 #include "panels/lists/LogComponent.h"
@@ -82,6 +84,11 @@ void installOutputDialogs()
         return Dialog::ImageSaveSettingDialog::show(L"連番ファイル出力", transparent, quality);
     };
     Plugin::setImageSettingHooks(std::move(image));
+    // Owned by the main window: the save chooser that shows the writer's
+    // strip is the toolkit's, not one of our dialogs.
+    Plugin::AviFileSave::setSettingDialogHook([](const std::wstring& title, std::wstring& video, std::wstring& audio) {
+        return Dialog::AviFileSaveDialog(title).show(0, video, audio);
+    });
 }
 
 void installEditDialogs(Edit::EditService& edit)
@@ -126,6 +133,7 @@ void withdrawDialogHooks()
 {
     Component::LogComponent::settingDialog() = {};
     Plugin::setImageSettingHooks({});
+    Plugin::AviFileSave::setSettingDialogHook({});
     Plugin::OutputPlugin::setSaveDialogHook({});
     Plugin::ModuleService::setQuestion({});
     System::ErrorDialog::setErrorHandler({});

@@ -56,7 +56,7 @@ void AviFileSave::showSetting()
     const auto& hook = settingDialogHook();
     if (!hook) return;
     std::wstring video = videoType, audio = audioType;
-    if (!hook(video, audio)) return;
+    if (!hook(name, video, audio)) return;
     videoType = video;
     audioType = audio;
 }

@@ -10,8 +10,10 @@ namespace Plugin {
 
 class AviFileSave : public OutputPlugin {
 public:
-    // The settings dialog: the video and audio type texts in and out; true on OK.
-    using SettingDialogHook = std::function<bool(std::wstring& videoType, std::wstring& audioType)>;
+    // The settings dialog titled with the writer's name: the video and audio
+    // type texts in and out; true on OK.
+    using SettingDialogHook =
+        std::function<bool(const std::wstring& title, std::wstring& videoType, std::wstring& audioType)>;
     static void setSettingDialogHook(SettingDialogHook hook);
 
     AviFileSave();

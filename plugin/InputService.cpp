@@ -297,6 +297,17 @@ std::shared_ptr<InputFile> InputService::getVideoOrAudioFile(const std::wstring&
     return getInputFile(name, 2);
 }
 
+void InputService::setFileHandleMax(int32_t count)
+{
+    fileHandleMax_ = count;
+    trimFileHandleCache();
+}
+
+void InputService::trimFileHandleCache()
+{
+    cache_.setLimit(fileHandleMax_);
+}
+
 void InputService::closeAllFiles()
 {
     cache_.clear();

@@ -119,6 +119,11 @@ public:
 
     FileHandleCache& fileHandleCache() { return cache_; }
     int32_t fileHandleMax() const { return fileHandleMax_; }
+    // A new "FileHandleMax"; the open files beyond it close at once.
+    void setFileHandleMax(int32_t count);
+    // Closes the least recently used open files, oldest first, until at most
+    // "FileHandleMax" remain. The cache takes its own lock.
+    void trimFileHandleCache();
 
     // For the settings and file dialogs.
     std::vector<std::shared_ptr<InputPlugin>> plugins() const;

@@ -43,6 +43,12 @@ public:
     // 0): a name beginning with "*" loads the file named without it with the
     // coordinate-system adjustment.
     const Store::Loader& loader() const { return loader_; }
+    // Evicts the least recently used models beyond the new budget.
+    void setCacheSize(int32_t megabytes)
+    {
+        modelCacheSize = megabytes;
+        cache.setCacheSize(megabytes);
+    }
 
     System::Config::Section settings{"Cache"};
     int32_t modelCacheSize = 64;
@@ -78,6 +84,11 @@ public:
     void clear();
     // Waits until every computation queued so far has run.
     void flush();
+    void setCacheSize(int32_t megabytes)
+    {
+        waveformCacheSize = megabytes;
+        cache.setCacheSize(megabytes);
+    }
     // True when the worker no longer runs, the flag is set, a file export
     // runs or the current scene plays: a computation then stops and stores
     // nothing.

@@ -148,3 +148,15 @@ int32_t YUVformat::ColorTable::outputChoice(const std::wstring& name, uint32_t p
 }
 
 }  // namespace Media
+
+namespace System {
+
+int32_t lookupNameIndex(const std::wstring& name)
+{
+    if (name.empty()) return 0;
+    const auto& names = Media::YUVformat::rgbToYuv().names;
+    const auto it = names.find(name);
+    return it == names.end() ? 0 : it->second + 1;
+}
+
+}  // namespace System

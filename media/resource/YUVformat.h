@@ -69,3 +69,11 @@ private:
 };
 
 }  // namespace Media
+
+namespace System {
+
+// The output setting's index + 1 of the name ("RGB2YUV"); 0 for an empty or
+// unknown name.
+int32_t lookupNameIndex(const std::wstring& name);
+
+}  // namespace System

@@ -5,6 +5,7 @@
 
 #include "edit/EditCommand.h"
 #include "edit/EditService.h"
+#include "output/AviFileSave.h"
 #include "platform/ui/DialogHost.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/edit/ServiceFixture.h"
@@ -111,4 +112,20 @@ TEST_F(DialogHooksTest, MovingToATimeTakesTheFramesOfTheTypedSeconds)
     });
     Edit::EditCommand::showMoveFrameDialog(*edit);
     EXPECT_EQ(scene().cursorFrame, 75);
+}
+
+TEST_F(DialogHooksTest, TheAviWritersSettingButtonOpensItsDialog)
+{
+    App::installOutputDialogs();
+    Headless::setDialogScript([](Hwnd d) {
+        for (Hwnd h : getDialogControls(d))
+            if (getControlClass(h) == L"ComboBox") {
+                Headless::chooseEntry(h, 2);
+                break;
+            }
+        Headless::clickButton(getDlgItem(d, 6));
+    });
+    Plugin::AviFileSave avi;
+    EXPECT_EQ(avi.onSettingButton(), L"Video: YUY2 / Audio: PCM16bit");
+    App::withdrawDialogHooks();
 }

@@ -391,7 +391,8 @@ TEST_F(Export, AFailedRegistrationIsShownAndLeftOutAndSettingsComeFromTheDialogs
     EXPECT_EQ(service->plugins.size(), 4u);
     EXPECT_EQ(service->pluginCount, 4);
 
-    Plugin::AviFileSave::setSettingDialogHook([](std::wstring& video, std::wstring& audio) {
+    Plugin::AviFileSave::setSettingDialogHook([](const std::wstring& title, std::wstring& video, std::wstring& audio) {
+        EXPECT_EQ(title, L"AVIファイル出力");
         EXPECT_EQ(video, L"RGB24bit");
         video = L"YUY2";
         audio = L"PCM(float)32bit";
