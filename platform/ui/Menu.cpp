@@ -55,6 +55,8 @@ struct MenuState {
     // The popup being tracked: the chosen id and whether it has closed.
     uint32_t chosen = 0;
     bool closed = false;
+    // The bar item a key opens: refreshed before GTK pops its menu up.
+    GtkWidget* keyOpened = nullptr;
 };
 
 MenuState& state()
@@ -407,6 +409,7 @@ void barItemSelected(GtkMenuItem* widget, gpointer data)
 {
     const Hwnd hwnd = reinterpret_cast<Hwnd>(data);
     MenuState& s = state();
+    if (s.keyOpened == GTK_WIDGET(widget)) return;
     const auto bar = s.bars.find(hwnd);
     if (bar == s.bars.end()) return;
     const Hmenu sub = reinterpret_cast<Hmenu>(g_object_get_data(G_OBJECT(widget), idKey));
@@ -420,9 +423,17 @@ void barItemSelected(GtkMenuItem* widget, gpointer data)
     const MenuData* m = find(sub);
     if (!menu || !m) return;
     // A menu whose items came or went is made anew: a GTK menu keeps the
-    // size it was first shown at.
+    // size it was first shown at. GTK may have popped the old one up
+    // already: detached while it holds the input grab, it would take every
+    // later event, so it closes first and the new one opens in its place.
     if (shellWidgets(menu).items.size() != m->items.size()) {
-        gtk_menu_item_set_submenu(widget, buildMenu(*m, hwnd));
+        const bool shown = gtk_widget_get_mapped(menu);
+        if (shown) gtk_menu_popdown(GTK_MENU(menu));
+        GtkWidget* made = buildMenu(*m, hwnd);
+        gtk_menu_item_set_submenu(widget, made);
+        if (shown)
+            gtk_menu_popup_at_widget(GTK_MENU(made), GTK_WIDGET(widget), GDK_GRAVITY_SOUTH_WEST,
+                                     GDK_GRAVITY_NORTH_WEST, nullptr);
         return;
     }
     syncShell(menu, *m, hwnd);
@@ -739,9 +750,15 @@ bool openMenuBarByKey(Hwnd hwnd, wchar_t mnemonic)
     if (!m->widget) return Headless::openMenuBarItem(hwnd, position);
     GList* children = gtk_container_get_children(GTK_CONTAINER(m->widget));
     GList* item = g_list_nth(children, static_cast<guint>(position));
-    // As its mnemonic would: the menu opens in keyboard mode, through the
-    // bar item's select and so the window's refresh.
-    if (item) gtk_widget_mnemonic_activate(GTK_WIDGET(item->data), FALSE);
+    // As its mnemonic would: the menu opens in keyboard mode. GTK pops it up
+    // before it selects the bar item, so the window's refresh comes first.
+    if (item) {
+        GtkWidget* widget = GTK_WIDGET(item->data);
+        barItemSelected(GTK_MENU_ITEM(widget), reinterpret_cast<gpointer>(hwnd));
+        state().keyOpened = widget;
+        gtk_widget_mnemonic_activate(widget, FALSE);
+        state().keyOpened = nullptr;
+    }
     g_list_free(children);
     return item != nullptr;
 }

@@ -163,6 +163,48 @@ TEST_F(MenuX11, AltAndF10OpenTheBarUnlessTheWindowTakesTheKey)
     destroyMenu(bar);
 }
 
+TEST_F(MenuX11, AMenuWhoseRefreshAddsItemsOpensByKeyAgainAfterEscape)
+{
+    const Hmenu bar = createMenu();
+    const Hmenu file = createPopupMenu();
+    appendMenu(file, MfString, 7, L"&Open");
+    appendMenu(bar, MfPopup, file, L"&File");
+    ASSERT_TRUE(setMenu(hwnd, bar));
+    // As a recent-files list does: every refresh brings one more entry.
+    int added = 0;
+    onMessage = [&](uint32_t m, WParam w, LParam) {
+        if (m == WmInitMenuPopup && w == file) appendMenu(file, MfString, 100 + added++, L"entry");
+    };
+    withDefaults = true;
+    showWindow(hwnd, SwShow);
+    ASSERT_TRUE(pumpUntil([&] { return saw(WmPaint, 0) && getClientRect(hwnd).height > 0; }));
+    const ScreenPoint area = clientToScreen(hwnd, {0, 0});
+    const std::string click =
+        "xdotool mousemove " + std::to_string(area.x + 150) + " " + std::to_string(area.y + 80) + " click 1";
+    for (const char* close : {"Escape", "Return"}) {
+        SCOPED_TRACE(close);
+        // A click that arrives shows the window still takes input.
+        bool opened = false;
+        for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+            seen.clear();
+            run(click);
+            if (!pumpUntil([&] { return saw(WmLButtonUp, 0); }, 2000)) continue;
+            setFocus(hwnd);
+            ASSERT_TRUE(pumpUntil([&] { return getFocus() == hwnd; }));
+            seen.clear();
+            run("xdotool key F10");
+            opened = pumpUntil([&] { return saw(WmInitMenuPopup, file); }, 1500);
+        }
+        ASSERT_TRUE(opened);
+        pumpUntil([] { return false; }, 200);
+        run(std::string("xdotool key ") + close);
+        pumpUntil([] { return false; }, 300);
+    }
+    EXPECT_TRUE(saw(WmCommand, 7));
+    setMenu(hwnd, 0);
+    destroyMenu(bar);
+}
+
 TEST_F(MenuX11, ARefreshThatMovesCheckMarksChoosesNothing)
 {
     const Hmenu bar = createMenu();
@@ -254,6 +296,10 @@ TEST_F(MenuX11, AMenuFilledAfterTheBarWasSetOpensAtTheSizeOfItsItems)
     EXPECT_GT(rgb[0] + rgb[1] + rgb[2], 3 * 60) << "the menu is smaller than its items";
     run("xdotool key Escape");
     pumpUntil([] { return false; }, 200);
+    // The menu it replaced let go of the input.
+    seen.clear();
+    run("xdotool mousemove " + std::to_string(area.x + 150) + " " + std::to_string(area.y + 80) + " click 1");
+    EXPECT_TRUE(pumpUntil([&] { return saw(WmLButtonUp, 0); }));
     setMenu(hwnd, 0);
     destroyMenu(bar);
 }
