@@ -31,9 +31,16 @@ const Shaders::Blob* const computeCode[6] = {
     &Shaders::Embedded::BokashiRunningKeptHorizontal,  &Shaders::Embedded::BokashiRunningKeptVertical,
     &Shaders::Embedded::BokashiRunningEdgeHorizontal,  &Shaders::Embedded::BokashiRunningEdgeVertical,
 };
+const Shaders::Blob* const segmentCode[6] = {
+    &Shaders::Embedded::BokashiSegmentGrownHorizontal, &Shaders::Embedded::BokashiSegmentGrownVertical,
+    &Shaders::Embedded::BokashiSegmentKeptHorizontal,  &Shaders::Embedded::BokashiSegmentKeptVertical,
+    &Shaders::Embedded::BokashiSegmentEdgeHorizontal,  &Shaders::Embedded::BokashiSegmentEdgeVertical,
+};
 
 // Lines a compute group walks (the shaders' numthreads).
 constexpr uint32_t linesPerGroup = 64;
+// Pixels of a line one thread of the stretch shaders slides over.
+constexpr uint32_t stretch = 32;
 
 // A pass's output image, its size and the range given to the shaders.
 std::unique_ptr<ResourceBuffer> passOutput(Platform::Gpu::DeviceContext& context, BokashiFilter::CommonResource& r,
@@ -54,6 +61,7 @@ BokashiResource::BokashiResource()
     for (int i = 0; i < 6; ++i) {
         pixelShaders[i].loadFromMemory(pixelCode[i]->data, pixelCode[i]->size);
         computeShaders[i].loadFromMemory(computeCode[i]->data, computeCode[i]->size);
+        segmentShaders[i].loadFromMemory(segmentCode[i]->data, segmentCode[i]->size);
     }
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
 }
@@ -107,6 +115,16 @@ std::unique_ptr<ResourceBuffer> BokashiFilter::blurPassCompute(std::unique_ptr<R
     return output;
 }
 
+std::unique_ptr<ResourceBuffer> BokashiFilter::blurPassSegments(std::unique_ptr<ResourceBuffer> image, int index,
+                                                                uint32_t width, uint32_t height, int32_t range)
+{
+    const bool vertical = (index & 1) != 0;
+    const uint32_t w = std::min(width, ResourceBuffer::maxSide), h = std::min(height, ResourceBuffer::maxSide);
+    const uint32_t lines = vertical ? w : h, along = vertical ? h : w;
+    return blurPassCompute(std::move(image), commonResource().segmentShaders[index], width, height, range,
+                           (lines + linesPerGroup - 1) / linesPerGroup, (along + stretch - 1) / stretch);
+}
+
 std::unique_ptr<ResourceBuffer> BokashiFilter::pass(std::unique_ptr<ResourceBuffer> image, int32_t mode, bool vertical,
                                                     int32_t range, bool compute)
 {
@@ -116,7 +134,7 @@ std::unique_ptr<ResourceBuffer> BokashiFilter::pass(std::unique_ptr<ResourceBuff
     const uint32_t h = image->height + (vertical ? grow : 0);
     const int index = mode * 2 + (vertical ? 1 : 0);
     CommonResource& r = commonResource();
-    if (!compute) return blurPassPixel(std::move(image), r.pixelShaders[index], w, h, range);
+    if (!compute) return blurPassSegments(std::move(image), index, w, h, range);
     const uint32_t cw = std::min(w, ResourceBuffer::maxSide), ch = std::min(h, ResourceBuffer::maxSide);
     const uint32_t groupsX = vertical ? (cw + linesPerGroup - 1) / linesPerGroup : 1;
     const uint32_t groupsY = vertical ? 1 : (ch + linesPerGroup - 1) / linesPerGroup;
@@ -133,11 +151,7 @@ std::unique_ptr<ResourceBuffer> BokashiFilter::blur(std::unique_ptr<ResourceBuff
     if (aspect < 0) h = std::max(0, static_cast<int32_t>((1.0f + aspect) * static_cast<float>(radius)));
     const bool compute = v + h >= 200;
     GpuLock lock;
-    CommonResource& r = commonResource();
-    if (compute)
-        Direct3D.context->csSetConstantBuffer(0, r.constantBuffer);
-    else
-        Direct3D.context->psSetConstantBuffer(0, r.constantBuffer);
+    Direct3D.context->csSetConstantBuffer(0, commonResource().constantBuffer);
     image = pass(std::move(image), mode, true, v - v / 2, compute);
     image = pass(std::move(image), mode, false, h - h / 2, compute);
     image = pass(std::move(image), mode, true, v / 2, compute);
@@ -150,11 +164,7 @@ std::unique_ptr<ResourceBuffer> BokashiFilter::blurSinglePass(std::unique_ptr<Re
     if (radius <= 0 || !image) return image;
     const bool compute = radius >= 200;
     GpuLock lock;
-    CommonResource& r = commonResource();
-    if (compute)
-        Direct3D.context->csSetConstantBuffer(0, r.constantBuffer);
-    else
-        Direct3D.context->psSetConstantBuffer(0, r.constantBuffer);
+    Direct3D.context->csSetConstantBuffer(0, commonResource().constantBuffer);
     image = pass(std::move(image), modeGrow, true, radius, compute);
     return pass(std::move(image), modeGrow, false, radius, compute);
 }

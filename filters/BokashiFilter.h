@@ -1,8 +1,8 @@
 #pragma once
 // "ぼかし": the separable box blur that the whole program blurs with. Each
 // axis gets two box passes of about half the radius (a tent-like kernel),
-// drawn as full-frame passes for small radii and as running sums in compute
-// passes from a combined radius of 200 on. Other effects call blur and
+// computed as running sums: over short stretches of each line for small
+// radii, over whole lines from a combined radius of 200 on. Other effects call blur and
 // blurSinglePass on the registered prototype.
 #include <cstdint>
 #include <memory>
@@ -30,6 +30,7 @@ struct BokashiResource {
     // Index mode * 2 + (vertical ? 1 : 0).
     Media::PixelShader pixelShaders[6];
     Media::ComputeShader computeShaders[6];
+    Media::ComputeShader segmentShaders[6];
     struct Constants {
         int32_t width = 0;
         int32_t height = 0;
@@ -68,6 +69,10 @@ public:
                                                            Media::ComputeShader& shader, uint32_t width,
                                                            uint32_t height, int32_t range, uint32_t groupsX,
                                                            uint32_t groupsY);
+    // One pass through the stretch shaders (index mode * 2 + vertical) into
+    // an image of the size.
+    std::unique_ptr<Media::ResourceBuffer> blurPassSegments(std::unique_ptr<Media::ResourceBuffer> image, int index,
+                                                            uint32_t width, uint32_t height, int32_t range);
 
 private:
     // One pass along an axis with the path chosen for the whole blur.

@@ -5,11 +5,13 @@
 namespace Shaders::Embedded {
 
 // The blur's box passes, per mode (grown, kept, edge) and axis: full-frame
-// draws and running sums.
+// draws, running sums over whole lines and over short stretches.
 extern const Blob BokashiGrownHorizontal, BokashiGrownVertical, BokashiKeptHorizontal, BokashiKeptVertical,
     BokashiEdgeHorizontal, BokashiEdgeVertical;
 extern const Blob BokashiRunningGrownHorizontal, BokashiRunningGrownVertical, BokashiRunningKeptHorizontal,
     BokashiRunningKeptVertical, BokashiRunningEdgeHorizontal, BokashiRunningEdgeVertical;
+extern const Blob BokashiSegmentGrownHorizontal, BokashiSegmentGrownVertical, BokashiSegmentKeptHorizontal,
+    BokashiSegmentKeptVertical, BokashiSegmentEdgeHorizontal, BokashiSegmentEdgeVertical;
 
 // "反転": flip, colour inversion, transparency inversion.
 extern const Blob InvertFlip, InvertColor, InvertTransparency;

@@ -37,7 +37,7 @@ protected:
 
 TEST_F(Blur, EveryModeAndPathSumsTheBoxes)
 {
-    // Radius 10 draws full-frame passes, 100 running sums (V + H = 200); the
+    // Radius 10 sums over stretches of lines, 100 over whole lines (V + H = 200); the
     // radii reach past the picture, so the sums' ends are all exercised.
     const Picture src = quantised(pattern(13, 7));
     struct Case {
@@ -55,25 +55,31 @@ TEST_F(Blur, EveryModeAndPathSumsTheBoxes)
 
 TEST_F(Blur, RunningSumsAndFullFramePassesGiveOnePicture)
 {
-    // Range 99 takes the full-frame passes, 100 the running sums; passes of
-    // one radius drawn both ways agree.
-    const Picture src = quantised(pattern(9, 6));
+    // Passes of one radius drawn all three ways agree: full-frame draws,
+    // sums over whole lines and sums over stretches of 32 pixels. The
+    // picture spans three stretches each way; one range is shorter than a
+    // stretch, one longer.
+    const Picture src = quantised(pattern(70, 66));
     auto& e = engine();
     auto& common = *e.getCommonResource();
-    for (int mode = 0; mode < 3; ++mode)
-        for (int vertical = 0; vertical < 2; ++vertical) {
-            const int index = mode * 2 + vertical;
-            const uint32_t grow = mode == 0 ? 100 : 0;
-            const uint32_t w = 9 + (vertical ? 0 : grow), h = 6 + (vertical ? grow : 0);
-            Platform::Gpu::GpuLock lock;
-            direct3D->context->psSetConstantBuffer(0, common.constantBuffer);
-            const Picture pixel = download(*e.blurPassPixel(upload(src), common.pixelShaders[index], w, h, 50));
-            direct3D->context->csSetConstantBuffer(0, common.constantBuffer);
-            const Picture running =
-                download(*e.blurPassCompute(upload(src), common.computeShaders[index], w, h, 50, 1, 1));
-            expectPictureNear(running, pixel, 2e-3f, "pass " + std::to_string(index));
-            expectPictureNear(pixel, boxPass(src, mode, vertical, 50), 2e-3f, "reference " + std::to_string(index));
-        }
+    for (const int range : {3, 50})
+        for (int mode = 0; mode < 3; ++mode)
+            for (int vertical = 0; vertical < 2; ++vertical) {
+                const int index = mode * 2 + vertical;
+                const uint32_t grow = mode == 0 ? 2 * range : 0;
+                const uint32_t w = 70 + (vertical ? 0 : grow), h = 66 + (vertical ? grow : 0);
+                const std::string what = "pass " + std::to_string(index) + " range " + std::to_string(range);
+                Platform::Gpu::GpuLock lock;
+                direct3D->context->psSetConstantBuffer(0, common.constantBuffer);
+                const Picture pixel = download(*e.blurPassPixel(upload(src), common.pixelShaders[index], w, h, range));
+                direct3D->context->csSetConstantBuffer(0, common.constantBuffer);
+                const Picture running =
+                    download(*e.blurPassCompute(upload(src), common.computeShaders[index], w, h, range, 2, 2));
+                const Picture stretches = download(*e.blurPassSegments(upload(src), index, w, h, range));
+                expectPictureNear(running, pixel, 2e-3f, what + " lines");
+                expectPictureNear(stretches, pixel, 2e-3f, what + " stretches");
+                expectPictureNear(pixel, boxPass(src, mode, vertical, range), 2e-3f, what + " reference");
+            }
 }
 
 TEST_F(Blur, SizesFollowTheRadiiPerAxis)
@@ -150,7 +156,7 @@ TEST_F(Blur, LightStrengthBlursInExponentialSpace)
 
 TEST_F(Blur, ResultsWiderThanTheLimitAreCutOnTheRight)
 {
-    // Full-frame passes (H 10) and running sums (H 200, V 0 through aspect 1).
+    // Sums over stretches (H 10) and over whole lines (H 200, V 0 through aspect 1).
     for (const int radius : {10, 200}) {
         const Picture src = quantised(pattern(16380 - (radius == 200 ? 300 : 0), 1));
         const Picture got = blurred(src, radius, 1.0f, 0);
