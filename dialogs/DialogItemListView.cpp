@@ -95,6 +95,12 @@ bool DialogItemListViewBase::endEdit()
     return true;
 }
 
+void DialogItemListViewBase::refreshChecks()
+{
+    if (!checkBoxes) return;
+    for (int line = 0; line < listItemCount(control); ++line) listSetCheck(control, line, getItem(line)->isChecked());
+}
+
 void DialogItemListViewBase::selectLine(int line)
 {
     if (listSelectedLine(control) != line) listSelectLine(control, line);

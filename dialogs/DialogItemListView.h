@@ -51,6 +51,8 @@ public:
     void updateItemViewList();
     // True when no edit was open or the editor took its value.
     bool endEdit();
+    // The check marks from the rows' states, after something else changed them.
+    void refreshChecks();
     // "ラベル", 240 wide, a label combo box as editor.
     DialogItemNameFolderComboBox* addLabelColumn();
 
