@@ -359,10 +359,14 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
              Component::PreviewEditComponent::hooks().postError = [](const std::wstring& text) {
                  Dialog::postError(text);
              };
+             Component::PlayerNavigateControl::repaintTimeRuler() = [] {
+                 if (auto* timeline = System::getInstance<Component::EditComponent>()) timeline->ruler.paint();
+             };
              System::acquireInstance<Component::PreviewEditComponent>();
          },
          [] {
              System::releaseInstance<Component::PreviewEditComponent>();
+             Component::PlayerNavigateControl::repaintTimeRuler() = {};
              Component::PreviewEditComponent::hooks().postError = {};
              Anchor::AnchorWindowControl::sectionSource() = {};
          }},

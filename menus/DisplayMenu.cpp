@@ -69,29 +69,7 @@ void invertRenderSwitch(int32_t Render::RenderVideoWorker::*value, Command comma
 
 std::vector<int32_t> DisplayMenu::previewZoomLevels(const std::wstring& text)
 {
-    std::vector<int32_t> levels;
-    size_t from = 0;
-    while (from <= text.size()) {
-        size_t to = text.find(L',', from);
-        if (to == std::wstring::npos) to = text.size();
-        const std::wstring piece = text.substr(from, to - from);
-        from = to + 1;
-        size_t i = 0;
-        while (i < piece.size() && (piece[i] == L' ' || piece[i] == L'\t')) ++i;
-        if (i == piece.size()) continue;  // empty
-        // A number with its sign, what follows it ignored.
-        size_t j = i;
-        if (j < piece.size() && (piece[j] == L'-' || piece[j] == L'+')) ++j;
-        const size_t digits = j;
-        while (j < piece.size() && piece[j] >= L'0' && piece[j] <= L'9' && j - digits < 9) ++j;
-        if (j == digits) {
-            System::Log::warnW("Menu::DisplayMenu::createMenu", L"invalid preview zoom. [%s]", piece);
-            continue;
-        }
-        const int32_t value = std::stoi(piece.substr(i, j - i));
-        if (value >= 0) levels.push_back(value);
-    }
-    return levels;
+    return Component::PreviewControl::zoomLevels(text);
 }
 
 int32_t DisplayMenu::zoomStep(int32_t zoom, bool in)

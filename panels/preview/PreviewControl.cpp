@@ -5,8 +5,13 @@
 #include <mutex>
 
 #include "core/GlobalTables.h"
+#include "core/Log.h"
+#include "core/SettingService.h"
+#include "core/Singleton.h"
+#include "core/StringConvert.h"
 #include "media/resource/PreviewFrameImage.h"
 #include "panels/preview/PreviewFrameExchange.h"
+#include "window/Menu.h"
 #include "window/controls/ControlPaint.h"
 
 namespace Component {
@@ -222,6 +227,49 @@ void PreviewControl::paint()
     video.paint();
     if (horizontal.visible) horizontal.paint();
     if (vertical.visible) vertical.paint();
+}
+
+std::vector<int32_t> PreviewControl::zoomLevels(const std::wstring& text)
+{
+    std::vector<int32_t> levels;
+    size_t from = 0;
+    while (from <= text.size()) {
+        size_t to = text.find(L',', from);
+        if (to == std::wstring::npos) to = text.size();
+        const std::wstring piece = text.substr(from, to - from);
+        from = to + 1;
+        size_t i = 0;
+        while (i < piece.size() && (piece[i] == L' ' || piece[i] == L'\t')) ++i;
+        if (i == piece.size()) continue;  // empty
+        // A number with its sign, what follows it ignored.
+        size_t j = i;
+        if (j < piece.size() && (piece[j] == L'-' || piece[j] == L'+')) ++j;
+        const size_t digits = j;
+        while (j < piece.size() && piece[j] >= L'0' && piece[j] <= L'9' && j - digits < 9) ++j;
+        if (j == digits) {
+            System::Log::warnW("Component::PreviewControl::fillZoomMenu", L"invalid preview zoom. [%s]", piece);
+            continue;
+        }
+        const int32_t value = std::stoi(piece.substr(i, j - i));
+        if (value >= 0) levels.push_back(value);
+    }
+    return levels;
+}
+
+void PreviewControl::fillZoomMenu(Window::BaseMenu& menu)
+{
+    std::wstring list;
+    if (auto* settings = System::getInstance<Setting::SettingService>())
+        list = System::String::utf8ToWide(settings->config.getValue("PreviewZoom").text);
+    for (const int32_t level : zoomLevels(list)) {
+        menu.insertItem(level == 0 ? std::wstring(L"WindowSize") : std::to_wstring(level) + L"%",
+                        [this, level] {
+                            *zoom = level;
+                            paint();
+                        })
+            .setRadioCheck()
+            .check(level == *zoom);
+    }
 }
 
 }  // namespace Component

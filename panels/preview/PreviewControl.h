@@ -4,6 +4,8 @@
 // than the area, with the anchor layer over it.
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "panels/preview/AnchorWindowControl.h"
 #include "platform/draw/DeviceContext.h"
@@ -13,6 +15,9 @@
 
 namespace Media {
 class PreviewFrameImage;
+}
+namespace Window {
+class BaseMenu;
 }
 
 namespace Component {
@@ -51,6 +56,12 @@ public:
     void scrollTo(int32_t x, int32_t y);
     // The percentage at which the bitmap fits the area; 100 without one.
     int32_t getFitZoom() const;
+    // The zooms of system.conf's "PreviewZoom" as radio items, the current one
+    // checked; choosing one zooms the picture.
+    void fillZoomMenu(Window::BaseMenu& menu);
+    // The levels of a "PreviewZoom" text; a piece that is not a number is
+    // left out with a WARN line, negative ones without.
+    static std::vector<int32_t> zoomLevels(const std::wstring& text);
 
     int32_t areaWidth() const { return layout.controlRect.width; }
     int32_t areaHeight() const { return layout.controlRect.height; }

@@ -109,7 +109,7 @@ PreviewEditComponent::PreviewEditComponent()
       host(this, 200),
       preview(host, &displayZoom, 0, 0, -levelMeterWidth, -playerControlHeight),
       levelMeter(host, -levelMeterWidth, 0, 0, -playerControlHeight),
-      playerBar(host, 0, -playerControlHeight, 0, playerControlHeight)
+      playerBar(host, edit, preview, 0, -playerControlHeight, 0, playerControlHeight)
 {
     settings_.load(Setting::SettingService::mainSettingsFile());
     binding_ = std::make_unique<System::Config::SectionBinding>(settings_, Setting::SettingService::mainSettingsFile());
@@ -123,7 +123,6 @@ PreviewEditComponent::PreviewEditComponent()
         const auto& scene = edit.getCurrentScene();
         return scene && scene->playing.load();
     };
-    playerBar.fillBrush = Control::brushButtonBody;
 
     events_.add(events_->cursorFrameChanged, [this](int32_t frame) { requestPreview(frame); });
     events_.add(events_->focusObjectChanged, [this](const std::shared_ptr<Edit::Object>&) { requestCursorFrame(); });
@@ -179,6 +178,7 @@ void PreviewEditComponent::onVideoRendered(Render::RenderTaskType type, int32_t 
         const auto& scene = edit.getCurrentScene();
         if (!scene || !scene->playing) return;
         if (Media::PreviewFrameImage* image = renderer_->playbackImage()) preview.showPlaybackFrame(*image);
+        playerBar.update();
         const LevelMeterValues levels = renderer_->playbackLevels(frame);
         if (levelMeter.visible) levelMeter.setValues(levels);
     }

@@ -13,6 +13,7 @@
 #include "core/EventService.h"
 #include "core/Singleton.h"
 #include "panels/preview/LevelMeterControl.h"
+#include "panels/preview/PlayerNavigateControl.h"
 #include "panels/preview/PreviewControl.h"
 #include "panels/preview/PreviewFrameExchange.h"
 #include "render/RenderTaskType.h"
@@ -106,8 +107,7 @@ public:
     Window::WindowControlHost host;
     PreviewControl preview;
     LevelMeterControl levelMeter;
-    // A stand-in of the right size until the player bar is built.
-    Control::RectControl playerBar;
+    PlayerNavigateControl playerBar;
 
 private:
     void requestCursorFrame();

@@ -71,6 +71,16 @@ void TextLayout::applyWidth()
     pango_layout_set_ellipsize(layout_, trimmed_ ? PANGO_ELLIPSIZE_END : PANGO_ELLIPSIZE_NONE);
 }
 
+HRESULT TextLayout::setText(std::string_view utf8)
+{
+    if (!g_utf8_validate(utf8.data(), static_cast<gssize>(utf8.size()), nullptr)) return E_INVALIDARG;
+    std::lock_guard<std::mutex> guard(pangoLock());
+    text_.assign(utf8);
+    offsetsMade_ = false;
+    pango_layout_set_text(layout_, text_.data(), static_cast<int>(text_.size()));
+    return S_OK;
+}
+
 HRESULT TextLayout::setMaxWidth(float maxWidth)
 {
     if (!(maxWidth >= 0)) return E_INVALIDARG;

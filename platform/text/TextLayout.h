@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gpu/Types.h"
@@ -74,6 +75,9 @@ public:
 
     HRESULT getMetrics(TextMetrics& metrics) const;
     const std::string& text() const { return text_; }
+    // Another text in the same format and box; no allocation while the text
+    // fits the storage of the earlier ones (a counter that changes per frame).
+    HRESULT setText(std::string_view utf8);
     // The layout box's width; a trimmed line is cut to it.
     HRESULT setMaxWidth(float maxWidth);
     float maxWidth() const { return maxWidth_; }

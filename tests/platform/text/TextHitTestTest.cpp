@@ -103,3 +103,22 @@ TEST(TextHitTest, ARangeGivesOneBoxPerLineWithinTheText)
 }
 
 }  // namespace
+
+TEST(TextHitTest, ANewTextReplacesTheMeasureAndTheHitTestsButNotTheFormat)
+{
+    const auto l = layoutOf("00:00:00.00");
+    const auto fresh = layoutOf("ab\xF0\xA0\xAE\xB7");
+    ASSERT_EQ(l->setText("ab\xF0\xA0\xAE\xB7"), 0);
+    EXPECT_EQ(l->text(), "ab\xF0\xA0\xAE\xB7");
+    EXPECT_EQ(l->characterCount(), 3u);
+    TextMetrics a, b;
+    l->getMetrics(a);
+    fresh->getMetrics(b);
+    EXPECT_FLOAT_EQ(a.width, b.width);
+    float x = 0, y = 0;
+    HitTestMetrics m;
+    l->hitTestTextPosition(3, false, x, y, m);
+    EXPECT_NEAR(x, b.width, 0.01);
+    EXPECT_NE(l->setText("\xFF"), 0) << "not UTF-8";
+    EXPECT_EQ(l->characterCount(), 3u) << "kept";
+}
