@@ -24,6 +24,7 @@
 #include "objects/WaveImageInput.h"
 #include "output/ExternalOutputPlugin.h"
 #include "output/OutputService.h"
+#include "panels/explorer/ExplorerComponent.h"
 #include "panels/lists/LogComponent.h"
 #include "panels/lists/ObjectListComponent.h"
 #include "panels/lists/SceneListComponent.h"
@@ -87,7 +88,20 @@ int32_t choosePopupEntry(const std::vector<std::wstring>& labels)
     return chosen;
 }
 
+std::vector<std::unique_ptr<Component::ExplorerComponent>>& explorers()
+{
+    static std::vector<std::unique_ptr<Component::ExplorerComponent>> list;
+    return list;
+}
+
 }  // namespace
+
+std::vector<Component::ExplorerComponent*> explorerWindows()
+{
+    std::vector<Component::ExplorerComponent*> out;
+    for (const auto& e : explorers()) out.push_back(e.get());
+    return out;
+}
 
 // The whole order, each service in its place once it exists: settings; main
 // thread priority; log; translation; installer with its trust list; imaging;
@@ -383,6 +397,17 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
          releaseOf<Component::SceneListComponent>()},
         {"Component::ObjectListComponent", [] { System::acquireInstance<Component::ObjectListComponent>(); },
          releaseOf<Component::ObjectListComponent>()},
+        // "ExplorerWindowNum" explorers by index, destroyed in the same order.
+        {"Component::ExplorerComponent",
+         [] {
+             auto* settings = System::getInstance<Setting::SettingService>();
+             const int32_t n = settings ? settings->layout.getValue("ExplorerWindowNum").toInt(1) : 1;
+             for (int32_t i = 0; i < n; ++i) explorers().push_back(std::make_unique<Component::ExplorerComponent>(i));
+         },
+         [] {
+             for (auto& explorer : explorers()) explorer.reset();
+             explorers().clear();
+         }},
         // The log window last.
         {"Component::LogComponent", [] { System::acquireInstance<Component::LogComponent>(); },
          releaseOf<Component::LogComponent>()},

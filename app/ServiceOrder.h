@@ -10,6 +10,10 @@
 #include "core/SettingService.h"
 #include "core/TranslateService.h"
 
+namespace Component {
+class ExplorerComponent;
+}
+
 namespace App {
 
 struct StartOptions {
@@ -31,6 +35,9 @@ struct ServiceEntry {
 };
 
 std::vector<ServiceEntry> serviceOrder(const StartOptions& options);
+
+// The media explorers the start-up made, by index.
+std::vector<Component::ExplorerComponent*> explorerWindows();
 
 // The services acquired so far. Whatever is still held when it goes is
 // released in reverse order, so that a failed start-up and an exception in

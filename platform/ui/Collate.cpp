@@ -3,6 +3,7 @@
 #include <unicode/coll.h>
 #include <unicode/locid.h>
 #include <unicode/ucol.h>
+#include <unicode/unistr.h>
 
 #include <memory>
 #include <mutex>
@@ -54,6 +55,23 @@ int compareNatural(std::u16string_view a, std::u16string_view b)
         collator->compare(a.data(), static_cast<int32_t>(a.size()), b.data(), static_cast<int32_t>(b.size()), status);
     if (U_FAILURE(status)) return 0;
     return result == UCOL_LESS ? -1 : result == UCOL_GREATER ? 1 : 0;
+}
+
+std::string naturalSortKey(std::string_view utf8)
+{
+    const icu::Collator* collator = naturalCollator();
+    if (!collator) return {};
+    const icu::UnicodeString text =
+        icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+    std::string key(64, '\0');
+    int32_t n = collator->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()), static_cast<int32_t>(key.size()));
+    if (n > static_cast<int32_t>(key.size())) {
+        key.resize(static_cast<size_t>(n));
+        n = collator->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()), n);
+    }
+    // The key ends in a zero byte, which the order does not need.
+    key.resize(n > 0 ? static_cast<size_t>(n - 1) : 0);
+    return key;
 }
 
 }  // namespace Platform::Ui

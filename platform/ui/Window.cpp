@@ -59,7 +59,9 @@ struct WindowData {
     uint32_t presents = 0;
     GtkWidget* window = nullptr;
     GtkWidget* area = nullptr;
-    GtkWidget* box = nullptr;  // the bar above the area, once there is one
+    GtkWidget* box = nullptr;      // the bar above the area, once there is one
+    GtkWidget* overlay = nullptr;  // holds the area and the layer of child views, once there is one
+    GtkWidget* layer = nullptr;
     GtkWidget* menuBar = nullptr;
     GdkEvent* lastInput = nullptr;  // a copy
     // The input method's context and what it composed.
@@ -963,17 +965,46 @@ void setMenuBarWidget(Hwnd hwnd, GtkWidget* bar)
     if (!bar) return;
     if (!d->box) {
         // The area moves into a box under the bar; the client stays the area.
-        g_object_ref(d->area);
-        gtk_container_remove(GTK_CONTAINER(d->window), d->area);
+        GtkWidget* client = d->overlay ? d->overlay : d->area;
+        g_object_ref(client);
+        gtk_container_remove(GTK_CONTAINER(d->window), client);
         d->box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-        gtk_box_pack_end(GTK_BOX(d->box), d->area, TRUE, TRUE, 0);
-        g_object_unref(d->area);
+        gtk_box_pack_end(GTK_BOX(d->box), client, TRUE, TRUE, 0);
+        g_object_unref(client);
         gtk_container_add(GTK_CONTAINER(d->window), d->box);
         if (d->visible) gtk_widget_show(d->box);
     }
     d->menuBar = bar;
     gtk_box_pack_start(GTK_BOX(d->box), bar, FALSE, FALSE, 0);
     if (d->visible) gtk_widget_show_all(d->box);
+}
+
+GtkWidget* childLayer(Hwnd hwnd)
+{
+    WindowData* d = find(hwnd);
+    if (!d || !d->window) return nullptr;
+    if (d->layer) return d->layer;
+    // The area goes into an overlay in its place; the layer above it lets
+    // input through wherever it holds no child.
+    GtkWidget* parent = gtk_widget_get_parent(d->area);
+    g_object_ref(d->area);
+    gtk_container_remove(GTK_CONTAINER(parent), d->area);
+    d->overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(d->overlay), d->area);
+    g_object_unref(d->area);
+    d->layer = gtk_fixed_new();
+    gtk_overlay_add_overlay(GTK_OVERLAY(d->overlay), d->layer);
+    gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(d->overlay), d->layer, TRUE);
+    if (parent == d->box)
+        gtk_box_pack_end(GTK_BOX(d->box), d->overlay, TRUE, TRUE, 0);
+    else
+        gtk_container_add(GTK_CONTAINER(parent), d->overlay);
+    if (d->visible) {
+        gtk_widget_show(d->overlay);
+        gtk_widget_show(d->area);
+        gtk_widget_show(d->layer);
+    }
+    return d->layer;
 }
 
 GdkWindow* areaWindow(Hwnd hwnd)

@@ -20,6 +20,9 @@ GtkWidget* toplevel(uintptr_t hwnd);
 bool hasWidgets(Hwnd hwnd);
 // Packs the bar above the drawing area (null removes the present one).
 void setMenuBarWidget(Hwnd hwnd, GtkWidget* bar);
+// A GtkFixed over the drawing area for child views in client pixels, made
+// on the first call; null headless.
+GtkWidget* childLayer(Hwnd hwnd);
 GdkWindow* areaWindow(Hwnd hwnd);
 // The last button or key event the window took (null before any), for
 // popups that GTK wants started by an event.

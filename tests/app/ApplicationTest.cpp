@@ -68,7 +68,7 @@ const std::vector<std::string> creationOrder = {
     "Cache::CacheService",         "Effect::EffectService",       "Undo::UndoService",
     "Edit::EditService",           "Render::RenderService",       "Component::EditComponent",
     "Component::StatusComponent",  "Component::PreviewEditComponent", "Component::SettingComponent",
-    "Component::SceneListComponent", "Component::ObjectListComponent",
+    "Component::SceneListComponent", "Component::ObjectListComponent", "Component::ExplorerComponent",
     // The log window is the last panel, then the menus.
     "Component::LogComponent",     "Menu::MenuSet",
 };
