@@ -102,7 +102,7 @@ void ShortcutService::loadShortcut()
     }
 }
 
-void ShortcutService::saveShortcut()
+bool ShortcutService::saveShortcut()
 {
     try {
         System::IniFile::Save save(path_);
@@ -114,9 +114,11 @@ void ShortcutService::saveShortcut()
             save.writeValue("code", std::to_string(s.code));
         }
         save.close();
+        return true;
     } catch (const std::exception& e) {
         // The file is replaced whole or not at all: the old one stays.
         System::Log::warn("Window::ShortcutService::saveShortcut", "%s", e.what());
+        return false;
     }
 }
 

@@ -33,15 +33,16 @@ public:
     // path: the assignments file ("%AppData%\keyboard.ini"). A section
     // without "name" or "code", or a code that is no integer, throws.
     explicit ShortcutService(const std::wstring& path = L"%AppData%\\keyboard.ini");
+    const std::wstring& path() const { return path_; }
     ~ShortcutService();
     ShortcutService(const ShortcutService&) = delete;
     ShortcutService& operator=(const ShortcutService&) = delete;
     static ShortcutService* instance();
 
     void loadShortcut();
-    // The assignments that differ from the defaults; a failure is logged and
-    // leaves the previous file whole.
-    void saveShortcut();
+    // The assignments that differ from the defaults; false when the file
+    // could not be written (logged; the previous file stays whole).
+    bool saveShortcut();
     void registerShortcut(const std::wstring& name, int defaultCode, std::function<void()> command,
                           Platform::Ui::Hmenu menu = 0, int commandId = 0);
     Shortcut* findShortcut(int code);
