@@ -22,10 +22,11 @@ bool filterFits(uint8_t m, uint8_t t)
     return m == t || m == 0 || ((t == 1 || t == 2) && m == 3) || (t == 3 && m != 4);
 }
 
-// An effect of media m kept beside a source target or output media x.
+// An effect of media m kept beside a source target or output media x. An
+// effect of no media fits every stack, as it fits every target when added.
 bool stackFits(uint8_t m, uint8_t x)
 {
-    return m == x || x == 0 || ((m == 1 || m == 2) && x == 3) || (m == 3 && x != 4);
+    return m == x || m == 0 || x == 0 || ((m == 1 || m == 2) && x == 3) || (m == 3 && x != 4);
 }
 
 bool isKind(const std::shared_ptr<Effect::EffectBase>& effect, uint8_t kind)
@@ -255,6 +256,13 @@ bool Object::removeEffect(const Effect::EffectBase* effect)
 {
     const int32_t i = findEffectIndex(effects, effect);
     if (i < 0) return false;
+    if (i == 0) {
+        // An object keeps its source, and a filter object at least one filter.
+        if (effects.size() < 2 || effects[0]->kind != kindFilter || effects[1]->kind != kindFilter) return false;
+        moveEffectDown(effect);
+        effects.erase(effects.begin() + 1);
+        return true;
+    }
     effects.erase(effects.begin() + i);
     return true;
 }

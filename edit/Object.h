@@ -51,7 +51,8 @@ public:
     void moveEffectUp(const Effect::EffectBase* effect);
     void moveEffectDown(const Effect::EffectBase* effect);
     void moveEffectBehind(const Effect::EffectBase* moved, const Effect::EffectBase* after);
-    // Takes the effect out of the stack; false when it is not in it.
+    // Takes the effect out of the stack; false when it is not in it. The first
+    // effect goes only when it is a filter followed by a filter.
     bool removeEffect(const Effect::EffectBase* effect);
     // Finds the definition, puts a new effect of it into the stack with the
     // definition's default values, sized to the object's sections, and moves

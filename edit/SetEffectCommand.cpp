@@ -7,6 +7,7 @@
 #include "edit/Scene.h"
 #include "edit/UndoService.h"
 #include "edit/UpdateSection.h"
+#include "effect/EffectBase.h"
 #include "effect/RegistryHooks.h"
 
 namespace Edit::EditCommand {
@@ -24,6 +25,18 @@ void setEffect(EditService& service, const std::wstring& effectName, const std::
     object->setEffectByName(effectName.c_str(), after);
     if (replace && after) object->removeEffect(after);
     EffectManager::updateOutputEffect(*object);
+}
+
+void removeEffect(EditService& service, const std::shared_ptr<Object>& object, Effect::EffectBase& effect)
+{
+    if (!object) return;
+    System::Log::infoW("Edit::EditCommand::removeEffect", L"remove effect [%s] layer=%d frame=%d",
+                       std::wstring(effect.name), object->layer, object->start);
+    UpdateSection section(service);
+    section.beginObjectEdit(object);
+    if (Undo::UndoService* undo = service.getUndoService()) undo->pushObjectEffect(object);
+    EffectListChange change(section, *object);
+    object->removeEffect(&effect);
 }
 
 void installSetEffectCommand(EditService& service)

@@ -55,9 +55,8 @@ EffectSetting::EffectSetting(Window::WindowControlHost& host, std::shared_ptr<Ef
       strip(headerRow, 0, 0, 0, 2),
       header(std::make_unique<EffectSettingHeader>(headerRow, *this))
 {
-    // The block's own menu comes with the effect clipboard; until then a
-    // right click reaches the panel's option menu.
     dropFlag = true;
+    contextMenuFlag = true;
     strip.fillBrush = Control::brushBackground;
     effect->updateItemState();
     buildHeader();

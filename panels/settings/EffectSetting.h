@@ -41,6 +41,8 @@ public:
     bool drop(int x, int y, Window::DropData& data) override;
     void paint() override;
     void resize() override;
+    // The block's menu at the pointer.
+    void contextMenu(int x, int y) override;
 
     EffectItemBaseControl* findItemControl(const Effect::EffectItem* item) const;
     void createEditors();
@@ -52,6 +54,26 @@ public:
     void showSwitchMenu();
     // Toggles the collapse without undo or event.
     void toggleCollapse();
+    // All blocks fold when one is open, else all open; no undo or event.
+    void toggleCollapseAll();
+    // The block at the top of the panel (also when there is none).
+    bool isFirstBlock() const;
+
+    // The effect clipboard of the panel. A cut or copy holds copies; a
+    // copy-after the effects themselves, so a paste takes their values then.
+    // A definition that is gone shows the error box and changes nothing.
+    void cutEffect();
+    void copyEffect();
+    void pasteEffect();
+    void cutAfterEffect();
+    void copyAfterEffect();
+    // The definition's default values into the effect (and its pair).
+    void setDefaultSetting();
+    // The current values as the definition's defaults, or the built-in ones back.
+    void saveDefaultSetting();
+    void resetDefaultSetting();
+    // The whole object from the first block, else this effect alone.
+    void saveAlias();
     // Ends the selection of whichever block has it.
     static void clearSelection();
     // The effect whose block is selected, or null.
