@@ -121,6 +121,26 @@ void AnchorWindowControl::leftDown(int x, int y)
             if (Edit::EditService* edit = editService()) edit->setFocusObject(camera->object);
 }
 
+void AnchorWindowControl::selectObjectForMenu(int32_t x, int32_t y)
+{
+    const AnchorItem* hit = hitTest(x, y);
+    if (!hit || held(Platform::Ui::KeyControl)) return;
+    std::shared_ptr<Edit::Object> object;
+    if (hit->index == AnchorItem::indexWholeObject) {
+        object = hit->object;
+    } else if (hit->index >= 0 && hit->index < AnchorItem::indexWholeObject) {
+        for (const AnchorItem* item : items)
+            if (item->index == AnchorItem::indexWholeObject && item->object == hit->object &&
+                item->effect == hit->effect) {
+                object = item->object;
+                break;
+            }
+    }
+    Edit::EditService* edit = editService();
+    if (object && edit)
+        edit->clickSelectObject(tracking_, object, edit->getSettings().clickAnchorObjectSelectGroup != 0);
+}
+
 void AnchorWindowControl::rightDown(int x, int y)
 {
     press(x, y, buttonRight, findCameraAnchor());

@@ -54,6 +54,10 @@ public:
     // Control pixels; the handle a press there takes, or null.
     AnchorItem* hitTest(int32_t x, int32_t y);
     AnchorItem* findCameraAnchor();
+    // Before the context menu: the object of the handle at the control
+    // pixel is selected (a key point stands for its object's position
+    // handle); nothing while Ctrl is held.
+    void selectObjectForMenu(int32_t x, int32_t y);
 
     void mouseMove(int x, int y) override;
     void mouseDrag(int dx, int dy) override;

@@ -76,6 +76,7 @@ public:
     ~PreviewEditComponent() override;
 
     void wheel(int x, int y, int delta) override;
+    void contextMenu(int x, int y) override;
     bool dragOver(int x, int y, Window::DropData& data) override;
     bool drop(int x, int y, Window::DropData& data) override;
     void paint() override;

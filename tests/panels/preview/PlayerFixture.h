@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "media/resource/ResourceService.h"
+#include "platform/ui/KeyState.h"
 #include "platform/ui/Menu.h"
 #include "render/RenderService.h"
 #include "tests/panels/preview/PreviewFixture.h"
@@ -21,6 +23,7 @@ protected:
         Base::SetUp();
         if (this->IsSkipped()) return;
         auto* settings = System::getInstance<Setting::SettingService>();
+        resources = std::make_unique<Resource::ResourceService>(settings->styleConfig);
         render = std::make_unique<Render::RenderService>(*System::getInstance<Media::Direct3DService>(), *this->edit,
                                                          Setting::SettingService::mainSettingsFile(),
                                                          settings->systemConfig, settings->styleConfig);
@@ -29,6 +32,7 @@ protected:
     {
         this->preview.reset();
         render.reset();
+        resources.reset();
         Base::TearDown();
     }
     Render::MoviePlayerService& player() { return render->player; }
@@ -36,9 +40,14 @@ protected:
     // Presses and releases a button at a point of a control.
     void click(const Window::WindowControl& c, int button, int x = -1, int y = -1)
     {
+        click(c.controlRect, button, x, y);
+    }
+    // At a point of a rectangle of the window (its middle by default).
+    void click(const Window::MouseRect& r, int button, int x = -1, int y = -1)
+    {
         using namespace Platform::Ui;
-        const int wx = c.controlRect.x + (x < 0 ? c.controlRect.width / 2 : x);
-        const int wy = c.controlRect.y + (y < 0 ? c.controlRect.height / 2 : y);
+        const int wx = r.x + (x < 0 ? r.width / 2 : x);
+        const int wy = r.y + (y < 0 ? r.height / 2 : y);
         Headless::pointerMove(this->hwnd(), wx, wy);
         Headless::button(this->hwnd(), button, true, wx, wy);
         Headless::button(this->hwnd(), button, false, wx, wy);
@@ -52,8 +61,13 @@ protected:
     // with the submenu named open read instead; the item named choose is chosen.
     std::vector<std::pair<std::wstring, MenuItemState>> rightClick(const Window::WindowControl& c,
                                                                    const std::wstring& choose = L"",
-                                                                   const std::wstring& open = L"", int x = -1,
-                                                                   int y = -1)
+                                                                   const std::wstring& open = L"")
+    {
+        return rightClick(c.controlRect, choose, open);
+    }
+    std::vector<std::pair<std::wstring, MenuItemState>> rightClick(const Window::MouseRect& c,
+                                                                   const std::wstring& choose, const std::wstring& open,
+                                                                   int x = -1, int y = -1)
     {
         using namespace Platform::Ui;
         std::vector<std::pair<std::wstring, MenuItemState>> items;
@@ -92,6 +106,7 @@ protected:
         return {};
     }
 
+    std::unique_ptr<Resource::ResourceService> resources;
     std::unique_ptr<Render::RenderService> render;
 };
 
