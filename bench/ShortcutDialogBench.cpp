@@ -5,10 +5,10 @@
 #include <gtk/gtk.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "core/SettingService.h"
 #include "core/Singleton.h"
 #include "dialogs/ShortcutKeyDialog.h"
@@ -24,21 +24,6 @@ namespace {
 
 constexpr int entryCount = 400;
 
-double seconds(Clock::time_point a, Clock::time_point b)
-{
-    return std::chrono::duration<double>(b - a).count();
-}
-
-std::string utf8(const std::wstring& s)
-{
-    std::string out;
-    for (wchar_t c : s) {
-        char buf[8];
-        out.append(buf, g_unichar_to_utf8(static_cast<gunichar>(c), buf));
-    }
-    return out;
-}
-
 // Ends as soon as its controls exist: the opening without the waiting.
 class OpenedOnly : public Dialog::ShortcutKeyDialog {
 public:
@@ -52,22 +37,15 @@ void BM_ShortcutDialog400Entries(benchmark::State& state)
         return;
     }
     attachUiThread();
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("toriva-shortcut-bench-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir / "data");
-    Setting::SettingFolders folders;
-    folders.data = (dir / "data").wstring();
-    folders.install = (std::filesystem::path(TORIVA_SOURCE_DIR) / "defaults").wstring();
-    folders.measure = [] { return Platform::Os::SystemMetrics(); };
-    System::acquireInstance<Setting::SettingService>(folders);
-    const std::filesystem::path file = dir / "keyboard.ini";
-    Window::ShortcutService shortcuts(file.wstring());
+    Bench::SettingsFolder folder("toriva-shortcut-bench");
+    System::acquireInstance<Setting::SettingService>(folder.folders());
+    Window::ShortcutService shortcuts((folder.root / "keyboard.ini").wstring());
     for (int i = 0; i < entryCount; ++i)
         shortcuts.registerShortcut(L"メニュー:項目 " + std::to_wstring(i), i % 3 ? 0x4041 + i % 26 : 0, [] {});
     std::vector<std::string> names, keys;
     for (const auto& e : shortcuts.entries()) {
-        names.push_back(utf8(e.name));
-        keys.push_back(utf8(e.code ? Window::Shortcut::getCodeName(e.code) : L""));
+        names.push_back(System::String::wideToUtf8(e.name));
+        keys.push_back(System::String::wideToUtf8(e.code ? Window::Shortcut::getCodeName(e.code) : L""));
     }
 
     double ours = 0, reference = 0;
@@ -102,14 +80,12 @@ void BM_ShortcutDialog400Entries(benchmark::State& state)
             gtk_widget_destroy(window);
         }
         const auto c = Clock::now();
-        ours += seconds(a, b);
-        reference += seconds(b, c);
+        ours += Bench::ms(a, b);
+        reference += Bench::ms(b, c);
     }
     state.counters["ratio"] = ours / reference;
     state.counters["target"] = 1.5;
     System::releaseInstance<Setting::SettingService>();
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
 }
 BENCHMARK(BM_ShortcutDialog400Entries)->Unit(benchmark::kMillisecond);
 

@@ -97,6 +97,11 @@ inline std::function<bool()> clickStep(std::function<Hwnd()> control)
     };
 }
 
+inline Hwnd okButton()
+{
+    return getDlgItem(currentDialog(), 6);
+}
+
 inline std::function<bool()> settle()
 {
     return [n = 0]() mutable { return ++n > 3; };

@@ -23,11 +23,6 @@ namespace {
 
 using ListDialogsX11 = X11DialogOn<EditTest::ServiceFixture>;
 
-Hwnd okButton()
-{
-    return getDlgItem(currentDialog(), 6);
-}
-
 // The screen point of a cell of the list.
 std::pair<int, int> cellPoint(Hwnd list, int line, int column, int dx = -1)
 {

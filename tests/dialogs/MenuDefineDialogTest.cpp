@@ -9,6 +9,8 @@
 
 #include "effect/EffectMenuDefine.h"
 #include "effect/EffectService.h"
+#include "effect/MovementParams.h"
+#include "effect/PaletteManager.h"
 #include "platform/ui/DialogHost.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
@@ -247,6 +249,31 @@ TEST_F(MenuDefineDialogTest, EffectsAndAliasesShareOneOrder)
     EXPECT_EQ(opened[2]->order, 1);
     EXPECT_EQ(alias.order, 2);
     EXPECT_EQ(opened[3]->order, 3);
+}
+
+TEST_F(MenuDefineDialogTest, EachKindListsItsOwnDefinitions)
+{
+    Effect::MovementParamsManager& params = effects->getMovementParamsManager();
+    Effect::PaletteManager& palettes = effects->getPaletteManager();
+    const struct {
+        std::function<std::unique_ptr<Dialog::MenuDefineDialogBase>()> make;
+        size_t rows;
+    } kinds[] = {
+        {[] { return std::make_unique<Dialog::MovementMenuDialog>(); }, effects->getMovementList().size()},
+        {[] { return std::make_unique<Dialog::MovementParamsMenuDialog>(); }, params.getMovementParamsList().size()},
+        {[] { return std::make_unique<Dialog::PresetColorMenuDialog>(); }, palettes.getPresetColorList().size()},
+    };
+    ASSERT_GT(kinds[0].rows, 3u);
+    for (const auto& kind : kinds) {
+        auto dialog = kind.make();
+        int lines = -1;
+        Headless::setDialogScript([&](Hwnd d) {
+            lines = listItemCount(dialog->list->control);
+            Headless::closeDialog(d);
+        });
+        EXPECT_FALSE(dialog->show());
+        EXPECT_EQ(lines, static_cast<int>(kind.rows)) << dialog->title;
+    }
 }
 
 }  // namespace

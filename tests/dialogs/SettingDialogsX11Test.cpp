@@ -24,11 +24,6 @@ namespace {
 
 using SettingDialogsX11 = X11DialogOn<EditTest::ServiceFixture>;
 
-Hwnd okButton()
-{
-    return getDlgItem(currentDialog(), 6);
-}
-
 }  // namespace
 
 TEST_F(SettingDialogsX11, TheGridDialogTakesTypedLinesOnOk)
@@ -98,7 +93,8 @@ TEST_F(SettingDialogsX11, TheLanguageFileOutputAndAviDialogsConfirmWithOk)
     EXPECT_EQ(translate.language, L"");
 
     System::IniFile system;
-    system.loadFile(System::String::utf8ToWide(std::string(std::getenv("TORIVA_SOURCE_DIR")) + "/defaults/system.conf"));
+    system.loadFile(
+        System::String::utf8ToWide(std::string(std::getenv("TORIVA_SOURCE_DIR")) + "/defaults/system.conf"));
     Media::YUVformat::InitializeColorTable(system);
     std::wstring sound, space = L"BT.709";
     int32_t range = 0;
