@@ -323,7 +323,8 @@ void DialogItemKeyCode::create(Hwnd dialog, int x, int y, int w, int h)
 
 void DialogItemKeyCode::update()
 {
-    setWindowText(control, Window::Shortcut::getCodeName(code));
+    // Code 0 is no key: nothing to name and nothing to warn about.
+    setWindowText(control, code ? Window::Shortcut::getCodeName(code) : std::wstring());
 }
 
 // ---- numbers ----

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/PopupMenuBuilder.h"
 #include "effect/EffectMenuDefine.h"
 #include "effect/EffectService.h"
 #include "effect/MovementParams.h"
@@ -222,6 +223,20 @@ TEST_F(MenuDefineDialogTest, AHeaderClickAndATypedNestedLabelAreStoredAtOk)
     ASSERT_TRUE(dialog.show());
     EXPECT_EQ(state(), (std::vector<std::wstring>{L"a:4:A\\B:0", L"b:3::0", L"c:2:X:0", L"d:1:Y:1", L"e:0::0"}));
     EXPECT_EQ(offered, (std::vector<std::wstring>{L"X", L"Y"}));
+
+    // The menus nest it: "A", then "B", holding "a".
+    Window::PopupMenu menu;
+    std::vector<Menu::MenuDefineBase*> shown;
+    for (TestDefine* d : all()) shown.push_back(d);
+    Menu::insertDefineMenu(
+        menu, shown, [](Menu::MenuDefineBase*) { return std::function<void()>([] {}); },
+        [](const Menu::MenuDefineBase*) { return false; });
+    Hmenu nested = 0;
+    for (int i = 0; i < getMenuItemCount(menu.menu); ++i)
+        if (getMenuString(menu.menu, static_cast<uint32_t>(i), MfByPosition) == L"A") nested = getSubMenu(menu.menu, i);
+    ASSERT_NE(nested, 0u);
+    ASSERT_EQ(getMenuString(nested, 0, MfByPosition), L"B");
+    EXPECT_EQ(getMenuString(getSubMenu(nested, 0), 0, MfByPosition), L"a");
 }
 
 TEST_F(MenuDefineDialogTest, EffectsAndAliasesShareOneOrder)
