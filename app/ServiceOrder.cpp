@@ -29,6 +29,7 @@
 #include "panels/lists/ObjectListComponent.h"
 #include "panels/lists/SceneListComponent.h"
 #include "panels/preview/PreviewEditComponent.h"
+#include "panels/settings/EffectColorSettingComponent.h"
 #include "panels/settings/SettingComponent.h"
 #include "panels/settings/SettingPanels.h"
 #include "panels/timeline/EditComponent.h"
@@ -393,6 +394,10 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
              System::releaseInstance<Component::SettingComponent>();
              if (auto* edit = System::getInstance<Edit::EditService>()) Component::removeSettingPanels(*edit);
          }},
+        // Hidden until an editor or the panel menu gives it a target.
+        {"Component::EffectColorSettingComponent",
+         [] { System::acquireInstance<Component::EffectColorSettingComponent>(); },
+         releaseOf<Component::EffectColorSettingComponent>()},
         {"Component::SceneListComponent", [] { System::acquireInstance<Component::SceneListComponent>(); },
          releaseOf<Component::SceneListComponent>()},
         {"Component::ObjectListComponent", [] { System::acquireInstance<Component::ObjectListComponent>(); },

@@ -1,8 +1,12 @@
 #include "panels/settings/SettingPanels.h"
 
 #include "edit/EditService.h"
+#include "edit/UpdateSection.h"
 #include "effect/ItemControlTable.h"
+#include "effect/PaletteManager.h"
+#include "panels/settings/EffectColorSettingComponent.h"
 #include "panels/settings/EffectItemCheckControl.h"
+#include "panels/settings/EffectItemColorControl.h"
 #include "panels/settings/EffectItemComboFileControl.h"
 #include "panels/settings/EffectItemFileControl.h"
 #include "panels/settings/EffectItemIntegerControl.h"
@@ -24,6 +28,7 @@ void installItemEditors()
     installSceneEditor();
     installSelectEditors();
     installTextEditors();
+    installColorEditor();
 }
 
 void removeItemEditors()
@@ -34,17 +39,28 @@ void removeItemEditors()
 void refreshSettingPanels(Edit::UpdateSection& scope)
 {
     if (SettingComponent* panel = SettingComponent::instance()) panel->refreshFromScope(scope);
+    if (scope.refreshColorSetting)
+        if (EffectColorSettingComponent* colour = EffectColorSettingComponent::instance()) colour->updateFromTarget();
 }
 
 void installSettingPanels(Edit::EditService& edit)
 {
     installItemEditors();
     edit.hooks.refreshPanels = refreshSettingPanels;
+    // A renamed preset colour reaches the items and menus that show one.
+    Edit::EditService* service = &edit;
+    Effect::PaletteManager::setPresetColorScope([service](const std::function<void()>& change) {
+        Edit::UpdateSection scope(*service);
+        scope.notifyObjectChanged = true;
+        scope.refreshTimeSetting = true;
+        change();
+    });
 }
 
 void removeSettingPanels(Edit::EditService& edit)
 {
     edit.hooks.refreshPanels = nullptr;
+    Effect::PaletteManager::setPresetColorScope({});
     removeItemEditors();
 }
 

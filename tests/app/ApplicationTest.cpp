@@ -15,6 +15,7 @@
 #include "menus/MenuSet.h"
 #include "panels/lists/ObjectListComponent.h"
 #include "panels/lists/SceneListComponent.h"
+#include "panels/settings/EffectColorSettingComponent.h"
 #include "core/ErrorDialog.h"
 #include "core/EventService.h"
 #include "core/Failure.h"
@@ -68,6 +69,7 @@ const std::vector<std::string> creationOrder = {
     "Cache::CacheService",         "Effect::EffectService",       "Undo::UndoService",
     "Edit::EditService",           "Render::RenderService",       "Component::EditComponent",
     "Component::StatusComponent",  "Component::PreviewEditComponent", "Component::SettingComponent",
+    "Component::EffectColorSettingComponent",
     "Component::SceneListComponent", "Component::ObjectListComponent", "Component::ExplorerComponent",
     // The log window is the last panel, then the menus.
     "Component::LogComponent",     "Menu::MenuSet",
@@ -108,6 +110,7 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Render::RenderService", alive<Render::RenderService>},
     {"Component::PreviewEditComponent", alive<Component::PreviewEditComponent>},
     {"Component::SettingComponent", alive<Component::SettingComponent>},
+    {"Component::EffectColorSettingComponent", alive<Component::EffectColorSettingComponent>},
     {"Component::SceneListComponent", alive<Component::SceneListComponent>},
     {"Component::ObjectListComponent", alive<Component::ObjectListComponent>},
     {"Component::LogComponent", alive<Component::LogComponent>},

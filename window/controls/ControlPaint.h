@@ -32,6 +32,9 @@ enum ControlBrush : int {
     brushZoomGaugeOff = 26,
     brushZoomGaugeOffHover = 27,
     brushFrameRangeSelect = 51,
+    brushAnchor = 58,
+    brushAnchorHover = 63,
+    brushAnchorEdge = 64,
 };
 
 class PaintSection : public Media::RenderTarget::DrawSection {

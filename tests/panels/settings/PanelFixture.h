@@ -141,9 +141,9 @@ protected:
     using Base::hwnd;
 
     // The panel fills a dock of the given size.
-    void openPanel(int width = 400, int height = 600)
+    void openPanel(int width = 400, int height = 600, const std::string& moreLayout = "")
     {
-        this->open(width, height, "[Window.setting]\nleft=0\ntop=0\nright=1\nbottom=1\narea=4\nhide=0\n");
+        this->open(width, height, "[Window.setting]\nleft=0\ntop=0\nright=1\nbottom=1\narea=4\nhide=0\n" + moreLayout);
         undo = &System::acquireInstance<Undo::UndoService>();
         edit = &System::acquireInstance<Edit::EditService>(System::getInstance<Event::EventService>(), undo);
         undo->setEditService(edit);
