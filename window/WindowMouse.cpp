@@ -362,6 +362,10 @@ void WindowMouseService::beginColorPick(WindowMouse& target)
     leaveHover();
     colorPick_ = &target;
     cursor.wanted = &colorPick;
+    // The click that ends the pick may land on any window of the screen; the
+    // keyboard too, or the pointer crossing into another window would take
+    // the focus (and end the pick) where focus follows the pointer.
+    grabInput(target.window);
 }
 
 bool WindowMouseService::endColorPick()
@@ -373,6 +377,7 @@ bool WindowMouseService::endColorPick()
     const ScreenPoint p = getCursorPos();
     const bool read = outside && getScreenPixel(p.x, p.y, rgb);
     colorPick_ = nullptr;
+    if (getCapture() == t->window) releaseCapture();
     cursor.wanted = cursor.defaultCursor;
     t->endColorPick(read ? rgb : nullptr);
     return true;
@@ -383,6 +388,7 @@ void WindowMouseService::cancelPick()
     if (!colorPick_) return;
     WindowMouse* t = colorPick_;
     colorPick_ = nullptr;
+    if (getCapture() == t->window) releaseCapture();
     cursor.wanted = cursor.defaultCursor;
     t->endColorPick(nullptr);
 }
@@ -654,6 +660,8 @@ bool WindowMouseService::dispatchMessage(Hwnd hwnd, uint32_t message, WParam wPa
             const bool result = t && t == pressed_ && pressed_->pressed && dragStarted_;
             if (t && t->pressed) t->leftUp(x - t->rect->x, y - t->rect->y);
             releaseCapture();
+            // A pick begun by this press takes the pointer for its own click.
+            if (colorPick_) grabInput(colorPick_->window);
             cursor.updateWindowCursor();
             return result;
         }

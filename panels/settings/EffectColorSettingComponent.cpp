@@ -13,6 +13,7 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectItemColor.h"
 #include "media/Color.h"
+#include "media/ImageService.h"
 #include "panels/settings/EffectColorCircleControl.h"
 #include "panels/settings/EffectColorInputControl.h"
 #include "panels/settings/EffectColorPaletteControl.h"
@@ -48,28 +49,26 @@ ColorRgba colorOf(uint8_t r, uint8_t g, uint8_t b)
     return {r / 255.0f, g / 255.0f, b / 255.0f, 1.0f};
 }
 
-// The title buttons' marks: four swatches, and a dropper.
-const Platform::Draw::Rect paletteFrame{0.2f, 0.2f, 0.8f, 0.8f};
-const Media::RenderTarget::Icon::Line paletteLines[] = {{0.5f, 0.2f, 0.5f, 0.8f, 0.08f},
-                                                        {0.2f, 0.5f, 0.8f, 0.5f, 0.08f}};
-const Media::RenderTarget::Icon::Line pickLines[] = {
-    {0.25f, 0.75f, 0.6f, 0.4f, 0.1f}, {0.55f, 0.3f, 0.7f, 0.45f, 0.12f}, {0.6f, 0.25f, 0.75f, 0.4f, 0.12f}};
+constexpr int imagePick = 19;    // interface image 157, the dropper
+constexpr int imageColors = 21;  // interface image 160, the colour discs
+
+// The palette button's mark: a grid of four swatches.
+const Media::RenderTarget::Icon::Line paletteLines[] = {
+    {0.2f, 0.2f, 0.8f, 0.2f, 0.08f}, {0.2f, 0.5f, 0.8f, 0.5f, 0.08f}, {0.2f, 0.8f, 0.8f, 0.8f, 0.08f},
+    {0.2f, 0.2f, 0.2f, 0.8f, 0.08f}, {0.5f, 0.2f, 0.5f, 0.8f, 0.08f}, {0.8f, 0.2f, 0.8f, 0.8f, 0.08f}};
 
 Media::RenderTarget::Icon paletteIcon()
 {
     Media::RenderTarget::Icon i;
-    i.rectangle = &paletteFrame;
     i.lines = paletteLines;
-    i.lineCount = 2;
+    i.lineCount = 6;
     return i;
 }
 
-Media::RenderTarget::Icon pickIcon()
+// The interface images come from the image service (absent in tools).
+Control::Bitmap interfaceImage(Media::RenderTargetWindow* images, int index)
 {
-    Media::RenderTarget::Icon i;
-    i.lines = pickLines;
-    i.lineCount = 3;
-    return i;
+    return images && System::getInstance<Media::ImageService>() ? images->image(index) : nullptr;
 }
 
 }  // namespace
@@ -81,7 +80,7 @@ EffectColorSettingComponent::EffectColorSettingComponent()
       itemHeight(styleValue("SettingItemHeight")),
       edit_(System::getInstance<Edit::EditService>()),
       controls(this, 200),
-      title(controls, itemHeight, panelDefaults().title, nullptr),
+      title(controls, itemHeight, panelDefaults().title, interfaceImage(images, imageColors)),
       strip(controls, 0, itemHeight, 0, std::max(margin, 1))
 {
     settings_.load(Setting::SettingService::mainSettingsFile());
@@ -95,7 +94,10 @@ EffectColorSettingComponent::EffectColorSettingComponent()
     title.onClick = [this](WindowTitleControl&) { showTargetMenu(); };
     title.onColorPick = [this](const uint8_t* rgb) { endScreenPick(rgb); };
     title.addIconButton(paletteIcon(), L"パレットを切替", [this] { palette->selectPalette(); });
-    title.addIconButton(pickIcon(), L"画面上から色を取得", [this] { beginScreenPick(); });
+    if (Control::Bitmap dropper = interfaceImage(images, imagePick))
+        title.addBitmapButton(dropper, L"画面上から色を取得", [this] { beginScreenPick(); });
+    else
+        title.addIconButton(paletteIcon(), L"画面上から色を取得", [this] { beginScreenPick(); });
     title.addOptionMenuButton();
     contextMenuFlag = true;
     rightButton = true;

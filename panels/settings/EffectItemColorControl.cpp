@@ -26,8 +26,8 @@ namespace Component {
 
 namespace {
 
-constexpr int imagePick = 18;       // interface image 156
-constexpr int imageEditColor = 20;  // interface image 159
+constexpr int imagePick = 19;       // interface image 157, the dropper
+constexpr int imageEditColor = 21;  // interface image 160, the colour discs
 
 bool isHexDigits(const std::wstring& text)
 {
