@@ -215,14 +215,7 @@ bool EffectColorPaletteControl::createPaletteNamed(const std::wstring& name)
     for (Effect::PaletteColor& c : colors) c.name.clear();
     const Effect::Palette made(name, std::move(colors));
     m->savePalette(made);
-    if (Edit::EditService* edit = window.editService()) {
-        Edit::UpdateSection scope(*edit);
-        scope.notifyObjectChanged = true;
-        scope.refreshTimeSetting = true;
-        m->reloadPalette();
-    } else {
-        m->reloadPalette();
-    }
+    inColourScope([m] { m->reloadPalette(); });
     setPalette(name);
     return true;
 }
@@ -262,14 +255,21 @@ void EffectColorPaletteControl::saveAndRefresh()
     Effect::PaletteManager* m = manager();
     if (!m || !palette) return;
     m->savePalette(*palette);
-    if (Edit::EditService* edit = window.editService()) {
-        Edit::UpdateSection scope(*edit);
-        scope.notifyObjectChanged = true;
-        scope.refreshTimeSetting = true;
-        m->reloadPresetColor();
-    } else {
-        m->reloadPresetColor();
+    inColourScope([m] { m->reloadPresetColor(); });
+}
+
+void EffectColorPaletteControl::inColourScope(const std::function<void()>& change)
+{
+    Edit::EditService* edit = window.editService();
+    if (!edit) {
+        change();
+        return;
     }
+    // Colour items and the menus that offer preset colours see the change.
+    Edit::UpdateSection scope(*edit);
+    scope.notifyObjectChanged = true;
+    scope.refreshTimeSetting = true;
+    change();
 }
 
 void EffectColorPaletteControl::storeCurrent(int32_t n)

@@ -4,6 +4,7 @@
 // entries; the palette menu switches palettes and makes new ones. Palettes
 // and their files belong to the effect service's palette registry.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,8 @@ public:
 
 private:
     void saveAndRefresh();
+    // A change of the palettes inside an edit scope that refreshes their users.
+    void inColourScope(const std::function<void()>& change);
     Control::ControlFont small_{1};
     Platform::Draw::SolidColorBrush colour_{{0, 0, 0, 1}};
 };

@@ -10,6 +10,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "tests/panels/settings/ColorPanelFixture.h"
+#include "window/ToolTips.h"
 
 namespace {
 
@@ -227,6 +228,22 @@ TEST_F(ColorPalette, PasteBeforeCopyIsOpaqueBlackAndATinyGridStillTakesItsMenus)
     EXPECT_EQ(colour->clipboard.red, 1.0f);
     EXPECT_EQ(colour->clipboard.green, 1.0f);
     EXPECT_EQ(grid().hoverIndex, -1);
+
+    // The tip of a named entry.
+    grid().mouseMove(1, 3);
+    ASSERT_EQ(grid().hoverIndex, 8);
+    grid().showTip();
+    EXPECT_EQ(Window::ToolTips::text(), L"プリセット名 : red\nパレット : default\nR : 255\nG : 0\nB : 0");
+    Window::ToolTips::dismiss();
+
+    // Without a size the grid has no entry under the pointer (it divides by its size).
+    grid().setPlacement(grid().placement.x, grid().placement.y, 0, 0);
+    colour->controls.updateLayout();
+    grid().controlRect.width = grid().controlRect.height = 0;
+    grid().mouseLeave();
+    grid().mouseMove(3, 3);
+    EXPECT_EQ(grid().hoverIndex, -1);
+    EXPECT_EQ(grid().entryAt(0, 0), -1);
 }
 
 TEST_F(ColorPalette, ANewPaletteOverAnExistingNameAsksFirstAndDropsThePresetNames)

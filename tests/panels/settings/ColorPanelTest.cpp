@@ -6,8 +6,10 @@
 #include "media/Color.h"
 #include "media/ImageBuffer.h"
 #include "panels/settings/ColorCircleImage.h"
+#include "platform/ui/DialogHost.h"
 #include "platform/ui/Menu.h"
 #include "tests/panels/settings/ColorPanelFixture.h"
+#include "window/ToolTips.h"
 
 namespace {
 
@@ -128,6 +130,18 @@ TEST_F(ColorPanel, TheFocusFollowTakesTheFirstEffectsColourAndWritesTheFocusedOb
     EXPECT_TRUE(colour->target.others.empty());
 }
 
+TEST_F(ColorPanel, TheTargetMenuExplainsWhyItHasNothingToOffer)
+{
+    colour->showTargetMenu();
+    EXPECT_EQ(Window::ToolTips::text(), L"設定対象のオブジェクトをフォーカスすると表示されます");
+    EXPECT_EQ(Window::ToolTips::timeOut(), 3000);
+    objects.push_back(mediaObject(0));
+    focus(objects[0]);
+    colour->showTargetMenu();
+    EXPECT_EQ(Window::ToolTips::text(), L"色の設定対象項目がありません");
+    Window::ToolTips::dismiss();
+}
+
 TEST_F(ColorPanel, AnUnsetOptionalColourIsSetByTheFirstWrite)
 {
     auto f = addFilter(0);
@@ -239,6 +253,34 @@ TEST_F(ColorPanel, TooNarrowAWindowShowsTheRgbRowAlone)
     EXPECT_FALSE(colour->showsHsvRow());
     EXPECT_EQ(colour->rgbRow->controlRect.x + colour->rgbRow->controlRect.width,
               colour->clientRect.x + colour->clientRect.width - colour->margin);
+}
+
+TEST_F(ColorPanel, TheBaseAngleDialogTakesZeroTo360AndRemakesTheCircle)
+{
+    colour->setVisible(true);
+    layout();
+    colour->paint();
+    const int64_t made = colour->circle->remakes;
+    Headless::setDialogScript([](Hwnd d) {
+        Hwnd box = 0;
+        for (Hwnd h : getDialogControls(d))
+            if (getControlClass(h) == L"Edit") box = h;
+        // 361 is refused and the dialog stays.
+        setWindowText(box, L"361");
+        Headless::pressKey(box, VkReturn);
+        setWindowText(box, L"137");
+        Headless::pressKey(box, VkReturn);
+    });
+    colour->showCircleAngleDialog();
+    Headless::setDialogScript({});
+    EXPECT_EQ(colour->colorCircleAngle, 137);
+    EXPECT_EQ(colour->circle->remakes, made + 1);
+    // The option menu offers it under "オプション".
+    chooseInMenu(L"");
+    colour->showContextMenu();
+    drain();
+    ASSERT_FALSE(menuTexts.empty());
+    EXPECT_EQ(menuTexts.front(), L"オプション");
 }
 
 // ---- the circle's picture and geometry
