@@ -184,6 +184,18 @@ void ResourceBuffer::clear(const float color[4])
     ownTexture();
     if (!renderTargetView) createRenderTargetView();
     Direct3D.context->clearRenderTargetView(renderTargetView, color);
+    if (!texture) return;
+    clearedSerial_ = texture->serial_;
+    clearedWrites_ = texture->writes();
+    std::copy(color, color + 4, clearColour_);
+}
+
+bool ResourceBuffer::uniformColour(float (&color)[4]) const
+{
+    if (!texture || clearedSerial_ == 0 || texture->serial_ != clearedSerial_ || texture->writes() != clearedWrites_)
+        return false;
+    std::copy(clearColour_, clearColour_ + 4, color);
+    return true;
 }
 
 void ResourceBuffer::copyRegion(const ResourceBuffer& source, uint32_t x, uint32_t y, uint32_t w, uint32_t h)

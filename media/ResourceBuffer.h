@@ -44,6 +44,10 @@ public:
     // when the image has no texture.
     const std::shared_ptr<Platform::Gpu::Texture2D>& getSurface();
     void clear(const float color[4]);
+    // The colour of every pixel, while nothing has written the texture since
+    // the last clear: the clear's floats, which the texture holds as its
+    // format rounds them. False otherwise.
+    bool uniformColour(float (&color)[4]) const;
     void copyRegion(const ResourceBuffer& source, uint32_t x, uint32_t y, uint32_t w, uint32_t h);
     std::unique_ptr<ResourceBuffer> clone() const;
     // An image on the same texture as a cached one, so that drawing it as it
@@ -71,6 +75,10 @@ private:
     void ownTexture();
 
     bool sharedTexture_ = false;
+    // The texture and its write count right after the last clear.
+    uint64_t clearedSerial_ = 0;
+    uint64_t clearedWrites_ = 0;
+    float clearColour_[4] = {};
 };
 
 }  // namespace Media

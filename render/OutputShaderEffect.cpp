@@ -65,6 +65,23 @@ Gpu::Rect footprint(const Matrix4& objectToClip, uint32_t imageWidth, uint32_t i
             clampTo(std::ceil(right) + 1.0f, width), clampTo(std::ceil(bottom) + 1.0f, height)};
 }
 
+// Whether the image's quad, drawn at whole pixels, covers all of the target.
+bool coversTarget(const Matrix4& objectToClip, uint32_t imageWidth, uint32_t imageHeight, uint32_t width,
+                  uint32_t height)
+{
+    const float hw = static_cast<float>(imageWidth) * 0.5f, hh = static_cast<float>(imageHeight) * 0.5f;
+    const float corners[4][2] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
+    double left = 1e30, top = 1e30, right = -1e30, bottom = -1e30;
+    for (const auto& c : corners) {
+        const auto p = Platform::Math::transform({c[0], c[1], 0.0f, 1.0f}, objectToClip);
+        if (!(p.w > 1e-6f)) return false;
+        const double x = std::round((p.x / p.w + 1.0) * 0.5 * width), y = std::round((1.0 - p.y / p.w) * 0.5 * height);
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    return left <= 0 && top <= 0 && right >= width && bottom >= height;
+}
+
 // The view and size of a pass's target; false when it has no texture.
 struct PassTarget {
     std::shared_ptr<Gpu::RenderTargetView> view;
@@ -173,8 +190,21 @@ void OutputShaderEffect::drawPass(const Pass& pass)
     PassTarget target;
     if (!passTarget(pass.frame, pass.target, target)) return;
 
-    // The modes that are no blend equation read what lies under the object.
     const bool over = pass.blendState == blendOver;
+    const auto sampling = objectSampling(pass.objectToClip, image.width, image.height, target.width, target.height);
+    // An opaque image of one colour drawn unscaled over all of the target in
+    // the normal mode leaves that colour everywhere: a clear, not a pass.
+    if (over && pass.blend == 0 && pass.alpha == 1.0f && !pass.cull && sampling == Shaders::ObjectSampling::fetch &&
+        image.texture->desc().format == target.view->texture->desc().format) {
+        float colour[4];
+        if (image.uniformColour(colour) && colour[3] == 1.0f &&
+            coversTarget(pass.objectToClip, image.width, image.height, target.width, target.height)) {
+            context.clearRenderTargetView(target.view, colour);
+            return;
+        }
+    }
+
+    // The modes that are no blend equation read what lies under the object.
     const bool readsFrame = over ? Resource::ShaderList::objectReadsFrame(pass.blend) : pass.blend != 0;
     Media::ResourceBuffer* under = nullptr;
     std::unique_ptr<Media::ResourceBuffer> ownedCopy;
@@ -200,7 +230,6 @@ void OutputShaderEffect::drawPass(const Pass& pass)
     d3d.setRasterizerState(rasterizerStates->get(pass.cull ? rasterCullBack : rasterNoCull));
     d3d.setVertexShader(list.objectVertex);
     // Under another blend state the general program keeps the arithmetic.
-    const auto sampling = objectSampling(pass.objectToClip, image.width, image.height, target.width, target.height);
     d3d.setPixelShader(over || pass.blend == 0 || pass.blend >= 20 ? list.objectPixelFor(sampling, pass.blend)
                                                                    : list.objectPixel);
 

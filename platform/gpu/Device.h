@@ -48,9 +48,14 @@ public:
     std::vector<uint8_t> memory_;  // staging textures: rows of width × bytes per pixel
     uint64_t serial_ = 0;
     std::atomic<int> pendingReads_{0};  // reads begun and not yet finished or dropped
+    // Bumped by every write the device makes into the texture (draws and
+    // dispatches that target it, clears, copies, uploads), so that what a
+    // caller knows of its contents holds while the count stays as it was.
+    mutable uint64_t writes_ = 0;
 
     // Whether a read of this texture is under way (its contents must stay).
     bool reading() const { return pendingReads_.load() != 0; }
+    uint64_t writes() const { return writes_; }
 };
 
 // A read of a texture's rows, begun under the GPU lock after the draws that

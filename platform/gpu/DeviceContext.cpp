@@ -615,6 +615,10 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
         images = bindImages(s.pixelShader->code_, s.pixelViews, s.applied.images);
     }
     glDrawArrays(topologyMode(s.topology), static_cast<GLint>(startVertex), static_cast<GLsizei>(vertexCount));
+    for (uint32_t i = 0; i < 8; ++i) {
+        if (s.targets[i] && s.targets[i]->texture) ++s.targets[i]->texture->writes_;
+        if (s.pixelViews[i] && s.pixelViews[i]->texture) ++s.pixelViews[i]->texture->writes_;
+    }
     // Direct3D orders unordered-access writes between draws. Between
     // rasterizer-ordered draws the device keeps that order itself; the
     // barrier waits for whatever else comes next.
@@ -657,6 +661,8 @@ void DeviceContext::dispatch(uint32_t x, uint32_t y, uint32_t z)
     bindImages(s.computeShader->code_, s.computeViews, s.applied.images);
     glDispatchCompute(x, y, z);
     glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    for (const auto& view : s.computeViews)
+        if (view && view->texture) ++view->texture->writes_;
 }
 
 void DeviceContext::clearRenderTargetView(const std::shared_ptr<RenderTargetView>& view, const float color[4])
@@ -665,6 +671,7 @@ void DeviceContext::clearRenderTargetView(const std::shared_ptr<RenderTargetView
     if (!view || !view->texture) return;
     GpuLock lock;
     const Texture2D& t = *view->texture;
+    ++t.writes_;
     const FormatInfo* f = findFormat(t.desc_.format);
     if (f->alphaOnly) {
         glClearTexImage(t.name_, 0, GL_RED, GL_FLOAT, &color[3]);
@@ -693,6 +700,7 @@ void DeviceContext::copySubresourceRegion(const std::shared_ptr<Texture2D>& dest
     // Two-pixel formats move whole pairs only, as Direct3D requires.
     if (findFormat(d.format)->packedYuv && ((b.left | b.right | x) & 1)) return;
     GpuLock lock;
+    ++destination->writes_;
     const uint32_t bytes = findFormat(d.format)->cpuBytes;
     const bool fromStaging = sd.usage == Usage::staging, toStaging = d.usage == Usage::staging;
     if (toStaging && fromStaging) {
@@ -732,6 +740,7 @@ void DeviceContext::updateSubresource(const std::shared_ptr<Texture2D>& texture,
     if (b.left >= b.right || b.top >= b.bottom || b.right > d.width || b.bottom > d.height) return;
     if (findFormat(d.format)->packedYuv && ((b.left | b.right) & 1)) return;
     GpuLock lock;
+    ++texture->writes_;
     const uint32_t bytes = findFormat(d.format)->cpuBytes;
     if (d.usage == Usage::staging) {
         for (uint32_t r = 0; r < b.bottom - b.top; ++r)

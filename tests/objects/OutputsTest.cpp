@@ -47,6 +47,31 @@ public:
     std::vector<Px> pixels;
 };
 
+// An image cleared to one colour, as filled figures are made; poke, when
+// set, then writes one pixel after the clear.
+class ClearedSource : public RenderTest::TestEffect {
+public:
+    ClearedSource(uint32_t w, uint32_t h, Px colour, bool poke = false)
+        : TestEffect(L"画像", kindInput, mediaVideo, "cleared", nullptr), w(w), h(h), colour(colour), poke(poke)
+    {
+    }
+    std::unique_ptr<Media::ResourceBuffer> inputVideo(Render::ObjectContext&) override
+    {
+        Gpu::GpuLock lock;
+        auto image = std::make_unique<Media::ResourceBuffer>(w, h);
+        image->clear(colour.data());
+        if (poke) {
+            const uint16_t white[4] = {Half::fromFloat(1), Half::fromFloat(1), Half::fromFloat(1), Half::fromFloat(1)};
+            const Gpu::Box box{1, 1, 0, 2, 2, 1};
+            Media::Direct3DService::Get().context->updateSubresource(image->texture, &box, white, 8);
+        }
+        return image;
+    }
+    uint32_t w, h;
+    Px colour;
+    bool poke;
+};
+
 // A camera whose matrix moves everything far to the right, so that an
 // object drawn through it would leave the frame.
 class ShiftingCamera : public RenderTest::RangeControl, public Render::CameraControlState {
@@ -263,6 +288,56 @@ TEST_F(Outputs, DrawToBufferComposesEveryBlendModeOverTheTarget)
         Gpu::GpuLock lock;
         image.reset();
         target.reset();
+    }
+}
+
+TEST_F(Outputs, AOneColourImageOverTheWholeFrameGivesWhatDrawingItGives)
+{
+    // Over a gradient below; an opaque one-colour image that covers the
+    // frame unscaled replaces it, anything else composes or shows it.
+    const Px opaque{0.25f, 0.5f, 0.75f, 1.0f}, half{0.1f, 0.2f, 0.3f, 0.5f};
+    struct Case {
+        const char* what;
+        uint32_t w, h;
+        Px colour;
+        bool poke;
+        double alpha;  // the output's 透明度
+        double zoom;   // 拡大率
+    };
+    const Case cases[] = {
+        {"opaque, frame-sized", 16, 8, opaque, false, 0, 100},
+        {"opaque, larger than the frame", 20, 12, opaque, false, 0, 100},
+        {"written after the clear", 16, 8, opaque, true, 0, 100},
+        {"translucent colour", 16, 8, half, false, 0, 100},
+        {"faded by the output", 16, 8, opaque, false, 50, 100},
+        {"smaller than the frame", 8, 4, opaque, false, 0, 100},
+        {"magnified over the frame", 8, 4, opaque, false, 0, 300},
+    };
+    for (const Case& c : cases) {
+        auto output = std::make_shared<Effect::VideoOutputEffect>();
+        setNumber(*output, L"透明度", c.alpha);
+        setNumber(*output, L"拡大率", c.zoom);
+        const int32_t start = next_;
+        next_ += 10;
+        place(0, start, start + 9,
+              {std::make_shared<PatternSource>(16, 8, gradient(16, 8)), std::make_shared<Effect::VideoOutputEffect>()});
+        place(1, start, start + 9, {std::make_shared<ClearedSource>(c.w, c.h, c.colour, c.poke), output});
+        const Result r = renderFrame(start);
+        ASSERT_EQ(r.pixels.size(), 16u * 8u) << c.what;
+        const float a = static_cast<float>(1.0 - c.alpha / 100);
+        const auto k = static_cast<float>(c.zoom / 100);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const Px below = gradientPixel(x, y);
+                const bool inside = std::abs(x + 0.5f - 8) < c.w * k / 2 && std::abs(y + 0.5f - 4) < c.h * k / 2;
+                // The poked pixel of a frame-sized image lies at frame pixel (1, 1).
+                const Px top = c.poke && x == 1 && y == 1 ? Px{1, 1, 1, 1} : c.colour;
+                Px want = below;
+                if (inside)
+                    for (int i = 0; i < 4; ++i) want[i] = top[i] * a + below[i] * (1 - top[3] * a);
+                expectNear(r.pixels[static_cast<size_t>(y) * 16 + x], want, tolerance,
+                           std::string(c.what) + " at " + std::to_string(x) + "," + std::to_string(y));
+            }
     }
 }
 
