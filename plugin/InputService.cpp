@@ -293,7 +293,11 @@ std::shared_ptr<InputFile> InputService::getInputFile(const std::wstring& name, 
 
 std::shared_ptr<InputFile> InputService::getVideoOrAudioFile(const std::wstring& name)
 {
-    if (auto file = getInputFile(name, 1)) return file;
+    // A sound file no video reader takes is asked for as sound at once: the
+    // refused video attempt would log an error for a file that is fine.
+    const std::wstring path = name.size() > 1 && name[0] == L':' ? name.substr(2) : name;
+    if (!readersOf(System::FileName::getExtension(path), 1).empty())
+        if (auto file = getInputFile(name, 1)) return file;
     return getInputFile(name, 2);
 }
 

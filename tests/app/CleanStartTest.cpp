@@ -19,6 +19,7 @@
 
 #include "core/IniFile.h"
 #include "core/StringConvert.h"
+#include "tests/app/ProgramScreen.h"
 #include "tests/support/TestSupport.h"
 
 // Last: Xlib's macros name what gtest declares.
@@ -26,116 +27,9 @@
 #include <X11/Xutil.h>
 #undef None
 
-extern char** environ;
-
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
-{
-    const auto until = Clock::now() + limit;
-    while (!done()) {
-        if (Clock::now() > until) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
-
-// The environment of this process with these variables replaced (an empty
-// value removes one).
-std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& changes)
-{
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry(*e);
-        bool replaced = false;
-        for (const auto& [name, value] : changes) replaced = replaced || entry.rfind(name + "=", 0) == 0;
-        if (!replaced) env.push_back(entry);
-    }
-    for (const auto& [name, value] : changes)
-        if (!value.empty()) env.push_back(name + "=" + value);
-    return env;
-}
-
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& errors,
-            int displayFd = -1)
-{
-    std::vector<std::string> argStore = args, envStore = env;
-    std::vector<char*> argv, envp;
-    for (auto& a : argStore) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : envStore) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-    if (displayFd >= 0) posix_spawn_file_actions_adddup2(&actions, displayFd, 3);
-    pid_t pid = 0;
-    const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? -1 : pid;
-}
-
-// -1 when the process did not end within the time.
-int waitForExit(pid_t pid, std::chrono::milliseconds limit)
-{
-    int status = -1;
-    if (!waitFor([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, limit)) return -1;
-    return status;
-}
-
-void end(pid_t pid)
-{
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    if (waitForExit(pid, std::chrono::seconds(5)) == -1) {
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, nullptr, 0);
-    }
-}
-
-bool hasThread(pid_t pid, const std::string& name)
-{
-    std::error_code ec;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
-        std::ifstream comm(task.path() / "comm");
-        std::string line;
-        std::getline(comm, line);
-        if (line == name) return true;
-    }
-    return false;
-}
-
-int ignoreErrors(Display*, XErrorEvent*)
-{
-    return 0;
-}
-
-// The client windows named with the caption, found through the window
-// manager's frames; the transient ones are boxes.
-struct Client {
-    Window id = 0;
-    bool transient = false;
-};
-void findClients(Display* display, Window window, std::vector<Client>& found)
-{
-    char* name = nullptr;
-    if (XFetchName(display, window, &name) && name) {
-        XWindowAttributes a{};
-        if (std::string(name).rfind("Toriva Kelmat2", 0) == 0 && XGetWindowAttributes(display, window, &a) &&
-            a.map_state == IsViewable) {
-            Window owner = 0;
-            found.push_back({window, XGetTransientForHint(display, window, &owner) && owner != 0});
-        }
-        XFree(name);
-    }
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return;
-    for (unsigned i = 0; i < count; ++i) findClients(display, children[i], found);
-    if (children) XFree(children);
-}
+using namespace ProgramScreen;
 
 // An X server of the test's own with a window manager on it, so that no
 // other test's windows are managed and none of them covers the program's.
@@ -143,43 +37,14 @@ class CleanStartTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        int pipeFds[2];
-        ASSERT_EQ(::pipe(pipeFds), 0);
-        server_ = spawn({"Xvfb", "-displayfd", "3", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"},
-                        environmentWith({}), dir.file("xvfb.txt"), pipeFds[1]);
-        ::close(pipeFds[1]);
-        ASSERT_GT(server_, 0);
-        std::string number;
-        char c = 0;
-        while (::read(pipeFds[0], &c, 1) == 1 && c != '\n') number += c;
-        ::close(pipeFds[0]);
-        ASSERT_FALSE(number.empty()) << TestSupport::readFile(dir.file("xvfb.txt"));
-        displayName_ = ":" + number;
-        display_ = XOpenDisplay(displayName_.c_str());
-        ASSERT_NE(display_, nullptr);
-        // Xvfb has only its built-in core fonts.
-        manager_ = spawn({"evilwm", "-fn", "fixed"}, environmentWith({{"DISPLAY", displayName_}, {"HOME", dir.path()}}),
-                         dir.file("wm.txt"));
-        ASSERT_GT(manager_, 0);
-        // Running once some client redirects the root's children.
-        ASSERT_TRUE(waitFor(
-            [&] {
-                XWindowAttributes root{};
-                XGetWindowAttributes(display_, DefaultRootWindow(display_), &root);
-                return (root.all_event_masks & SubstructureRedirectMask) != 0;
-            },
-            std::chrono::seconds(10)))
-            << TestSupport::readFile(dir.file("wm.txt"));
-        XSetErrorHandler(ignoreErrors);
+        screen = std::make_unique<ProgramScreen::Screen>(dir.path());
+        ASSERT_TRUE(screen->ready()) << TestSupport::readFile(dir.file("xvfb.txt"))
+                                     << TestSupport::readFile(dir.file("wm.txt"));
+        displayName_ = screen->name();
+        display_ = screen->display();
     }
 
-    void TearDown() override
-    {
-        end(program_);
-        if (display_) XCloseDisplay(display_);
-        end(manager_);
-        end(server_);
-    }
+    void TearDown() override { end(program_); }
 
     std::filesystem::path data() const { return std::filesystem::path(dir.file("home")) / "toriva2"; }
 
@@ -204,12 +69,7 @@ protected:
         return status;
     }
 
-    std::vector<Client> clients()
-    {
-        std::vector<Client> found;
-        findClients(display_, DefaultRootWindow(display_), found);
-        return found;
-    }
+    std::vector<Client> clients() { return screen->clients("Toriva Kelmat2"); }
     Window mainWindow()
     {
         for (const Client& c : clients())
@@ -227,9 +87,10 @@ protected:
     }
 
     TestSupport::TempDir dir;
+    std::unique_ptr<ProgramScreen::Screen> screen;
     std::string displayName_;
     Display* display_ = nullptr;
-    pid_t server_ = 0, manager_ = 0, program_ = 0;
+    pid_t program_ = 0;
 };
 
 }  // namespace
@@ -329,31 +190,6 @@ TEST(CleanStartWithoutDisplay, OneLineOnStandardErrorAndAFailingExit)
     EXPECT_EQ(TestSupport::readFile(dir.file("stderr.txt")), "toriva2: no display to open (DISPLAY is not set)\n");
 }
 
-namespace {
-
-// The pixels of a rectangle of the screen, to tell whether a menu covers it.
-std::vector<unsigned long> grab(Display* display, int x, int y, int width, int height)
-{
-    std::vector<unsigned long> out;
-    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, static_cast<unsigned>(width),
-                              static_cast<unsigned>(height), AllPlanes, ZPixmap);
-    if (!image) return out;
-    for (int j = 0; j < height; j += 4)
-        for (int i = 0; i < width; i += 4) out.push_back(XGetPixel(image, i, j));
-    XDestroyImage(image);
-    return out;
-}
-
-double changed(const std::vector<unsigned long>& a, const std::vector<unsigned long>& b)
-{
-    if (a.empty() || a.size() != b.size()) return 0;
-    size_t n = 0;
-    for (size_t i = 0; i < a.size(); ++i) n += a[i] != b[i];
-    return static_cast<double>(n) / static_cast<double>(a.size());
-}
-
-}  // namespace
-
 TEST_F(CleanStartTest, TheEditMenuOpensUnderItsCaptionAndClosesOnEscape)
 {
     start();
@@ -364,7 +200,7 @@ TEST_F(CleanStartTest, TheEditMenuOpensUnderItsCaptionAndClosesOnEscape)
     const std::string xdotool = "DISPLAY=" + displayName_ + " xdotool ";
     const auto run = [&](const std::string& args) { EXPECT_EQ(std::system((xdotool + args).c_str()), 0) << args; };
     // Where the Edit menu drops down, below the bar's second caption.
-    const auto editArea = [&] { return grab(display_, originX + 120, originY + 60, 260, 400); };
+    const auto editArea = [&] { return screen->sample(originX + 120, originY + 60, 260, 400); };
     const auto shot = [&](const std::string& name) {
         // Kept where a failing run's output is looked at.
         const char* out = std::getenv("TORIVA_TEST_SCREENSHOTS");
@@ -378,17 +214,19 @@ TEST_F(CleanStartTest, TheEditMenuOpensUnderItsCaptionAndClosesOnEscape)
             const auto before = editArea();
             std::this_thread::sleep_for(std::chrono::milliseconds(300));
             baseEdit = editArea();
-            return changed(before, baseEdit) == 0;
+            return ProgramScreen::Screen::changed(before, baseEdit) == 0;
         },
         std::chrono::seconds(10));
 
     run("mousemove " + std::to_string(originX + 89) + " " + std::to_string(originY + 12) + " click 1");
-    EXPECT_TRUE(waitFor([&] { return changed(baseEdit, editArea()) > 0.5; }, std::chrono::seconds(5)))
+    EXPECT_TRUE(
+        waitFor([&] { return ProgramScreen::Screen::changed(baseEdit, editArea()) > 0.5; }, std::chrono::seconds(5)))
         << "the Edit menu did not open under its caption";
     shot("edit-menu.png");
     run("key Escape");
-    EXPECT_TRUE(waitFor([&] { return changed(baseEdit, editArea()) < 0.05; }, std::chrono::seconds(5)))
-        << "the Edit menu stayed: " << changed(baseEdit, editArea());
+    EXPECT_TRUE(
+        waitFor([&] { return ProgramScreen::Screen::changed(baseEdit, editArea()) < 0.05; }, std::chrono::seconds(5)))
+        << "the Edit menu stayed: " << ProgramScreen::Screen::changed(baseEdit, editArea());
 
     const int status = stop();
     ASSERT_TRUE(WIFEXITED(status)) << status;

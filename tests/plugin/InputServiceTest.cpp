@@ -316,7 +316,10 @@ TEST_F(InputServiceTest, TheCacheSharesMoviesKeepsNoStillsAndRoutesKinds)
     // The video list does not hold the wave reader; asked for either, the
     // file opens for audio.
     EXPECT_FALSE(service->getInputFile(L"s.wav", 1));
+    TestSupport::LogCapture quiet;
     const auto sound = service->getVideoOrAudioFile(L"s.wav");
+    // No video reader was asked, so no refusal was logged.
+    for (const auto& line : quiet.lines) EXPECT_EQ(line.text.find("not supported"), std::string::npos) << line.text;
     ASSERT_TRUE(sound);
     EXPECT_TRUE(sound->hasAudio());
     // Now cached for audio, it is still no video.

@@ -433,6 +433,9 @@ void SliderInputControl::closeEditor()
 void SliderInputControl::updateLayout()
 {
     WindowControlRenderTarget::updateLayout();
+    // A hidden slider takes no room: its parts, clipped to it, neither paint
+    // over a neighbour in its place nor take the pointer there.
+    if (!visible) setRect(controlRect.x, controlRect.y, controlRect.x, controlRect.y);
 }
 
 void SliderInputControl::resize()

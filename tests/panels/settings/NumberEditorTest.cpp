@@ -129,6 +129,15 @@ TEST_F(NumberEditor, ADragChangesEverySelectedObjectAndIsOneUndoStep)
     EXPECT_EQ(a->x.values[0], 0);
     EXPECT_EQ(b->x.values[0], 0);
     EXPECT_EQ(editor().startSlider.value, 0);
+    // Done again, the editor shows the dragged value once more.
+    undo->redo();
+    drain();
+    EXPECT_EQ(shown->x.values[0], moved);
+    EXPECT_EQ(editor().startSlider.value, moved);
+    // The one-value row's hidden second slider neither paints over the
+    // first nor takes its pointer.
+    EXPECT_EQ(editor().endSlider.sliderButton.visibleRect.width, 0);
+    EXPECT_GT(editor().startSlider.sliderButton.visibleRect.width, 0);
 }
 
 TEST_F(NumberEditor, ATypedValueClampsAndCommitsItsStepWhenTheBoxLosesFocus)
