@@ -16,6 +16,7 @@ struct DropState {
     Hwnd hwnd = 0;
     std::unique_ptr<DropTargetHandler> handler;
     GtkWidget* area = nullptr;
+    GtkWidget* layer = nullptr;  // the child views' layer, which drops reach too
     bool entered = false;
     bool dataKnown = false;  // the handler has heard enter
     bool hasFiles = false;
@@ -175,6 +176,18 @@ gboolean gtkDrop(GtkWidget*, GdkDragContext* context, gint x, gint y, guint time
     return TRUE;
 }
 
+// The layer lies exactly over the area, so its coordinates are the area's.
+void connectDropTarget(GtkWidget* widget, Hwnd hwnd)
+{
+    static GtkTargetEntry entry{const_cast<gchar*>("text/uri-list"), 0, 0};
+    gtk_drag_dest_set(widget, static_cast<GtkDestDefaults>(0), &entry, 1, GDK_ACTION_COPY);
+    const gpointer data = reinterpret_cast<gpointer>(hwnd);
+    g_signal_connect(widget, "drag-motion", G_CALLBACK(gtkMotion), data);
+    g_signal_connect(widget, "drag-data-received", G_CALLBACK(gtkReceived), data);
+    g_signal_connect(widget, "drag-leave", G_CALLBACK(gtkLeave), data);
+    g_signal_connect(widget, "drag-drop", G_CALLBACK(gtkDrop), data);
+}
+
 }  // namespace
 
 bool registerDragDrop(Hwnd hwnd, std::unique_ptr<DropTargetHandler> handler)
@@ -191,17 +204,18 @@ bool registerDragDrop(Hwnd hwnd, std::unique_ptr<DropTargetHandler> handler)
     s->hwnd = hwnd;
     s->handler = std::move(handler);
     s->area = gtkAreaOf(hwnd);
-    if (s->area) {
-        static GtkTargetEntry entry{const_cast<gchar*>("text/uri-list"), 0, 0};
-        gtk_drag_dest_set(s->area, static_cast<GtkDestDefaults>(0), &entry, 1, GDK_ACTION_COPY);
-        const gpointer data = reinterpret_cast<gpointer>(hwnd);
-        g_signal_connect(s->area, "drag-motion", G_CALLBACK(gtkMotion), data);
-        g_signal_connect(s->area, "drag-data-received", G_CALLBACK(gtkReceived), data);
-        g_signal_connect(s->area, "drag-leave", G_CALLBACK(gtkLeave), data);
-        g_signal_connect(s->area, "drag-drop", G_CALLBACK(gtkDrop), data);
-    }
+    if (s->area) connectDropTarget(s->area, hwnd);
     states()[hwnd] = std::move(s);
+    if (GtkWidget* layer = gtkLayerOf(hwnd)) shareDropTarget(hwnd, layer);
     return true;
+}
+
+void shareDropTarget(Hwnd hwnd, GtkWidget* layer)
+{
+    DropState* s = stateOf(hwnd);
+    if (!s || !layer || s->layer == layer) return;
+    s->layer = layer;
+    connectDropTarget(layer, hwnd);
 }
 
 bool revokeDragDrop(Hwnd hwnd)
@@ -209,9 +223,10 @@ bool revokeDragDrop(Hwnd hwnd)
     DropState* s = stateOf(hwnd);
     if (!s) return false;
     cancelLeave(*s);
-    if (s->area) {
-        g_signal_handlers_disconnect_by_data(s->area, reinterpret_cast<gpointer>(hwnd));
-        gtk_drag_dest_unset(s->area);
+    for (GtkWidget* w : {s->area, s->layer}) {
+        if (!w) continue;
+        g_signal_handlers_disconnect_by_data(w, reinterpret_cast<gpointer>(hwnd));
+        gtk_drag_dest_unset(w);
     }
     // The handler may revoke nothing further while it goes.
     std::unique_ptr<DropState> gone = std::move(states()[hwnd]);

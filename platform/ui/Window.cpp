@@ -1004,6 +1004,7 @@ GtkWidget* childLayer(Hwnd hwnd)
         gtk_widget_show(d->area);
         gtk_widget_show(d->layer);
     }
+    shareDropTarget(hwnd, d->layer);
     return d->layer;
 }
 
@@ -1106,6 +1107,12 @@ bool isPrimaryButtonHeld()
     GdkModifierType mask{};
     gdk_device_get_state(pointer, gdk_get_default_root_window(), nullptr, &mask);
     return (mask & GDK_BUTTON1_MASK) != 0;
+}
+
+GtkWidget* gtkLayerOf(Hwnd hwnd)
+{
+    WindowData* d = find(hwnd);
+    return d ? d->layer : nullptr;
 }
 
 GtkWidget* gtkAreaOf(Hwnd hwnd)

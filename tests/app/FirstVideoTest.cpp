@@ -144,6 +144,7 @@ protected:
     {
         std::vector<std::string> args{(install / "toriva2").string()};
         args.insert(args.end(), arguments.begin(), arguments.end());
+        main_ = 0;
         program = spawn(args,
                         environmentWith({{"DISPLAY", screen->name()},
                                          {"WAYLAND_DISPLAY", ""},
@@ -152,18 +153,21 @@ protected:
                                          {"XDG_CONFIG_HOME", (home / "config").string()},
                                          {"SDL_AUDIODRIVER", "none"},
                                          {"LANG", "C.UTF-8"}}),
-                        dir.file("stderr.txt"));
+                        dir.file("stderr.txt"), -1, home.string());
         ASSERT_GT(program, 0);
     }
 
-    unsigned long mainWindow() const
+    // Found by its caption while it is the program's name alone; the title
+    // then follows the project.
+    unsigned long mainWindow()
     {
+        if (main_ && program > 0) return main_;
         for (const Client& c : screen->clients("Toriva Kelmat2"))
-            if (!c.transient) return c.id;
+            if (!c.transient) return main_ = c.id;
         return 0;
     }
     // A box or dialog of the program: a transient window of it.
-    unsigned long boxWindow(const std::string& title = "") const
+    unsigned long boxWindow(const std::string& title = "")
     {
         for (const Client& c : screen->clients(title))
             if (c.transient && c.id != mainWindow()) return c.id;
@@ -212,9 +216,21 @@ protected:
     }
     static constexpr int dropFrame = 30;
 
+    // The timeline cursor's column on an empty layer's row.
+    int cursorX(const Geometry& g) const
+    {
+        const int y = g.rowY(4) + g.rowHeight / 2;
+        for (int x = g.zeroX - 2; x < window.x + window.width * 3 / 4; ++x) {
+            const Rgb c = screen->pixel(x, y);
+            if (c.r > 180 && c.g < 110 && c.b < 110) return x;
+        }
+        return 0;
+    }
+
     static constexpr int sliderPixels = 12;
     double zoom = 0;
     int movedBy = 0;
+    double savedX = 0;
 
     // The picture's light square in the preview, found by its colour.
     struct Box {
@@ -278,6 +294,7 @@ protected:
     fs::path shots, install, home;
     std::unique_ptr<Screen> screen;
     pid_t program = 0;
+    unsigned long main_ = 0;
     Screen::Area window;
 };
 
@@ -293,8 +310,6 @@ TEST_F(FirstVideo, StartNewProjectDropEditPlaySaveExportQuit)
     window = screen->area(mainWindow());
     screen->settle(window.x, window.y, window.width, window.height);
     shot("1-start");
-    const std::string firstTitle = screen->title(mainWindow());
-    std::printf("title: %s\n", firstTitle.c_str());
 
     // 2. A new project through the File menu: its first item, chosen with the keyboard.
     screen->click(window.x + 30, window.y + 12);
@@ -430,4 +445,46 @@ TEST_F(FirstVideo, StartNewProjectDropEditPlaySaveExportQuit)
         << "the square's edge stayed " << edgeWidth(sharp) << " pixels wide (" << hardEdge << " before)";
     screen->settle(window.x, window.y, window.width, window.height);
     shot("5-blurred");
+
+    // 6. Space plays the sound and the pictures; Space again stops.
+    const int startX = cursorX(timeline);
+    ASSERT_GT(startX, 0) << "no cursor on the timeline";
+    screen->key("space");
+    EXPECT_TRUE(waitFor([&] { return cursorX(timeline) > startX + 10; }, 10s)) << "the cursor did not advance";
+    shot("6-playing");
+    screen->key("space");
+    int stoppedX = 0;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const int a = cursorX(timeline);
+            std::this_thread::sleep_for(300ms);
+            stoppedX = cursorX(timeline);
+            return a == stoppedX;
+        },
+        10s))
+        << "the cursor went on after the second Space";
+    shot("6-stopped");
+
+    // 7. Saved under a typed name; started again with it, the same project.
+    // The dialog opens in the folder the program was started in, the home folder.
+    const std::string project = (home / "first.tvp2").string();
+    screen->key("ctrl+s");
+    unsigned long chooser = 0;
+    ASSERT_TRUE(waitFor([&] { return (chooser = boxWindow()) != 0; }, 10s)) << "no save dialog";
+    const Screen::Area chooserArea = screen->area(chooser);
+    screen->settle(chooserArea.x, chooserArea.y, chooserArea.width, chooserArea.height);
+    screen->key("ctrl+a");
+    screen->type("first.tvp2");
+    shot("7-save-dialog");
+    screen->key("Return");
+    ASSERT_TRUE(waitFor([&] { return fs::exists(project) && boxWindow() == 0; }, 10s)) << "no project file";
+    EXPECT_TRUE(waitFor([&] { return screen->title(mainWindow()).find("first.tvp2") != std::string::npos; }, 5s))
+        << "the title is " << screen->title(mainWindow());
+    // The picture moved in the preview by the saved X at the preview's zoom.
+    const std::string saved = TestSupport::readFile(project);
+    const size_t xAt = saved.find("\r\nX=");
+    ASSERT_NE(xAt, std::string::npos) << saved;
+    savedX = std::stod(saved.substr(xAt + 4));
+    EXPECT_GT(savedX, 0);
+    EXPECT_NEAR(movedBy, savedX * zoom, 1.5) << "X " << savedX << " at zoom " << zoom;
 }

@@ -46,7 +46,7 @@ std::vector<std::string> environmentWith(const std::vector<std::pair<std::string
 }
 
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& errors,
-            int displayFd)
+            int displayFd, const std::string& folder)
 {
     std::vector<std::string> argStore = args, envStore = env;
     std::vector<char*> argv, envp;
@@ -58,6 +58,7 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     if (displayFd >= 0) posix_spawn_file_actions_adddup2(&actions, displayFd, 3);
+    if (!folder.empty()) posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = 0;
     const int failed = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
@@ -335,6 +336,19 @@ void Screen::type(const std::string& ascii) const
         fakeKeysym(display_, sym, false);
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
+}
+
+void Screen::requestClose(unsigned long window) const
+{
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &e);
+    XSync(display_, False);
 }
 
 }  // namespace ProgramScreen

@@ -26,9 +26,10 @@ bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
 // value removes one).
 std::vector<std::string> environmentWith(const std::vector<std::pair<std::string, std::string>>& changes);
 
-// Standard error goes to `errors`; `displayFd` becomes descriptor 3.
+// Standard error goes to `errors`; `displayFd` becomes descriptor 3; the
+// process starts in `folder` when one is given.
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& errors,
-            int displayFd = -1);
+            int displayFd = -1, const std::string& folder = "");
 // The wait status, or -1 when the process did not end within the time.
 int waitForExit(pid_t pid, std::chrono::milliseconds limit);
 // SIGTERM, then SIGKILL after five seconds.
@@ -84,6 +85,8 @@ public:
     // A key by its X key name ("Return", "ctrl+s", "space").
     void key(const std::string& names) const;
     void type(const std::string& ascii) const;
+    // What the close button of the window manager's frame asks of a client.
+    void requestClose(unsigned long window) const;
 
 private:
     std::string folder_;

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/ui/DragDrop.h"
+#include "platform/ui/WindowGtk.h"
 #include "tests/window/X11DockFixture.h"
 #include "window/WindowFloating.h"
 
@@ -229,4 +230,35 @@ TEST_F(DockX11, DroppedFilesReachTheAcceptingTargetAndTextNobody)
         EXPECT_EQ(source.action, 0);
         EXPECT_FALSE(source.deleted);
     }
+}
+
+TEST_F(DockX11, DropsOverTheLayerOfChildViewsReachTheTargetsBelowIt)
+{
+    open(400, 200);
+    layout();
+    // The layer a folder view lives in lies over the whole area.
+    ASSERT_TRUE(pumpUntil([&] { return isWindowVisible(hwnd()) && getClientRect(hwnd()).width == 397; }));
+    ASSERT_NE(Platform::Ui::Gtk::childLayer(hwnd()), nullptr);
+    pump(200);
+    const ScreenPoint origin = clientToScreen(hwnd(), {0, 0});
+    DropProbe taking(*mouse, hwnd(), {200, 0, 150, 150}, true);
+    DragSource source(900, 800, true);
+    ASSERT_TRUE(pumpUntil([&] {
+        int sx = 0, sy = 0;
+        GdkWindow* w = gtk_widget_get_window(source.window);
+        if (w) gdk_window_get_origin(w, &sx, &sy);
+        return gtk_widget_get_mapped(source.window) && sx == 900 && sy == 800;
+    }));
+    setFocus(hwnd());
+    pump(100);
+    moveTo(950, 850);
+    press();
+    glide(950, 850, origin.x + 275, origin.y + 75, 12);
+    ASSERT_TRUE(pumpUntil([&] { return taking.log.find("over ") != std::string::npos; }, 5000));
+    release();
+    ASSERT_TRUE(pumpUntil([&] { return source.ended; }, 5000));
+    pump(100);
+    EXPECT_NE(taking.log.find("drop "), std::string::npos) << taking.log;
+    EXPECT_EQ(taking.files, (std::vector<std::wstring>{L"/tmp/clip one.png", L"/tmp/\u97f3.wav"}));
+    EXPECT_EQ(source.action, GDK_ACTION_COPY);
 }
