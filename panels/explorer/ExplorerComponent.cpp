@@ -143,6 +143,9 @@ void ExplorerComponent::paint()
     if (r.width <= 0 || r.height <= 0) return;
     DrawSection s(*this, r.x, r.y, r.x + r.width, r.y + r.height);
     Control::paintHost(host);
+    // The path bar draws nothing of its own: its two controls.
+    pathBox.paint();
+    bookmarkButton.paint();
 }
 
 void ExplorerComponent::resize()

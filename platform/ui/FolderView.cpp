@@ -323,7 +323,8 @@ struct FolderView::Impl {
         tree = gtk_tree_view_new_with_model(GTK_TREE_MODEL(store));
         g_object_ref_sink(tree);
         gtk_tree_selection_set_mode(gtk_tree_view_get_selection(GTK_TREE_VIEW(tree)), GTK_SELECTION_MULTIPLE);
-        gtk_tree_view_set_rubber_banding(GTK_TREE_VIEW(tree), TRUE);
+        // A press on a row that is not selected would start a rubber band, not a drag.
+        gtk_tree_view_set_rubber_banding(GTK_TREE_VIEW(tree), FALSE);
         gtk_tree_view_set_fixed_height_mode(GTK_TREE_VIEW(tree), TRUE);
         for (Column& c : columns) {
             GtkTreeViewColumn* column = gtk_tree_view_column_new();

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "app/ServiceOrder.h"
+#include "panels/explorer/ExplorerComponent.h"
 #include "panels/lists/LogComponent.h"
 #include "menus/MenuSet.h"
 #include "panels/lists/ObjectListComponent.h"
@@ -364,4 +366,38 @@ TEST_F(ApplicationTest, AWorkerTaskExceptionIsRethrownOnTheUiThreadAndIsFatal)
     EXPECT_EQ(backups, 1);
     EXPECT_TRUE(System::recoverySaved);
     EXPECT_EQ(record.back(), "release Setting::SettingService");
+}
+
+TEST_F(ApplicationTest, ExplorerWindowNumMakesThatManyExplorersAndNoneLeaveTheBookmarkFileAlone)
+{
+    const std::string bookmarks = System::FileName::toNative(Component::ExplorerComponent::bookmarkFile());
+    // LF lines: a save would write CR LF.
+    const std::string kept = "[bookmark.0]\nname=a\npath=/a\n";
+    writeFile(bookmarks, kept);
+    writeFile(data.file("style.conf"), "[Layout]\r\nExplorerWindowNum=0\r\n");
+    size_t made = 99;
+    begin = [&] {
+        made = App::explorerWindows().size();
+        Platform::Ui::postQuitMessage(0);
+    };
+    run();
+    EXPECT_EQ(made, 0u);
+    EXPECT_EQ(readFile(bookmarks), kept);
+
+    writeFile(data.file("style.conf"), "[Layout]\r\nExplorerWindowNum=3\r\n");
+    std::vector<std::wstring> titles;
+    std::vector<bool> hidden;
+    begin = [&] {
+        for (auto* e : App::explorerWindows()) {
+            titles.push_back(e->title);
+            hidden.push_back(e->isHidden());
+        }
+        Platform::Ui::postQuitMessage(0);
+    };
+    run();
+    EXPECT_EQ(titles, (std::vector<std::wstring>{L"メディアエクスプローラー:1", L"メディアエクスプローラー:2",
+                                                 L"メディアエクスプローラー:3"}));
+    EXPECT_EQ(hidden, (std::vector<bool>{false, true, true}));
+    EXPECT_EQ(readFile(bookmarks), "[bookmark.0]\r\nname=a\r\npath=/a\r\n");
+    std::filesystem::remove(bookmarks);
 }

@@ -1,0 +1,126 @@
+// The media explorer beside the timeline in the real main window on an X
+// server: its folder view is a real child window at the control's place,
+// and a file dragged out of it by XTest lands on the timeline as a drop of
+// its path.
+#include <gtk/gtk.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "effect/EffectBase.h"
+#include "effect/RegistryHooks.h"
+#include "panels/explorer/ExplorerComponent.h"
+#include "panels/timeline/EditComponent.h"
+#include "tests/panels/timeline/TimelineFixture.h"
+#include "tests/window/FakeInput.h"
+#include "tests/window/X11DockFixture.h"
+#include "window/ToolTips.h"
+
+namespace {
+
+using Platform::Ui::ScreenPoint;
+
+class ExplorerX11Test : public DockTest::X11DockFixture {
+protected:
+    void SetUp() override
+    {
+        X11DockFixture::SetUp();
+        if (IsSkipped()) return;
+        std::filesystem::create_directories(dir.file("media/素材"));
+        std::ofstream(dir.file("media/夕焼け.png")) << "png";
+        std::ofstream(dir.file("media/海辺の散歩.mp4")) << std::string(5000, 'm');
+        saved = Effect::RegistryHooks::inputProbes();
+        Effect::InputProbes probes;
+        probes.videoExtensions = [] { return std::vector<std::wstring>{L"mp4", L"png"}; };
+        probes.openInput = [](const std::wstring& path, Effect::InputFileInfo& info) {
+            info.hasVideo = true;
+            info.frameCount = path.ends_with(L".mp4") ? 300 : 1;
+            info.width = 640;
+            info.height = 360;
+            info.rate = 30;
+            info.scale = 1;
+            return true;
+        };
+        Effect::RegistryHooks::setInputProbes(probes);
+        open(1000, 420,
+             "[Window.explorer:1]\nhide=0\nleft=0\ntop=0\nright=0.45\nbottom=1\narea=0\nFolderPath=" +
+                 dir.file("media") + "\n[Window.edit]\nhide=0\nleft=0\ntop=0\nright=1\nbottom=1\narea=4\n");
+        services = std::make_unique<TimelineTest::EditServices>();
+        timeline = std::make_unique<Component::EditComponent>();
+        explorer = std::make_unique<Component::ExplorerComponent>(0);
+        layout();
+        ASSERT_TRUE(pumpUntil([&] { return Platform::Ui::isWindowVisible(hwnd()); }));
+        timeline->paint();
+        explorer->paint();
+        pump(200);
+    }
+    void beforeTearDown() override
+    {
+        explorer.reset();
+        timeline.reset();
+        services.reset();
+        Effect::RegistryHooks::setInputProbes(saved);
+    }
+    void shot(const char* name)
+    {
+        const std::string path = std::string(g_get_tmp_dir()) + "/" + name;
+        std::system(("import -window root " + path + " >/dev/null 2>&1").c_str());
+    }
+    ScreenPoint screen(int x, int y) { return Platform::Ui::clientToScreen(hwnd(), {x, y}); }
+    size_t indexOf(const std::wstring& name)
+    {
+        const auto& items = explorer->browser.explorer->items();
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i].name == name) return i;
+        return items.size();
+    }
+
+    Effect::InputProbes saved;
+    std::unique_ptr<TimelineTest::EditServices> services;
+    std::unique_ptr<Component::EditComponent> timeline;
+    std::unique_ptr<Component::ExplorerComponent> explorer;
+};
+
+TEST_F(ExplorerX11Test, AFileDraggedFromTheViewOntoTheTimelineBecomesAnObjectOfItsPath)
+{
+    ASSERT_TRUE(explorer->browser.initialized);
+    Platform::Ui::FolderView& view = *explorer->browser.explorer;
+    ASSERT_EQ(view.items().size(), 3u);
+    EXPECT_EQ(view.items()[0].name, L"素材") << "folders first";
+    const size_t picture = indexOf(L"夕焼け.png");
+    Platform::Ui::WindowRect row;
+    ASSERT_TRUE(pumpUntil([&] { return view.itemRect(picture, row); }));
+    // The view lies inside the control's rectangle, under the tool bar.
+    const Window::MouseRect& c = explorer->browser.controlRect;
+    EXPECT_GE(row.y, c.y);
+    EXPECT_LE(row.x + row.width, c.x + c.width);
+    shot("explorer-details.png");
+
+    const ScreenPoint from = screen(row.x + 30, row.y + row.height / 2);
+    const Window::MouseRect& area = timeline->objectArea.controlRect;
+    const ScreenPoint to = screen(area.x + 200, area.y + timeline->layerHeight / 2);
+    moveTo(from.x, from.y);
+    FakeInput::button(1, true);
+    pump(50);
+    for (int i = 1; i <= 16; ++i) moveTo(from.x + (to.x - from.x) * i / 16, from.y + (to.y - from.y) * i / 16);
+    pump(200);
+    EXPECT_TRUE(pumpUntil([] { return Window::ToolTips::text() == L"レイヤーに追加"; }));
+    FakeInput::button(1, false);
+    Edit::Scene& scene = *services->edit->getCurrentScene();
+    ASSERT_TRUE(pumpUntil([&] { return !scene.getLayer(0).objects.empty(); }, 5000));
+    const auto& o = scene.getLayer(0).objects.front();
+    ASSERT_FALSE(o->effects.empty());
+    const std::wstring path = System::String::utf8ToWide(dir.file("media/夕焼け.png"));
+    EXPECT_EQ(std::wstring(o->effects[0]->name), Effect::EffectService::instance()->getInputEffectName(path));
+
+    // The icon mode at the stored icon size.
+    view.setViewModeAndIconSize(Platform::Ui::FolderModeIcon, 48);
+    pump(200);
+    ASSERT_TRUE(pumpUntil([&] { return view.itemRect(picture, row); }));
+    EXPECT_GE(row.height, 48);
+    shot("explorer-icons.png");
+}
+
+}  // namespace
