@@ -58,11 +58,9 @@ std::function<bool(std::wstring& name)>& ExplorerComponent::nameDialog()
     return dialog;
 }
 
-void ExplorerComponent::loadBookmarks()
+std::vector<ExplorerComponent::Bookmark> ExplorerComponent::readBookmarks(const System::IniFile& file)
 {
-    bookmarkList.clear();
-    System::IniFile file;
-    file.loadFile(bookmarkFile());
+    std::vector<Bookmark> list;
     for (size_t i = 0;; ++i) {
         const std::string name = sectionOf(i);
         if (!file.hasSection(name)) break;
@@ -70,8 +68,26 @@ void ExplorerComponent::loadBookmarks()
         Bookmark b;
         b.name = section.getValue("name").toString();
         b.path = section.getValue("path").toString();
-        bookmarkList.push_back(std::move(b));
+        list.push_back(std::move(b));
     }
+    return list;
+}
+
+void ExplorerComponent::writeBookmarks(System::IniFile::Save& save, const std::vector<Bookmark>& list)
+{
+    for (size_t i = 0; i < list.size(); ++i) {
+        save.writeSection(sectionOf(i));
+        save.writeValue("name", list[i].name);
+        save.writeValue("path", list[i].path);
+    }
+}
+
+void ExplorerComponent::loadBookmarks()
+{
+    bookmarkList.clear();
+    System::IniFile file;
+    file.loadFile(bookmarkFile());
+    bookmarkList = readBookmarks(file);
 }
 
 void ExplorerComponent::saveBookmarks()
@@ -79,11 +95,7 @@ void ExplorerComponent::saveBookmarks()
     const std::wstring path = bookmarkFile();
     try {
         System::IniFile::Save save(path);
-        for (size_t i = 0; i < bookmarkList.size(); ++i) {
-            save.writeSection(sectionOf(i));
-            save.writeValue("name", bookmarkList[i].name);
-            save.writeValue("path", bookmarkList[i].path);
-        }
+        writeBookmarks(save, bookmarkList);
         save.close();
     } catch (const std::exception& e) {
         // The previous file stays as it was.

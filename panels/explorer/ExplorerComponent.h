@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/EventService.h"
+#include "core/IniFile.h"
 #include "panels/explorer/ExplorerControl.h"
 #include "panels/explorer/MultiInstanceComponent.h"
 #include "window/WindowClient.h"
@@ -42,6 +43,10 @@ public:
     const std::wstring& currentPath() const { return browser.folderPath; }
 
     static void loadBookmarks();
+    // "bookmark.0", "bookmark.1", ... up to the first missing section; a
+    // section without "name" or "path" throws.
+    static std::vector<Bookmark> readBookmarks(const System::IniFile& file);
+    static void writeBookmarks(System::IniFile::Save& save, const std::vector<Bookmark>& list);
     // The list into the file; a failure leaves the previous file and logs a warning.
     static void saveBookmarks();
     void addBookmark(const std::wstring& path);
