@@ -597,6 +597,8 @@ gboolean gtkButton(GtkWidget*, GdkEventButton* e, gpointer data)
     if (e->type != GDK_BUTTON_PRESS && e->type != GDK_BUTTON_RELEASE) return TRUE;
     if (WindowData* d = find(hwndOf(data))) {
         rememberInput(*d, reinterpret_cast<const GdkEvent*>(e));
+        // A press beside a child view takes the keys back from it.
+        if (e->type == GDK_BUTTON_PRESS && d->layer && !gtk_widget_has_focus(d->area)) gtk_widget_grab_focus(d->area);
         onButton(*d, static_cast<int>(e->button), e->type == GDK_BUTTON_PRESS, static_cast<int>(std::floor(e->x)),
                  static_cast<int>(std::floor(e->y)), modifiersOfState(e->state));
     }
@@ -634,6 +636,11 @@ gboolean gtkKey(GtkWidget*, GdkEventKey* e, gpointer data)
 {
     WindowData* d = find(hwndOf(data));
     if (!d) return TRUE;
+    // A child view with the focus (the folder view) takes its keys itself.
+    if (d->layer) {
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(d->window));
+        if (focus && focus != d->area && gtk_widget_is_ancestor(focus, d->layer)) return FALSE;
+    }
     const bool press = e->type == GDK_KEY_PRESS;
     rememberInput(*d, reinterpret_cast<const GdkEvent*>(e));
     if (d->im && d->imAttached && d->enabled) {

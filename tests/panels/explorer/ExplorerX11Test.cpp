@@ -13,6 +13,8 @@
 #include "effect/RegistryHooks.h"
 #include "panels/explorer/ExplorerComponent.h"
 #include "panels/timeline/EditComponent.h"
+#include "platform/ui/WindowGtk.h"
+#include "platform/ui/WindowInternal.h"
 #include "tests/panels/timeline/TimelineFixture.h"
 #include "tests/window/FakeInput.h"
 #include "tests/window/X11DockFixture.h"
@@ -98,8 +100,31 @@ TEST_F(ExplorerX11Test, AFileDraggedFromTheViewOntoTheTimelineBecomesAnObjectOfI
     EXPECT_LE(row.x + row.width, c.x + c.width);
     shot("explorer-details.png");
 
-    const ScreenPoint from = screen(row.x + 30, row.y + row.height / 2);
+    // A click gives the view the keys: Down moves its selection to the next
+    // file, and a press on the timeline takes them back.
+    ASSERT_LT(picture + 1, view.items().size());
+    const ScreenPoint clicked = screen(row.x + 30, row.y + row.height / 2);
+    moveTo(clicked.x, clicked.y);
+    FakeInput::button(1, true);
+    FakeInput::button(1, false);
+    pump(100);
+    EXPECT_NE(gtk_window_get_focus(GTK_WINDOW(Platform::Ui::Gtk::toplevel(hwnd()))), Platform::Ui::gtkAreaOf(hwnd()));
+    FakeInput::key(0xFF54, true);  // Down
+    FakeInput::key(0xFF54, false);
+    EXPECT_TRUE(pumpUntil([&] {
+        const auto uris = view.selectedUris();
+        return uris.size() == 1 && uris[0].ends_with(".mp4");
+    }));
     const Window::MouseRect& area = timeline->objectArea.controlRect;
+    const ScreenPoint ruler = screen(area.x + 300, timeline->ruler.controlRect.y + 5);
+    moveTo(ruler.x, ruler.y);
+    FakeInput::button(1, true);
+    FakeInput::button(1, false);
+    pump(100);
+    EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(Platform::Ui::Gtk::toplevel(hwnd()))), Platform::Ui::gtkAreaOf(hwnd()));
+    pump(500);  // the next press on the view is no double click
+
+    const ScreenPoint from = screen(row.x + 30, row.y + row.height / 2);
     const ScreenPoint to = screen(area.x + 200, area.y + timeline->layerHeight / 2);
     moveTo(from.x, from.y);
     FakeInput::button(1, true);

@@ -1,5 +1,6 @@
 // The scene list docked alone in the headless main window and driven
 // through the window's input.
+#include "platform/ui/Menu.h"
 #include "tests/panels/lists/SceneListFixture.h"
 #include "tests/window/DockFixture.h"
 
@@ -109,6 +110,44 @@ TEST_F(SceneListTest, ALongNameEndsInTheEllipsisBeforeTheRightEdge)
     const uint32_t body = colour("ButtonBody");
     for (int x = b.controlRect.x + b.controlRect.width - 3; x < b.controlRect.x + b.controlRect.width; ++x)
         for (int y = b.controlRect.y; y < b.controlRect.y + l; ++y) EXPECT_EQ(screen(x, y), body) << x << "," << y;
+}
+
+TEST_F(SceneListTest, TheMenusCreateScenesAndCarryTheSceneCommandsWhileTheButtonShowsPressed)
+{
+    namespace Headless = Platform::Ui::Headless;
+    panel();
+    edit->dialogHooks.showSceneDialog = [](const std::wstring&, Edit::SceneDialogValues&) { return true; };
+    auto choose = [](Platform::Ui::Hmenu m, const std::wstring& text) -> uint32_t {
+        for (int i = 0; i < Platform::Ui::getMenuItemCount(m); ++i)
+            if (Platform::Ui::getMenuString(m, i, Platform::Ui::MfByPosition) == text)
+                return Platform::Ui::getMenuItemId(m, i);
+        return 0;
+    };
+    Headless::setPopupMenuAnswer([&](Platform::Ui::Hmenu m) { return choose(m, L"シーンを新規作成"); });
+    panel().contextMenu(10, 10);
+    drain();
+    EXPECT_EQ(ids().size(), 5u);
+    EXPECT_EQ(edit->getCurrentScene()->id, 4);
+
+    // Scene 2's own menu: its commands, then the window items; pressed while open.
+    SceneButtonControl& b = button(2);
+    int brushWhileOpen = -1;
+    std::vector<std::wstring> texts;
+    Headless::setPopupMenuAnswer([&](Platform::Ui::Hmenu m) {
+        brushWhileOpen = b.bodyBrush();
+        for (int i = 0; i < Platform::Ui::getMenuItemCount(m); ++i)
+            texts.push_back(Platform::Ui::getMenuString(m, i, Platform::Ui::MfByPosition));
+        return 0u;
+    });
+    b.contextMenu(5, 5);
+    drain();
+    Headless::setPopupMenuAnswer({});
+    EXPECT_EQ(brushWhileOpen, Control::brushButtonBodyPress);
+    EXPECT_FALSE(b.menuOpen);
+    ASSERT_GE(texts.size(), 6u);
+    EXPECT_EQ(texts[0], L"シーンを新規作成");
+    EXPECT_EQ(texts[1], L"シーンを削除");
+    EXPECT_EQ(texts[5], L"シーンの設定");
 }
 
 TEST_F(SceneListTest, DropsTakeTheFirstFileOnly)
