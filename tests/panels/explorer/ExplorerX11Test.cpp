@@ -16,6 +16,7 @@
 #include "platform/ui/WindowGtk.h"
 #include "platform/ui/WindowInternal.h"
 #include "tests/panels/timeline/TimelineFixture.h"
+#include "tests/support/MovieProbes.h"
 #include "tests/window/FakeInput.h"
 #include "tests/window/X11DockFixture.h"
 #include "window/ToolTips.h"
@@ -34,18 +35,7 @@ protected:
         std::ofstream(dir.file("media/夕焼け.png")) << "png";
         std::ofstream(dir.file("media/海辺の散歩.mp4")) << std::string(5000, 'm');
         saved = Effect::RegistryHooks::inputProbes();
-        Effect::InputProbes probes;
-        probes.videoExtensions = [] { return std::vector<std::wstring>{L"mp4", L"png"}; };
-        probes.openInput = [](const std::wstring& path, Effect::InputFileInfo& info) {
-            info.hasVideo = true;
-            info.frameCount = path.ends_with(L".mp4") ? 300 : 1;
-            info.width = 640;
-            info.height = 360;
-            info.rate = 30;
-            info.scale = 1;
-            return true;
-        };
-        Effect::RegistryHooks::setInputProbes(probes);
+        Effect::RegistryHooks::setInputProbes(TestSupport::movieProbes({L"mp4", L"png"}, 640, 360, 300));
         open(1000, 420,
              "[Window.explorer:1]\nhide=0\nleft=0\ntop=0\nright=0.45\nbottom=1\narea=0\nFolderPath=" +
                  dir.file("media") + "\n[Window.edit]\nhide=0\nleft=0\ntop=0\nright=1\nbottom=1\narea=4\n");

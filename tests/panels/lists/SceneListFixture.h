@@ -18,6 +18,7 @@
 #include "media/ImageService.h"
 #include "panels/lists/SceneListComponent.h"
 #include "platform/ui/Window.h"
+#include "tests/support/MovieProbes.h"
 #include "window/ToolTips.h"
 
 namespace SceneListTest {
@@ -39,18 +40,7 @@ protected:
         edit = &System::acquireInstance<Edit::EditService>();
         undo->setEditService(edit);
         saved = Effect::RegistryHooks::inputProbes();
-        Effect::InputProbes probes;
-        probes.videoExtensions = [] { return std::vector<std::wstring>{L"mp4"}; };
-        probes.openInput = [](const std::wstring&, Effect::InputFileInfo& info) {
-            info.hasVideo = true;
-            info.frameCount = 30;
-            info.width = 320;
-            info.height = 240;
-            info.rate = 30;
-            info.scale = 1;
-            return true;
-        };
-        Effect::RegistryHooks::setInputProbes(probes);
+        Effect::RegistryHooks::setInputProbes(TestSupport::movieProbes({L"mp4"}, 320, 240, 30));
         for (int id = 1; id <= 3; ++id) edit->getProject().getScene(id)->name = L"Scene" + std::to_wstring(id);
     }
     void TearDown() override
