@@ -1,12 +1,19 @@
 // The object setting panel: repainting a 400 x 1000 panel of 10 blocks and
 // 120 check rows against Cairo and Pango drawing the same fills, boxes and
-// labels directly; and the allocations of a cursor-frame event (every
-// row's section and the gauge repainted) once warm (none).
+// labels directly; the allocations of a cursor-frame event (every row's
+// section and the gauge repainted) once warm (none); and one step of a
+// number slider's drag over three selected objects against writing the
+// three values under the project lock and drawing the slider's face; and
+// typing into a text item of 10,000 characters, one undo step a key (the
+// time a key takes, and what 1,000 keys leave in memory with "UndoMax" at
+// its default).
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +28,11 @@
 #include "edit/UpdateSection.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItemCheck.h"
+#include "effect/EffectItemNumber.h"
+#include "effect/EffectItemText.h"
+#include "effect/EffectService.h"
+#include "panels/settings/EffectItemNumberControl.h"
+#include "panels/settings/EffectItemTextControl.h"
 #include "panels/settings/EffectSetting.h"
 #include "panels/settings/SettingComponent.h"
 #include "panels/settings/SettingPanels.h"
@@ -235,6 +247,181 @@ void BM_SettingPanelCursorFrame(benchmark::State& state)
         static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }
 BENCHMARK(BM_SettingPanelCursorFrame)->Unit(benchmark::kMicrosecond);
+
+class Position : public Effect::EffectBase {
+public:
+    Position() : EffectBase(L"位置", kindFilter, mediaVideo), x(*this, L"X", 0, -10000, 10000, 0.01) {}
+    std::shared_ptr<EffectBase> create() override { return std::make_shared<Position>(); }
+    Effect::EffectItemNumber x;
+};
+
+struct DragFixture {
+    DragFixture()
+        : services("number-drag-bench",
+                   "[Window]\nx=0\ny=0\nw=419\nh=419\n[Window.setting]\nleft=0\ntop=0\nright=1\nbottom=1\narea=4\n")
+    {
+        undo = &System::acquireInstance<Undo::UndoService>();
+        edit = &System::acquireInstance<Edit::EditService>(System::getInstance<Event::EventService>(), undo);
+        registry = &System::acquireInstance<Effect::EffectService>();
+        Component::installSettingPanels(*edit);
+        panel = &System::acquireInstance<Component::SettingComponent>();
+        services.service->updateWindowLayout();
+        auto& scene = *edit->getCurrentScene();
+        for (int layer = 0; layer < 3; ++layer) {
+            auto o = scene.createObject(layer, 0, 999);
+            auto p = std::make_shared<Position>();
+            o->effects.push_back(p);
+            objects.push_back(o);
+            positions.push_back(p);
+            scene.addSelection(o);
+        }
+        {
+            Edit::UpdateSection scope(*edit);
+            scope.updateLayers = true;
+        }
+        edit->setFocusObject(objects[0]);
+        Bench::WindowServices::drain();
+    }
+    ~DragFixture()
+    {
+        edit->setFocusObject(nullptr);
+        Bench::WindowServices::drain();
+        for (auto& o : objects) o->effects.clear();
+        System::releaseInstance<Component::SettingComponent>();
+        Component::removeSettingPanels(*edit);
+        System::releaseInstance<Effect::EffectService>();
+        System::releaseInstance<Edit::EditService>();
+        System::releaseInstance<Undo::UndoService>();
+    }
+    Bench::WindowServices services;
+    Undo::UndoService* undo;
+    Edit::EditService* edit;
+    Effect::EffectService* registry;
+    Component::SettingComponent* panel;
+    std::vector<std::shared_ptr<Edit::Object>> objects;
+    std::vector<std::shared_ptr<Position>> positions;
+};
+
+void BM_NumberEditorDragStep(benchmark::State& state)
+{
+    DragFixture f;
+    auto* editor = f.panel->blocks.empty() || f.panel->blocks[0]->editors.empty()
+                       ? nullptr
+                       : dynamic_cast<Component::EffectItemNumberControl*>(f.panel->blocks[0]->editors[0].get());
+    if (!editor) {
+        state.SkipWithError("the panel did not build the number row");
+        return;
+    }
+    Control::SliderInputControl& slider = editor->startSlider;
+    const Window::MouseRect r = slider.sliderButton.controlRect;
+
+    // The reference: the three values under the lock, then the face: body,
+    // edge marks and the value's text laid out anew.
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, r.width, r.height);
+    PangoContext* context = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    PangoFontDescription* desc = pango_font_description_from_string("Noto Sans CJK JP 13px");
+    PangoLayout* label = pango_layout_new(context);
+    pango_layout_set_font_description(label, desc);
+    char text[32];
+
+    slider.onBeginEdit(slider);
+    int step = 0;
+    // Warm: every value text of the loop laid out once.
+    for (int i = 0; i < 64; ++i) slider.sliderButton.mouseDrag(i % 2 ? 40 : 60, 0);
+    uint64_t allocations = 0;
+    double ours = 0, reference = 0;
+    if (const char* trace = std::getenv("TRACE_ALLOCATIONS")) Bench::traceAllocations(trace, 40);
+    for (auto _ : state) {
+        ++step;
+        const auto a = Clock::now();
+        const uint64_t before = Bench::allocationCount();
+        slider.sliderButton.mouseDrag(step % 2 ? 40 : 60, 0);
+        allocations += Bench::allocationCount() - before;
+        const auto b = Clock::now();
+        const double value = step % 2 ? 4.25 : 6.5;
+        f.edit->getLock().lock();
+        for (auto& p : f.positions) p->x.setValue(value, 0);
+        f.edit->getLock().unlock();
+        cairo_t* cr = cairo_create(surface);
+        fill(cr, 0, 0, r.width, r.height, 0.2);
+        fill(cr, 0, 0, 2, r.height, 0.31);
+        fill(cr, 3, 0, 1, r.height, 0.31);
+        std::snprintf(text, sizeof text, "%.2f", value);
+        pango_layout_set_text(label, text, -1);
+        int tw = 0, th = 0;
+        pango_layout_get_pixel_size(label, &tw, &th);
+        cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
+        cairo_move_to(cr, (r.width - tw) / 2, (r.height - th) / 2);
+        pango_cairo_show_layout(cr, label);
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        const auto c = Clock::now();
+        ours += seconds(a, b);
+        reference += seconds(b, c);
+    }
+    slider.onEndEdit(slider);
+    state.counters["ratio"] = ours / reference;
+    state.counters["target"] = 1.5;
+    state.counters["allocations_per_step"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    g_object_unref(label);
+    pango_font_description_free(desc);
+    g_object_unref(context);
+    cairo_surface_destroy(surface);
+}
+BENCHMARK(BM_NumberEditorDragStep)->Unit(benchmark::kMicrosecond);
+
+class Words : public Effect::EffectBase {
+public:
+    Words() : EffectBase(L"文字", kindFilter, mediaVideo), text(*this, L"テキスト", std::wstring(10000, L'あ')) {}
+    std::shared_ptr<EffectBase> create() override { return std::make_shared<Words>(); }
+    Effect::EffectItemText text;
+};
+
+// The resident set in kilobytes.
+long residentKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+void BM_TextEditorTyping10000(benchmark::State& state)
+{
+    Fixture f;
+    auto& scene = *f.edit->getCurrentScene();
+    auto o = scene.createObject(5, 0, 999);
+    auto words = std::make_shared<Words>();
+    o->effects.push_back(words);
+    {
+        Edit::UpdateSection scope(*f.edit);
+        scope.updateLayers = true;
+    }
+    f.edit->setFocusObject(o);
+    Bench::WindowServices::drain();
+    auto* editor = f.panel->blocks.empty() || f.panel->blocks[0]->editors.empty()
+                       ? nullptr
+                       : dynamic_cast<Component::EffectItemTextControl*>(f.panel->blocks[0]->editors[0].get());
+    if (!editor) {
+        state.SkipWithError("the panel did not build the text row");
+        return;
+    }
+    const long before = residentKilobytes();
+    const auto start = Clock::now();
+    for (auto _ : state) editor->box.charInput(L'a');
+    const double elapsed = seconds(start, Clock::now());
+    const long after = residentKilobytes();
+    state.counters["per_key_us"] = elapsed * 1e6 / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["memory_growth_kb"] = static_cast<double>(after - before);
+    state.counters["undo_steps"] = static_cast<double>(scene.undoHistory.steps.size());
+    state.counters["text_length"] = static_cast<double>(words->text.text.size());
+    f.edit->setFocusObject(nullptr);
+    Bench::WindowServices::drain();
+    o->effects.clear();
+}
+BENCHMARK(BM_TextEditorTyping10000)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

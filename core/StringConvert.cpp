@@ -114,6 +114,12 @@ std::wstring utf8ToWide(std::string_view utf8)
     return out;
 }
 
+void wideToUtf8(std::wstring_view wide, std::string& out)
+{
+    out.clear();
+    for (wchar_t c : untilNul(wide)) appendUtf8(out, static_cast<char32_t>(c));
+}
+
 void wideToUtf8(const wchar_t* wide, std::string& out)
 {
     out = wide ? wideToUtf8(std::wstring_view(wide)) : std::string();

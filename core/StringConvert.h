@@ -11,6 +11,8 @@ namespace System::String {
 void utf8ToWide(const char* utf8, std::wstring& out);
 std::wstring utf8ToWide(std::string_view utf8);
 // Unpaired surrogates and values past U+10FFFF become U+FFFD.
+// Into out, keeping its storage: a short text allocates nothing once warm.
+void wideToUtf8(std::wstring_view wide, std::string& out);
 void wideToUtf8(const wchar_t* wide, std::string& out);
 std::string wideToUtf8(std::wstring_view wide);
 

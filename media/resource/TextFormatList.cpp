@@ -99,6 +99,15 @@ TextFormatList::TextFormatList(const System::IniFile& style)
     }
 }
 
+void TextLayout::setText(Platform::Text::TextLayout& layout, const wchar_t* text, size_t length)
+{
+    thread_local std::string utf8;
+    System::String::wideToUtf8(std::wstring_view(text, length), utf8);
+    const HRESULT hr = layout.setText(utf8);
+    if (Platform::Gpu::failed(hr))
+        throw System::makeHResultException("Platform::Text::TextLayout::setText", "Resource::TextLayout::setText", hr);
+}
+
 std::shared_ptr<Platform::Text::TextLayout> TextLayout::create(
     const wchar_t* text, size_t length, const std::shared_ptr<Platform::Text::TextFormat>& format)
 {

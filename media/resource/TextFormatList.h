@@ -52,6 +52,9 @@ public:
     // length 0: up to the terminating zero. Unlimited in practice: 65536 x 65536.
     static std::shared_ptr<Platform::Text::TextLayout> create(
         const wchar_t* text, size_t length, const std::shared_ptr<Platform::Text::TextFormat>& format);
+    // Another text into a made layout; its UTF-8 form goes through a buffer
+    // kept per thread, so a short text allocates nothing once warm.
+    static void setText(Platform::Text::TextLayout& layout, const wchar_t* text, size_t length);
     static Platform::Text::TextMetrics getMetrics(const Platform::Text::TextLayout& layout);
     struct Size {
         float width = 0, height = 0;

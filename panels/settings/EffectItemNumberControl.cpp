@@ -193,16 +193,18 @@ void EffectItemNumberControl::beginGesture()
     gestureOpen_ = true;
     undoService->beginRecording();
     undoService->pushEffectUpdate(*effect);
+    gestureTargets_.clear();
     const std::shared_ptr<Edit::Scene> scene = editService ? editService->getCurrentScene() : nullptr;
     if (scene && setting && setting->object && !scene->selection.objects.empty())
-        for (const auto& other : scene->getSelectedSameEffects(*setting->object, **effect))
-            undoService->pushEffectUpdate(other);
+        gestureTargets_ = scene->getSelectedSameEffects(*setting->object, **effect);
+    for (const auto& other : gestureTargets_) undoService->pushEffectUpdate(other);
 }
 
 void EffectItemNumberControl::endGesture()
 {
     if (!gestureOpen_) return;
     gestureOpen_ = false;
+    gestureTargets_.clear();
     if (undoService) undoService->commitStep();
 }
 
@@ -223,6 +225,8 @@ void EffectItemNumberControl::changeValue(Control::SliderInputControl& slider, i
         scope.targetObject = shown;
         const std::shared_ptr<Effect::EffectBase> owner = *effect;
         item->setValue(value, index);
+        // The slider has drawn the value; the panel need not repaint for it.
+        if (setting) setting->changeShownByEditor = true;
         if (item->notify) {
             Effect::EffectBase::NotifyParam param;
             param.code = 1;
@@ -232,12 +236,11 @@ void EffectItemNumberControl::changeValue(Control::SliderInputControl& slider, i
             param.item = item;
             owner->command(param);
         }
-        const std::shared_ptr<Edit::Scene>& scene = scope.scene;
         const auto& items = owner->items;
         const auto found = std::find(items.begin(), items.end(), item);
-        if (scene && shown && !scene->selection.objects.empty() && found != items.end()) {
+        if (found != items.end()) {
             const size_t at = static_cast<size_t>(found - items.begin());
-            for (const std::shared_ptr<Effect::EffectBase>& other : scene->getSelectedSameEffects(*shown, *owner)) {
+            for (const std::shared_ptr<Effect::EffectBase>& other : gestureTargets_) {
                 if (at >= other->items.size()) continue;
                 auto* same = dynamic_cast<Effect::EffectItemNumber*>(other->items[at]);
                 if (!same || same->type != item->type || same->name != item->name) continue;
@@ -246,6 +249,8 @@ void EffectItemNumberControl::changeValue(Control::SliderInputControl& slider, i
             }
         }
     }
+    // Whatever the scope fired, the mark goes with it.
+    if (setting) setting->changeShownByEditor = false;
     if (own) endGesture();
 }
 

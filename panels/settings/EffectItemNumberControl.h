@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "effect/EffectItemNumber.h"
 #include "panels/settings/EffectItemBaseControl.h"
@@ -64,6 +65,8 @@ private:
 
     bool twoValues = false;
     bool gestureOpen_ = false;
+    // The same effects of the other selected objects, found at the gesture's start.
+    std::vector<std::shared_ptr<Effect::EffectBase>> gestureTargets_;
     int32_t viewMode_ = 2;
 };
 

@@ -1,6 +1,7 @@
 #include "panels/settings/SettingComponent.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/GlobalTables.h"
 #include "core/SettingService.h"
@@ -179,6 +180,7 @@ void SettingComponent::setObject(const std::shared_ptr<Edit::Object>& newObject)
 void SettingComponent::onObjectChanged(const std::shared_ptr<Edit::Object>& changed)
 {
     if (!object || (changed && changed != object)) return;
+    if (std::exchange(changeShownByEditor, false) && !blocks.empty() && sectionCount != 0) return;
     if (object->layer == -1) {
         setObject(nullptr);
         return;
@@ -325,6 +327,8 @@ void SettingComponent::recreateClient()
 
 void SettingComponent::refreshFromScope(const Edit::UpdateSection& scope)
 {
+    if (scope.resetSettingSection || scope.rebuildSettingPanel || scope.refreshSettingPanel)
+        changeShownByEditor = false;
     if (scope.resetSettingSection) sectionCount = 0;
     if (scope.rebuildSettingPanel) {
         clearBlocks();

@@ -101,6 +101,10 @@ public:
     int32_t sliderDirectMove = 0;
 
     std::vector<std::shared_ptr<Effect::EffectBase>> effectClipboard;
+    // Set by an editor whose own control shows its change: the next
+    // object-changed event repaints nothing unless the scope asked the
+    // panel for more.
+    bool changeShownByEditor = false;
     std::shared_ptr<Edit::Object> object;
     int32_t contentHeight = 0;
     int32_t headerHeight;

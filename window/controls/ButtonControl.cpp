@@ -15,12 +15,19 @@ const std::shared_ptr<Platform::Text::TextLayout>& LabelLayout::get(Resource::Te
                                                                     const std::wstring& text)
 {
     if (layout_ && text == text_ && &format == format_) return layout_;
+    // The same format takes the new text into the layout it has: a changing
+    // value's label allocates nothing once warm.
+    const bool reuse = layout_ && &format == format_ && !text.empty();
     text_ = text;
     format_ = &format;
-    layout_.reset();
     width = height = 0;
-    if (text.empty()) return layout_;
-    layout_ = Resource::TextLayout::create(text.c_str(), text.size(), format.get());
+    if (reuse) {
+        Resource::TextLayout::setText(*layout_, text.c_str(), text.size());
+    } else {
+        layout_.reset();
+        if (text.empty()) return layout_;
+        layout_ = Resource::TextLayout::create(text.c_str(), text.size(), format.get());
+    }
     const Resource::TextLayout::Size size = Resource::TextLayout::getSize(*layout_);
     width = static_cast<int32_t>(std::ceil(size.width));
     height = static_cast<int32_t>(std::ceil(size.height));

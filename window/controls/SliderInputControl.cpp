@@ -305,14 +305,19 @@ void SliderInputControl::updateValueText()
         valueText.clear();
         return;
     }
+    // Written from the right into a buffer: a drag's steps allocate nothing.
     const int64_t v = value;
-    std::wstring digits = std::to_wstring(v < 0 ? -v : v);
-    if (decimals > 0) {
-        const size_t d = static_cast<size_t>(decimals);
-        if (digits.size() <= d) digits.insert(0, d - digits.size() + 1, L'0');
-        digits.insert(digits.size() - d, 1, L'.');
+    uint64_t magnitude = v < 0 ? static_cast<uint64_t>(-v) : static_cast<uint64_t>(v);
+    wchar_t buffer[48];
+    wchar_t* p = buffer + 48;
+    const int d = std::clamp(decimals, 0, 20);
+    for (int i = 0; magnitude > 0 || i <= d; ++i) {
+        if (i == d && d > 0) *--p = L'.';
+        *--p = static_cast<wchar_t>(L'0' + magnitude % 10);
+        magnitude /= 10;
     }
-    valueText = v < 0 ? L"-" + digits : digits;
+    if (v < 0) *--p = L'-';
+    valueText.assign(p, static_cast<size_t>(buffer + 48 - p));
 }
 
 void SliderInputControl::copyTextToBox()

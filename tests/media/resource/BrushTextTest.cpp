@@ -99,6 +99,11 @@ TEST_F(Styled, TextFormatsFollowTheStyleFileAndMeasureOnce)
     const auto metrics = Resource::TextLayout::getMetrics(*layout);
     EXPECT_NEAR(metrics.width, 60.0f, 6.0f);  // three full-width characters of 20
     EXPECT_EQ(metrics.lineCount, 1u);
+    // Another text into the same layout: measured anew, a lone surrogate replaced.
+    const wchar_t text[] = {L'a', 0xD800, 0x1D11E, 0};
+    Resource::TextLayout::setText(*layout, text, 3);
+    EXPECT_EQ(layout->text(), "a\xEF\xBF\xBD\xF0\x9D\x84\x9E");
+    EXPECT_LT(Resource::TextLayout::getMetrics(*layout).width, metrics.width);
 }
 
 TEST_F(Drawing, ADefaultFamilyReplacesTheMissingOne)
