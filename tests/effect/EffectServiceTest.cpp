@@ -10,6 +10,7 @@
 #include "effect/BuiltinEffects.h"
 #include "effect/EffectBase.h"
 #include "effect/EffectItem.h"
+#include "effect/EffectItemFile.h"
 #include "effect/EffectService.h"
 #include "effect/MovementBase.h"
 #include "effect/MovementDirectory.h"
@@ -139,6 +140,13 @@ TEST_F(EffectServiceTest, OutputEffectOfEachSource)
     };
     for (const auto& [source, output] : cases)
         EXPECT_EQ(service.getOutputEffect(service.findEffect(source)).getName(), output);
+    // The waveform's empty file is the current scene's sound, and says so in its row.
+    const auto wave = service.findEffect(L"音声波形表示").createEffect();
+    const EffectItemFile* file = nullptr;
+    for (const EffectItem* item : wave->items)
+        if (item->name == L"ファイル") file = dynamic_cast<const EffectItemFile*>(item);
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::wstring(file->emptyText), L"現在のシーンの音声");
     try {
         service.getOutputEffect(service.findEffect(L"並行光源(カメラ制御)"));
         FAIL();

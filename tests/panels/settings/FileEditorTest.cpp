@@ -36,7 +36,13 @@ std::shared_ptr<const SharedList> shapes()
 class FileFilter : public TestEffect {
 public:
     FileFilter() : TestEffect(L"画像", kindFilter), file(*this, L"ファイル", L"", &imageFilter) {}
+    bool command(NotifyParam& param) override
+    {
+        commands.push_back(param.code);
+        return true;
+    }
     Effect::EffectItemFile file;
+    std::vector<int32_t> commands;
 };
 
 class ShapeFilter : public TestEffect {
@@ -147,6 +153,12 @@ TEST_F(FileEditors, TheClearMarkEmptiesThePathShowsThePlaceholderAndGoes)
     e = &editor<Component::EffectItemFileControl>();
     EXPECT_EQ(e->fileText.text, L"現在のシーンの音声");
     EXPECT_FALSE(e->fileText.clearShown);
+    // Resting on the name asks the effect for the file's information once it asked for that.
+    e->fileText.hoverTip();
+    EXPECT_TRUE(f->commands.empty());
+    e->setFileInformationHover();
+    e->fileText.hoverTip();
+    EXPECT_EQ(f->commands, std::vector<int32_t>{100});
     // Nothing left to clear: the mark stays away.
     Headless::pointerMove(hwnd(), r.x + 300, r.y + 300);
     drain();
