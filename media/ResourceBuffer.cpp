@@ -87,6 +87,7 @@ std::unique_ptr<ResourceBuffer> ResourceBuffer::sharing(const ResourceBuffer& ca
     image->texture = cached.texture;
     image->shaderResourceView = cached.shaderResourceView;
     image->sharedTexture_ = static_cast<bool>(cached.texture);
+    image->known_ = cached.known_;
     return image;
 }
 
@@ -185,17 +186,32 @@ void ResourceBuffer::clear(const float color[4])
     if (!renderTargetView) createRenderTargetView();
     Direct3D.context->clearRenderTargetView(renderTargetView, color);
     if (!texture) return;
-    clearedSerial_ = texture->serial_;
-    clearedWrites_ = texture->writes();
-    std::copy(color, color + 4, clearColour_);
+    known_ = {texture->serial_, texture->writes(), true, color[3] == 1.0f, {}};
+    std::copy(color, color + 4, known_.colour);
+}
+
+bool ResourceBuffer::knownHolds() const
+{
+    return texture && known_.serial != 0 && texture->serial_ == known_.serial && texture->writes() == known_.writes;
 }
 
 bool ResourceBuffer::uniformColour(float (&color)[4]) const
 {
-    if (!texture || clearedSerial_ == 0 || texture->serial_ != clearedSerial_ || texture->writes() != clearedWrites_)
-        return false;
-    std::copy(clearColour_, clearColour_ + 4, color);
+    if (!knownHolds() || !known_.uniform) return false;
+    std::copy(known_.colour, known_.colour + 4, color);
     return true;
+}
+
+bool ResourceBuffer::opaque() const
+{
+    return knownHolds() && known_.opaque;
+}
+
+void ResourceBuffer::markOpaque()
+{
+    if (!texture) return;
+    if (!knownHolds()) known_ = {texture->serial_, texture->writes(), false, false, {}};
+    known_.opaque = true;
 }
 
 void ResourceBuffer::copyRegion(const ResourceBuffer& source, uint32_t x, uint32_t y, uint32_t w, uint32_t h)

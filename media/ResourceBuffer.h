@@ -48,6 +48,11 @@ public:
     // the last clear: the clear's floats, which the texture holds as its
     // format rounds them. False otherwise.
     bool uniformColour(float (&color)[4]) const;
+    // Whether every pixel's alpha is 1: said by the clear (of an opaque
+    // colour) or by whoever filled the texture (markOpaque), and holding
+    // while nothing has written the texture since.
+    bool opaque() const;
+    void markOpaque();
     void copyRegion(const ResourceBuffer& source, uint32_t x, uint32_t y, uint32_t w, uint32_t h);
     std::unique_ptr<ResourceBuffer> clone() const;
     // An image on the same texture as a cached one, so that drawing it as it
@@ -75,10 +80,16 @@ private:
     void ownTexture();
 
     bool sharedTexture_ = false;
-    // The texture and its write count right after the last clear.
-    uint64_t clearedSerial_ = 0;
-    uint64_t clearedWrites_ = 0;
-    float clearColour_[4] = {};
+    // What is known of every pixel, with the texture and its write count
+    // when it became known; it holds while the count stays.
+    struct Known {
+        uint64_t serial = 0;
+        uint64_t writes = 0;
+        bool uniform = false;
+        bool opaque = false;
+        float colour[4] = {};
+    } known_;
+    bool knownHolds() const;
 };
 
 }  // namespace Media

@@ -6,6 +6,8 @@
 #include "core/FileName.h"
 
 #include "edit/Scene.h"
+#include "media/ImageBuffer.h"
+#include "media/PixelFormat.h"
 #include "media/resource/ResourceConvert.h"
 #include "platform/gpu/GpuLock.h"
 #include "plugin/InputPlugin.h"
@@ -15,6 +17,25 @@
 namespace Cache {
 
 namespace {
+
+// Whether every pixel of a decoded image is opaque, so that its texture can
+// say so and be drawn without reading what lies under it.
+bool everyPixelOpaque(const Media::ImageBuffer& image)
+{
+    namespace Format = Media::PixelFormat;
+    if (image.format == Format::B8G8R8X8_UNORM) return true;
+    if (image.format != Format::R8G8B8A8_UNORM && image.format != Format::B8G8R8A8_UNORM) return false;
+    if (image.pitch < image.width * 4 || image.data.size() < static_cast<size_t>(image.pitch) * image.height)
+        return false;
+    const auto* rows = image.data.as<const uint8_t>();
+    for (uint32_t y = 0; y < image.height; ++y) {
+        const uint8_t* p = rows + static_cast<size_t>(y) * image.pitch;
+        uint8_t all = 255;
+        for (uint32_t x = 0; x < image.width; ++x) all &= p[4 * x + 3];
+        if (all != 255) return false;
+    }
+    return true;
+}
 
 // The key a call looks up, reused per thread so that a hit allocates nothing.
 ImageCacheKey& lookupKey(const std::wstring& name, int32_t index)
@@ -212,6 +233,7 @@ void VramCache::load(const ImageCacheKey& key)
     {
         Platform::Gpu::GpuLock lock;
         texture = Media::ResourceConvert::createFromImage(image, Media::ConvertOptions{});
+        if (texture && everyPixelOpaque(*image)) texture->markOpaque();
     }
     if (texture) cache.store(key, texture, bytesOf(texture->width, texture->height));
 }

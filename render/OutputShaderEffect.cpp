@@ -82,6 +82,26 @@ bool coversTarget(const Matrix4& objectToClip, uint32_t imageWidth, uint32_t ima
     return left <= 0 && top <= 0 && right >= width && bottom >= height;
 }
 
+// Where the image's top-left texel lands, when the quad is drawn upright
+// (neither mirrored nor turned) at its size.
+bool uprightAt(const Matrix4& objectToClip, uint32_t imageWidth, uint32_t imageHeight, uint32_t width, uint32_t height,
+               int64_t& x, int64_t& y)
+{
+    const float hw = static_cast<float>(imageWidth) * 0.5f, hh = static_cast<float>(imageHeight) * 0.5f;
+    double px[2], py[2];
+    for (int i = 0; i < 2; ++i) {
+        const float s = i == 0 ? -1.0f : 1.0f;
+        const auto p = Platform::Math::transform({s * hw, s * hh, 0.0f, 1.0f}, objectToClip);
+        if (!(p.w > 1e-6f)) return false;
+        px[i] = std::round((p.x / p.w + 1.0) * 0.5 * width);
+        py[i] = std::round((1.0 - p.y / p.w) * 0.5 * height);
+    }
+    if (px[1] - px[0] != imageWidth || py[1] - py[0] != imageHeight) return false;
+    x = static_cast<int64_t>(px[0]);
+    y = static_cast<int64_t>(py[0]);
+    return true;
+}
+
 // The view and size of a pass's target; false when it has no texture.
 struct PassTarget {
     std::shared_ptr<Gpu::RenderTargetView> view;
@@ -192,14 +212,28 @@ void OutputShaderEffect::drawPass(const Pass& pass)
 
     const bool over = pass.blendState == blendOver;
     const auto sampling = objectSampling(pass.objectToClip, image.width, image.height, target.width, target.height);
-    // An opaque image of one colour drawn unscaled over all of the target in
-    // the normal mode leaves that colour everywhere: a clear, not a pass.
+    // An opaque image drawn unscaled at whole pixels in the normal mode
+    // replaces what lies under it by its texels: one colour over all of the
+    // target is a clear, an upright image a copy, neither a pass.
     if (over && pass.blend == 0 && pass.alpha == 1.0f && !pass.cull && sampling == Shaders::ObjectSampling::fetch &&
-        image.texture->desc().format == target.view->texture->desc().format) {
+        image.texture->desc().format == target.view->texture->desc().format && image.opaque()) {
         float colour[4];
-        if (image.uniformColour(colour) && colour[3] == 1.0f &&
+        if (image.uniformColour(colour) &&
             coversTarget(pass.objectToClip, image.width, image.height, target.width, target.height)) {
             context.clearRenderTargetView(target.view, colour);
+            return;
+        }
+        int64_t x, y;
+        if (uprightAt(pass.objectToClip, image.width, image.height, target.width, target.height, x, y)) {
+            const int64_t left = std::max<int64_t>(x, 0), top = std::max<int64_t>(y, 0);
+            const int64_t right = std::min<int64_t>(x + image.width, target.width);
+            const int64_t bottom = std::min<int64_t>(y + image.height, target.height);
+            if (left < right && top < bottom) {
+                const Gpu::Box box{static_cast<uint32_t>(left - x),  static_cast<uint32_t>(top - y),    0,
+                                   static_cast<uint32_t>(right - x), static_cast<uint32_t>(bottom - y), 1};
+                context.copySubresourceRegion(target.view->texture, static_cast<uint32_t>(left),
+                                              static_cast<uint32_t>(top), image.texture, &box);
+            }
             return;
         }
     }

@@ -40,11 +40,20 @@ public:
             for (float c : p) halves.push_back(Half::fromFloat(c));
         Gpu::GpuLock lock;
         auto image = std::make_unique<Media::ResourceBuffer>(w, h);
-        Media::Direct3DService::Get().context->updateSubresource(image->texture, nullptr, halves.data(), w * 8);
+        auto& context = *Media::Direct3DService::Get().context;
+        context.updateSubresource(image->texture, nullptr, halves.data(), w * 8);
+        if (markedOpaque) image->markOpaque();
+        if (poke) {
+            const uint16_t white[4] = {Half::fromFloat(1), Half::fromFloat(1), Half::fromFloat(1), Half::fromFloat(1)};
+            const Gpu::Box box{1, 1, 0, 2, 2, 1};
+            context.updateSubresource(image->texture, &box, white, 8);
+        }
         return image;
     }
     uint32_t w, h;
     std::vector<Px> pixels;
+    // Said to be opaque as an image file's texture is; poke then writes one pixel.
+    bool markedOpaque = false, poke = false;
 };
 
 // An image cleared to one colour, as filled figures are made; poke, when
@@ -335,6 +344,73 @@ TEST_F(Outputs, AOneColourImageOverTheWholeFrameGivesWhatDrawingItGives)
                 Px want = below;
                 if (inside)
                     for (int i = 0; i < 4; ++i) want[i] = top[i] * a + below[i] * (1 - top[3] * a);
+                expectNear(r.pixels[static_cast<size_t>(y) * 16 + x], want, tolerance,
+                           std::string(c.what) + " at " + std::to_string(x) + "," + std::to_string(y));
+            }
+    }
+}
+
+TEST_F(Outputs, AnOpaqueImageGivesWhatDrawingItGives)
+{
+    // A gradient said to be opaque over another one below: upright at whole
+    // pixels its texels replace the frame's, in part off the frame too;
+    // turned, written after it was said, or faded, it is drawn as before.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const wchar_t*, double>> items;
+        bool poke;
+        // Frame pixel -> image pixel, or none.
+        std::function<bool(int x, int y, int& u, int& v)> map;
+    };
+    const auto moved = [](int dx, int dy) {
+        return [dx, dy](int x, int y, int& u, int& v) {
+            u = x - 4 - dx;
+            v = y - 2 - dy;
+            return u >= 0 && u < 8 && v >= 0 && v < 4;
+        };
+    };
+    const Case cases[] = {
+        {"centred", {}, false, moved(0, 0)},
+        {"partly off the frame", {{L"X", -7}, {L"Y", 3}}, false, moved(-7, 3)},
+        {"written after", {}, true, moved(0, 0)},
+        {"faded", {{L"透明度", 50}}, false, moved(0, 0)},
+        {"half turn",
+         {{L"Z軸回転", 180}},
+         false,
+         [](int x, int y, int& u, int& v) {
+             u = 11 - x;
+             v = 5 - y;
+             return u >= 0 && u < 8 && v >= 0 && v < 4;
+         }},
+    };
+    for (const Case& c : cases) {
+        auto output = std::make_shared<Effect::VideoOutputEffect>();
+        double alpha = 1;
+        for (const auto& [name, value] : c.items) {
+            setNumber(*output, name, value);
+            if (std::wstring(name) == L"透明度") alpha = 1 - value / 100;
+        }
+        const int32_t start = next_;
+        next_ += 10;
+        std::vector<Px> below(16 * 8, Px{0.3f, 0.1f, 0.2f, 0.5f});
+        place(0, start, start + 9,
+              {std::make_shared<PatternSource>(16, 8, below), std::make_shared<Effect::VideoOutputEffect>()});
+        auto source = std::make_shared<PatternSource>(8, 4, gradient(8, 4));
+        source->markedOpaque = true;
+        source->poke = c.poke;
+        place(1, start, start + 9, {source, output});
+        const Result r = renderFrame(start);
+        ASSERT_EQ(r.pixels.size(), 16u * 8u) << c.what;
+        const auto a = static_cast<float>(alpha);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 16; ++x) {
+                const Px d = below[static_cast<size_t>(y) * 16 + x];
+                int u = 0, v = 0;
+                Px want = d;
+                if (c.map(x, y, u, v)) {
+                    const Px top = c.poke && u == 1 && v == 1 ? Px{1, 1, 1, 1} : gradientPixel(u, v);
+                    for (int i = 0; i < 4; ++i) want[i] = top[i] * a + d[i] * (1 - top[3] * a);
+                }
                 expectNear(r.pixels[static_cast<size_t>(y) * 16 + x], want, tolerance,
                            std::string(c.what) + " at " + std::to_string(x) + "," + std::to_string(y));
             }

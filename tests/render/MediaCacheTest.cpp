@@ -46,7 +46,7 @@ struct Reads {
 // Frames: BGRA pixels B = frame, G = 40 x, R = 80 y + 10 track. Sound:
 // channel 0 sample n is n, channel 1 is -n (mono: n only); silent after five
 // seconds; "gap" files have no block 2. "big" files are 512 x 256, "still"
-// files a single frame.
+// files a single frame; "holed" ones have one translucent pixel.
 class TestMediaFile : public Plugin::InputFile {
 public:
     TestMediaFile(std::wstring path, int32_t track, Reads& reads) : path_(std::move(path)), track_(track), reads_(reads)
@@ -77,6 +77,7 @@ public:
                 p[2] = static_cast<uint8_t>(80 * y + 10 * track_);
                 p[3] = 255;
             }
+        if (path_.find(L"holed") != std::wstring::npos) image->row(0)[4 + 3] = 128;
         return image;
     }
     std::shared_ptr<Media::AudioBlockBuffer> readAudio(int32_t block) override
@@ -341,6 +342,29 @@ TEST_F(MediaCacheTest, AStillAskedTwiceInAFrameIsDecodedAndUploadedOnceAndCopied
     ASSERT_TRUE(picture);
     expectFramePixels(*picture, 0, "transition picture");
     EXPECT_EQ(reads.of(L"still.tmov", 0), 1);
+}
+
+TEST_F(MediaCacheTest, AStillSaysWhetherEveryPixelIsOpaqueUntilItIsWritten)
+{
+    auto opaque = caches->vram.getImageResource(L"still.tmov");
+    auto holed = caches->vram.getImageResource(L"stillholed.tmov");
+    ASSERT_TRUE(opaque && holed);
+    EXPECT_TRUE(opaque->opaque());
+    EXPECT_FALSE(holed->opaque());
+    // A clear says it anew, and any write ends it.
+    Platform::Gpu::GpuLock lock;
+    const float half[4] = {0.5f, 0, 0, 0.5f}, red[4] = {1, 0, 0, 1};
+    auto written = caches->vram.getImageResource(L"still.tmov");
+    written->clear(red);
+    EXPECT_TRUE(written->opaque());
+    const uint16_t clear[4] = {0, 0, 0, 0};
+    const Platform::Gpu::Box box{0, 0, 0, 1, 1, 1};
+    direct3D->context->updateSubresource(written->texture, &box, clear, 8);
+    EXPECT_FALSE(written->opaque());
+    written->clear(half);
+    EXPECT_FALSE(written->opaque());
+    // The cached still kept its own.
+    EXPECT_TRUE(caches->vram.getImageResource(L"still.tmov")->opaque());
 }
 
 TEST_F(MediaCacheTest, AfterAFrameOverTheBudgetTheNextFrameBypassesTheCacheButTheSharedPathDoesNot)
