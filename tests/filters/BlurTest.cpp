@@ -51,6 +51,12 @@ TEST_F(Blur, EveryModeAndPathSumsTheBoxes)
             expectPictureNear(blurred(src, c.radius, c.aspect, mode), boxBlur(src, c.radius, c.aspect, mode), 2e-3f,
                               what);
         }
+    // Small radii sum over stretches of 32 pixels: a picture of three each way.
+    const Picture wide = quantised(pattern(70, 66));
+    for (const Case c : {Case{10, 0.0f}, Case{5, -0.5f}})
+        for (int mode = 0; mode < 3; ++mode)
+            expectPictureNear(blurred(wide, c.radius, c.aspect, mode), boxBlur(wide, c.radius, c.aspect, mode), 2e-3f,
+                              "70 x 66, radius " + std::to_string(c.radius) + " mode " + std::to_string(mode));
 }
 
 TEST_F(Blur, RunningSumsAndFullFramePassesGiveOnePicture)
