@@ -62,10 +62,14 @@ std::unique_ptr<Media::ResourceBuffer> FigureList::Figure::draw(SceneSize scene,
 
     Media::Direct3DService& direct3D = Media::Direct3DService::Get();
     Platform::Gpu::GpuLock lock;
-    // A cleared canvas.
-    auto image = Media::ResourceBuffer::create(width, height, format ? format : direct3D.pixelFormat);
-    if ((kind == background || kind == rectangle) &&
-        (2 * lineWidth >= image->width || 2 * lineWidth >= image->height)) {
+    auto image = Media::ResourceBuffer::create(0, 0, format ? format : direct3D.pixelFormat);
+    image->width = std::min(width, Media::ResourceBuffer::maxSide);
+    image->height = std::min(height, Media::ResourceBuffer::maxSide);
+    const bool filled =
+        (kind == background || kind == rectangle) && (2 * lineWidth >= image->width || 2 * lineWidth >= image->height);
+    // A drawn figure starts on a cleared canvas; a filled one is one clear.
+    image->createTexture2D(nullptr, !filled);
+    if (filled) {
         // A filled rectangle needs no drawing; the GPU holds premultiplied
         // colours, as drawn figures come out.
         const float premultiplied[4] = {color[0] * color[3], color[1] * color[3], color[2] * color[3], color[3]};
