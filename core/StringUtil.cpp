@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cwchar>
 #include <regex>
 
 #include "core/Format.h"
@@ -31,10 +32,14 @@ TimeParts timeParts(double value)
     return {value < 0 ? L"-" : L"", s / 3600, (s % 3600) / 60, s % 60, static_cast<int64_t>(a * 100) % 100};
 }
 
-void writeCut(wchar_t (&out)[16], const std::wstring& text)
+// Into a buffer of the stack: the time counter formats a time per playback frame.
+template <class... Args>
+void writeCut(wchar_t (&out)[16], const wchar_t* format, Args... args)
 {
-    const size_t n = std::min<size_t>(text.size(), 15);
-    text.copy(out, n);
+    wchar_t text[64];
+    if (std::swprintf(text, 64, format, args...) < 0) text[0] = L'\0';
+    const size_t n = std::min<size_t>(std::wcslen(text), 15);
+    std::wmemcpy(out, text, n);
     out[n] = L'\0';
 }
 
@@ -91,13 +96,16 @@ void trim(std::wstring& text)
 void formatTimeHundredths(wchar_t (&out)[16], double seconds)
 {
     const TimeParts t = timeParts(seconds);
-    writeCut(out, formatWide(L"%s%02d:%02d:%02d.%02d", t.sign, t.hours, t.minutes, t.seconds, t.hundredths));
+    writeCut(out, L"%ls%02lld:%02lld:%02lld.%02lld", t.sign, static_cast<long long>(t.hours),
+             static_cast<long long>(t.minutes), static_cast<long long>(t.seconds),
+             static_cast<long long>(t.hundredths));
 }
 
 void formatTimeSeconds(wchar_t (&out)[16], double seconds)
 {
     const TimeParts t = timeParts(seconds);
-    writeCut(out, formatWide(L"%s%02d:%02d:%02d", t.sign, t.hours, t.minutes, t.seconds));
+    writeCut(out, L"%ls%02lld:%02lld:%02lld", t.sign, static_cast<long long>(t.hours),
+             static_cast<long long>(t.minutes), static_cast<long long>(t.seconds));
 }
 
 std::vector<std::string> splitComma(const std::string& text)
