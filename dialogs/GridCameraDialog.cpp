@@ -10,6 +10,11 @@ namespace Dialog {
 
 bool GridCameraDialog::show(Edit::EditService& edit)
 {
+    return show(edit, System::getInstance<Setting::SettingService>());
+}
+
+bool GridCameraDialog::show(Edit::EditService& edit, Setting::SettingService* settings)
+{
     const std::shared_ptr<Edit::Scene> current = edit.getCurrentScene();
     if (!current) return false;
     items.clear();
@@ -20,7 +25,7 @@ bool GridCameraDialog::show(Edit::EditService& edit)
     Edit::UpdateSection section(edit);
     section.scene->gridStep = s;
     section.scene->gridRange = r;
-    if (auto* settings = System::getInstance<Setting::SettingService>()) {
+    if (settings) {
         settings->gridStep = s;
         settings->gridRange = r;
     }

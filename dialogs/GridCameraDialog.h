@@ -6,14 +6,19 @@
 namespace Edit {
 class EditService;
 }
+namespace Setting {
+class SettingService;
+}
 
 namespace Dialog {
 
 class GridCameraDialog : public DialogTemplate {
 public:
     explicit GridCameraDialog(std::wstring title = L"グリッド(カメラ制御)の設定") : DialogTemplate(std::move(title)) {}
-    // False on Cancel or without a current scene.
+    // False on Cancel or without a current scene. The settings in their slot,
+    // or those given (none: only the scene changes).
     bool show(Edit::EditService& edit);
+    bool show(Edit::EditService& edit, Setting::SettingService* settings);
 };
 
 }  // namespace Dialog

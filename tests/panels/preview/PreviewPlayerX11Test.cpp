@@ -63,6 +63,7 @@ protected:
     // it is still open two seconds later, so that a lost key cannot hang.
     struct Feeder {
         std::vector<unsigned long> keys;
+        const char* shot = nullptr;  // the screen with the menu open
         int shownTicks = 0;
         bool sent = false;
     };
@@ -72,6 +73,10 @@ protected:
         if (!Platform::Ui::popupMenuShowing()) return f->sent ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
         ++f->shownTicks;
         if (!f->sent && f->shownTicks >= 4) {
+            if (f->shot) {
+                const std::string path = std::string(g_get_tmp_dir()) + "/" + f->shot;
+                std::system(("import -window root " + path + " >/dev/null 2>&1").c_str());
+            }
             for (unsigned long k : f->keys) {
                 FakeInput::key(k, true);
                 FakeInput::key(k, false);
@@ -85,9 +90,9 @@ protected:
         return G_SOURCE_CONTINUE;
     }
     // A right click on the picture and the keys into its menu.
-    void menu(std::vector<unsigned long> keys)
+    void menu(std::vector<unsigned long> keys, const char* shot = nullptr)
     {
-        Feeder f{std::move(keys)};
+        Feeder f{std::move(keys), shot};
         const guint source = g_timeout_add(50, feed, &f);
         const auto& v = preview->preview.video;
         clickAt(screenOf(v.controlRect, 10, 10), 3);
@@ -138,7 +143,7 @@ TEST_F(PreviewPlayerX11Test, TheBarStepsTheCursorAndTheMeterShowsItsZones)
 TEST_F(PreviewPlayerX11Test, BothCopiesPutTheFrameOnTheClipboardOpaqueAndWithAlpha)
 {
     // Paste is greyed: the first item Down reaches is the opaque copy.
-    menu({keyDown, keyReturn});
+    menu({keyDown, keyReturn}, "preview-menu-x11.png");
     GdkPixbuf* opaque = clipboardImage();
     ASSERT_NE(opaque, nullptr);
     EXPECT_EQ(gdk_pixbuf_get_width(opaque), 64);
