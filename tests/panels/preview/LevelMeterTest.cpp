@@ -136,6 +136,29 @@ TEST_F(LevelMeterPixels, ZonesLightUpToTheLevelWithTheirMarkers)
     EXPECT_EQ(at(150, 484), yellowUnlit);
 }
 
+TEST_F(LevelMeterPixels, LabelsShowOnlyWhileHoveredDuringPlayback)
+{
+    // Light (text) pixels where "-30" stands: right-aligned, its top at 290
+    // above the bottom; the zones there are dark.
+    const auto textPixels = [&] {
+        int n = 0;
+        for (int x = 150; x < 206; ++x)
+            for (int above = 270; above < 292; ++above) n += ((at(x, above) >> 8) & 0xFF) > 0xA0;
+        return n;
+    };
+    bool playing = false;
+    meter->playing = [&] { return playing; };
+    meter->hovered = true;
+    show(-60, -60, -60);
+    EXPECT_EQ(textPixels(), 0) << "not while stopped";
+    playing = true;
+    show(-60, -60, -60);
+    EXPECT_GT(textPixels(), 5);
+    meter->hovered = false;
+    show(-60, -60, -60);
+    EXPECT_EQ(textPixels(), 0) << "not without the pointer";
+}
+
 // The preview's own measurement of the cursor frame's audio.
 class LevelMeterMeasure : public PreviewFixture {
 protected:

@@ -170,6 +170,23 @@ TEST_F(PlayerBarTest, TheZoomDragStepsAtLeastOnePercentAndStaysWithinItsLimits)
     Headless::button(hwnd(), 1, false, x, y - 12);
     drain();
     EXPECT_EQ(z.mode, ZoomButtonControl::modeNone);
+
+    // The right button scrolls the enlarged picture with the drag.
+    preview->displayZoom = 400;
+    preview->preview.paint();
+    ASSERT_TRUE(preview->preview.scrolling);
+    preview->preview.scrollTo(1000, 500);
+    const int32_t sx = preview->preview.horizontal.viewStart, sy = preview->preview.vertical.viewStart;
+    Headless::pointerMove(hwnd(), x, y);
+    Headless::button(hwnd(), 3, true, x, y);
+    for (int d = 1; d <= 20; ++d) Headless::pointerMove(hwnd(), x - d, y - d / 2);
+    drain();
+    EXPECT_EQ(z.mode, ZoomButtonControl::modeScroll);
+    EXPECT_EQ(preview->preview.horizontal.viewStart, sx + 20);
+    EXPECT_EQ(preview->preview.vertical.viewStart, sy + 10);
+    Headless::button(hwnd(), 3, false, x - 20, y - 10);
+    drain();
+    EXPECT_EQ(preview->displayZoom, 400) << "scrolling keeps the zoom";
 }
 
 TEST_F(PlayerBarTest, TheVolumeStaysWithinItsRangeAndItsMenuChecksTheCurrentStep)
