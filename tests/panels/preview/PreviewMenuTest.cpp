@@ -226,6 +226,9 @@ TEST_F(PreviewMenuTest, TheDialogsAndSwitchesOfTheMenuReachTheirSettings)
     menuAt(-0.9f, L"グリッド(カメラ制御)の設定", L"オプション");
     EXPECT_EQ(scene().gridStep, 25.0f);
     EXPECT_GT(this->requests(), requests);
+    // The XY grid dialog: its width the first field.
+    menuAt(-0.9f, L"グリッド(XY軸)の設定", L"オプション");
+    EXPECT_EQ(scene().gridWidth, 25);
     Headless::setDialogScript({});
 
     menuAt(-0.9f, L"グリッド(XY軸)の表示");
