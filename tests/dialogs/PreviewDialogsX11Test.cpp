@@ -13,11 +13,6 @@ namespace {
 
 using PreviewDialogsX11 = X11DialogOn<EditTest::ServiceFixture>;
 
-Hwnd okButton()
-{
-    return getDlgItem(currentDialog(), 6);
-}
-
 }  // namespace
 
 TEST_F(PreviewDialogsX11, TheCameraGridTakesTypedValuesOnOk)
