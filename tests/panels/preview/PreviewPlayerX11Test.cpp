@@ -71,8 +71,11 @@ protected:
     {
         auto* f = static_cast<Feeder*>(data);
         if (!Platform::Ui::popupMenuShowing()) return f->sent ? G_SOURCE_REMOVE : G_SOURCE_CONTINUE;
+        // Keys only once the menu is mapped and holds the grab.
+        GtkWidget* grab = gtk_grab_get_current();
+        if (!f->sent && !(grab && gtk_widget_get_mapped(grab))) return G_SOURCE_CONTINUE;
         ++f->shownTicks;
-        if (!f->sent && f->shownTicks >= 4) {
+        if (!f->sent && f->shownTicks >= 3) {
             if (f->shot) {
                 const std::string path = std::string(g_get_tmp_dir()) + "/" + f->shot;
                 std::system(("import -window root " + path + " >/dev/null 2>&1").c_str());
