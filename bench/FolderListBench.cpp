@@ -1,7 +1,8 @@
 // Entering a folder of 10,000 files in the folder view (listing, sort keys,
 // folders first in natural order, the monitor) against enumerating the same
 // folder with GIO and sorting the names with the same collator in a plain
-// loop, in one run. Without a display the view's model is its item list.
+// loop, in one run: headless into the view's item list, and with a display
+// into the details view's GTK model as well.
 #include <benchmark/benchmark.h>
 #include <gio/gio.h>
 
@@ -16,6 +17,7 @@
 #include "platform/ui/Collate.h"
 #include "platform/ui/FolderView.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Window.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -68,35 +70,60 @@ size_t reference(GFile* folder)
     return names.size();
 }
 
-void BM_EnterFolderOf10000Files(benchmark::State& state)
+void enterFolder(benchmark::State& state, bool widgets)
 {
-    Platform::Ui::setHeadless(true);
+    Platform::Ui::setHeadless(!widgets);
     Folder folder;
     GFile* file = g_file_new_for_path(folder.path.c_str());
-    Platform::Ui::FolderView view(0);
-    const std::wstring location = folder.path.wstring();
-    // Warm: the collator, the directory cache.
-    view.browseTo(location);
-    reference(file);
-    double ours = 0, theirs = 0;
-    for (auto _ : state) {
-        const auto a = Clock::now();
-        view.browseTo(location);
-        const auto b = Clock::now();
-        benchmark::DoNotOptimize(reference(file));
-        const auto c = Clock::now();
-        ours += ms(a, b);
-        theirs += ms(b, c);
+    Platform::Ui::Hwnd window = 0;
+    if (widgets) {
+        window = Platform::Ui::createWindow(L"folder bench", {0, 0, 800, 600},
+                                            [](Platform::Ui::Hwnd, uint32_t, Platform::Ui::WParam,
+                                               Platform::Ui::LParam) -> Platform::Ui::LResult { return 0; });
+        Platform::Ui::showWindow(window, Platform::Ui::SwShow);
     }
-    if (view.items().size() != static_cast<size_t>(fileCount)) state.SkipWithError("the view lists another count");
+    {
+        Platform::Ui::FolderView view(window);
+        if (widgets) view.setRect({0, 0, 800, 600});
+        const std::wstring location = folder.path.wstring();
+        // Warm: the collator, the directory cache, the icons.
+        view.browseTo(location);
+        reference(file);
+        double ours = 0, theirs = 0;
+        for (auto _ : state) {
+            const auto a = Clock::now();
+            view.browseTo(location);
+            const auto b = Clock::now();
+            benchmark::DoNotOptimize(reference(file));
+            const auto c = Clock::now();
+            ours += ms(a, b);
+            theirs += ms(b, c);
+        }
+        if (view.items().size() != static_cast<size_t>(fileCount)) state.SkipWithError("the view lists another count");
+        state.counters["ours_ms"] = ours / static_cast<double>(state.iterations());
+        state.counters["reference_ms"] = theirs / static_cast<double>(state.iterations());
+        state.counters["ratio"] = ours / theirs;
+        state.counters["target"] = 1.3;
+    }
+    if (window) Platform::Ui::destroyWindow(window);
     g_object_unref(file);
-    state.counters["ours_ms"] = ours / static_cast<double>(state.iterations());
-    state.counters["reference_ms"] = theirs / static_cast<double>(state.iterations());
-    state.counters["ratio"] = ours / theirs;
-    state.counters["target"] = 1.3;
 }
-BENCHMARK(BM_EnterFolderOf10000Files)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::RegisterBenchmark("BM_EnterFolderOf10000Files", [](benchmark::State& s) { enterFolder(s, false); })
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(10);
+    Platform::Ui::setHeadless(false);
+    if (Platform::Ui::hasDisplay())
+        benchmark::RegisterBenchmark("BM_EnterFolderOf10000FilesIntoTheTreeModel",
+                                     [](benchmark::State& s) { enterFolder(s, true); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(10);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -112,12 +112,15 @@ bool FolderView::Impl::list(GFile* file)
     if (!e) return false;
     items.clear();
     fileNames.clear();
+    shownNames.clear();
     contentTypes.clear();
     while (GFileInfo* info = g_file_enumerator_next_file(e, nullptr, nullptr)) {
         if (!g_file_info_get_is_hidden(info) && !g_file_info_get_is_backup(info)) {
             FolderItem item;
             const bool isFolder = g_file_info_get_file_type(info) == G_FILE_TYPE_DIRECTORY;
-            item.name = wideOf(g_file_info_get_display_name(info));
+            const char* shown = g_file_info_get_display_name(info);
+            item.name = wideOf(shown);
+            shownNames.emplace_back(shown ? shown : "");
             item.folder = isFolder;
             item.size = g_file_info_get_size(info);
             item.modified =
@@ -131,7 +134,7 @@ bool FolderView::Impl::list(GFile* file)
     }
     g_object_unref(e);
     keys.resize(items.size());
-    for (size_t i = 0; i < items.size(); ++i) keys[i] = naturalSortKey(utf8(items[i].name));
+    for (size_t i = 0; i < items.size(); ++i) keys[i] = naturalSortKey(shownNames[i]);
     order();
     return true;
 }
@@ -161,6 +164,7 @@ void FolderView::Impl::order()
     permute(items);
     permute(fileNames);
     permute(keys);
+    permute(shownNames);
     permute(contentTypes);
     selected.assign(items.size(), false);
 }

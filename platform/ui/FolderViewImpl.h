@@ -41,7 +41,7 @@ struct FolderView::Impl {
                                    {FolderColumn::Size, folderDefaultWidths[1]},
                                    {FolderColumn::Modified, folderDefaultWidths[2]}};
     std::vector<FolderItem> items;
-    std::vector<std::string> fileNames, keys;  // by item
+    std::vector<std::string> fileNames, shownNames, keys;  // by item; the display names as UTF-8
     std::vector<std::string> contentTypes;
     std::vector<bool> selected;
     GFileMonitor* monitor = nullptr;

@@ -5,7 +5,6 @@
 
 #include "platform/ui/DialogHostInternal.h"
 #include "platform/ui/FolderViewImpl.h"
-#include "platform/ui/Utf8.h"
 #include "platform/ui/WindowGtk.h"
 
 namespace Platform::Ui {
@@ -183,13 +182,19 @@ void FolderView::Impl::fill()
     gtk_tree_view_set_model(GTK_TREE_VIEW(tree), nullptr);
     gtk_icon_view_set_model(GTK_ICON_VIEW(icons), nullptr);
     gtk_list_store_clear(store);
+    // Folders of one kind of file: the icons of the row before mostly serve.
+    const std::string* lastType = nullptr;
+    GdkPixbuf *small = nullptr, *large = nullptr;
     for (size_t i = 0; i < items.size(); ++i) {
         const FolderItem& item = items[i];
-        const std::string name = utf8(item.name);
-        gtk_list_store_insert_with_values(store, nullptr, -1, StoreSmallIcon, iconFor(contentTypes[i], smallIcon),
-                                          StoreName, name.c_str(), StoreSize, sizeText(item).c_str(), StoreDate,
-                                          dateText(item.modified).c_str(), StoreIndex, static_cast<int>(i), StoreIcon,
-                                          iconFor(contentTypes[i], iconSize), -1);
+        if (!lastType || *lastType != contentTypes[i]) {
+            lastType = &contentTypes[i];
+            small = iconFor(contentTypes[i], smallIcon);
+            large = iconFor(contentTypes[i], iconSize);
+        }
+        gtk_list_store_insert_with_values(store, nullptr, -1, StoreSmallIcon, small, StoreName, shownNames[i].c_str(),
+                                          StoreSize, sizeText(item).c_str(), StoreDate, dateText(item.modified).c_str(),
+                                          StoreIndex, static_cast<int>(i), StoreIcon, large, -1);
     }
     gtk_tree_view_set_model(GTK_TREE_VIEW(tree), GTK_TREE_MODEL(store));
     gtk_icon_view_set_model(GTK_ICON_VIEW(icons), GTK_TREE_MODEL(store));
