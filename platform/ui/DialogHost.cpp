@@ -464,7 +464,10 @@ std::vector<Hwnd> getDialogControls(Hwnd dialog)
 std::wstring getWindowText(Hwnd control)
 {
     const Control* c = findControl(control);
-    if (!c) return {};
+    if (!c) {
+        const Dialog* d = findDialog(control);
+        return d ? d->title : std::wstring();
+    }
     if (c->entry) return wide(gtk_entry_get_text(GTK_ENTRY(c->entry)));
     if (c->kind == Kind::ComboList)
         return c->current >= 0 && c->current < static_cast<int>(c->entries.size())

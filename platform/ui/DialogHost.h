@@ -107,8 +107,9 @@ const std::wstring& getControlClass(Hwnd control);
 // Controls of the dialog in creation order.
 std::vector<Hwnd> getDialogControls(Hwnd dialog);
 
-// The whole text. Writing it sends EN_UPDATE once when it changes the text
-// of an edit; a control that does not exist is left alone.
+// The whole text (a dialog's: its title). Writing it sends EN_UPDATE once
+// when it changes the text of an edit; a control that does not exist is
+// left alone.
 std::wstring getWindowText(Hwnd control);
 bool setWindowText(Hwnd control, const std::wstring& text);
 void moveControl(Hwnd control, const WindowRect& rect);

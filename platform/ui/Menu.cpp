@@ -432,8 +432,8 @@ void barItemSelected(GtkMenuItem* widget, gpointer data)
         GtkWidget* made = buildMenu(*m, hwnd);
         gtk_menu_item_set_submenu(widget, made);
         if (shown)
-            gtk_menu_popup_at_widget(GTK_MENU(made), GTK_WIDGET(widget), GDK_GRAVITY_SOUTH_WEST,
-                                     GDK_GRAVITY_NORTH_WEST, nullptr);
+            gtk_menu_popup_at_widget(GTK_MENU(made), GTK_WIDGET(widget), GDK_GRAVITY_SOUTH_WEST, GDK_GRAVITY_NORTH_WEST,
+                                     nullptr);
         return;
     }
     syncShell(menu, *m, hwnd);
