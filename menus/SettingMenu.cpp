@@ -7,9 +7,12 @@
 #include "dialogs/CacheSizeDialog.h"
 #include "dialogs/DislpaySettingDialog.h"
 #include "dialogs/GeneralSettingDialog.h"
+#include "dialogs/InputPluginDialog.h"
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/LogSettingDialog.h"
+#include "dialogs/MenuDefineDialog.h"
 #include "dialogs/OutputFileSettingDialog.h"
+#include "dialogs/ShortcutKeyDialog.h"
 
 namespace Menu {
 
@@ -29,15 +32,14 @@ void SettingMenu::createMenu()
         const wchar_t* text;
         std::function<void()> (*command)(const wchar_t*);
     };
-    // An entry without its dialog stays in the menu, greyed.
     static constexpr Entry entries[] = {
-        {L"ショートカットキーの設定", nullptr},
-        {L"オブジェクト追加メニューの設定", nullptr},
-        {L"トラックバー移動メニューの設定", nullptr},
-        {L"時間制御メニューの設定", nullptr},
-        {L"プリセット色メニューの設定", nullptr},
-        {L"フォントメニューの設定", nullptr},
-        {L"入力プラグインの設定", nullptr},
+        {L"ショートカットキーの設定", run<Dialog::ShortcutKeyDialog>},
+        {L"オブジェクト追加メニューの設定", run<Dialog::EffectMenuDialog>},
+        {L"トラックバー移動メニューの設定", run<Dialog::MovementMenuDialog>},
+        {L"時間制御メニューの設定", run<Dialog::MovementParamsMenuDialog>},
+        {L"プリセット色メニューの設定", run<Dialog::PresetColorMenuDialog>},
+        {L"フォントメニューの設定", run<Dialog::FontMenuDialog>},
+        {L"入力プラグインの設定", run<Dialog::InputPluginDialog>},
         {L"バックアップ履歴の設定", run<Dialog::BackupDialog>},
         {L"キャッシュサイズの設定", run<Dialog::CacheSizeDialog>},
         {L"ファイル出力の設定", run<Dialog::OutputFileSettingDialog>},
@@ -46,11 +48,7 @@ void SettingMenu::createMenu()
         {L"ログの設定", run<Dialog::LogSettingDialog>},
         {L"言語の設定", run<Dialog::LanguageDialog>},
     };
-    for (const Entry& entry : entries) {
-        Window::MenuItem item = root.insertItem(entry.text, entry.command ? entry.command(entry.text) : nullptr);
-        item.setShortcut(0);
-        if (!entry.command) item.enable(false);
-    }
+    for (const Entry& entry : entries) root.insertItem(entry.text, entry.command(entry.text)).setShortcut(0);
 }
 
 }  // namespace Menu

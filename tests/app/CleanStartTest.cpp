@@ -49,10 +49,12 @@ protected:
     std::filesystem::path data() const { return std::filesystem::path(dir.file("home")) / "toriva2"; }
 
     // Starts the program and waits until its loop runs with its window shown.
-    void start()
+    void start(const std::vector<std::string>& arguments = {})
     {
+        std::vector<std::string> command{TORIVA2_EXECUTABLE};
+        command.insert(command.end(), arguments.begin(), arguments.end());
         program_ = spawn(
-            {TORIVA2_EXECUTABLE},
+            command,
             environmentWith({{"DISPLAY", displayName_}, {"WAYLAND_DISPLAY", ""}, {"XDG_DATA_HOME", dir.file("home")}}),
             dir.file("stderr.txt"));
         ASSERT_GT(program_, 0);
@@ -231,4 +233,156 @@ TEST_F(CleanStartTest, TheEditMenuOpensUnderItsCaptionAndClosesOnEscape)
     const int status = stop();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+namespace {
+
+// The viewable windows that belong to another (boxes, dialogs, the file
+// chooser), whatever their titles.
+size_t transients(Display* display, Window window)
+{
+    size_t n = 0;
+    XWindowAttributes a{};
+    Window owner = 0;
+    if (XGetWindowAttributes(display, window, &a) && a.map_state == IsViewable &&
+        XGetTransientForHint(display, window, &owner) && owner != 0)
+        ++n;
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, window, &root, &parent, &children, &count)) return n;
+    for (unsigned i = 0; i < count; ++i) n += transients(display, children[i]);
+    if (children) XFree(children);
+    return n;
+}
+
+}  // namespace
+
+TEST_F(CleanStartTest, TheWholeBarOpensByClickAltAndF10AndQuittingAModifiedProjectAsksFirst)
+{
+    const std::string first = dir.file("first.tvp2"), second = dir.file("second.tvp2");
+    TestSupport::writeFile(first,
+                           "[project]\r\nfile=\r\ndisplay.scene=0\r\n[scene.0]\r\nscene=0\r\nvideo.width=64\r\n"
+                           "video.height=48\r\nvideo.rate=30\r\nvideo.scale=1\r\n");
+    start({first});
+    const Window window = mainWindow();
+    int originX = 0, originY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &originX, &originY, &child);
+    const std::string xdotool = "DISPLAY=" + displayName_ + " xdotool ";
+    const auto run = [&](const std::string& args) { EXPECT_EQ(std::system((xdotool + args).c_str()), 0) << args; };
+    const auto shot = [&](const std::string& name) {
+        const char* out = std::getenv("TORIVA_TEST_SCREENSHOTS");
+        const std::string path = out ? std::string(out) + "/" + name : dir.file(name);
+        std::system(("import -display " + displayName_ + " -window root " + path + " 2>/dev/null").c_str());
+    };
+    // Where each bar menu drops down: below its caption.
+    const int captionX[] = {34, 89, 131, 172, 221};
+    const auto menuArea = [&](int menu) {
+        return grab(display_, originX + captionX[menu] + 20, originY + 40, 160, 200);
+    };
+    const auto still = [&](int menu) {
+        std::vector<unsigned long> base;
+        waitFor(
+            [&] {
+                const auto before = menuArea(menu);
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                base = menuArea(menu);
+                return changed(before, base) == 0;
+            },
+            std::chrono::seconds(10));
+        return base;
+    };
+    const auto opens = [&](int menu, const std::vector<unsigned long>& base) {
+        return waitFor([&] { return changed(base, menuArea(menu)) > 0.5; }, std::chrono::seconds(5));
+    };
+    const auto closes = [&](int menu, const std::vector<unsigned long>& base) {
+        return waitFor([&] { return changed(base, menuArea(menu)) < 0.05; }, std::chrono::seconds(5));
+    };
+    const auto box = [&](bool shown) {
+        return waitFor([&] { return (transients(display_, DefaultRootWindow(display_)) > 0) == shown; },
+                       std::chrono::seconds(10));
+    };
+    const auto focusWindow = [&] {
+        run("mousemove " + std::to_string(originX + 400) + " " + std::to_string(originY + 300) + " click 1");
+    };
+
+    // Two saves: the project itself, then under a name typed into the save dialog.
+    std::vector<unsigned long> base = still(0);
+    focusWindow();
+    run("key ctrl+s");
+    run("key ctrl+shift+s");
+    ASSERT_TRUE(box(true)) << "no save dialog";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    run("key ctrl+a");
+    run("type --delay 20 '" + second + "'");
+    run("key Return");
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(second); }, std::chrono::seconds(10)));
+    ASSERT_TRUE(box(false));
+
+    // The File menu by Alt, its recent list beside it; the key names after the tabs.
+    base = still(0);
+    run("key alt");
+    ASSERT_TRUE(opens(0, base)) << "Alt opened no menu";
+    run("key Down Down Down Right");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    shot("bar-file-recent.png");
+    run("key Escape Escape");
+    EXPECT_TRUE(closes(0, base));
+
+    // "設定" and "その他" by a click on their captions.
+    for (int menu : {3, 4}) {
+        SCOPED_TRACE(menu);
+        base = still(menu);
+        run("mousemove " + std::to_string(originX + captionX[menu]) + " " + std::to_string(originY + 12) + " click 1");
+        EXPECT_TRUE(opens(menu, base));
+        shot(menu == 3 ? "bar-setting.png" : "bar-etc.png");
+        run("key Escape");
+        EXPECT_TRUE(closes(menu, base));
+    }
+
+    // By F10 to the File menu, Left to "その他", Up to its last item: the version box.
+    base = still(4);
+    run("key F10");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run("key Left");
+    EXPECT_TRUE(opens(4, base)) << "F10 and Left did not reach the Other menu";
+    run("key Up Return");
+    ASSERT_TRUE(box(true)) << "no version box";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    shot("version-box.png");
+    run("key Return");
+    ASSERT_TRUE(box(false));
+
+    // Alt, Left twice to "設定", up three to "画面の設定": its dialog.
+    focusWindow();
+    base = still(3);
+    run("key alt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run("key Left Left");
+    EXPECT_TRUE(opens(3, base));
+    run("key Up Up Up Return");
+    ASSERT_TRUE(box(true)) << "no display settings dialog";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    shot("display-settings.png");
+    run("key Escape");
+    ASSERT_TRUE(box(false));
+
+    // A click on the first layer's header hides it: one undo step. "終了"
+    // then asks first, and Cancel keeps the window.
+    run("mousemove " + std::to_string(originX + 290) + " " + std::to_string(originY + 540) + " click 1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    base = still(0);
+    run("key alt");
+    ASSERT_TRUE(opens(0, base));
+    run("key Up Return");
+    ASSERT_TRUE(box(true)) << "quitting a modified project asked nothing";
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    shot("quit-question.png");
+    run("key Escape");
+    ASSERT_TRUE(box(false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The window, titled by its project now, is still on the screen.
+    XWindowAttributes kept{};
+    EXPECT_TRUE(XGetWindowAttributes(display_, window, &kept) && kept.map_state == IsViewable);
+    EXPECT_EQ(waitForExit(program_, std::chrono::milliseconds(100)), -1) << "the program ended";
 }

@@ -86,8 +86,11 @@ TEST_F(SettingMenuTest, FourteenItemsWhoseDialogsAreTitledWithTheirTexts)
         titles.push_back(getWindowText(d));
         Headless::closeDialog(d);
     });
-    for (const wchar_t* text : {L"バックアップ履歴の設定", L"共通操作の設定"}) choose(text);
-    EXPECT_EQ(titles, (std::vector<std::wstring>{L"バックアップ履歴の設定", L"共通操作の設定"}));
+    const std::vector<std::wstring> opened{L"ショートカットキーの設定", L"オブジェクト追加メニューの設定",
+                                           L"トラックバー移動メニューの設定", L"バックアップ履歴の設定",
+                                           L"共通操作の設定"};
+    for (const std::wstring& text : opened) choose(text);
+    EXPECT_EQ(titles, opened);
 }
 
 TEST_F(SettingMenuTest, BackupValuesOutOfRangeAreRefusedAndNothingIsWritten)
