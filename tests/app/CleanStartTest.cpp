@@ -329,13 +329,24 @@ TEST_F(CleanStartTest, TheWholeBarOpensByClickAltAndF10AndQuittingAModifiedProje
     run("key Escape Escape");
     EXPECT_TRUE(closes(0, base));
 
-    // "設定" and "その他" by a click on their captions.
-    for (int menu : {3, 4}) {
+    // Right from there: "編集", its greyed items and key names.
+    base = still(1);
+    run("key alt");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    run("key Right");
+    EXPECT_TRUE(opens(1, base)) << "Right did not reach the Edit menu";
+    shot("bar-edit.png");
+    run("key Escape Escape");
+    EXPECT_TRUE(closes(1, base));
+
+    // "表示" with its check marks, "設定" and "その他" by a click on their captions.
+    for (int menu : {2, 3, 4}) {
         SCOPED_TRACE(menu);
         base = still(menu);
         run("mousemove " + std::to_string(originX + captionX[menu]) + " " + std::to_string(originY + 12) + " click 1");
         EXPECT_TRUE(opens(menu, base));
-        shot(menu == 3 ? "bar-setting.png" : "bar-etc.png");
+        static const char* const names[] = {"", "", "bar-display.png", "bar-setting.png", "bar-etc.png"};
+        shot(names[menu]);
         run("key Escape");
         EXPECT_TRUE(closes(menu, base));
     }
