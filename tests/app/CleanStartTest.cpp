@@ -351,46 +351,37 @@ TEST_F(CleanStartTest, TheWholeBarOpensByClickAltAndF10AndQuittingAModifiedProje
         EXPECT_TRUE(closes(menu, base));
     }
 
+    // A bar menu opened and walked by keys, an item chosen by keys: the box
+    // or dialog it opens in a screenshot, then closed by a key.
+    const auto chooseByKeys = [&](int menu, const std::string& open, const std::string& walk, const std::string& item,
+                                  const std::string& name, const std::string& close) {
+        const auto before = still(menu);
+        run("key " + open);
+        if (!walk.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            run("key " + walk);
+        }
+        EXPECT_TRUE(opens(menu, before)) << open << " " << walk;
+        run("key " + item);
+        if (!box(true)) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        shot(name);
+        run("key " + close);
+        return box(false);
+    };
     // By F10 to the File menu, Left to "その他", Up to its last item: the version box.
-    base = still(4);
-    run("key F10");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    run("key Left");
-    EXPECT_TRUE(opens(4, base)) << "F10 and Left did not reach the Other menu";
-    run("key Up Return");
-    ASSERT_TRUE(box(true)) << "no version box";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    shot("version-box.png");
-    run("key Return");
-    ASSERT_TRUE(box(false));
-
+    EXPECT_TRUE(chooseByKeys(4, "F10", "Left", "Up Return", "version-box.png", "Return")) << "no version box";
     // Alt, Left twice to "設定", up three to "画面の設定": its dialog.
     focusWindow();
-    base = still(3);
-    run("key alt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    run("key Left Left");
-    EXPECT_TRUE(opens(3, base));
-    run("key Up Up Up Return");
-    ASSERT_TRUE(box(true)) << "no display settings dialog";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    shot("display-settings.png");
-    run("key Escape");
-    ASSERT_TRUE(box(false));
+    EXPECT_TRUE(chooseByKeys(3, "alt", "Left Left", "Up Up Up Return", "display-settings.png", "Escape"))
+        << "no display settings dialog";
 
     // A click on the first layer's header hides it: one undo step. "終了"
     // then asks first, and Cancel keeps the window.
     run("mousemove " + std::to_string(originX + 290) + " " + std::to_string(originY + 540) + " click 1");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    base = still(0);
-    run("key alt");
-    ASSERT_TRUE(opens(0, base));
-    run("key Up Return");
-    ASSERT_TRUE(box(true)) << "quitting a modified project asked nothing";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    shot("quit-question.png");
-    run("key Escape");
-    ASSERT_TRUE(box(false));
+    ASSERT_TRUE(chooseByKeys(0, "alt", "", "Up Return", "quit-question.png", "Escape"))
+        << "quitting a modified project asked nothing";
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     // The window, titled by its project now, is still on the screen.
     XWindowAttributes kept{};

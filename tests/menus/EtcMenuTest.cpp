@@ -26,7 +26,6 @@ protected:
     }
     void TearDown() override
     {
-        Headless::setDialogScript({});
         Headless::setUriLauncher({});
         Headless::setMessageBoxAnswer({});
         Translate::translationActive = false;

@@ -17,6 +17,7 @@
 #include "media/ImageService.h"
 #include "menus/MenuSet.h"
 #include "output/OutputService.h"
+#include "platform/ui/DialogHost.h"
 #include "platform/ui/FileChooser.h"
 #include "platform/ui/Menu.h"
 #include "plugin/common/CommonPluginService.h"
@@ -54,6 +55,7 @@ protected:
         menus.reset();
         Edit::setBoxHook({});
         Headless::setFileChooserAnswer({});
+        Headless::setDialogScript({});
         System::releaseInstance<Plugin::OutputService>();
         System::releaseInstance<Edit::EditService>();
         System::releaseInstance<Undo::UndoService>();

@@ -19,11 +19,6 @@ protected:
         MenuFixture::SetUp();
         build();
     }
-    void TearDown() override
-    {
-        Headless::setDialogScript({});
-        MenuFixture::TearDown();
-    }
     Hmenu settingMenu() { return barMenu(3); }
     void choose(const std::wstring& text)
     {
