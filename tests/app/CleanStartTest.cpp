@@ -369,12 +369,21 @@ TEST_F(CleanStartTest, TheWholeBarOpensByClickAltAndF10AndQuittingAModifiedProje
         run("key " + close);
         return box(false);
     };
-    // By F10 to the File menu, Left to "その他", Up to its last item: the version box.
+    // By F10 to the File menu, Left to "その他", Up to its last item: the
+    // version box; its first item: the plug-in list.
     EXPECT_TRUE(chooseByKeys(4, "F10", "Left", "Up Return", "version-box.png", "Return")) << "no version box";
-    // Alt, Left twice to "設定", up three to "画面の設定": its dialog.
     focusWindow();
-    EXPECT_TRUE(chooseByKeys(3, "alt", "Left Left", "Up Up Up Return", "display-settings.png", "Escape"))
-        << "no display settings dialog";
+    EXPECT_TRUE(chooseByKeys(4, "alt", "Left", "Return", "plugin-list.png", "Escape")) << "no plug-in list";
+    // Alt, Left twice to "設定", down to each item: every one opens its
+    // dialog, which Escape closes. "画面の設定" is the twelfth.
+    for (int item = 0; item < 14; ++item) {
+        SCOPED_TRACE(item);
+        focusWindow();
+        std::string down = "Return";
+        for (int i = 0; i < item; ++i) down = "Down " + down;
+        EXPECT_TRUE(
+            chooseByKeys(3, "alt", "Left Left", down, item == 11 ? "display-settings.png" : "setting.png", "Escape"));
+    }
 
     // A click on the first layer's header hides it: one undo step. "終了"
     // then asks first, and Cancel keeps the window.
