@@ -331,8 +331,9 @@ TEST_F(CleanStartTest, TheWholeBarOpensByClickAltAndF10AndQuittingAModifiedProje
 
     // Right from there: "編集", its greyed items and key names.
     base = still(1);
+    const auto file = still(0);
     run("key alt");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(opens(0, file));
     run("key Right");
     EXPECT_TRUE(opens(1, base)) << "Right did not reach the Edit menu";
     shot("bar-edit.png");
@@ -356,9 +357,11 @@ TEST_F(CleanStartTest, TheWholeBarOpensByClickAltAndF10AndQuittingAModifiedProje
     const auto chooseByKeys = [&](int menu, const std::string& open, const std::string& walk, const std::string& item,
                                   const std::string& name, const std::string& close) {
         const auto before = still(menu);
+        const auto file = still(0);
         run("key " + open);
         if (!walk.empty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            // The keys walk the bar once the first menu has the keyboard.
+            EXPECT_TRUE(opens(0, file)) << open;
             run("key " + walk);
         }
         EXPECT_TRUE(opens(menu, before)) << open << " " << walk;
