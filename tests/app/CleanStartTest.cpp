@@ -278,7 +278,7 @@ TEST_F(CleanStartTest, TheWholeBarOpensByClickAltAndF10AndQuittingAModifiedProje
     // Where each bar menu drops down: below its caption.
     const int captionX[] = {34, 89, 131, 172, 221};
     const auto menuArea = [&](int menu) {
-        return grab(display_, originX + captionX[menu] + 20, originY + 40, 160, 200);
+        return screen->sample(originX + captionX[menu] + 20, originY + 40, 160, 200);
     };
     const auto still = [&](int menu) {
         std::vector<unsigned long> base;
@@ -287,16 +287,18 @@ TEST_F(CleanStartTest, TheWholeBarOpensByClickAltAndF10AndQuittingAModifiedProje
                 const auto before = menuArea(menu);
                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
                 base = menuArea(menu);
-                return changed(before, base) == 0;
+                return ProgramScreen::Screen::changed(before, base) == 0;
             },
             std::chrono::seconds(10));
         return base;
     };
     const auto opens = [&](int menu, const std::vector<unsigned long>& base) {
-        return waitFor([&] { return changed(base, menuArea(menu)) > 0.5; }, std::chrono::seconds(5));
+        return waitFor([&] { return ProgramScreen::Screen::changed(base, menuArea(menu)) > 0.5; },
+                       std::chrono::seconds(5));
     };
     const auto closes = [&](int menu, const std::vector<unsigned long>& base) {
-        return waitFor([&] { return changed(base, menuArea(menu)) < 0.05; }, std::chrono::seconds(5));
+        return waitFor([&] { return ProgramScreen::Screen::changed(base, menuArea(menu)) < 0.05; },
+                       std::chrono::seconds(5));
     };
     const auto box = [&](bool shown) {
         return waitFor([&] { return (transients(display_, DefaultRootWindow(display_)) > 0) == shown; },
