@@ -167,7 +167,7 @@ void EffectItemMaskSelectControl::select(int32_t key)
 void EffectItemMaskSelectControl::showSourceMenu()
 {
     Window::PopupMenu menu;
-    menu.insertItem(menuText(L"ファイルから選択"), [this] { chooseFile(); });
+    menu.insertItem(L"ファイルから選択", [this] { chooseFile(); });
     std::vector<std::shared_ptr<Edit::Scene>> scenes;
     if (editService) scenes = choosableScenes(*editService);
     if (!scenes.empty()) menu.insertSeparator();

@@ -289,7 +289,19 @@ TEST_F(NumberEditor, TheIconOpensTheTimeControlHookOrTheParameterDialog)
     Component::EffectItemNumberControl& p = show(plain);
     EXPECT_EQ(p.movementButton.vectorIcon, nullptr);
     EXPECT_FALSE(p.movementButton.iconControl.visible);
+    // Choosing a curve movement shows the window when the window wants that.
+    bool shows = false;
+    Component::timeControlHooks().openOnMovementChoice = [&] { return shows; };
+    p.updateMovement(objects[0], registry->findMovement(L"直線移動(時間制御)"));
+    drain();
+    EXPECT_EQ(opened.size(), 1u);
+    shows = true;
+    editor().updateMovement(objects[0], registry->findMovement(L"補間移動(時間制御)"));
+    drain();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1].second, &f->x);
     Component::timeControlHooks().open = nullptr;
+    Component::timeControlHooks().openOnMovementChoice = nullptr;
     edit->dialogHooks.inputNumber = nullptr;
 }
 
