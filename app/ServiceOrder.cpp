@@ -30,6 +30,8 @@
 #include "panels/lists/SceneListComponent.h"
 #include "panels/preview/PreviewEditComponent.h"
 #include "panels/settings/EffectColorSettingComponent.h"
+#include "panels/settings/EffectTextSettingComponent.h"
+#include "panels/settings/EffectTimeSettingComponent.h"
 #include "panels/settings/SettingComponent.h"
 #include "panels/settings/SettingPanels.h"
 #include "panels/timeline/EditComponent.h"
@@ -398,6 +400,14 @@ std::vector<ServiceEntry> serviceOrder(const StartOptions& options)
         {"Component::EffectColorSettingComponent",
          [] { System::acquireInstance<Component::EffectColorSettingComponent>(); },
          releaseOf<Component::EffectColorSettingComponent>()},
+        // The item panels start hidden; the number editors reach the time
+        // panel through the hook it fills while it exists.
+        {"Component::EffectTextSettingComponent",
+         [] { System::acquireInstance<Component::EffectTextSettingComponent>(); },
+         releaseOf<Component::EffectTextSettingComponent>()},
+        {"Component::EffectTimeSettingComponent",
+         [] { System::acquireInstance<Component::EffectTimeSettingComponent>(); },
+         releaseOf<Component::EffectTimeSettingComponent>()},
         {"Component::SceneListComponent", [] { System::acquireInstance<Component::SceneListComponent>(); },
          releaseOf<Component::SceneListComponent>()},
         {"Component::ObjectListComponent", [] { System::acquireInstance<Component::ObjectListComponent>(); },

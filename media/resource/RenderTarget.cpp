@@ -113,6 +113,17 @@ void RenderTarget::fillPath(const Point points[3], const Brush& brush)
     target->fillTriangle(placed, brush);
 }
 
+void RenderTarget::drawBeziers(Point start, const Platform::Draw::BezierSegment* segments, int32_t count,
+                               const Brush& brush, float strokeWidth, const StrokeStyle* style)
+{
+    if (count < 1) return;
+    const float ox = static_cast<float>(origin.x), oy = static_cast<float>(origin.y);
+    const Matrix saved = target->getTransform();
+    target->setTransform({saved.m11, saved.m12, saved.m21, saved.m22, saved.dx + ox, saved.dy + oy});
+    target->drawBeziers(start, segments, static_cast<uint32_t>(count), brush, strokeWidth, style);
+    target->setTransform(saved);
+}
+
 void RenderTarget::drawPolygon(const Point* points, int32_t count, const Brush& brush, float strokeWidth,
                                const StrokeStyle* style)
 {

@@ -87,6 +87,10 @@ public:
     // The same polygon stroked without a path object, for shapes drawn every frame.
     void drawPolygon(const Platform::Draw::Point* points, int32_t count, const Platform::Draw::Brush& brush,
                      float strokeWidth, const Platform::Draw::StrokeStyle* style);
+    // An open chain of cubic segments from start, with the origin added.
+    void drawBeziers(Platform::Draw::Point start, const Platform::Draw::BezierSegment* segments, int32_t count,
+                     const Platform::Draw::Brush& brush, float strokeWidth,
+                     const Platform::Draw::StrokeStyle* style = nullptr);
     void drawCircle(float x, float y, float radius, const Platform::Draw::Brush& brush, float strokeWidth,
                     const Platform::Draw::StrokeStyle* style = nullptr);
     void fillCircle(float x, float y, float radius, const Platform::Draw::Brush& brush);

@@ -14,6 +14,8 @@
 #include "panels/settings/EffectItemSceneControl.h"
 #include "panels/settings/EffectItemSelectControl.h"
 #include "panels/settings/EffectItemTextControl.h"
+#include "panels/settings/EffectTextSettingComponent.h"
+#include "panels/settings/EffectTimeSettingComponent.h"
 #include "panels/settings/SettingComponent.h"
 
 namespace Component {
@@ -41,6 +43,8 @@ void refreshSettingPanels(Edit::UpdateSection& scope)
     if (SettingComponent* panel = SettingComponent::instance()) panel->refreshFromScope(scope);
     if (scope.refreshColorSetting)
         if (EffectColorSettingComponent* colour = EffectColorSettingComponent::instance()) colour->updateFromTarget();
+    if (EffectTimeSettingComponent* panel = EffectTimeSettingComponent::instance()) panel->refreshFromScope(scope);
+    if (EffectTextSettingComponent* panel = EffectTextSettingComponent::instance()) panel->refreshFromScope(scope);
 }
 
 void installSettingPanels(Edit::EditService& edit)

@@ -706,6 +706,35 @@ void DeviceContext::drawPolygon(const Point* points, uint32_t count, const Brush
     markUser(left - reach, top - reach, right + reach, bottom + reach);
 }
 
+void DeviceContext::drawBeziers(Point start, const BezierSegment* segments, uint32_t count, const Brush& brush,
+                                float width, const StrokeStyle* style)
+{
+    if (!ensureCairo()) {
+        faulted_ = true;
+        return;
+    }
+    if (count == 0) return;
+    setUp(cr_, transform_, antialias_);
+    cairo_move_to(cr_, start.x, start.y);
+    // A cubic lies inside the hull of its four points.
+    double left = start.x, top = start.y, right = left, bottom = top;
+    for (uint32_t i = 0; i < count; ++i) {
+        const BezierSegment& b = segments[i];
+        cairo_curve_to(cr_, b.point1.x, b.point1.y, b.point2.x, b.point2.y, b.point3.x, b.point3.y);
+        for (const Point& p : {b.point1, b.point2, b.point3}) {
+            left = std::min<double>(left, p.x);
+            top = std::min<double>(top, p.y);
+            right = std::max<double>(right, p.x);
+            bottom = std::max<double>(bottom, p.y);
+        }
+    }
+    StrokeStyle::apply(cr_, style, width);
+    brush.applyTo(cr_);
+    cairo_stroke(cr_);
+    const double reach = StrokeStyle::reach(style, width);
+    markUser(left - reach, top - reach, right + reach, bottom + reach);
+}
+
 void DeviceContext::drawGeometry(const Geometry& geometry, const Brush& brush, float width, const StrokeStyle* style)
 {
     if (!ensureCairo()) {

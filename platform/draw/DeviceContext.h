@@ -155,6 +155,10 @@ public:
                      const StrokeStyle* style);
     void fillEllipse(Point centre, float radiusX, float radiusY, const Brush& brush);
     void drawPolygon(const Point* points, uint32_t count, const Brush& brush, float width, const StrokeStyle* style);
+    // An open chain of cubic segments from start, stroked without a path
+    // object (curves redrawn on every move of a drag).
+    void drawBeziers(Point start, const BezierSegment* segments, uint32_t count, const Brush& brush, float width,
+                     const StrokeStyle* style);
     // The opacity brush is not supported: a call with one fails the drawing.
     void fillGeometry(const Geometry& geometry, const Brush& brush, const Brush* opacityBrush = nullptr);
     // The triangle filled directly, without a geometry object: small marks

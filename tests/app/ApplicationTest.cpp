@@ -37,6 +37,8 @@
 #include "media/resource/ResourceService.h"
 #include "output/OutputService.h"
 #include "panels/preview/PreviewEditComponent.h"
+#include "panels/settings/EffectTextSettingComponent.h"
+#include "panels/settings/EffectTimeSettingComponent.h"
 #include "panels/settings/SettingComponent.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageQueue.h"
@@ -72,6 +74,7 @@ const std::vector<std::string> creationOrder = {
     "Edit::EditService",           "Render::RenderService",       "Component::EditComponent",
     "Component::StatusComponent",  "Component::PreviewEditComponent", "Component::SettingComponent",
     "Component::EffectColorSettingComponent",
+    "Component::EffectTextSettingComponent", "Component::EffectTimeSettingComponent",
     "Component::SceneListComponent", "Component::ObjectListComponent", "Component::ExplorerComponent",
     // The log window is the last panel, then the menus.
     "Component::LogComponent",     "Menu::MenuSet",
@@ -113,6 +116,8 @@ const std::map<std::string, bool (*)()> slotOf = {
     {"Component::PreviewEditComponent", alive<Component::PreviewEditComponent>},
     {"Component::SettingComponent", alive<Component::SettingComponent>},
     {"Component::EffectColorSettingComponent", alive<Component::EffectColorSettingComponent>},
+    {"Component::EffectTextSettingComponent", alive<Component::EffectTextSettingComponent>},
+    {"Component::EffectTimeSettingComponent", alive<Component::EffectTimeSettingComponent>},
     {"Component::SceneListComponent", alive<Component::SceneListComponent>},
     {"Component::ObjectListComponent", alive<Component::ObjectListComponent>},
     {"Component::LogComponent", alive<Component::LogComponent>},

@@ -6,6 +6,8 @@
 #include <gtk/gtk.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 
 #include "platform/ui/Window.h"
 #include "tests/window/DockFixture.h"
@@ -62,6 +64,24 @@ protected:
     {
         FakeInput::motion(sx, sy);
         pump(30);
+    }
+    // The whole screen into the temporary folder, to be looked at.
+    void shot(const char* name)
+    {
+        const std::string path = std::string(g_get_tmp_dir()) + "/" + name;
+        std::system(("import -window root " + path + " >/dev/null 2>&1").c_str());
+    }
+    Platform::Ui::ScreenPoint screen(int x, int y) { return Platform::Ui::clientToScreen(hwnd(), {x, y}); }
+    // In the main window's client pixels.
+    void moveToClient(int x, int y)
+    {
+        const Platform::Ui::ScreenPoint p = screen(x, y);
+        moveTo(p.x, p.y);
+    }
+    uint32_t screenAt(int x, int y)
+    {
+        const Platform::Ui::ScreenPoint p = screen(x, y);
+        return screenPixel(p.x, p.y);
     }
     // 0xRRGGBB, or all ones when the screen cannot be read.
     uint32_t screenPixel(int sx, int sy)

@@ -12,6 +12,7 @@
 #include "effect/ItemControlTable.h"
 #include "panels/settings/EffectItemTextControl.h"
 #include "tests/panels/settings/PanelFixture.h"
+#include "tests/panels/settings/X11DragSource.h"
 #include "window/ToolTips.h"
 
 using namespace PanelTest;
@@ -30,22 +31,6 @@ protected:
         pump(150);
     }
     void beforeTearDown() override { FakeInput::button(1, false); }
-    void shot(const char* name)
-    {
-        const std::string path = std::string(g_get_tmp_dir()) + "/" + name;
-        std::system(("import -window root " + path + " >/dev/null 2>&1").c_str());
-    }
-    ScreenPoint screen(int x, int y) { return Platform::Ui::clientToScreen(hwnd(), {x, y}); }
-    void moveToClient(int x, int y)
-    {
-        const ScreenPoint p = screen(x, y);
-        moveTo(p.x, p.y);
-    }
-    uint32_t screenAt(int x, int y)
-    {
-        const ScreenPoint p = screen(x, y);
-        return screenPixel(p.x, p.y);
-    }
     // Shows everything and waits until the screen has it.
     void show()
     {
@@ -162,31 +147,6 @@ public:
     void updateFile(const std::wstring& path) override { item->setFilePath(path); }
 };
 
-struct DragSource {
-    GtkWidget* window = nullptr;
-    bool ended = false;
-    explicit DragSource(int sx, int sy)
-    {
-        window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-        gtk_window_move(GTK_WINDOW(window), sx, sy);
-        gtk_window_set_default_size(GTK_WINDOW(window), 100, 100);
-        GtkWidget* box = gtk_event_box_new();
-        gtk_container_add(GTK_CONTAINER(window), box);
-        static GtkTargetEntry files{const_cast<gchar*>("text/uri-list"), 0, 0};
-        gtk_drag_source_set(box, GDK_BUTTON1_MASK, &files, 1, GDK_ACTION_COPY);
-        g_signal_connect(box, "drag-data-get", G_CALLBACK(dataGet), this);
-        g_signal_connect(box, "drag-end", G_CALLBACK(dragEnd), this);
-        gtk_widget_show_all(window);
-    }
-    ~DragSource() { gtk_widget_destroy(window); }
-    static void dataGet(GtkWidget*, GdkDragContext*, GtkSelectionData* selection, guint, guint, gpointer)
-    {
-        const gchar* list[] = {"file:///tmp/%E7%94%BB%E5%83%8F.png", nullptr};
-        gtk_selection_data_set_uris(selection, const_cast<gchar**>(list));
-    }
-    static void dragEnd(GtkWidget*, GdkDragContext*, gpointer data) { static_cast<DragSource*>(data)->ended = true; }
-};
-
 TEST_F(PanelX11, AFileDroppedOnABlockGoesToItsFileEditor)
 {
     installEditor<Effect::EffectItemFile, FileEditor>();
@@ -196,7 +156,7 @@ TEST_F(PanelX11, AFileDroppedOnABlockGoesToItsFileEditor)
     show();
     const Window::MouseRect refusing = panel->blocks[1]->controlRect, taking = panel->blocks[2]->controlRect;
     {
-        DragSource source(900, 780);
+        DragSource source(900, 780, "file:///tmp/%E7%94%BB%E5%83%8F.png");
         ASSERT_TRUE(pumpUntil([&] {
             int sx = 0, sy = 0;
             GdkWindow* w = gtk_widget_get_window(source.window);
