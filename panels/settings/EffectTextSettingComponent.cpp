@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/GlobalTables.h"
+#include "media/ImageService.h"
 #include "core/SettingService.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
@@ -30,6 +31,13 @@ int32_t barWidth()
     return Global::scrollBarSize > 0 ? Global::scrollBarSize : 20;
 }
 
+// The title's image (the letter T); the images come from the image service,
+// which tools and some tests do without.
+Control::Bitmap titleImage(Media::RenderTargetWindow* images, int index)
+{
+    return images && System::getInstance<Media::ImageService>() ? images->image(index) : nullptr;
+}
+
 }  // namespace
 
 EffectTextSettingComponent::EffectTextSettingComponent()
@@ -38,7 +46,7 @@ EffectTextSettingComponent::EffectTextSettingComponent()
       titleHeight(Global::settingItemHeight),
       edit_(System::getInstance<Edit::EditService>()),
       controls(this, 200),
-      title(controls, titleHeight, L"テキスト編集", nullptr),
+      title(controls, titleHeight, L"テキスト編集", titleImage(images, 18)),
       area(controls, 8, titleHeight + 8, -8, -8),
       editor(area, 0, -barWidth()),
       scrollBar(area, editor, -barWidth(), barWidth())

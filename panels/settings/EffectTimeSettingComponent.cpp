@@ -5,6 +5,7 @@
 
 #include "core/FileName.h"
 #include "core/GlobalTables.h"
+#include "media/ImageService.h"
 #include "core/SettingService.h"
 #include "dialogs/InputDialogs.h"
 #include "dialogs/MessageDialog.h"
@@ -48,6 +49,13 @@ bool isValidFileName(const std::wstring& name)
     });
 }
 
+// The title's image (the clock); the images come from the image service,
+// which tools and some tests do without.
+Control::Bitmap titleImage(Media::RenderTargetWindow* images, int index)
+{
+    return images && System::getInstance<Media::ImageService>() ? images->image(index) : nullptr;
+}
+
 }  // namespace
 
 EffectTimeSettingComponent::EffectTimeSettingComponent()
@@ -56,7 +64,7 @@ EffectTimeSettingComponent::EffectTimeSettingComponent()
       titleHeight(Global::settingItemHeight),
       edit_(System::getInstance<Edit::EditService>()),
       controls(this, 200),
-      title(controls, titleHeight, L"時間制御", nullptr),
+      title(controls, titleHeight, L"時間制御", titleImage(images, 20)),
       editor(controls, view, 0, titleHeight, 0, 0)
 {
     if (System::getInstance<Setting::SettingService>()) settings_.load(Setting::SettingService::mainSettingsFile());
