@@ -312,15 +312,17 @@ void BM_TypedKeyIn10000Characters(benchmark::State& state)
     Component::EffectTextSettingControl& box = f.text->editor;
     box.cursor = box.anchor = 5000;
     int k = 0;
+    double total = 0;
     for (auto _ : state) {
+        const auto a = Clock::now();
         // A character, then its deletion: the text keeps its length.
         if (++k % 2)
             box.charInput(L'a');
         else
             box.keyDown(Platform::Ui::VkBack);
+        total += seconds(a, Clock::now());
     }
-    state.counters["per_key_ms"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_key_ms"] = total / static_cast<double>(std::max<int64_t>(state.iterations(), 1)) * 1e3;
 }
 BENCHMARK(BM_TypedKeyIn10000Characters)->Unit(benchmark::kMillisecond);
 
