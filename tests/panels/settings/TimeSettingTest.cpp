@@ -291,6 +291,29 @@ TEST_F(TimeSetting, WithSectionTimesShownAPointSnapsToTheNearestMidPointOrTheCur
     EXPECT_NEAR(f->x.curveParams[4], .4, 1e-6);  // the position is kept as a float
 }
 
+TEST_F(TimeSetting, WithSectionPositionsShownAPointSnapsToTheMovementsKeyPositions)
+{
+    auto f = addCurve(0, 0, 100);
+    objects[0]->midPoints = {50};
+    f->x.resizeValues(3);
+    f->x.setValue(0, 0);
+    f->x.setValue(25, 1);
+    f->x.setValue(100, 2);  // a quarter of the path at the mid point
+    focus(objects[0]);
+    auto& c = curveEditor();
+    timePanel->view.displaySectionPosition = 1;
+    const double h = c.graphHeight();
+    int x0, y0;
+    pointAt(1, 1, x0, y0);
+    c.hitTest(x0 - c.controlRect.x, y0 - c.controlRect.y);
+    ASSERT_EQ(c.hoverKind, EffectTimeSettingControl::partEnd);
+    c.leftDown(x0 - c.controlRect.x, y0 - c.controlRect.y);
+    c.dragPart(0, static_cast<int>(std::lround(.75 * h)) - 3, false);
+    c.endDrag();
+    ASSERT_EQ(f->x.curveParams.size(), 8u);
+    EXPECT_DOUBLE_EQ(f->x.curveParams[5], .25);
+}
+
 TEST_F(TimeSetting, ANewItemShowsTheStraightLineAndStoresNothingUntilChanged)
 {
     auto f = addCurve(0);
