@@ -30,6 +30,19 @@ public:
     Effect::EffectItemNumber y;
 };
 
+// Y follows X and asks the panel to show it.
+class FollowingFilter : public PositionFilter {
+public:
+    FollowingFilter() { x.notify = true; }
+    bool command(NotifyParam& param) override
+    {
+        if (param.code != notifyItemChanged || param.item != &x) return false;
+        y.values = x.values;
+        param.scope->refreshSettingPanel = true;
+        return true;
+    }
+};
+
 class GroupedFilter : public PositionFilter {
 public:
     Effect::EffectItemNumberGroup group{*this, L"座標", {&x, &y}};
@@ -335,6 +348,31 @@ TEST_F(NumberEditor, TheMenuOffersTheParameterAndTheGroupEntries)
     undo->undo();
     drain();
     EXPECT_FALSE(group.grouped);
+}
+
+TEST_F(NumberEditor, ASliderStepRepaintsItsRowAloneUnlessTheScopeAsksForMore)
+{
+    auto f = std::make_shared<FollowingFilter>();
+    objects.push_back(mediaObject(0, f));
+    focus(objects[0]);
+    auto& x = editor();
+    auto& y = dynamic_cast<Component::EffectItemNumberControl&>(*panel->blocks.at(1)->editors.at(1));
+    const Window::MouseRect r = y.startSlider.sliderButton.controlRect;
+    auto face = [&] {
+        std::vector<uint32_t> pixels;
+        for (int py = r.y; py < r.y + r.height; ++py)
+            for (int px = r.x; px < r.x + r.width; ++px) pixels.push_back(at(px, py));
+        return pixels;
+    };
+    const std::vector<uint32_t> before = face();
+    x.startSlider.onBeginEdit(x.startSlider);
+    x.startSlider.sliderButton.mouseDrag(30, 0);
+    x.startSlider.onEndEdit(x.startSlider);
+    drain();
+    EXPECT_NE(f->x.values[0], 0);
+    EXPECT_EQ(y.startSlider.value, f->x.values[0]) << "the other row shows what the effect wrote";
+    EXPECT_TRUE(face() != before) << "and is drawn again";
+    EXPECT_FALSE(panel->changeShownByEditor);
 }
 
 }  // namespace
