@@ -243,6 +243,28 @@ TEST_F(ColorPanel, ADragWithoutATargetChangesThePanelOnly)
     EXPECT_FALSE(undo->recording);
 }
 
+TEST_F(ColorPanel, DraggingARowsSliderIsOneStep)
+{
+    auto f = addFilter(0);
+    focus(objects[0]);
+    colour->setTarget(objects[0], &f->color, false);
+    const auto& r = colour->rgbRow->inputs[1]->sliderButton.controlRect;
+    const int y = r.y + r.height / 2, x0 = r.x + r.width / 2;
+    const size_t before = steps();
+    Headless::pointerMove(hwnd(), x0, y);
+    drain();
+    Headless::button(hwnd(), 1, true, x0, y);
+    drain();
+    for (int i = 1; i <= 30; ++i) {
+        Headless::pointerMove(hwnd(), x0 + i, y);
+        drain();
+    }
+    Headless::button(hwnd(), 1, false, x0 + 30, y);
+    drain();
+    EXPECT_GT(f->color.green, 0);
+    EXPECT_EQ(steps(), before + 1);
+}
+
 TEST_F(ColorPanel, TooNarrowAWindowShowsTheRgbRowAlone)
 {
     colour->setVisible(true);
