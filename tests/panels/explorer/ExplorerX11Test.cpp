@@ -33,9 +33,10 @@ protected:
         if (IsSkipped()) return;
         std::filesystem::create_directories(dir.file("media/素材"));
         std::ofstream(dir.file("media/夕焼け.png")) << "png";
+        // No reader takes the movie: only the picture can become an object.
         std::ofstream(dir.file("media/海辺の散歩.mp4")) << std::string(5000, 'm');
         saved = Effect::RegistryHooks::inputProbes();
-        Effect::RegistryHooks::setInputProbes(TestSupport::movieProbes({L"mp4", L"png"}, 640, 360, 300));
+        Effect::RegistryHooks::setInputProbes(TestSupport::movieProbes({L"png"}, 640, 360, 1));
         open(1000, 420,
              "[Window.explorer:1]\nhide=0\nleft=0\ntop=0\nright=0.45\nbottom=1\narea=0\nFolderPath=" +
                  dir.file("media") + "\n[Window.edit]\nhide=0\nleft=0\ntop=0\nright=1\nbottom=1\narea=4\n");
