@@ -19,6 +19,7 @@
 #include "tests/support/MovieProbes.h"
 #include "tests/window/FakeInput.h"
 #include "tests/window/X11DockFixture.h"
+#include "window/ListBox.h"
 #include "window/ToolTips.h"
 
 namespace {
@@ -137,6 +138,37 @@ TEST_F(ExplorerX11Test, AFileDraggedFromTheViewOntoTheTimelineBecomesAnObjectOfI
     ASSERT_TRUE(pumpUntil([&] { return view.itemRect(picture, row); }));
     EXPECT_GE(row.height, 48);
     shot("explorer-icons.png");
+}
+
+TEST_F(ExplorerX11Test, TheBookmarkButtonOpensTheSortedListUnderThePathBarAndALineBrowsesThere)
+{
+    Component::ExplorerComponent::bookmarkList = {{L"素材 10", dir.wfile(L"media")},
+                                                  {L"素材 9", dir.wfile(L"media/素材")}};
+    const Window::MouseRect& bar = explorer->pathBar.controlRect;
+    const Window::MouseRect& button = explorer->bookmarkButton.controlRect;
+    const ScreenPoint at = screen(button.x + button.width / 2, button.y + button.height / 2);
+    moveTo(at.x, at.y);
+    // The list opens on the press and takes the pointer; the release comes later, as a hand's does.
+    FakeInput::button(1, true);
+    ASSERT_TRUE(pumpUntil([] { return Window::ListBox::isOpen(); }));
+    FakeInput::button(1, false);
+    pump(100);
+    shot("explorer-bookmarks.png");
+    const Platform::Ui::WindowRect list = Window::ListBox::placement();
+    const ScreenPoint barOnScreen = screen(bar.x, bar.y + bar.height);
+    EXPECT_EQ(list.x, barOnScreen.x);
+    EXPECT_GE(list.y, barOnScreen.y - 1);
+    EXPECT_EQ(Component::ExplorerComponent::bookmarkList[0].name, L"素材 9");
+    EXPECT_EQ(Window::ListBox::selected(), 1) << "the folder shown";
+    // The first line: "素材 9", the sub-folder.
+    const ScreenPoint line = {list.x + 20, list.y + Window::ListBox::itemHeight() / 2 + 2};
+    moveTo(line.x, line.y);
+    FakeInput::button(1, true);
+    pump(50);
+    FakeInput::button(1, false);
+    ASSERT_TRUE(pumpUntil([&] { return explorer->browser.folderPath == dir.wfile(L"media/素材"); }));
+    EXPECT_EQ(explorer->pathBox.text, L"素材 9");
+    Component::ExplorerComponent::bookmarkList.clear();
 }
 
 }  // namespace
