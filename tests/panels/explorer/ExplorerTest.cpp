@@ -185,6 +185,16 @@ TEST_F(ExplorerTest, AHiddenPanelNeverCreatesTheView)
     EXPECT_FALSE(view(e).shown()) << "hidden with its panel";
 }
 
+TEST_F(ExplorerTest, APanelNoTallerThanItsToolBarNeverCreatesTheView)
+{
+    openDock("", 20);
+    ExplorerComponent& e = make();
+    ASSERT_FALSE(e.isHidden());
+    EXPECT_LE(e.browser.controlRect.height, 0);
+    EXPECT_FALSE(e.browser.initialized);
+    EXPECT_FALSE(e.browser.navigate(media()));
+}
+
 TEST_F(ExplorerTest, TheViewStateFollowsFromFolderToFolderAndOverARestart)
 {
     openDock();
