@@ -2,6 +2,7 @@
 // toggles of the edit service and of the panel) and the scene button.
 #include "core/Log.h"
 #include "core/TranslateService.h"
+#include "dialogs/GridTempDialog.h"
 #include "edit/EditCommand.h"
 #include "edit/EditService.h"
 #include "edit/EditSettings.h"
@@ -43,6 +44,8 @@ void EditComponent::createOptionMenu(Window::BaseMenu& menu)
     menu.insertItem(label(L"音声波形の表示"), [this] { setWaveform(); }).check(settings.displayWaveform != 0);
     menu.insertSeparator();
     Window::BaseMenu options(menu, L"オプション");
+    options.insertItem(label(L"グリッド(BPM)の設定"), [] { Dialog::GridTempDialog().show(); });
+    options.insertSeparator();
     Edit::EditSettings& edit = editService->getSettings();
     enum Repaint { none, panel, scrollBars };
     struct Toggle {

@@ -9,6 +9,7 @@
 #include "dialogs/CacheSizeDialog.h"
 #include "dialogs/GeneralSettingDialog.h"
 #include "dialogs/GridDialog.h"
+#include "dialogs/GridTempDialog.h"
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/OutputFileSettingDialog.h"
 #include "edit/EditSettings.h"
@@ -88,6 +89,43 @@ TEST_F(SettingDialogsTest, TheGridKeepsTheParsedLinesInOneScopeAndAsTheProjectDe
     EXPECT_TRUE(stayed);
     EXPECT_EQ(scene().gridX, std::vector<int32_t>{16});
     EXPECT_EQ(scene().gridHeight, 200);
+    EXPECT_EQ(changes, 1);
+    events.objectChanged.removeOwner(this);
+}
+
+TEST_F(SettingDialogsTest, TheTempoGridGoesToTheSceneAndTheNewScenesDefaultsWithoutAnUndoStep)
+{
+    int changes = 0;
+    events.objectChanged.add(this, [&](Event::ObjectRef&) { ++changes; });
+    const size_t steps = scene().undoHistory.steps.size();
+    script([](Hwnd d) {
+        // Tempo, beat, reference time.
+        Headless::typeText(nth(d, L"Edit", 0), L"90.5");
+        Headless::typeText(nth(d, L"Edit", 1), L"3");
+        Headless::typeText(nth(d, L"Edit", 2), L"-1.25");
+        Headless::clickButton(getDlgItem(d, 6));
+    });
+    ASSERT_TRUE(Dialog::GridTempDialog().show(*edit, *settings));
+    EXPECT_FLOAT_EQ(scene().tempoBeatPerMinute, 90.5f);
+    EXPECT_EQ(scene().tempoBeatTime, 3);
+    EXPECT_FLOAT_EQ(scene().tempoOffset, -1.25f);
+    EXPECT_FLOAT_EQ(settings->tempoBeatPerMinute, 90.5f);
+    EXPECT_EQ(settings->tempoBeatTime, 3);
+    EXPECT_FLOAT_EQ(settings->tempoOffsetTime, -1.25f);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(scene().undoHistory.steps.size(), steps);
+
+    // A tempo of 0 is refused and Cancel keeps everything.
+    bool stayed = false;
+    script([&](Hwnd d) {
+        Headless::typeText(nth(d, L"Edit", 0), L"0");
+        Headless::clickButton(getDlgItem(d, 6));
+        stayed = !Headless::dialogEnded(d);
+        Headless::closeDialog(d);
+    });
+    EXPECT_FALSE(Dialog::GridTempDialog().show(*edit, *settings));
+    EXPECT_TRUE(stayed);
+    EXPECT_FLOAT_EQ(scene().tempoBeatPerMinute, 90.5f);
     EXPECT_EQ(changes, 1);
     events.objectChanged.removeOwner(this);
 }

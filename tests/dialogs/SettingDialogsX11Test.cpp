@@ -8,6 +8,7 @@
 #include "dialogs/CacheSizeDialog.h"
 #include "dialogs/GeneralSettingDialog.h"
 #include "dialogs/GridDialog.h"
+#include "dialogs/GridTempDialog.h"
 #include "dialogs/LanguageDialog.h"
 #include "dialogs/OutputFileSettingDialog.h"
 #include "edit/EditSettings.h"
@@ -36,6 +37,18 @@ TEST_F(SettingDialogsX11, TheGridDialogTakesTypedLinesOnOk)
     EXPECT_TRUE(driver.finished());
     EXPECT_EQ(scene().gridX, std::vector<int32_t>{16});
     EXPECT_EQ(settings->gridX, L"16");
+}
+
+TEST_F(SettingDialogsX11, TheTempoGridDialogTakesATypedTempoOnOk)
+{
+    Dialog::GridTempDialog dialog;
+    Driver driver({shown(), clickStep([&] { return dialog.items[0]->control; }), settle(),
+                   keyStep(GDK_KEY_a, {GDK_KEY_Control_L}), typeText("150"), settle(), shot("tempo-grid.png"),
+                   clickStep(okButton)});
+    ASSERT_TRUE(dialog.show(*edit, *settings));
+    EXPECT_TRUE(driver.finished());
+    EXPECT_FLOAT_EQ(scene().tempoBeatPerMinute, 150.0f);
+    EXPECT_FLOAT_EQ(settings->tempoBeatPerMinute, 150.0f);
 }
 
 TEST_F(SettingDialogsX11, CacheSizesAndFrameMovesShowTheirRefusalAndEscapeKeepsTheValues)
