@@ -231,7 +231,8 @@ protected:
         busAddress = "unix:path=" + dir.file("bus");
         bus = spawn({"dbus-daemon", "--session", "--nofork", "--address=" + busAddress}, environmentWith({}),
                     dir.file("bus.txt"));
-        ASSERT_TRUE(waitFor([&] { return fs::exists(dir.file("bus")); }, 10s)) << TestSupport::readFile(dir.file("bus.txt"));
+        ASSERT_TRUE(waitFor([&] { return fs::exists(dir.file("bus")); }, 10s))
+            << TestSupport::readFile(dir.file("bus.txt"));
         notices = std::make_unique<NoticeServer>(busAddress);
         ASSERT_TRUE(notices->ready());
         // This process drags the files from a window of its own.
@@ -353,6 +354,17 @@ protected:
     }
 
     static constexpr int sliderPixels = 12;
+
+    // The X number of the picture's first block, dragged to the right.
+    void dragX() const
+    {
+        const int x = window.x + window.width - 80, y = window.y + 390;
+        screen->moveTo(x, y);
+        std::this_thread::sleep_for(100ms);
+        screen->button(1, true);
+        screen->glide(x, y, x + sliderPixels, y, sliderPixels);
+        screen->button(1, false);
+    }
     double zoom = 0;
     int movedBy = 0;
     double savedX = 0;
@@ -596,13 +608,7 @@ TEST_F(FirstVideo, StartNewProjectDropEditPlaySaveExportQuit)
     shot("4-preview");
     // The picture is 100 pixels of the scene wide: the preview's zoom.
     zoom = square.width / 100.0;
-    // The X number of the picture's first block, dragged to the right.
-    const int fieldX = window.x + window.width - 80, fieldY = window.y + 390;
-    screen->moveTo(fieldX, fieldY);
-    std::this_thread::sleep_for(100ms);
-    screen->button(1, true);
-    screen->glide(fieldX, fieldY, fieldX + sliderPixels, fieldY, sliderPixels);
-    screen->button(1, false);
+    dragX();
     screen->moveTo(window.x + window.width / 2, window.y + 4);
     screen->settle(window.x, window.y, window.width, window.height);
     const Box moved = findSquare();
@@ -748,7 +754,8 @@ TEST_F(FirstVideo, StartNewProjectDropEditPlaySaveExportQuit)
     ASSERT_TRUE(fs::exists(movie));
     const std::string probe =
         run("ffprobe -v error -show_entries stream=codec_type,width,height,r_frame_rate,nb_frames,duration -of "
-            "default=noprint_wrappers=1 '" + movie + "'");
+            "default=noprint_wrappers=1 '" +
+            movie + "'");
     EXPECT_NE(probe.find("width=1280\nheight=720\nr_frame_rate=30/1"), std::string::npos) << probe;
     EXPECT_NE(probe.find("nb_frames=120\n"), std::string::npos) << probe;
     // The sound as long as the scene: 4 s at the scene's 44.1 kHz.
@@ -757,8 +764,8 @@ TEST_F(FirstVideo, StartNewProjectDropEditPlaySaveExportQuit)
 
     // The exported frame at the cursor against the preview of it.
     const int cursorFrame = dropFrame + 15;
-    const std::string frame = run("ffmpeg -v error -i '" + movie + "' -vf 'select=eq(n\\," + std::to_string(cursorFrame) +
-                                  ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
+    const std::string frame = run("ffmpeg -v error -i '" + movie + "' -vf 'select=eq(n\\," +
+                                  std::to_string(cursorFrame) + ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 -");
     ASSERT_EQ(frame.size(), size_t{1280 * 720 * 3});
     const Box shown = findSquare();
     const Box view = previewFrame(shown);
@@ -791,12 +798,7 @@ TEST_F(FirstVideo, StartNewProjectDropEditPlaySaveExportQuit)
 
     // 9. An edit after saving; closing the window asks first.
     const std::string savedText = TestSupport::readFile(project);
-    const int editX = window.x + window.width - 80, editY = window.y + 390;
-    screen->moveTo(editX, editY);
-    std::this_thread::sleep_for(100ms);
-    screen->button(1, true);
-    screen->glide(editX, editY, editX + sliderPixels, editY, sliderPixels);
-    screen->button(1, false);
+    dragX();
     screen->settle(window.x, window.y, window.width, window.height);
     shot("9-edited");
     screen->requestClose(mainWindow());

@@ -26,6 +26,22 @@ protected:
         DockFixture::TearDown();
         setHeadless(true);
     }
+    // Presses on a drag source window of the test once it is mapped where
+    // it was put, with the panel's window active.
+    template <class Source>
+    void pressOnSource(Source& source)
+    {
+        ASSERT_TRUE(pumpUntil([&] {
+            int sx = 0, sy = 0;
+            GdkWindow* w = gtk_widget_get_window(source.window);
+            if (w) gdk_window_get_origin(w, &sx, &sy);
+            return gtk_widget_get_mapped(source.window) && sx == 900 && sy == 800;
+        }));
+        setFocus(hwnd());
+        pump(100);
+        moveTo(950, 850);
+        press();
+    }
     // Moves in steps, as a hand does, so that drags see the way.
     void glide(int fromX, int fromY, int toX, int toY, int steps = 8)
     {
@@ -182,18 +198,7 @@ TEST_F(DockX11, DroppedFilesReachTheAcceptingTargetAndTextNobody)
     DropProbe taking(*mouse, hwnd(), {200, 0, 150, 150}, true);
     // Each step waits for what it should bring, so that a busy machine only
     // makes the test slower.
-    auto startDrag = [&](DragSource& source) {
-        ASSERT_TRUE(pumpUntil([&] {
-            int sx = 0, sy = 0;
-            GdkWindow* w = gtk_widget_get_window(source.window);
-            if (w) gdk_window_get_origin(w, &sx, &sy);
-            return gtk_widget_get_mapped(source.window) && sx == 900 && sy == 800;
-        }));
-        setFocus(hwnd());
-        pump(100);
-        moveTo(950, 850);
-        press();
-    };
+    auto startDrag = [&](DragSource& source) { pressOnSource(source); };
     {
         DragSource source(900, 800, true);
         startDrag(source);
@@ -243,16 +248,7 @@ TEST_F(DockX11, DropsOverTheLayerOfChildViewsReachTheTargetsBelowIt)
     const ScreenPoint origin = clientToScreen(hwnd(), {0, 0});
     DropProbe taking(*mouse, hwnd(), {200, 0, 150, 150}, true);
     DragSource source(900, 800, true);
-    ASSERT_TRUE(pumpUntil([&] {
-        int sx = 0, sy = 0;
-        GdkWindow* w = gtk_widget_get_window(source.window);
-        if (w) gdk_window_get_origin(w, &sx, &sy);
-        return gtk_widget_get_mapped(source.window) && sx == 900 && sy == 800;
-    }));
-    setFocus(hwnd());
-    pump(100);
-    moveTo(950, 850);
-    press();
+    pressOnSource(source);
     glide(950, 850, origin.x + 275, origin.y + 75, 12);
     ASSERT_TRUE(pumpUntil([&] { return taking.log.find("over ") != std::string::npos; }, 5000));
     release();
