@@ -55,8 +55,11 @@ struct MenuState {
     // The popup being tracked: the chosen id and whether it has closed.
     uint32_t chosen = 0;
     bool closed = false;
-    // The bar item a key opens: refreshed before GTK pops its menu up.
+    // The bar item a key or a press opens, refreshed before GTK pops its
+    // menu up: the "select" that follows refreshes it no more.
     GtkWidget* keyOpened = nullptr;
+    GtkWidget* pressed = nullptr;
+    guint32 pressTime = 0;
 };
 
 MenuState& state()
@@ -410,6 +413,7 @@ void barItemSelected(GtkMenuItem* widget, gpointer data)
     const Hwnd hwnd = reinterpret_cast<Hwnd>(data);
     MenuState& s = state();
     if (s.keyOpened == GTK_WIDGET(widget)) return;
+    if (s.pressed == GTK_WIDGET(widget) && s.pressTime == gtk_get_current_event_time()) return;
     const auto bar = s.bars.find(hwnd);
     if (bar == s.bars.end()) return;
     const Hmenu sub = reinterpret_cast<Hmenu>(g_object_get_data(G_OBJECT(widget), idKey));
@@ -443,8 +447,23 @@ constexpr const char* barWindowKey = "toriva-bar-window";
 
 // A click pops a bar item's menu up in the class handler of "select", which
 // runs before any handler connected to the item: a menu refreshed there
-// would already be measured and placed for what it held before. An
-// emission hook runs ahead of the class handler.
+// would already be measured and placed for what it held before. The
+// emission hook runs after that class handler: a press on the bar refreshes
+// the item's menu first, and the hook catches the other ways in.
+gboolean barPressed(GtkWidget*, GdkEventButton* event, gpointer)
+{
+    GtkWidget* item = gtk_get_event_widget(reinterpret_cast<GdkEvent*>(event));
+    while (item && !GTK_IS_MENU_ITEM(item)) item = gtk_widget_get_parent(item);
+    gpointer window = item ? g_object_get_data(G_OBJECT(item), barWindowKey) : nullptr;
+    if (!window || event->type != GDK_BUTTON_PRESS) return FALSE;
+    MenuState& s = state();
+    s.pressed = nullptr;
+    barItemSelected(GTK_MENU_ITEM(item), window);
+    s.pressed = item;
+    s.pressTime = event->time;
+    return FALSE;
+}
+
 gboolean selectHook(GSignalInvocationHint*, guint count, const GValue* values, gpointer)
 {
     if (count < 1 || !G_VALUE_HOLDS_OBJECT(&values[0])) return TRUE;
@@ -677,6 +696,7 @@ bool setMenu(Hwnd hwnd, Hmenu menu)
     s.bars[hwnd] = menu;
     if (Gtk::hasWidgets(hwnd)) {
         m->widget = gtk_menu_bar_new();
+        g_signal_connect(m->widget, "button-press-event", G_CALLBACK(barPressed), nullptr);
         Gtk::setMenuBarWidget(hwnd, m->widget);
         buildBar(*m);
     }
