@@ -105,6 +105,17 @@ std::vector<Px> gradient(int w, int h)
     return px;
 }
 
+// Frame pixel (x, y) of the 16 x 8 frame -> pixel (u, v) of a w x h image
+// centred on it and moved by (dx, dy), or none.
+std::function<bool(int x, int y, int& u, int& v)> centredOnFrame(int w, int h, int dx, int dy)
+{
+    return [=](int x, int y, int& u, int& v) {
+        u = x - (16 - w) / 2 - dx;
+        v = y - (8 - h) / 2 - dy;
+        return u >= 0 && u < w && v >= 0 && v < h;
+    };
+}
+
 void setNumber(Effect::EffectBase& effect, const wchar_t* name, double value)
 {
     auto* item = dynamic_cast<Effect::EffectItemNumber*>(dynamic_cast<Effect::BuiltinEffect&>(effect).findItem(name));
@@ -152,13 +163,7 @@ TEST_F(Outputs, PlacementMovesRotatesAndCollapsesTheImage)
         // Frame pixel (x, y) -> image pixel, or none.
         std::function<bool(int x, int y, int& u, int& v)> map;
     };
-    const auto centred = [](int dx, int dy) {
-        return [dx, dy](int x, int y, int& u, int& v) {
-            u = x - 6 - dx;
-            v = y - 3 - dy;
-            return u >= 0 && u < 4 && v >= 0 && v < 2;
-        };
-    };
+    const auto centred = [](int dx, int dy) { return centredOnFrame(4, 2, dx, dy); };
     const auto none = [](int, int, int&, int&) { return false; };
     const std::vector<Case> cases = {
         {"centred", {}, centred(0, 0)},
@@ -362,13 +367,7 @@ TEST_F(Outputs, AnOpaqueImageGivesWhatDrawingItGives)
         // Frame pixel -> image pixel, or none.
         std::function<bool(int x, int y, int& u, int& v)> map;
     };
-    const auto moved = [](int dx, int dy) {
-        return [dx, dy](int x, int y, int& u, int& v) {
-            u = x - 4 - dx;
-            v = y - 2 - dy;
-            return u >= 0 && u < 8 && v >= 0 && v < 4;
-        };
-    };
+    const auto moved = [](int dx, int dy) { return centredOnFrame(8, 4, dx, dy); };
     const Case cases[] = {
         {"centred", {}, false, moved(0, 0)},
         {"partly off the frame", {{L"X", -7}, {L"Y", 3}}, false, moved(-7, 3)},
