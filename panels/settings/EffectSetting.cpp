@@ -134,8 +134,15 @@ void EffectSetting::createEditors()
     header->setCollapsed(effect->hide);
     if (effect->hide) return;
     auto addItems = [this](std::shared_ptr<Effect::EffectBase>& owner) {
-        for (Effect::EffectItem* item : owner->items)
-            if (auto editor = item->createControl(controls, &owner)) editors.push_back(std::move(editor));
+        for (Effect::EffectItem* item : owner->items) {
+            auto editor = item->createControl(controls, &owner);
+            if (!editor) continue;
+            // A source's file row shows the media's information on hover; the
+            // sources, below this layer, answer the command it sends.
+            if (owner->kind == Effect::EffectBase::kindInput && item->type == Effect::EffectItem::typeFile)
+                editor->setFileInformationHover();
+            editors.push_back(std::move(editor));
+        }
     };
     if (effect->kind == Effect::EffectBase::kindInput && pairedEffect) addItems(pairedEffect);
     addItems(effect);

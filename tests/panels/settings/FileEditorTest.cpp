@@ -45,6 +45,12 @@ public:
     std::vector<int32_t> commands;
 };
 
+// A source of a file, answering the information command.
+class FileSource : public FileFilter {
+public:
+    FileSource() { kind = kindInput; }
+};
+
 class ShapeFilter : public TestEffect {
 public:
     ShapeFilter()
@@ -280,6 +286,23 @@ TEST_F(FileEditors, WithOnlyTheRootSceneTheMenusHoldNoSceneAndTheSceneRowHints)
     project.getScene(2)->name.clear();
     editor<Component::EffectItemSceneControl>().updateValue();
     EXPECT_EQ(editor<Component::EffectItemSceneControl>().sceneName.text, L"Scene2") << "the default name";
+}
+
+TEST_F(FileEditors, ASourcesFileRowShowsTheMediaInformationOnHover)
+{
+    auto source = std::make_shared<FileSource>();
+    objects.push_back(
+        object(0, 0, 99, {source, std::make_shared<TestEffect>(L"標準出力", Effect::EffectBase::kindOutput)}));
+    objects.push_back(mediaObject(1, std::make_shared<FileFilter>()));
+    focus(objects[0]);
+    auto& e = dynamic_cast<Component::EffectItemFileControl&>(*panel->blocks.at(0)->editors.at(0));
+    e.fileText.hoverTip();
+    EXPECT_EQ(source->commands, std::vector<int32_t>{100});
+    // A filter's file row does not ask.
+    focus(objects[1]);
+    auto filter = std::static_pointer_cast<FileFilter>(objects[1]->effects[2]);
+    editor<Component::EffectItemFileControl>().fileText.hoverTip();
+    EXPECT_TRUE(filter->commands.empty());
 }
 
 }  // namespace
