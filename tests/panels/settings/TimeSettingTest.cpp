@@ -314,6 +314,31 @@ TEST_F(TimeSetting, WithSectionPositionsShownAPointSnapsToTheMovementsKeyPositio
     EXPECT_DOUBLE_EQ(f->x.curveParams[5], .25);
 }
 
+TEST_F(TimeSetting, TheGraphDrawsTheMidPointTimesAndTheCursorWhenAsked)
+{
+    addCurve(0, 0, 100);
+    objects[0]->midPoints = {40};
+    scene().lastFrame = 1000;
+    focus(objects[0]);
+    auto& c = curveEditor();
+    const int top = c.controlRect.y + 10 + 3;
+    const int mid = c.controlRect.x + static_cast<int>(std::lround(c.graphWidth() * .4)) + 10;
+    const int cursor = c.controlRect.x + static_cast<int>(std::lround(c.graphWidth() * .7)) + 10;
+    const uint32_t graph = at(c.controlRect.x + 10 + c.graphWidth() / 4 + 3, top);
+    c.paint();
+    EXPECT_EQ(at(mid, top), graph);
+    timePanel->view.displaySectionTime = 1;
+    c.paint();
+    EXPECT_NE(at(mid, top), graph);
+    EXPECT_EQ(at(mid + 2, top), graph);  // one pixel wide
+    // The cursor inside the object: a line over the whole height, margin included.
+    edit->setCursorFrame(70);
+    EXPECT_NE(at(cursor, c.controlRect.y + 2), at(cursor + 3, c.controlRect.y + 2));
+    EXPECT_NE(at(cursor, top), graph);
+    edit->setCursorFrame(500);  // outside: gone
+    EXPECT_EQ(at(cursor, top), graph);
+}
+
 TEST_F(TimeSetting, ANewItemShowsTheStraightLineAndStoresNothingUntilChanged)
 {
     auto f = addCurve(0);
