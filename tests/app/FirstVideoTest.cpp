@@ -675,6 +675,9 @@ TEST_F(FirstVideo, StartNewProjectDropEditPlaySaveExportQuit)
     ASSERT_TRUE(waitFor([&] { return (chooser = boxWindow()) != 0; }, 10s)) << "no save dialog";
     const Screen::Area chooserArea = screen->area(chooser);
     screen->settle(chooserArea.x, chooserArea.y, chooserArea.width, chooserArea.height);
+    // Into the name box at its top: the window manager's focus follows the
+    // pointer, and the box may have lost the focus to a click elsewhere.
+    screen->click(chooserArea.x + chooserArea.width / 2, chooserArea.y + 26);
     screen->key("ctrl+a");
     screen->type("first.tvp2");
     screen->settle(chooserArea.x, chooserArea.y, chooserArea.width, chooserArea.height);
@@ -740,6 +743,8 @@ TEST_F(FirstVideo, StartNewProjectDropEditPlaySaveExportQuit)
     const Screen::Area exportArea = screen->area(exportDialog);
     screen->settle(exportArea.x, exportArea.y, exportArea.width, exportArea.height);
     const std::string movie = (home / "first.avi").string();
+    screen->click(exportArea.x + exportArea.width / 2, exportArea.y + 26);
+    screen->key("ctrl+a");
     screen->type("first.avi");
     screen->settle(exportArea.x, exportArea.y, exportArea.width, exportArea.height);
     shot("8-export-dialog");
@@ -808,6 +813,7 @@ TEST_F(FirstVideo, StartNewProjectDropEditPlaySaveExportQuit)
     ASSERT_TRUE(asked) << "closing asked nothing";
     const Screen::Area questionArea = screen->area(question);
     screen->settle(questionArea.x, questionArea.y, questionArea.width, questionArea.height);
+    screen->moveTo(questionArea.x + questionArea.width / 2, questionArea.y + questionArea.height / 3);
     shot("9-question");
     // Cancel keeps the window and the edit.
     screen->key("Escape");
