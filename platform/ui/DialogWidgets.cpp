@@ -266,6 +266,9 @@ GtkWidget* makeWidget(Control& c, Dialog& d)
             break;
         case Kind::Edit:
             w = c.entry = gtk_entry_new();
+            // The box is as wide as it is placed: GTK's own minimum of some
+            // twenty characters would push a half-width box past its row.
+            gtk_entry_set_width_chars(GTK_ENTRY(w), 1);
             gtk_entry_set_has_frame(GTK_ENTRY(w), (c.style & WsBorder) != 0);
             setEntryText(c, c.text);
             if (c.style & EsNumber) {
