@@ -10,20 +10,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <future>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/app/ProgramScreen.h"
 
-// Last: Xlib's macros name what gtest declares.
 #include <gtk/gtk.h>
-#undef None
 
 namespace fs = std::filesystem;
 using namespace ProgramScreen;
@@ -51,11 +47,6 @@ int luminance(const Rgb& c)
 bool near(const Rgb& a, const Rgb& b, int tolerance)
 {
     return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
-}
-
-std::string describe(const Rgb& c)
-{
-    return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
 }
 
 // A window of the test from which files are dragged, as from a file manager.
