@@ -2,23 +2,29 @@
 // projects: every handler of the five menus asked, both lists filled again
 // and the GTK menu brought to them, against making the same GTK items with
 // their labels directly. The histories change before every opening, so that
-// each has new labels to show.
+// each has new labels to show. And opening the Edit menu over a scene of
+// 10,000 objects with 1,000 selected, against asking the same enable and
+// check rules directly, with the allocations of an opening once warm.
 #include <benchmark/benchmark.h>
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/CountingAllocator.h"
 #include "core/EventService.h"
 #include "core/SettingService.h"
 #include "core/Singleton.h"
 #include "core/StringConvert.h"
 #include "edit/EditService.h"
 #include "edit/FileHistory.h"
+#include "edit/LayerEntry.h"
+#include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/UndoService.h"
 #include "effect/EffectService.h"
@@ -46,7 +52,7 @@ double seconds(Clock::time_point a, Clock::time_point b)
 
 // The services the five menus ask, on a window with a real bar.
 struct Program {
-    Program()
+    explicit Program(int historyLength = listLength)
     {
         data = std::filesystem::temp_directory_path() / ("file-menu-bench-" + std::to_string(getpid()));
         std::filesystem::create_directories(data);
@@ -71,7 +77,7 @@ struct Program {
         menus = std::make_unique<Menu::MenuSet>(*window);
         edit->getProjectHistory().setLimit(listLength);
         edit->getBackupHistory().setLimit(listLength);
-        for (int i = 0; i < listLength; ++i) {
+        for (int i = 0; i < historyLength; ++i) {
             edit->getProjectHistory().addFile(path(L"recent", i));
             edit->getBackupHistory().addFile(path(L"backup", i));
         }
@@ -204,6 +210,57 @@ void BM_FileMenuOpeningWith100RecentAnd100Backups(benchmark::State& state)
     state.counters["ms"] = 1000 * ours / round;
 }
 BENCHMARK(BM_FileMenuOpeningWith100RecentAnd100Backups)->Unit(benchmark::kMillisecond);
+
+void BM_EditMenuOpeningOver10000Objects(benchmark::State& state)
+{
+    if (!hasDisplay()) {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    // No recent projects: the rules alone are measured, not the lists.
+    Program program(0);
+    Edit::Scene& scene = *program.edit->getCurrentScene();
+    // 100 layers of 100 objects; every tenth selected, the first focused.
+    for (int32_t layer = 0; layer < 100; ++layer)
+        for (int32_t i = 0; i < 100; ++i) {
+            auto& o = scene.createObject(layer, i * 10, i * 10 + 8);
+            if (i % 10 == 0) scene.addSelection(o);
+        }
+    scene.updateLayers();
+    scene.cursorFrame = 505;
+    program.edit->setFocusObject(scene.getLayer(0).objects.front());
+    const Hwnd hwnd = program.window->getManagerWindow();
+    Window::WindowMenuManager& bar = *program.window;
+    prepareMenuBarItem(hwnd, 1);
+    prepareMenuBarItem(hwnd, 1);
+    double ours = 0, reference = 0;
+    uint64_t allocations = 0;
+    int on = 0;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        const uint64_t before = Bench::allocationCount();
+        prepareMenuBarItem(hwnd, 1);
+        allocations += Bench::allocationCount() - before;
+        const auto b = Clock::now();
+        on += bar.evaluateRules();
+        const auto c = Clock::now();
+        ours += seconds(a, b);
+        reference += seconds(b, c);
+    }
+    benchmark::DoNotOptimize(on);
+    state.counters["ratio"] = ours / reference;
+    state.counters["target"] = 1.3;
+    state.counters["handlers"] = static_cast<double>(bar.handlerCount());
+    state.counters["ms"] = 1000 * ours / static_cast<double>(state.iterations());
+    state.counters["allocations_per_opening"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["allocations_target"] = 0;
+    program.edit->setFocusObject(nullptr);
+    for (const auto& entry : scene.layers)
+        for (const auto& o : entry->objects) o->effects.clear();
+    scene.clear();
+}
+BENCHMARK(BM_EditMenuOpeningOver10000Objects)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -66,6 +66,15 @@ public:
     static bool setMenuItemText(Platform::Ui::Hmenu bar, int id, const std::wstring& text);
 
     size_t handlerCount() const { return enable_.size() + check_.size() + text_.size(); }
+    // Asks every enable and check rule of the bar, as a refresh does, without
+    // telling the menus: what a refresh costs beyond its rules.
+    int evaluateRules() const
+    {
+        int on = 0;
+        for (const auto& [id, handler] : enable_) on += handler();
+        for (const auto& [id, handler] : check_) on += handler();
+        return on;
+    }
 
 private:
     std::array<std::unique_ptr<WindowMenu>, menuCount> menus_;

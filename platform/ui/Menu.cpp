@@ -223,6 +223,7 @@ struct Shown {
     GtkWidget* key = nullptr;    // the key label after it
     int kind = 0;
     uint32_t id = 0;
+    Hmenu sub = 0;  // a submenu item's menu
     uint32_t version = 0;
     bool sensitive = true;
     bool checked = false;
@@ -305,6 +306,7 @@ Shown buildItem(const Item& item, Hwnd owner, bool onBar)
     Shown shown;
     shown.kind = kindOf(item);
     shown.id = item.id;
+    shown.sub = item.flags & MfPopup ? item.sub : 0;
     shown.version = item.version;
     GtkWidget*& w = shown.widget;
     if (item.flags & MfSeparator) {
@@ -372,7 +374,21 @@ void syncShell(GtkWidget* shell, const MenuData& m, Hwnd owner)
     for (const Item& item : m.items) {
         const int kind = kindOf(item);
         Shown* s = position < shown.size() ? &shown[position] : nullptr;
-        if (s && s->kind == kind && kind != 3 && (kind == 4 || s->id == item.id)) {
+        // A submenu of the same items follows its model in place: made anew
+        // on every opening, each of its items would be made again too.
+        GtkWidget* subShell = s && kind == 3 && s->kind == 3 && s->sub == item.sub
+                                  ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(s->widget))
+                                  : nullptr;
+        const MenuData* subData = subShell ? find(item.sub) : nullptr;
+        if (subData && shellWidgets(subShell).items.size() == subData->items.size()) {
+            if (s->version != item.version) {
+                updateLabels(*s, item.text);
+                s->version = item.version;
+            }
+            const bool sensitive = !(item.flags & (MfGrayed | MfDisabled));
+            if (s->sensitive != sensitive) gtk_widget_set_sensitive(s->widget, s->sensitive = sensitive);
+            syncShell(subShell, *subData, owner);
+        } else if (s && s->kind == kind && kind != 3 && (kind == 4 || s->id == item.id)) {
             if (kind != 4) {
                 if (s->version != item.version) {
                     updateLabels(*s, item.text);
