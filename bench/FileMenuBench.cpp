@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -236,6 +237,7 @@ void BM_EditMenuOpeningOver10000Objects(benchmark::State& state)
     double ours = 0, reference = 0;
     uint64_t allocations = 0;
     int on = 0;
+    if (const char* trace = std::getenv("TRACE_ALLOCATIONS")) Bench::traceAllocations(trace, 40);
     for (auto _ : state) {
         const auto a = Clock::now();
         const uint64_t before = Bench::allocationCount();
