@@ -39,8 +39,9 @@ uint32_t nextVersion()
 struct MenuData {
     bool bar = false;
     std::vector<Item> items;
-    // Command id -> position, made again after the items changed.
-    std::unordered_map<uint32_t, size_t> byId;
+    // (command id, position) sorted by id, made again after the items
+    // changed; the vector keeps its room, so a remake allocates nothing.
+    std::vector<std::pair<uint32_t, size_t>> byId;
     bool indexed = false;
     Hwnd window = 0;              // a bar: the window it is set on
     GtkWidget* widget = nullptr;  // a bar: its GtkMenuBar
@@ -100,11 +101,15 @@ Found findCommand(MenuData& m, uint32_t id)
         m.byId.clear();
         for (size_t i = 0; i < m.items.size(); ++i) {
             const Item& item = m.items[i];
-            if (!(item.flags & (MfPopup | MfSeparator))) m.byId.emplace(item.id, i);  // the first one counts
+            if (!(item.flags & (MfPopup | MfSeparator))) m.byId.emplace_back(item.id, i);
         }
+        // By id, then by position: of two items with one id the first counts.
+        std::sort(m.byId.begin(), m.byId.end());
         m.indexed = true;
     }
-    if (const auto it = m.byId.find(id); it != m.byId.end()) return {&m, it->second};
+    const auto it = std::lower_bound(m.byId.begin(), m.byId.end(), id,
+                                     [](const std::pair<uint32_t, size_t>& e, uint32_t key) { return e.first < key; });
+    if (it != m.byId.end() && it->first == id) return {&m, it->second};
     for (Item& item : m.items) {
         if (!(item.flags & MfPopup)) continue;
         if (MenuData* sub = find(item.sub)) {
