@@ -8,8 +8,10 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "edit/UpdateSection.h"
 #include "platform/ui/Menu.h"
 #include "tests/panels/preview/PlayerFixture.h"
 #include "tests/window/FakeInput.h"
@@ -179,6 +181,31 @@ TEST_F(PreviewPlayerX11Test, ACopyRequestedAsPlaybackStopsCompletesWithoutHangin
     GdkPixbuf* image = clipboardImage();
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(gdk_pixbuf_get_width(image), 64);
+    g_object_unref(image);
+}
+
+TEST_F(PreviewPlayerX11Test, AnAlphaCopyAskedWhileAnEditIsOpenCompletesWithTheUncoveredPixelsClear)
+{
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    gtk_clipboard_set_text(clipboard, "x", 1);
+    pump(50);
+    {
+        // The UI thread holds the project for an edit while the render
+        // thread wants to read it for the copy.
+        Edit::UpdateSection scope;
+        edit->beginUpdateSection(scope);
+        Render::copyFrameImageToClipboard(*render, 87);
+        pump(200);
+    }
+    GdkPixbuf* image = clipboardImage();
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(gdk_pixbuf_get_n_channels(image), 4);
+    ASSERT_EQ(gdk_pixbuf_get_width(image), 64);
+    // The frame's only object draws nothing: every pixel stays clear.
+    const guchar* pixels = gdk_pixbuf_get_pixels(image);
+    const int stride = gdk_pixbuf_get_rowstride(image);
+    for (const auto& [x, y] : {std::pair{0, 0}, std::pair{32, 18}, std::pair{63, 35}})
+        EXPECT_EQ(pixels[y * stride + x * 4 + 3], 0) << x << ", " << y;
     g_object_unref(image);
 }
 
