@@ -25,6 +25,11 @@ struct MenuItemList {
     int count = 0;
     std::function<std::vector<std::wstring>()> provider;
     bool shortcutsRegistered = false;
+    // What the menu holds now, numbered or not: the same entries again leave
+    // the items (and the texts GTK shows) as they are.
+    std::vector<std::wstring> shownEntries;
+    bool shownNumbered = false;
+    bool filled = false;
 
     // Numbered: "&1 entry" and on; at most count entries show.
     void updateItemList(bool numbered);

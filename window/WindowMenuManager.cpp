@@ -1,5 +1,6 @@
 #include "window/WindowMenuManager.h"
 
+#include <algorithm>
 #include <cwchar>
 
 #include "core/Failure.h"
@@ -38,8 +39,12 @@ const std::array<const wchar_t*, WindowMenuManager::menuCount> WindowMenuManager
 void MenuItemList::updateItemList(bool numbered)
 {
     if (shortcutsRegistered) return;
+    std::vector<std::wstring> entries = provider ? provider() : std::vector<std::wstring>();
+    if (filled && numbered == shownNumbered && entries == shownEntries && getMenuItemCount(menu) >= 0 &&
+        static_cast<size_t>(getMenuItemCount(menu)) ==
+            std::min(entries.size(), static_cast<size_t>(std::max(count, 0))))
+        return;
     deleteAll(menu);
-    const std::vector<std::wstring> entries = provider ? provider() : std::vector<std::wstring>();
     // Only the reserved ids: more entries would take other commands' ids.
     const size_t shown = std::min(entries.size(), static_cast<size_t>(std::max(count, 0)));
     for (size_t i = 0; i < shown; ++i) {
@@ -52,6 +57,9 @@ void MenuItemList::updateItemList(bool numbered)
         if (!appendMenu(menu, MfString, static_cast<uintptr_t>(firstId + static_cast<int>(i)), text))
             throw System::makeLastErrorException("AppendMenu", "Window::WindowMenu::ItemList::updateItemList");
     }
+    shownEntries = std::move(entries);
+    shownNumbered = numbered;
+    filled = true;
 }
 
 void MenuItemList::registerShortcut(WindowMenu& owner)
