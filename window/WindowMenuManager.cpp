@@ -40,13 +40,12 @@ void MenuItemList::updateItemList(bool numbered)
 {
     if (shortcutsRegistered) return;
     std::vector<std::wstring> entries = provider ? provider() : std::vector<std::wstring>();
-    if (filled && numbered == shownNumbered && entries == shownEntries && getMenuItemCount(menu) >= 0 &&
-        static_cast<size_t>(getMenuItemCount(menu)) ==
-            std::min(entries.size(), static_cast<size_t>(std::max(count, 0))))
-        return;
-    deleteAll(menu);
     // Only the reserved ids: more entries would take other commands' ids.
     const size_t shown = std::min(entries.size(), static_cast<size_t>(std::max(count, 0)));
+    if (filled && numbered == shownNumbered && entries == shownEntries &&
+        getMenuItemCount(menu) == static_cast<int>(shown))
+        return;
+    deleteAll(menu);
     for (size_t i = 0; i < shown; ++i) {
         std::wstring text = entries[i];
         if (numbered) {
