@@ -370,6 +370,17 @@ void clearShell(GtkWidget* shell)
     g_list_free(children);
 }
 
+// An item's text (when the model's changed) and greying onto its widget.
+void syncTextAndGreying(Shown& s, const Item& item)
+{
+    if (s.version != item.version) {
+        updateLabels(s, item.text);
+        s.version = item.version;
+    }
+    const bool sensitive = !(item.flags & (MfGrayed | MfDisabled));
+    if (s.sensitive != sensitive) gtk_widget_set_sensitive(s.widget, s.sensitive = sensitive);
+}
+
 // The GTK menu brought to the model in place: widgets whose kind still fits
 // only take what changed of text, greying and mark; the others are made anew.
 void syncShell(GtkWidget* shell, const MenuData& m, Hwnd owner)
@@ -386,21 +397,11 @@ void syncShell(GtkWidget* shell, const MenuData& m, Hwnd owner)
                                   : nullptr;
         const MenuData* subData = subShell ? find(item.sub) : nullptr;
         if (subData && shellWidgets(subShell).items.size() == subData->items.size()) {
-            if (s->version != item.version) {
-                updateLabels(*s, item.text);
-                s->version = item.version;
-            }
-            const bool sensitive = !(item.flags & (MfGrayed | MfDisabled));
-            if (s->sensitive != sensitive) gtk_widget_set_sensitive(s->widget, s->sensitive = sensitive);
+            syncTextAndGreying(*s, item);
             syncShell(subShell, *subData, owner);
         } else if (s && s->kind == kind && kind != 3 && (kind == 4 || s->id == item.id)) {
             if (kind != 4) {
-                if (s->version != item.version) {
-                    updateLabels(*s, item.text);
-                    s->version = item.version;
-                }
-                const bool sensitive = !(item.flags & (MfGrayed | MfDisabled));
-                if (s->sensitive != sensitive) gtk_widget_set_sensitive(s->widget, s->sensitive = sensitive);
+                syncTextAndGreying(*s, item);
                 const bool radio = (item.type & MftRadioCheck) != 0;
                 if (s->radio != radio)
                     gtk_check_menu_item_set_draw_as_radio(GTK_CHECK_MENU_ITEM(s->widget), s->radio = radio);
