@@ -1,10 +1,13 @@
 // obj.module and the bridge that calls a module's function with the call
 // table. The call state is kept per thread: the two engines may run scripts
 // on two threads at once.
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "core/Singleton.h"
 #include "core/StringConvert.h"
@@ -242,13 +245,12 @@ SCRIPT_MODULE_CALL callTable = {
 };
 
 constexpr int firstUpvalue = LUA_GLOBALSINDEX - 1;
+constexpr const char* closuresKey = "toriva.moduleClosures";
 
 // A module function entry called from Lua. Nothing here has a destructor:
 // the raise below leaves this frame by longjmp.
-int bridge(lua_State* L)
+int callEntry(lua_State* L, const LuaModule& m, const ScriptModuleFunction* entry)
 {
-    const LuaModule& m = *runState().engine;
-    const auto* entry = static_cast<const ScriptModuleFunction*>(m.lua_touserdata(L, firstUpvalue));
     if (!entry || !entry->func) return m.luaL_error(L, "undefine function");
     call.L = L;
     call.m = &m;
@@ -261,6 +263,50 @@ int bridge(lua_State* L)
         return m.luaL_error(L, "%s", call.error);
     }
     return call.results;
+}
+
+// The entry in the closure's upvalue, called on the running engine.
+int bridge(lua_State* L)
+{
+    const LuaModule& m = *runState().engine;
+    return callEntry(L, m, static_cast<const ScriptModuleFunction*>(m.lua_touserdata(L, firstUpvalue)));
+}
+
+// Bridges that know their engine and entry without asking Lua: one native
+// function per slot, each slot filled once with one engine's one entry (a
+// state belongs to one engine, so its closure always runs on that engine).
+// When they are all taken, closures fall back to the upvalue bridge.
+struct BridgeSlot {
+    const LuaModule* engine = nullptr;
+    const ScriptModuleFunction* entry = nullptr;
+};
+constexpr size_t bridgeSlotCount = 256;
+BridgeSlot bridgeSlots[bridgeSlotCount];
+size_t bridgeSlotsUsed = 0;
+std::mutex bridgeSlotsMutex;
+
+template <size_t Slot>
+int slotBridge(lua_State* L)
+{
+    return callEntry(L, *bridgeSlots[Slot].engine, bridgeSlots[Slot].entry);
+}
+
+template <size_t... Slots>
+constexpr std::array<lua_CFunction, sizeof...(Slots)> slotBridges(std::index_sequence<Slots...>)
+{
+    return {slotBridge<Slots>...};
+}
+constexpr auto bridgeFunctions = slotBridges(std::make_index_sequence<bridgeSlotCount>());
+
+// The bridge for an entry on an engine, or null when no slot is left.
+lua_CFunction slotBridgeFor(const LuaModule& m, const ScriptModuleFunction* entry)
+{
+    std::lock_guard<std::mutex> lock(bridgeSlotsMutex);
+    for (size_t i = 0; i < bridgeSlotsUsed; ++i)
+        if (bridgeSlots[i].engine == &m && bridgeSlots[i].entry == entry) return bridgeFunctions[i];
+    if (bridgeSlotsUsed == bridgeSlotCount) return nullptr;
+    bridgeSlots[bridgeSlotsUsed] = {&m, entry};
+    return bridgeFunctions[bridgeSlotsUsed++];
 }
 
 }  // namespace
@@ -276,12 +322,37 @@ int module(lua_State* L)
     const auto* service = System::getInstance<ScriptModuleService>();
     const ScriptModule* found = service ? service->find(key) : nullptr;
     if (!found) throw std::runtime_error("module not found");
-    m.lua_createtable(L, 0, 0);
+    // A closure is only its entry's address, so one per address serves every
+    // call: LuaJIT's traces test a called C function by its identity, and a
+    // new closure per obj.module call would make a new trace on every run.
+    m.lua_getfield(L, LUA_REGISTRYINDEX, closuresKey);
+    if (m.lua_type(L, -1) != LUA_TTABLE) {
+        m.pop(L, 1);
+        m.lua_createtable(L, 0, 0);
+        m.lua_setfield(L, LUA_REGISTRYINDEX, closuresKey);
+        m.lua_getfield(L, LUA_REGISTRYINDEX, closuresKey);
+    }
+    const int closures = m.lua_gettop(L);
+    m.lua_createtable(L, 0, static_cast<int>(found->functions.size()));
     thread_local std::string name;
     for (const ScriptModuleFunction& f : found->functions) {
         name = System::String::wideToUtf8(System::String::fromUtf16(f.name));
-        m.lua_pushlightuserdata(L, const_cast<ScriptModuleFunction*>(&f));
-        m.lua_pushcclosure(L, bridge, 1);
+        void* entry = const_cast<ScriptModuleFunction*>(&f);
+        m.lua_pushlightuserdata(L, entry);
+        m.lua_rawget(L, closures);
+        if (m.lua_type(L, -1) != LUA_TFUNCTION) {
+            m.pop(L, 1);
+            m.lua_pushlightuserdata(L, entry);
+            if (const lua_CFunction direct = slotBridgeFor(m, &f)) {
+                m.lua_pushcclosure(L, direct, 0);
+            } else {
+                m.lua_pushlightuserdata(L, entry);
+                m.lua_pushcclosure(L, bridge, 1);
+            }
+            m.lua_settable(L, closures);
+            m.lua_pushlightuserdata(L, entry);
+            m.lua_rawget(L, closures);
+        }
         m.lua_setfield(L, -2, name.c_str());
     }
     return 1;

@@ -94,6 +94,28 @@ TEST_P(ScriptModuleTest, AModuleThatCrashesEndsTheRunAndTheEngineGoesOn)
     EXPECT_EQ(results("m.identity(2)"), "2");
 }
 
+TEST_P(ScriptModuleTest, AModuleGivesTheSameFunctionsEveryTimeAndCallsThemOnEveryEngine)
+{
+    EXPECT_EQ(results("obj.module('SampleScriptModule').identity == m.identity, m.identity(1)"), "true,1");
+    // More engines than the bridges that need no lookup serve: the later
+    // ones are called through the closure's upvalue, with the same results.
+    std::vector<std::shared_ptr<Plugin::LuaBase>> engines;
+    for (int i = 0; i < 40; ++i) {
+        std::shared_ptr<Plugin::LuaBase> other;
+        if (std::string(GetParam()) == "lua")
+            other = std::make_shared<Plugin::LuaScript>();
+        else
+            other = std::make_shared<Plugin::LuaJitScript>();
+        engines.push_back(other);
+        other->createPlainInstance()->executeEffect(
+            std::string(ScriptTest::joinResults) + "local m = obj.module('SampleScriptModule') out = join(m.identity(" +
+            std::to_string(i) + "), m.echo('x'))\n");
+        EXPECT_EQ(ScriptTest::listText(ScriptTest::globalText(*other, "out")),
+                  std::to_string(i) + ",1,0,0,x,false,false")
+            << i;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Engines, ScriptModuleTest, ::testing::Values("lua", "luaJIT"));
 
 TEST(ScriptModuleFiles, TrustedFilesOfTheScriptFolderAndOneLevelBelowLoadFirstComeFirstKept)
