@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <memory>
 #include <stdexcept>
 
 #include "core/Failure.h"
@@ -23,16 +24,23 @@ std::function<bool(const std::wstring&)>& textureCheck()
     return check;
 }
 
-// The whole file; empty and false when it cannot be read.
-bool readFile(const std::wstring& path, std::string& text)
+// The whole file's bytes, not zeroed first; false when it cannot be read.
+struct FileText {
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
+    std::string_view view() const { return {bytes.get(), size}; }
+};
+
+bool readFile(const std::wstring& path, FileText& text)
 {
     try {
         System::File file;
         file.open(path, 0);
         const int64_t size = file.size();
         if (size < 0 || size > int64_t{UINT32_MAX}) return false;
-        text.assign(static_cast<size_t>(size), '\0');
-        if (!text.empty()) file.readBlock(text.data(), static_cast<uint32_t>(text.size()));
+        text.bytes = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size));
+        text.size = static_cast<size_t>(size);
+        if (size > 0) file.readBlock(text.bytes.get(), static_cast<uint32_t>(size));
         return true;
     } catch (const std::exception&) {
         return false;
@@ -62,20 +70,54 @@ void forEachLine(std::string_view text, F&& f)
     }
 }
 
-// Runs of characters above the space, split at spaces; a tab or any other
-// control character ends the list.
+// The next run of characters above the space from `at`, skipping spaces; a
+// tab or any other control character ends the list (false).
+inline bool nextArgument(std::string_view rest, size_t& at, std::string_view& argument)
+{
+    size_t i = at;
+    while (i < rest.size() && rest[i] == ' ') ++i;
+    if (i >= rest.size() || static_cast<unsigned char>(rest[i]) < ' ') return false;
+    size_t k = i;
+    while (k < rest.size() && static_cast<unsigned char>(rest[k]) > ' ') ++k;
+    argument = rest.substr(i, k - i);
+    at = k;
+    return true;
+}
+
+// The arguments of a line, split as nextArgument does.
 void arguments(std::string_view rest, std::vector<std::string_view>& out)
 {
     out.clear();
-    size_t i = 0;
-    while (i < rest.size()) {
-        while (i < rest.size() && rest[i] == ' ') ++i;
-        if (i >= rest.size() || static_cast<unsigned char>(rest[i]) < ' ') break;
-        size_t k = i;
-        while (k < rest.size() && static_cast<unsigned char>(rest[k]) > ' ') ++k;
-        out.push_back(rest.substr(i, k - i));
-        i = k;
-    }
+    size_t at = 0;
+    std::string_view argument;
+    while (nextArgument(rest, at, argument)) out.push_back(argument);
+}
+
+// The first n arguments; false when the line has fewer.
+template <size_t n>
+bool firstArguments(std::string_view rest, std::string_view (&out)[n])
+{
+    size_t at = 0;
+    for (std::string_view& argument : out)
+        if (!nextArgument(rest, at, argument)) return false;
+    return true;
+}
+
+// Up to nine decimal digits from p (none: 0), which no int32_t overflows.
+int digitsAt(const char*& p, const char* end, int32_t& value)
+{
+    const char* start = p;
+    int32_t v = 0;
+    while (p < end && p - start < 9 && static_cast<unsigned>(*p - '0') < 10) v = v * 10 + (*p++ - '0');
+    value = v;
+    return static_cast<int>(p - start);
+}
+
+size_t findSlash(std::string_view text, size_t from)
+{
+    for (size_t i = from; i < text.size(); ++i)
+        if (text[i] == '/') return i;
+    return std::string_view::npos;
 }
 
 // The standard conversions' readings from the start of a text, with their
@@ -140,6 +182,7 @@ void ModelLoaderObj::setTextureExtensionCheck(std::function<bool(const std::wstr
 ModelLoaderObj::Group& ModelLoaderObj::newGroup()
 {
     groups_.emplace_back();
+    groups_.back().begin = groups_.back().end = references_.size();
     currentGroup_ = static_cast<int>(groups_.size()) - 1;
     return groups_.back();
 }
@@ -151,49 +194,80 @@ ModelLoaderObj::Material& ModelLoaderObj::getCurrentMaterial()
     return *currentMaterial_;
 }
 
+void ModelLoaderObj::parseFace(std::string_view rest)
+{
+    auto& refs = refs_;
+    refs.clear();
+    const char* const base = rest.data();
+    const char* const stop = base + rest.size();
+    size_t at = 0;
+    for (;;) {
+        while (at < rest.size() && rest[at] == ' ') ++at;
+        if (at >= rest.size() || static_cast<unsigned char>(rest[at]) < ' ') break;
+        // Nearly every reference is "p/t/n" or "p//n" in plain digits: read
+        // in one pass, it gives what the general reading below gives.
+        const char* p = base + at;
+        int32_t position = 0, texture = 0, normal = 0;
+        if (digitsAt(p, stop, position) > 0 && p < stop && *p++ == '/') {
+            const int textureDigits = digitsAt(p, stop, texture);
+            if (p < stop && *p++ == '/' && digitsAt(p, stop, normal) > 0 &&
+                (p == stop || static_cast<unsigned char>(*p) <= ' ')) {
+                refs.push_back({position - 1, textureDigits > 0 ? texture - 1 : -1, normal - 1});
+                at = static_cast<size_t>(p - base);
+                continue;
+            }
+        }
+        std::string_view a;
+        nextArgument(rest, at, a);
+        Reference r{};
+        const size_t first = findSlash(a, 0);
+        r.position = toInt(a.substr(0, first)) - 1;
+        // A reference needs its normal: p alone or p/t has none.
+        const size_t second = first == std::string_view::npos ? first : findSlash(a, first + 1);
+        if (second == std::string_view::npos) throw std::invalid_argument("invalid stoi argument");
+        const std::string_view t = a.substr(first + 1, second - first - 1);
+        r.texture = t.empty() ? -1 : toInt(t) - 1;
+        r.normal = toInt(a.substr(second + 1)) - 1;
+        refs.push_back(r);
+    }
+    if (currentGroup_ < 0) newGroup();
+    auto& list = references_;
+    for (size_t i = 1; i + 1 < refs.size(); ++i) {
+        list.push_back(refs[0]);
+        list.push_back(refs[i]);
+        list.push_back(refs[i + 1]);
+    }
+    groups_[static_cast<size_t>(currentGroup_)].end = list.size();
+}
+
 void ModelLoaderObj::parseLine(std::string_view keyword, std::string_view rest)
 {
-    if (keyword == "mtllib") {
-        parseMaterial(keyword, rest);
-        return;
-    }
-    arguments(rest, args_);
-    const auto& args = args_;
-    if (keyword == "v" || keyword == "vn") {
-        if (args.size() < 3) return;
+    if (keyword == "f") {
+        parseFace(rest);
+    } else if (keyword == "v" || keyword == "vn") {
+        std::string_view args[3];
+        if (!firstArguments(rest, args)) return;
         auto& out = keyword == "v" ? positions_ : normals_;
         const float x = toFloat(args[0]), y = toFloat(args[1]), z = toFloat(args[2]);
         // The file's y up is the program's y down.
-        out.insert(out.end(), {x, -y, z});
+        out.push_back(x);
+        out.push_back(-y);
+        out.push_back(z);
     } else if (keyword == "vt") {
-        if (args.size() < 2) return;
+        std::string_view args[2];
+        if (!firstArguments(rest, args)) return;
         const float u = toFloat(args[0]), v = toFloat(args[1]);
-        texcoords_.insert(texcoords_.end(), {u, v});
-    } else if (keyword == "f") {
-        auto& refs = refs_;
-        refs.clear();
-        for (std::string_view a : args) {
-            Reference r{};
-            const size_t first = a.find('/');
-            r.position = toInt(a.substr(0, first)) - 1;
-            // A reference needs its normal: p alone or p/t has none.
-            const size_t second = first == std::string_view::npos ? first : a.find('/', first + 1);
-            if (second == std::string_view::npos) throw std::invalid_argument("invalid stoi argument");
-            const std::string_view t = a.substr(first + 1, second - first - 1);
-            r.texture = t.empty() ? -1 : toInt(t) - 1;
-            r.normal = toInt(a.substr(second + 1)) - 1;
-            refs.push_back(r);
-        }
-        if (currentGroup_ < 0) newGroup();
-        auto& list = groups_[static_cast<size_t>(currentGroup_)].references;
-        for (size_t i = 1; i + 1 < refs.size(); ++i) list.insert(list.end(), {refs[0], refs[i], refs[i + 1]});
-    } else if (keyword == "g") {
-        if (args.empty()) return;
-        if (currentGroup_ < 0 || !groups_[static_cast<size_t>(currentGroup_)].references.empty()) newGroup();
-    } else if (keyword == "usemtl") {
-        if (args.empty()) return;
-        if (currentGroup_ < 0 || !groups_[static_cast<size_t>(currentGroup_)].references.empty()) newGroup();
-        groups_[static_cast<size_t>(currentGroup_)].material = std::string(args[0]);
+        texcoords_.push_back(u);
+        texcoords_.push_back(v);
+    } else if (keyword == "mtllib") {
+        parseMaterial(keyword, rest);
+    } else if (keyword == "g" || keyword == "usemtl") {
+        std::string_view args[1];
+        if (!firstArguments(rest, args)) return;
+        if (currentGroup_ < 0 || groups_[static_cast<size_t>(currentGroup_)].begin !=
+                                     groups_[static_cast<size_t>(currentGroup_)].end)
+            newGroup();
+        if (keyword == "usemtl") groups_[static_cast<size_t>(currentGroup_)].material = std::string(args[0]);
     }
 }
 
@@ -220,12 +294,12 @@ std::string_view ModelLoaderObj::parseMaterialMapOption(std::string_view text)
 
 void ModelLoaderObj::parseMaterial(std::string_view, std::string_view rest)
 {
-    std::string text;
+    FileText text;
     const std::wstring path = folder_ + fileText(rest);
     if (!readFile(path, text))
         throw System::makeFormattedNoteException("Media::ModelLoaderObj::parseMaterial", "mtllib file read failed",
                                                  L"%s", path.c_str());
-    forEachLine(text, [this](std::string_view keyword, std::string_view line) {
+    forEachLine(text.view(), [this](std::string_view keyword, std::string_view line) {
         std::vector<std::string_view> args;
         arguments(line, args);
         if (keyword == "newmtl") {
@@ -256,16 +330,17 @@ std::shared_ptr<ModelBuffer> ModelLoaderObj::loadFromFile(const std::wstring& pa
     const std::wstring expanded = System::FileName::expanded(path);
     folder_ = System::FileName::getFolder(expanded);
     if (!folder_.empty() && folder_.back() != L'/') folder_ += L'/';
-    std::string text;
+    FileText text;
     if (!readFile(expanded, text))
         throw System::makeFormattedNoteException(loadPlace, "obj file read failed", L"%s", expanded.c_str());
-    // About one number per eight bytes of a large file.
-    positions_.reserve(text.size() / 8);
-    forEachLine(text, [this](std::string_view keyword, std::string_view rest) { parseLine(keyword, rest); });
+    // About one number, or one triangle corner, per eight bytes of a large file.
+    positions_.reserve(text.size / 8);
+    references_.reserve(text.size / 8);
+    forEachLine(text.view(), [this](std::string_view keyword, std::string_view rest) { parseLine(keyword, rest); });
     // Groups without a single triangle draw nothing either: such a file
     // (binary bytes, for one) is no model.
     bool any = false;
-    for (const Group& group : groups_) any = any || !group.references.empty();
+    for (const Group& group : groups_) any = any || group.begin != group.end;
     if (!any) throw System::makeMessageException(loadPlace, "no model object");
 
     auto model = std::make_shared<ModelBuffer>();
@@ -290,12 +365,13 @@ std::shared_ptr<ModelBuffer> ModelLoaderObj::loadFromFile(const std::wstring& pa
                 if (mesh.texture.empty()) System::Log::warnW(loadPlace, L"map file not available : %s", file);
             }
         }
-        const size_t n = group.references.size();
+        const Reference* references = references_.data() + group.begin;
+        const size_t n = group.end - group.begin;
         mesh.vertices.resize(n * 8);
         float* out = mesh.vertices.data();
         for (size_t k = 0; k < n; ++k) {
             // Mirrored, the order is reversed so the triangles keep their winding.
-            const Reference& r = group.references[flip ? n - 1 - k : k];
+            const Reference& r = references[flip ? n - 1 - k : k];
             if (r.position < 0 || r.position >= positions)
                 throw System::makeFormattedNoteException(loadPlace, "invalid vertex index", L"%d", r.position);
             if (r.normal < 0 || r.normal >= normals)

@@ -56,9 +56,11 @@ private:
     struct Reference {
         int32_t position, texture, normal;
     };
+    // A group's triangles are references_[begin, end): faces only ever go
+    // to the last group, so all groups share one list.
     struct Group {
         std::string material;
-        std::vector<Reference> references;
+        size_t begin = 0, end = 0;
     };
     struct Material {
         std::string texture;
@@ -67,6 +69,7 @@ private:
     };
 
     void parseLine(std::string_view keyword, std::string_view rest);
+    void parseFace(std::string_view rest);
     void parseMaterial(std::string_view keyword, std::string_view rest);
     std::string_view parseMaterialMapOption(std::string_view text);
     Material& getCurrentMaterial();
@@ -75,11 +78,10 @@ private:
     std::wstring folder_;
     std::vector<float> positions_, texcoords_, normals_;
     std::vector<Group> groups_;
+    std::vector<Reference> references_;
     std::unordered_map<std::string, Material> materials_;
     int currentGroup_ = -1;
-    // Reused from line to line.
-    std::vector<std::string_view> args_;
-    std::vector<Reference> refs_;  // index into groups_, which grows
+    std::vector<Reference> refs_;  // a face's references, reused from line to line
     Material* currentMaterial_ = nullptr;
 };
 
