@@ -4,7 +4,29 @@
 
 #include <cstring>
 
+
 namespace Media::PixelConvert {
+
+namespace {
+
+// The rasteriser stores 16-bit float targets rounded towards zero; so does this.
+uint16_t truncatedHalf(float value)
+{
+    uint32_t f;
+    std::memcpy(&f, &value, 4);
+    const uint32_t sign = (f >> 16) & 0x8000;
+    const uint32_t mantissa = f & 0x7fffff;
+    if (((f >> 23) & 0xff) == 0xff) return static_cast<uint16_t>(sign | 0x7c00 | (mantissa ? 0x200 : 0));
+    const int32_t e = static_cast<int32_t>((f >> 23) & 0xff) - 127 + 15;
+    if (e >= 31) return static_cast<uint16_t>(sign | 0x7bff);  // the largest finite, as truncation gives
+    if (e <= 0) {
+        if (e < -10) return static_cast<uint16_t>(sign);
+        return static_cast<uint16_t>(sign | ((mantissa | 0x800000) >> (14 - e)));
+    }
+    return static_cast<uint16_t>(sign | (static_cast<uint32_t>(e) << 10) | (mantissa >> 13));
+}
+
+}  // namespace
 
 namespace Scalar {
 
@@ -54,6 +76,20 @@ void yuv444ToYuy2(const uint8_t* src, uint8_t* dst, uint32_t width)
         dst[1] = src[1];
         dst[2] = src[0];
         dst[3] = src[2];
+    }
+}
+
+void yuy2ToHalf(const uint8_t* src, uint16_t* dst, uint32_t width, const float* t, const float* offset)
+{
+    constexpr float unit = 1.0f / 255.0f;
+    for (uint32_t x = 0; x < width; ++x, dst += 4) {
+        const uint8_t* pair = src + (x >> 1) * 4;
+        const float in[4] = {pair[1] * unit + offset[0], pair[(x & 1) * 2] * unit + offset[1],
+                             pair[3] * unit + offset[2], 1.0f + offset[3]};
+        for (int r = 0; r < 4; ++r) {
+            const float* row = t + r * 4;
+            dst[r] = truncatedHalf(((in[3] * row[3] + in[2] * row[2]) + in[1] * row[1]) + in[0] * row[0]);
+        }
     }
 }
 
@@ -161,6 +197,55 @@ TORIVA_AVX2 void yuv444ToYuy2Avx2(const uint8_t* src, uint8_t* dst, uint32_t wid
     Scalar::yuv444ToYuy2(src, dst, width - x);
 }
 
+#define TORIVA_AVX2_F16C __attribute__((target("avx2,f16c")))
+
+TORIVA_AVX2_F16C inline __m256 byteChannel(__m128i bytes)
+{
+    return _mm256_cvtepi32_ps(_mm256_cvtepu8_epi32(bytes));
+}
+
+// Eight pixels a step, with the scalar loop's operations in its order (no
+// fused multiply-add), so that both give the same bits.
+TORIVA_AVX2_F16C void yuy2ToHalfAvx2(const uint8_t* src, uint16_t* dst, uint32_t width, const float* t,
+                                     const float* offset)
+{
+    const __m128i lumaBytes = _mm_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i blueBytes = _mm_setr_epi8(1, 1, 5, 5, 9, 9, 13, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m128i redBytes = _mm_setr_epi8(3, 3, 7, 7, 11, 11, 15, 15, -1, -1, -1, -1, -1, -1, -1, -1);
+    const __m256 unit = _mm256_set1_ps(1.0f / 255.0f);
+    const __m256 o0 = _mm256_set1_ps(offset[0]), o1 = _mm256_set1_ps(offset[1]), o2 = _mm256_set1_ps(offset[2]);
+    const float in3 = 1.0f + offset[3];
+    uint32_t x = 0;
+    for (; x + 8 <= width; x += 8, src += 16, dst += 32) {
+        const __m128i pairs = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        const __m256 u = _mm256_add_ps(_mm256_mul_ps(byteChannel(_mm_shuffle_epi8(pairs, blueBytes)), unit), o0);
+        const __m256 y = _mm256_add_ps(_mm256_mul_ps(byteChannel(_mm_shuffle_epi8(pairs, lumaBytes)), unit), o1);
+        const __m256 v = _mm256_add_ps(_mm256_mul_ps(byteChannel(_mm_shuffle_epi8(pairs, redBytes)), unit), o2);
+        __m128i out[4];
+        for (int r = 0; r < 4; ++r) {
+            const float* row = t + r * 4;
+            __m256 sum = _mm256_add_ps(_mm256_set1_ps(in3 * row[3]), _mm256_mul_ps(v, _mm256_set1_ps(row[2])));
+            sum = _mm256_add_ps(sum, _mm256_mul_ps(y, _mm256_set1_ps(row[1])));
+            sum = _mm256_add_ps(sum, _mm256_mul_ps(u, _mm256_set1_ps(row[0])));
+            out[r] = _mm256_cvtps_ph(sum, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC);
+        }
+        const __m128i rgLow = _mm_unpacklo_epi16(out[0], out[1]), rgHigh = _mm_unpackhi_epi16(out[0], out[1]);
+        const __m128i baLow = _mm_unpacklo_epi16(out[2], out[3]), baHigh = _mm_unpackhi_epi16(out[2], out[3]);
+        auto* d = reinterpret_cast<__m128i*>(dst);
+        _mm_storeu_si128(d, _mm_unpacklo_epi32(rgLow, baLow));
+        _mm_storeu_si128(d + 1, _mm_unpackhi_epi32(rgLow, baLow));
+        _mm_storeu_si128(d + 2, _mm_unpacklo_epi32(rgHigh, baHigh));
+        _mm_storeu_si128(d + 3, _mm_unpackhi_epi32(rgHigh, baHigh));
+    }
+    Scalar::yuy2ToHalf(src, dst, width - x, t, offset);
+}
+
+bool hasHalfPath()
+{
+    static const bool f16c = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("f16c"));
+    return f16c;
+}
+
 }  // namespace
 
 bool hasVectorPath()
@@ -190,6 +275,12 @@ void word3ToWord4(const uint8_t* src, uint8_t* dst, uint32_t width)
 void word4ToWord3(const uint8_t* src, uint8_t* dst, uint32_t width)
 {
     hasVectorPath() ? word4ToWord3Avx2(src, dst, width) : Scalar::word4ToWord3(src, dst, width);
+}
+
+void yuy2ToHalf(const uint8_t* src, uint16_t* dst, uint32_t width, const float* transform, const float* offset)
+{
+    hasHalfPath() ? yuy2ToHalfAvx2(src, dst, width, transform, offset)
+                  : Scalar::yuy2ToHalf(src, dst, width, transform, offset);
 }
 
 void yuv444ToYuy2(const uint8_t* src, uint8_t* dst, uint32_t width)

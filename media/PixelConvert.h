@@ -18,6 +18,12 @@ void word4ToWord3(const uint8_t* src, uint8_t* dst, uint32_t width);
 // 4-byte Y, Cb, Cr, x to YUY2 pairs Y0 Cb0 Y1 Cr0. An odd last pixel repeats its own luma.
 void yuv444ToYuy2(const uint8_t* src, uint8_t* dst, uint32_t width);
 
+// YUY2 pairs (Y0 U Y1 V) to 16-bit float RGBA: each pixel's (U, Y, V, 1),
+// its bytes read as 0-1, plus offset, times the 4 x 4 transform (row r at
+// 4r), each row summed from its first column on, rounded to nearest even:
+// what the packed conversion shader computes, on the CPU.
+void yuy2ToHalf(const uint8_t* src, uint16_t* dst, uint32_t width, const float* transform, const float* offset);
+
 bool hasVectorPath();
 
 namespace Scalar {
@@ -26,6 +32,7 @@ void bgrxToBgr(const uint8_t* src, uint8_t* dst, uint32_t width);
 void word3ToWord4(const uint8_t* src, uint8_t* dst, uint32_t width);
 void word4ToWord3(const uint8_t* src, uint8_t* dst, uint32_t width);
 void yuv444ToYuy2(const uint8_t* src, uint8_t* dst, uint32_t width);
+void yuy2ToHalf(const uint8_t* src, uint16_t* dst, uint32_t width, const float* transform, const float* offset);
 }  // namespace Scalar
 
 }  // namespace Media::PixelConvert

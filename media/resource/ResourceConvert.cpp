@@ -1,10 +1,12 @@
 #include "media/resource/ResourceConvert.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/Failure.h"
 #include "media/ConstantBuffer.h"
 #include "media/Direct3DService.h"
+#include "media/PixelConvert.h"
 #include "media/PixelFormat.h"
 #include "media/ResourceBuffer.h"
 #include "media/resource/FrameDraw.h"
@@ -32,6 +34,30 @@ const std::shared_ptr<Gpu::Buffer>& blockBuffer(const YUVformat::ConvertBlock& b
     return Resource::ResourceService::Get().convertPool.constants(&block, sizeof(block));
 }
 
+// YUY2 converted on the CPU into the image's texture a band of rows at a
+// time, bit for bit what the packed conversion shader gives: on the software
+// rasteriser that pass costs ten times the conversion and the wider upload.
+void uploadYuy2(const ImageBuffer& image, ResourceBuffer& target, const YUVformat::ConvertBlock& block)
+{
+    constexpr size_t bandBytes = 256 * 1024;
+    const uint32_t width = target.width, height = target.height;
+    const size_t rowHalves = static_cast<size_t>(width) * 4;
+    const auto bandRows = static_cast<uint32_t>(std::max<size_t>(1, bandBytes / (rowHalves * 2)));
+    // Grows once per thread and size; never per frame.
+    thread_local std::vector<uint16_t> band;
+    if (band.size() < rowHalves * bandRows) band.resize(rowHalves * bandRows);
+    auto& context = *target.Direct3D.context;
+    for (uint32_t top = 0; top < height; top += bandRows) {
+        const uint32_t rows = std::min(bandRows, height - top);
+        for (uint32_t r = 0; r < rows; ++r)
+            PixelConvert::yuy2ToHalf(image.row(top + r), &band[r * rowHalves], width, block.transform, block.offset);
+        const Gpu::Box box{0, top, 0, width, top + rows, 1};
+        context.updateSubresource(target.texture, &box, band.data(), static_cast<uint32_t>(rowHalves * 2));
+    }
+    const float* alpha = block.transform + 12;
+    if (alpha[0] == 0 && alpha[1] == 0 && alpha[2] == 0 && alpha[3] == 1 && block.offset[3] == 0) target.markOpaque();
+}
+
 }  // namespace
 
 std::unique_ptr<ResourceBuffer> ResourceConvert::createFromImage(const ImageBuffer& image,
@@ -57,11 +83,11 @@ std::unique_ptr<ResourceBuffer> ResourceConvert::createFromImage(const std::shar
 
 void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& target, const ConvertOptions& options)
 {
-    if (target.width != image.width || target.height != image.height || !target.texture) {
+    if (target.width != image.width || target.height != image.height || !target.texture || target.sharesTexture()) {
         target.width = std::min(image.width, maxSide);
         target.height = std::min(image.height, maxSide);
         target.release();
-        target.createTexture2D();
+        target.createTexture2D(nullptr, false);  // the conversion writes every pixel
     }
     int entry;
     const YUVformat::ConvertBlock* block = nullptr;
@@ -93,14 +119,12 @@ void ResourceConvert::convert(const ImageBuffer& image, ResourceBuffer& target, 
     }
     if (target.format != PixelFormat::R16G16B16A16_FLOAT) throw unsupported(image.format, target.format);
 
-    Gpu::GpuLock lock;
-    auto& resources = Resource::ResourceService::Get();
     if (image.format == PixelFormat::YUY2) {
-        // Uploaded as they are and unpacked by the conversion itself.
-        resources.shaders.yuy2ToRgb.draw(target, resources.convertPool.uploadPacked(image), blockBuffer(*block),
-                                         nullptr);
+        uploadYuy2(image, target, *block);
         return;
     }
+    Gpu::GpuLock lock;
+    auto& resources = Resource::ResourceService::Get();
     ResourceBuffer* source = &resources.convertPool.upload(image);
     auto& shader = resources.shaders.pixelShaders[entry];
     if (block)
