@@ -1,7 +1,9 @@
 // Composition of one 1920x1080 object into a frame in RGBA16F, per blend
 // mode (the direct blend's variant of the mode, as the output stage draws
-// it), against the plain copy pass in the same run. The ratio of each mode
-// to the copy is printed at the end; the composition should stay within 1.5x.
+// it: reading the frame from its target in place where the device can, else
+// from a second texture), against the plain copy pass in the same run. The
+// ratio of each mode to the copy is printed at the end; the composition
+// should stay within 1.5x.
 #include <benchmark/benchmark.h>
 
 #include <chrono>

@@ -1,9 +1,9 @@
 // The object program's draw of a 480x360 sprite at whole pixels on a 1080p
 // RGBA16F frame, as the output stage issues it (the variant for the
-// placement and mode, its blend state, and for the modes that read the
-// frame the copy of the sprite's area), against a raw OpenGL textured pass
-// over the same area and format with premultiplied blending: target 1.3x in
-// mode 0 and 1.6x in the others.
+// placement and mode, its blend state, and for the modes that read the frame
+// the copy of the sprite's area unless the program reads its target in
+// place), against a raw OpenGL textured pass over the same area and format
+// with premultiplied blending: target 1.3x in mode 0 and 1.6x in the others.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -91,7 +91,10 @@ struct Services : Bench::GpuServices {
             m.m[1][1] = -2.0f / H;
             m.m[3][0] = (static_cast<float>(p[0]) + SW * 0.5f) * 2.0f / W - 1.0f;
             m.m[3][1] = 1.0f - (static_cast<float>(p[1]) + SH * 0.5f) * 2.0f / H;
-            if (readsFrame) {
+            Media::PixelShader& program = list.objectPixelFor(Effect::objectSampling(m, SW, SH, W, H), blend);
+            // A program that reads its target in place needs no copy.
+            const bool copies = readsFrame && !program.readsTargetInPlace();
+            if (copies) {
                 const Gpu::Box box{static_cast<uint32_t>(p[0]),      static_cast<uint32_t>(p[1]),      0,
                                    std::min<uint32_t>(W, p[0] + SW), std::min<uint32_t>(H, p[1] + SH), 1};
                 context.copySubresourceRegion(under->texture, box.left, box.top, frame->texture, &box);
@@ -105,9 +108,9 @@ struct Services : Bench::GpuServices {
             context.updateSubresource(list.objectConstants, &c);
             context.vsSetConstantBuffer(0, list.objectConstants);
             context.psSetConstantBuffer(0, list.objectConstants);
-            d3d.setPixelShader(list.objectPixelFor(Effect::objectSampling(m, SW, SH, W, H), blend));
+            d3d.setPixelShader(program);
             context.psSetShaderResource(0, sprite->shaderResourceView);
-            if (readsFrame) context.psSetShaderResource(1, under->shaderResourceView);
+            if (copies) context.psSetShaderResource(1, under->shaderResourceView);
             context.omSetRenderTargets(1, &frame->renderTargetView);
             context.rsSetViewport({0, 0, static_cast<float>(W), static_cast<float>(H), 0, 1});
             context.draw(4, 0);

@@ -62,6 +62,10 @@ public:
     std::shared_ptr<Platform::Gpu::PixelShader> shader;
     DrawFunction drawFunction;
 
+    // The program reads the frame's pixel from its target in place, so no
+    // copy of the frame is bound for it.
+    bool readsTargetInPlace() const { return shader && shader->readsTargetInPlace(); }
+
 private:
     void drawPass(ResourceBuffer& target, ResourceBuffer* source0, ResourceBuffer* source1,
                   const ConstantBuffer* constants, const BlendState& blend, const float* blendFactor, const Area* area);

@@ -238,11 +238,15 @@ void OutputShaderEffect::drawPass(const Pass& pass)
         }
     }
 
-    // The modes that are no blend equation read what lies under the object.
+    // Under another blend state the general program keeps the arithmetic.
+    Media::PixelShader& program =
+        over || pass.blend == 0 || pass.blend >= 20 ? list.objectPixelFor(sampling, pass.blend) : list.objectPixel;
+    // The modes that are no blend equation read what lies under the object:
+    // a copy, unless the program reads its target in place.
     const bool readsFrame = over ? Resource::ShaderList::objectReadsFrame(pass.blend) : pass.blend != 0;
     Media::ResourceBuffer* under = nullptr;
     std::unique_ptr<Media::ResourceBuffer> ownedCopy;
-    if (readsFrame) {
+    if (readsFrame && !program.readsTargetInPlace()) {
         const Gpu::Rect area =
             pass.frame ? footprint(pass.objectToClip, image.width, image.height, target.width, target.height)
                        : Gpu::Rect{};
@@ -263,9 +267,7 @@ void OutputShaderEffect::drawPass(const Pass& pass)
     d3d.setBlendState(blendStates->get(over ? Resource::ShaderList::objectBlendState(pass.blend) : pass.blendState));
     d3d.setRasterizerState(rasterizerStates->get(pass.cull ? rasterCullBack : rasterNoCull));
     d3d.setVertexShader(list.objectVertex);
-    // Under another blend state the general program keeps the arithmetic.
-    d3d.setPixelShader(over || pass.blend == 0 || pass.blend >= 20 ? list.objectPixelFor(sampling, pass.blend)
-                                                                   : list.objectPixel);
+    d3d.setPixelShader(program);
 
     context.psSetShaderResource(0, viewFor(image));
     bindTarget(context, target, under);
@@ -737,11 +739,17 @@ void OutputShaderEffect::drawDirect(Render::ObjectContext& ctx, Media::RenderBuf
         float alpha;
         int32_t offset[2];
     } constants{blend, view.alpha, {ox, oy}};
-    Media::ResourceBuffer& under = frame.copyAreaToPool(area);
+    Media::PixelShader& program = list.blendComposeFor(true, blend);
+    static const std::shared_ptr<Gpu::ShaderResourceView> none;
+    const std::shared_ptr<Gpu::ShaderResourceView>* under = &none;
+    if (!program.readsTargetInPlace()) {
+        Media::ResourceBuffer& copy = frame.copyAreaToPool(area);
+        if (!copy.shaderResourceView) copy.createShaderResourceView();
+        under = &copy.shaderResourceView;
+    }
     context.updateSubresource(list.constantBuffer, &constants);
     context.psSetConstantBuffer(0, list.constantBuffer);
-    if (!under.shaderResourceView) under.createShaderResourceView();
-    Media::FrameDraw::draw(list.blendComposeFor(true, blend), frame, viewFor(image), under.shaderResourceView,
+    Media::FrameDraw::draw(program, frame, viewFor(image), *under,
                            blendStates->get(blend >= 20 ? blendReplace : blendOver), &area);
     releaseView();
 }

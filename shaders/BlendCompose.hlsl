@@ -1,9 +1,17 @@
 // Composition of an object into the frame with its blend mode. Both images
 // are premultiplied; the result is written with a blend state the caller
 // chooses. Built as it is (the mode from the constants) and once per mode
-// with COMPOSE_BLEND, the mode as a constant.
+// with COMPOSE_BLEND, the mode as a constant; those read the frame's pixel
+// as a subpass input: the target itself where the device can, else the copy
+// in slot 1.
 Texture2D<float4> object : register(t0);
+#ifdef COMPOSE_BLEND
+[[vk::input_attachment_index(0)]] SubpassInput<float4> frameBuffer : register(t1);
+#define FRAME_AT(p) frameBuffer.SubpassLoad()
+#else
 Texture2D<float4> frameBuffer : register(t1);
+#define FRAME_AT(p) frameBuffer.Load(int3(p, 0))
+#endif
 
 cbuffer constant0 : register(b0)
 {
@@ -25,11 +33,11 @@ static const int blend = COMPOSE_BLEND;
 float4 main(float4 position : SV_Position) : SV_Target
 {
     int2 p = int2(position.xy);
-    return compose(object.Load(int3(p, 0)), frameBuffer.Load(int3(p, 0)));
+    return compose(object.Load(int3(p, 0)), FRAME_AT(p));
 }
 
 float4 mainOffset(float4 position : SV_Position) : SV_Target
 {
     int2 p = int2(position.xy);
-    return compose(object.Load(int3(p + offset, 0)), frameBuffer.Load(int3(p, 0)));
+    return compose(object.Load(int3(p + offset, 0)), FRAME_AT(p));
 }

@@ -14,8 +14,17 @@
 //                    threshold everywhere), 3 the footprint average (over it
 //                    everywhere) with at most OBJECT_LOOP samples an axis;
 //                    0 or absent: chosen per pixel.
+// The variants of the modes that read the frame read the pixel under the
+// fragment as a subpass input: the target itself where the device can, else
+// the frame copy in slot 1.
 Texture2D<float4> object : register(t0);
+#if defined(OBJECT_BLEND) && OBJECT_BLEND >= 5
+[[vk::input_attachment_index(0)]] SubpassInput<float4> frameBuffer : register(t1);
+#define FRAME_AT(position) frameBuffer.SubpassLoad()
+#else
 Texture2D<float4> frameBuffer : register(t1);
+#define FRAME_AT(position) frameBuffer.Load(int3(int2(position.xy), 0))
+#endif
 SamplerState objectSampler : register(s0);
 
 cbuffer objectPixelConstants : register(b0)
@@ -105,5 +114,5 @@ float4 main(float4 position : SV_Position, float2 uv : TEXCOORD) : SV_Target
     if (blend == 0) {
         return s * alpha;
     }
-    return compose(s, frameBuffer.Load(int3(int2(position.xy), 0)));
+    return compose(s, FRAME_AT(position));
 }

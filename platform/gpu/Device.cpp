@@ -433,12 +433,14 @@ HRESULT Device::create(std::shared_ptr<Device>& device)
     d->renderer_ = renderer ? renderer : "";
     GLint extensions = 0;
     glGetIntegerv(GL_NUM_EXTENSIONS, &extensions);
-    bool interlock = false;
+    bool interlock = false, targetFetch = false;
     for (GLint i = 0; i < extensions; ++i) {
         const char* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, i));
         if (e && std::strcmp(e, "GL_ARB_fragment_shader_interlock") == 0) interlock = true;
+        if (e && std::strcmp(e, "GL_EXT_shader_framebuffer_fetch") == 0) targetFetch = true;
     }
     d->interlock_ = interlock;
+    d->targetFetch_ = targetFetch;
     d->rovSupported_ = interlock || d->renderer_.find("llvmpipe") != std::string::npos;
 
     // Direct3D's conventions: row 0 at the top, depth 0 to 1.
@@ -773,7 +775,9 @@ HRESULT Device::createShader(ShaderStage stage, const void* code, size_t size, S
             "endInvocationInterlockARB();\n}\n";
         return text;
     };
-    if (!compile(ordered(shader.code_.glsl), shader.object_)) return E_INVALIDARG;
+    shader.readsTargetInPlace_ = !shader.code_.glslTargetRead.empty() && targetReads();
+    if (!compile(ordered(shader.readsTargetInPlace_ ? shader.code_.glslTargetRead : shader.code_.glsl), shader.object_))
+        return E_INVALIDARG;
     if (!shader.code_.glslDualSource.empty() && !compile(ordered(shader.code_.glslDualSource), shader.dualObject_))
         return E_INVALIDARG;
     return S_OK;

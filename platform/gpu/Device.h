@@ -156,6 +156,10 @@ public:
     uint32_t object_ = 0;      // GL shader object
     uint32_t dualObject_ = 0;  // pixel shaders with a second target: the dual-source variant
     uint64_t serial_ = 0;
+    // Made from the code's in-place text: the subpass input is the target's
+    // own pixel, and its texture register is not read.
+    bool readsTargetInPlace_ = false;
+    bool readsTargetInPlace() const { return readsTargetInPlace_; }
 };
 class VertexShader : public Shader {};
 class PixelShader : public Shader {};
@@ -198,6 +202,12 @@ public:
     // thread, across draws too, so rasterizer-ordered draws one after another
     // need no barrier between them.
     bool orderedWithoutBarriers() const { return rovSupported_ && !interlock_; }
+    // Pixel shaders made from now on read their subpass input from the target
+    // in place where the driver offers coherent framebuffer fetch; off, or
+    // without it, they read the input's texture register (a copy the caller
+    // binds).
+    bool targetReads() const { return targetFetch_ && targetReadsWanted_; }
+    void setTargetReads(bool on) { targetReadsWanted_ = on; }
     // Direct3D's number for the level the device offers (0xb100).
     uint32_t featureLevel() const { return 0xb100; }
     const std::string& renderer() const { return renderer_; }
@@ -221,7 +231,9 @@ private:
     bool rovSupported_ = false;
     uint64_t createdTextures_ = 0;
     std::atomic<uint64_t> createdViews_{0};
-    bool interlock_ = false;  // GL_ARB_fragment_shader_interlock
+    bool interlock_ = false;    // GL_ARB_fragment_shader_interlock
+    bool targetFetch_ = false;  // GL_EXT_shader_framebuffer_fetch
+    bool targetReadsWanted_ = true;
     std::string renderer_;
     std::string lastMessage_;
 };

@@ -120,14 +120,19 @@ bool linkProgram(GLuint program, std::string& message)
 }
 
 // A8 targets hold alpha in their one channel: the variant writes each such
-// target's alpha into all channels.
-std::string alphaTargetVariant(const std::string& glsl, uint32_t alphaMask)
+// target's alpha into all channels. A shader reading its first target in
+// place first sees that target's pixel as a texture of it would give it
+// (readFix: 1 alpha held in red, 2 an alpha that is always 1).
+std::string targetVariant(const std::string& glsl, uint32_t alphaMask, uint32_t readFix)
 {
     std::string text = glsl;
     const size_t main = text.find("void main()");
     if (main == std::string::npos) return text;
     text.replace(main, 11, "void tv_main()");
-    text += "\nvoid main()\n{\n    tv_main();\n";
+    text += "\nvoid main()\n{\n";
+    if (readFix == 1) text += "    tv_target0 = vec4(0.0, 0.0, 0.0, tv_target0.r);\n";
+    if (readFix == 2) text += "    tv_target0.a = 1.0;\n";
+    text += "    tv_main();\n";
     for (uint32_t i = 0; i < 8; ++i)
         if ((alphaMask >> i) & 1) {
             const std::string name = "tv_target" + std::to_string(i);
@@ -436,7 +441,7 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
     if (!ordered) settle(s);
 
     // Render targets.
-    uint32_t alphaTargets = 0;
+    uint32_t alphaTargets = 0, readFix = 0;
     GLenum buffers[8];
     uint32_t targetCount = 0, drawMask = 0;
     for (uint32_t i = 0; i < 8; ++i) {
@@ -450,6 +455,10 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
         buffers[i] = name ? GL_COLOR_ATTACHMENT0 + i : GL_NONE;
         if (name) targetCount = i + 1, drawMask |= 1u << i;
         if (t && findFormat(t->desc_.format)->alphaOnly) alphaTargets |= 1u << i;
+    }
+    if (s.pixelShader && s.pixelShader->readsTargetInPlace_ && s.targets[0] && s.targets[0]->texture) {
+        const FormatInfo* f = findFormat(s.targets[0]->texture->desc_.format);
+        readFix = f->alphaOnly ? 1 : f->swizzleA == GL_ONE ? 2 : 0;
     }
     State::Applied& gl = s.applied;
     if (!gl.valid || gl.drawBuffers != drawMask) {
@@ -465,7 +474,7 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
 
     // The program for this pair and these targets.
     const bool dual = s.blend && s.blend->dualSource && s.pixelShader && s.pixelShader->dualObject_;
-    const uint32_t variant = (dual ? 1u : 0u) | (alphaTargets << 1);
+    const uint32_t variant = (dual ? 1u : 0u) | (alphaTargets << 1) | (readFix << 9);
     const Device::Impl::ProgramKey key{s.vertexShader->serial_, s.pixelShader ? s.pixelShader->serial_ : 0, variant};
     GLuint program = 0;
     const bool sameKey = gl.key.first == key.first && gl.key.second == key.second && gl.key.variant == key.variant;
@@ -478,10 +487,13 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
         glAttachShader(program, s.vertexShader->object_);
         GLuint variantObject = 0;
         if (s.pixelShader) {
-            if (alphaTargets) {
+            if (alphaTargets || readFix) {
                 variantObject = glCreateShader(GL_FRAGMENT_SHADER);
-                const std::string text = alphaTargetVariant(
-                    dual ? s.pixelShader->code_.glslDualSource : s.pixelShader->code_.glsl, alphaTargets);
+                const ShaderCode& code = s.pixelShader->code_;
+                const std::string text = targetVariant(dual                                 ? code.glslDualSource
+                                                       : s.pixelShader->readsTargetInPlace_ ? code.glslTargetRead
+                                                                                            : code.glsl,
+                                                       alphaTargets, readFix);
                 const char* t = text.c_str();
                 glShaderSource(variantObject, 1, &t, nullptr);
                 glCompileShader(variantObject);

@@ -7,7 +7,7 @@ namespace Platform::Gpu {
 namespace {
 
 constexpr uint32_t magic = 0x43534754;  // "TGSC"
-constexpr uint32_t version = 2;
+constexpr uint32_t version = 3;
 
 class Writer {
 public:
@@ -116,6 +116,7 @@ std::vector<uint8_t> ShaderCode::serialize() const
     w.u32(static_cast<uint32_t>(stage));
     w.str(glsl);
     w.str(glslDualSource);
+    w.str(glslTargetRead);
     for (uint32_t t : threadGroup) w.u32(t);
     w.u32(rasterizerOrdered ? 1 : 0);
     writeSignature(w, inputs);
@@ -153,7 +154,7 @@ bool ShaderCode::deserialize(const void* data, size_t size, ShaderCode& code)
     if (!r.u32(m) || m != magic || !r.u32(v) || v != version || !r.u32(stage) || stage > 2) return false;
     ShaderCode c;
     c.stage = static_cast<ShaderStage>(stage);
-    if (!r.str(c.glsl) || !r.str(c.glslDualSource)) return false;
+    if (!r.str(c.glsl) || !r.str(c.glslDualSource) || !r.str(c.glslTargetRead)) return false;
     for (uint32_t& t : c.threadGroup)
         if (!r.u32(t)) return false;
     uint32_t flags = 0;

@@ -59,6 +59,10 @@ struct ShaderCode {
     // Pixel shaders writing SV_Target1: the same shader with that output as
     // the second source of dual-source blending.
     std::string glslDualSource;
+    // Pixel shaders with a subpass input: the same shader reading the
+    // target's pixel in place (framebuffer fetch) where glsl reads the
+    // input's texture register at the fragment.
+    std::string glslTargetRead;
     uint32_t threadGroup[3] = {1, 1, 1};
     // The source used rasterizer-ordered views (read-modify-write in
     // primitive order).

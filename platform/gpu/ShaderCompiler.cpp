@@ -32,6 +32,9 @@ constexpr uint32_t vertexStageBase = 16;
 
 constexpr uint32_t decorationUserSemantic = 5635;
 
+// The GLSL name of a pixel shader's subpass input.
+constexpr const char* targetReadName = "tv_targetRead";
+
 std::string upper(std::string s)
 {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -409,6 +412,26 @@ bool translate(const std::vector<uint32_t>& spirv, ShaderStage stage, bool dualS
                                      static_cast<unsigned>(i) + stageBase);
         units.push_back(unit);
     }
+    // A subpass input is the target's own pixel: this text reads it as the
+    // texture its register names, at the fragment; the in-place text
+    // (targetReadText) reads the target itself.
+    const auto subpassInputs = list(SPVC_RESOURCE_TYPE_SUBPASS_INPUT);
+    if (subpassInputs.size() > 1 || (!subpassInputs.empty() && (stage != ShaderStage::pixel || dualSource))) {
+        error = "only a pixel shader with one target reads one subpass input";
+        return false;
+    }
+    for (const auto& input : subpassInputs) {
+        const uint32_t b = binding(input.id) - textureBase;
+        if (b >= registerCount) {
+            error = std::string("subpass input without a register: ") + input.name;
+            return false;
+        }
+        spvc_compiler_set_name(compiler, input.id, targetReadName);
+        spvc_compiler_set_decoration(compiler, input.id, SpvDecorationBinding,
+                                     static_cast<unsigned>(units.size()) + stageBase);
+        units.push_back({b, -1});
+        if (reflect) code.textures.push_back({input.name, b});
+    }
     if (reflect) code.units = units;
 
     // Varyings between stages link by semantic: name them after it and let
@@ -460,6 +483,47 @@ bool translate(const std::vector<uint32_t>& spirv, ShaderStage stage, bool dualS
         return false;
     }
     glsl = text;
+    return true;
+}
+
+// The text that reads the target in place (framebuffer fetch) where the
+// translated one fetches the subpass input's texture at the fragment, as
+// SPIRV-Cross writes every such read outside Vulkan. The first target's
+// value on entry is what the input gives, whatever main writes later.
+bool targetReadText(const std::string& glsl, std::string& out, std::string& error)
+{
+    const std::string name = targetReadName;
+    const std::string read = "texelFetch(" + name + ", ivec2(gl_FragCoord.xy), 0)";
+    const std::string output = "layout(location = 0) out vec4 tv_target0;";
+    const std::string version = "#version 450\n";
+    const std::string main = "void main()\n{\n";
+    out = glsl;
+    const size_t declaration = out.find("uniform sampler2D " + name + ";");
+    const size_t lineStart = declaration == std::string::npos ? declaration : out.rfind('\n', declaration);
+    const size_t lineEnd = declaration == std::string::npos ? declaration : out.find('\n', declaration);
+    if (lineStart == std::string::npos || lineEnd == std::string::npos || out.find(output) == std::string::npos ||
+        out.rfind(version, 0) != 0 || out.find(main) == std::string::npos) {
+        error = "the subpass input's translation is not the expected one";
+        return false;
+    }
+    out.erase(lineStart, lineEnd - lineStart);
+    for (size_t p = out.find(read); p != std::string::npos; p = out.find(read, p + name.size()))
+        out.replace(p, read.size(), name);
+    out.replace(out.find(output), output.size(), "layout(location = 0) inout vec4 tv_target0;");
+    out.insert(out.find(main) + main.size(), "    vec4 " + name + " = tv_target0;\n");
+    out.insert(version.size(), "#extension GL_EXT_shader_framebuffer_fetch : require\n");
+    // Any other use of the input (its size, another position) has no in-place form.
+    size_t uses = 0;
+    for (size_t p = out.find(name); p != std::string::npos; p = out.find(name, p + name.size())) ++uses;
+    const size_t reads = [&] {
+        size_t n = 0;
+        for (size_t p = glsl.find(read); p != std::string::npos; p = glsl.find(read, p + read.size())) ++n;
+        return n;
+    }();
+    if (uses != reads + 1) {
+        error = "the subpass input is used other than read at the fragment";
+        return false;
+    }
     return true;
 }
 
@@ -733,6 +797,11 @@ CompileOutput compileHlsl(const std::string& sourceName, std::string_view source
     }
     std::string error;
     if (!translate(optimized, stage, false, raw, code, code.glsl, error)) {
+        output.errors = sourceName + "(1,1): error: " + error + "\n";
+        return output;
+    }
+    if (stage == ShaderStage::pixel && code.glsl.find(targetReadName) != std::string::npos &&
+        !targetReadText(code.glsl, code.glslTargetRead, error)) {
         output.errors = sourceName + "(1,1): error: " + error + "\n";
         return output;
     }

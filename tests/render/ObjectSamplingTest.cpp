@@ -22,6 +22,7 @@
 #include "media/resource/StateLists.h"
 #include "platform/gpu/GpuLock.h"
 #include "render/ObjectSampling.h"
+#include "shaders/BuiltinShaders.h"
 #include "tests/media/resource/Half.h"
 
 namespace {
@@ -120,12 +121,23 @@ protected:
                                int blendState)
     {
         Gpu::GpuLock lock;
-        auto& d3d = Media::Direct3DService::Get();
-        auto& context = *d3d.context;
         Media::ResourceBuffer target(frameW, frameH);
         const auto fpx = framePixels();
-        context.updateSubresource(target.texture, nullptr, fpx.data(), frameW * 8);
-        target.createRenderTargetView();
+        Media::Direct3DService::Get().context->updateSubresource(target.texture, nullptr, fpx.data(), frameW * 8);
+        drawOnto(target, objectToClip, blend, alpha, pixel, blendState);
+        std::vector<uint16_t> out(size_t{frameW} * frameH * 4);
+        Media::CpuAccessBuffer::readBack(target.texture, out.data(), frameW * 8);
+        return out;
+    }
+
+    // One draw onto the target, the frame copy `under` in slot 1.
+    void drawOnto(Media::ResourceBuffer& target, const Matrix4& objectToClip, int32_t blend, float alpha,
+                  const Media::PixelShader& pixel, int blendState)
+    {
+        Gpu::GpuLock lock;
+        auto& d3d = Media::Direct3DService::Get();
+        auto& context = *d3d.context;
+        if (!target.renderTargetView) target.createRenderTargetView();
 
         Resource::ObjectConstants constants{};
         std::memcpy(constants.rows, objectToClip.m, sizeof(constants.rows));
@@ -151,9 +163,6 @@ protected:
         context.psSetShaderResource(0, nullptr);
         context.psSetShaderResource(1, nullptr);
         context.omSetRenderTargets(0, nullptr);
-        std::vector<uint16_t> out(size_t{frameW} * frameH * 4);
-        Media::CpuAccessBuffer::readBack(target.texture, out.data(), frameW * 8);
-        return out;
     }
 
     System::IniFile mainSettings, systemConfig, styleConfig;
@@ -223,6 +232,43 @@ TEST_F(ObjectVariants, EveryClassAndModeGivesTheGeneralProgramsPixels)
                                          << Half::toFloat(general[first]) << " against "
                                          << Half::toFloat(chosen[first]);
             }
+    }
+}
+
+// Each draw of a mode that reads the frame sees what the draws before it
+// left: read in place, the second of two overlapping draws gives what it gives
+// over a copy of the frame taken after the first.
+TEST_F(ObjectVariants, OverlappingDrawsReadWhatTheDrawsBeforeLeft)
+{
+    const Matrix4 first = placement(17, 13, 1, 1, 0), second = placement(21, 16, 1, 1, 0);
+    const ObjectSampling sampling = Effect::objectSampling(first, imageW, imageH, frameW, frameH);
+    for (int32_t mode : {5, 6, 7, 8, 9, 10, 11, 12, 20, 21, 22, 23}) {
+        Media::PixelShader fromCopy;
+        {
+            Gpu::GpuLock lock;
+            auto& device = *Media::Direct3DService::Get().device;
+            device.setTargetReads(false);
+            const auto& code = Shaders::objectPixelVariant(sampling, mode);
+            fromCopy.loadFromMemory(code.data, code.size);
+            device.setTargetReads(true);
+        }
+        std::vector<uint16_t> pictures[2];
+        for (int k = 0; k < 2; ++k) {
+            Gpu::GpuLock lock;
+            auto& context = *Media::Direct3DService::Get().context;
+            Media::PixelShader* pixel = &fromCopy;
+            if (k == 0) pixel = &list->objectPixelFor(sampling, mode);
+            Media::ResourceBuffer target(frameW, frameH);
+            const auto fpx = framePixels();
+            context.updateSubresource(target.texture, nullptr, fpx.data(), frameW * 8);
+            for (const Matrix4& at : {first, second}) {
+                if (!pixel->readsTargetInPlace()) context.copyResource(under->texture, target.texture);
+                drawOnto(target, at, mode, 0.6f, *pixel, Resource::ShaderList::objectBlendState(mode));
+            }
+            pictures[k].resize(size_t{frameW} * frameH * 4);
+            Media::CpuAccessBuffer::readBack(target.texture, pictures[k].data(), frameW * 8);
+        }
+        EXPECT_EQ(pictures[0], pictures[1]) << "mode " << mode;
     }
 }
 

@@ -3,6 +3,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -826,4 +827,76 @@ float4 main(float4 pos : SV_Position, float4 color : COLOR0, float4 extra : TEXC
     const auto px = GpuTest::readBack(out);
     EXPECT_EQ(px[0], 64);
     EXPECT_EQ(px[1], 128);
+}
+
+// A subpass input reads the target's own pixel: in place where the driver
+// can, else from the texture its register names (the copy the caller binds).
+// The target's format shapes what is read as a texture of it would: A8 gives
+// (0, 0, 0, a), BGRX an alpha of 1.
+TEST(GpuDevice, ASubpassInputReadsTheTargetInPlaceOrItsRegistersCopy)
+{
+    const std::string source = R"(
+Texture2D other : register(t0);
+[[vk::input_attachment_index(0)]] SubpassInput<float4> under : register(t1);
+float4 main(float4 p : SV_Position) : SV_Target {
+    float4 u = under.SubpassLoad();
+    return float4(u.rgb * 0.5 + u.a * 0.25, u.a * 0.5) + other.Load(int3(p.xy, 0)); })";
+    Quad quad;
+    auto& c = device().immediateContext();
+    c.omSetBlendState(nullptr, nullptr, 0xffffffff);
+    const uint8_t otherPixels[8] = {4, 8, 12, 16, 20, 24, 28, 32};
+    auto other = GpuTest::texture(2, 1, Format::R8G8B8A8_UNORM, Bind::shaderResource, otherPixels, 8);
+    struct Case {
+        const char* what;
+        int32_t format;
+        std::vector<uint8_t> target, copy;  // two pixels each
+    };
+    const Case cases[] = {
+        {"RGBA", Format::R8G8B8A8_UNORM, {200, 100, 40, 120, 0, 255, 80, 60}, {10, 30, 50, 70, 90, 110, 130, 150}},
+        {"A8", Format::A8_UNORM, {200, 100}, {40, 60}},
+        {"BGRX", Format::B8G8R8X8_UNORM, {200, 100, 40, 7, 0, 255, 80, 9}, {10, 30, 50, 0, 90, 110, 130, 0}},
+    };
+    for (bool inPlace : {true, false}) {
+        device().setTargetReads(inPlace);
+        const auto code = GpuTest::compile(source, "ps_5_0");
+        std::shared_ptr<PixelShader> ps;
+        ASSERT_EQ(device().createPixelShader(code.data(), code.size(), ps), S_OK) << device().lastMessage();
+        EXPECT_EQ(ps->readsTargetInPlace(), device().targetReads());
+        for (const Case& k : cases) {
+            const uint32_t size = static_cast<uint32_t>(k.target.size() / 2);
+            const auto bind = Bind::shaderResource | Bind::renderTarget;
+            auto out = GpuTest::texture(2, 1, k.format, bind, k.target.data(), size * 2);
+            auto copy = GpuTest::texture(2, 1, k.format, Bind::shaderResource, k.copy.data(), size * 2);
+            c.psSetShaderResource(0, resource(other));
+            c.psSetShaderResource(1, resource(copy));
+            quad.draw(ps, {target(out)}, 2, 1);
+            c.psSetShaderResource(0, nullptr);
+            c.psSetShaderResource(1, nullptr);
+            // What the shader gives, in the target's bytes, for the pixels it read.
+            const std::vector<uint8_t>& read = ps->readsTargetInPlace() ? k.target : k.copy;
+            std::vector<uint8_t> want(read.size());
+            for (uint32_t i = 0; i < 2; ++i) {
+                const uint8_t* o = otherPixels + i * 4;
+                const uint8_t* r = read.data() + i * size;
+                auto unit = [](double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+                if (k.format == Format::A8_UNORM) {
+                    want[i] = unit(r[0] / 255.0 * 0.5 + o[3] / 255.0);
+                    continue;
+                }
+                const bool bgr = k.format == Format::B8G8R8X8_UNORM;
+                const double a = bgr ? 1.0 : r[3] / 255.0;
+                for (int ch = 0; ch < 3; ++ch) {
+                    const int stored = bgr ? 2 - ch : ch;  // memory order of the red, green, blue channel
+                    want[i * 4 + stored] = unit(r[stored] / 255.0 * 0.5 + a * 0.25 + o[ch] / 255.0);
+                }
+                want[i * 4 + 3] = unit(a * 0.5 + o[3] / 255.0);
+            }
+            auto got = GpuTest::readBack(out);
+            if (k.format == Format::B8G8R8X8_UNORM) got[3] = want[3], got[7] = want[7];  // the unused byte
+            for (size_t i = 0; i < got.size(); ++i)
+                EXPECT_NEAR(got[i], want[i], 1)
+                    << k.what << (inPlace ? " in place" : " from the copy") << " byte " << i;
+        }
+    }
+    device().setTargetReads(true);
 }
