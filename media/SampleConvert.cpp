@@ -150,14 +150,16 @@ TORIVA_AVX2 void floatStereoToPlanarAvx2(const void* src, float* left, float* ri
 TORIVA_AVX2 void int16StereoToPlanarAvx2(const void* src, float* left, float* right, size_t frames)
 {
     const auto* p = static_cast<const uint8_t*>(src);
-    const __m256 scale = _mm256_set1_ps(int16Scale);
+    // Each sample as the upper half of a 32-bit integer, scaled by 2^-31:
+    // exactly the sample times 2^-15, one shift or mask fewer than sign
+    // extending it first.
+    const __m256 scale = _mm256_set1_ps(int32Scale);
+    const __m256i upper = _mm256_set1_epi32(static_cast<int32_t>(0xFFFF0000u));
     size_t i = 0;
     for (; i + 8 <= frames; i += 8, p += 32) {
         const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-        const __m256i l = _mm256_srai_epi32(_mm256_slli_epi32(v, 16), 16);
-        const __m256i r = _mm256_srai_epi32(v, 16);
-        _mm256_storeu_ps(left + i, _mm256_mul_ps(_mm256_cvtepi32_ps(l), scale));
-        _mm256_storeu_ps(right + i, _mm256_mul_ps(_mm256_cvtepi32_ps(r), scale));
+        _mm256_storeu_ps(left + i, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_slli_epi32(v, 16)), scale));
+        _mm256_storeu_ps(right + i, _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(v, upper)), scale));
     }
     Scalar::int16StereoToPlanar(p, left + i, right + i, frames - i);
 }

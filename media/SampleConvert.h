@@ -9,6 +9,7 @@
 namespace Media::SampleConvert {
 
 void floatStereoToPlanar(const void* src, float* left, float* right, size_t frames);
+// The source may be `right` itself: each frame is read before its samples are written.
 void int16StereoToPlanar(const void* src, float* left, float* right, size_t frames);
 void int16MonoToPlanar(const void* src, float* left, float* right, size_t frames);
 void int24StereoToPlanar(const void* src, float* left, float* right, size_t frames);

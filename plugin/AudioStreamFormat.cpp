@@ -5,7 +5,9 @@
 #include <string>
 
 #include "core/Log.h"
+#include "media/AudioBuffer.h"
 #include "media/AudioDecompressor.h"
+#include "media/SampleConvert.h"
 #include "platform/codec/ChannelMixer.h"
 #include "platform/codec/CodecFormat.h"
 #include "plugin/InputPlugin.h"
@@ -102,6 +104,14 @@ AudioBlockRead::AudioBlockRead(const InputFile& file, AudioMixdown& mixdown)
     out_.samplingRate = file.samplingRate;
     out_.bitsPerSample = file.bitsPerSample;
     out_.channels = file.channels;
+    if (!mixdown.active() && file.sampleFormat == WAVE_FORMAT_PCM && file.bitsPerSample == 16 && file.channels == 2) {
+        planar_ = std::make_shared<Media::AudioBlockBuffer>();
+        planar_->allocate(static_cast<int>(frames_), 2);
+        block_ = nullptr;
+        source_ = reinterpret_cast<uint8_t*>(planar_->getChannel(1));
+        sourceBytes_ = frames_ * 4;
+        return;
+    }
     const uint32_t bytes = static_cast<uint32_t>(file.channels) * (file.bitsPerSample / 8) * frames_;
     out_.data.allocMemory((bytes + 31) / 32 * 32);
     out_.data.setSize(bytes);
@@ -114,6 +124,10 @@ AudioBlockRead::AudioBlockRead(const InputFile& file, AudioMixdown& mixdown)
 std::shared_ptr<Media::AudioBlockBuffer> AudioBlockRead::finish(uint32_t filled)
 {
     std::memset(source_ + filled, 0, sourceBytes_ - filled);
+    if (planar_) {
+        Media::SampleConvert::int16StereoToPlanar(source_, planar_->getChannel(0), planar_->getChannel(1), frames_);
+        return std::move(planar_);
+    }
     if (mixdown_.active()) mixdown_.mix(frames_, block_);
     return std::make_shared<Media::AudioBlockBuffer>(out_);
 }

@@ -48,14 +48,16 @@ void setUpAudioStream(InputFile& file, Media::AudioDecompressor& decoder, AudioM
 
 // One second of a file's sound read into the shared scratch block, its
 // audio lock held while this lives. The reader fills the bytes at source:
-// the block itself, or the mixdown's room for the source frames.
+// the block itself, the mixdown's room for the source frames, or, for 16-bit
+// stereo, whose frames are as large as one float, the right channel of the
+// block handed out, widened there in place.
 class AudioBlockRead {
 public:
     AudioBlockRead(const InputFile& file, AudioMixdown& mixdown);
     uint8_t* source() const { return source_; }
     uint32_t sourceBytes() const { return sourceBytes_; }
     // Silence past the bytes filled, the frames mixed down, and the block
-    // handed out as a copy.
+    // handed out in planar float.
     std::shared_ptr<Media::AudioBlockBuffer> finish(uint32_t filled);
 
 private:
@@ -66,6 +68,7 @@ private:
     uint8_t* block_;
     uint8_t* source_;
     uint32_t sourceBytes_;
+    std::shared_ptr<Media::AudioBlockBuffer> planar_;  // the block read in place, if any
 };
 
 }  // namespace Plugin

@@ -76,6 +76,15 @@ TEST(ConvertPath, SampleConvertersMatchTheSampleLoops)
             ASSERT_EQ(std::memcmp(l1.data(), l2.data(), l1.size() * 4), 0) << n;
             ASSERT_EQ(std::memcmp(r1.data(), r2.data(), r1.size() * 4), 0) << n;
             for (size_t i = n; i < n + 16; ++i) ASSERT_EQ(l1[i], 7.0f);
+            // 16-bit stereo frames are widened in place in the right channel.
+            if (f.fast != S::int16StereoToPlanar) continue;
+            for (In convert : {f.fast, f.slow}) {
+                std::vector<float> l3(n + 16, 7.0f), r3(n + 16, 7.0f);
+                std::memcpy(r3.data(), src.data() + 1, n * 4);
+                convert(r3.data(), l3.data(), r3.data(), n);
+                ASSERT_EQ(std::memcmp(l3.data(), l2.data(), l3.size() * 4), 0) << n;
+                ASSERT_EQ(std::memcmp(r3.data(), r2.data(), r3.size() * 4), 0) << n;
+            }
         }
     }
 
