@@ -238,15 +238,22 @@ void VramCache::load(const ImageCacheKey& key)
     if (texture) cache.store(key, texture, bytesOf(texture->width, texture->height));
 }
 
+bool VramCache::getCachedImageResource(const std::wstring& path, std::shared_ptr<Media::ResourceBuffer>& texture)
+{
+    if (enabledSize_.load(std::memory_order_relaxed) <= 0 ||
+        previousFrameBytes_.load(std::memory_order_relaxed) >= budgetBytes_.load(std::memory_order_relaxed)) {
+        texture.reset();
+        return false;
+    }
+    texture = cache.get(lookupKey(path, 0), loader_);
+    if (texture) frameBytes_.fetch_add(bytesOf(texture->width, texture->height), std::memory_order_relaxed);
+    return true;
+}
+
 std::unique_ptr<Media::ResourceBuffer> VramCache::getImageResource(const std::wstring& path)
 {
-    if (enabledSize_.load(std::memory_order_relaxed) > 0 &&
-        previousFrameBytes_.load(std::memory_order_relaxed) < budgetBytes_.load(std::memory_order_relaxed)) {
-        std::shared_ptr<Media::ResourceBuffer> texture = cache.get(lookupKey(path, 0), loader_);
-        if (!texture) return nullptr;
-        frameBytes_.fetch_add(bytesOf(texture->width, texture->height), std::memory_order_relaxed);
-        return Media::ResourceBuffer::sharing(*texture);
-    }
+    std::shared_ptr<Media::ResourceBuffer> texture;
+    if (getCachedImageResource(path, texture)) return texture ? Media::ResourceBuffer::sharing(*texture) : nullptr;
     std::shared_ptr<Media::ImageBuffer> image = images->getImage(path);
     if (!image) return nullptr;
     frameBytes_.fetch_add(bytesOf(image->width, image->height), std::memory_order_relaxed);

@@ -110,6 +110,10 @@ public:
     // frame that needed more than the budget, an upload from the image
     // cache. None when the image does not load.
     std::unique_ptr<Media::ResourceBuffer> getImageResource(const std::wstring& path);
+    // The cached texture getImageResource would share (none when the image
+    // does not load), counted as it counts it; false when it would upload
+    // instead.
+    bool getCachedImageResource(const std::wstring& path, std::shared_ptr<Media::ResourceBuffer>& texture);
     // The cached texture itself, only to be read.
     std::shared_ptr<Media::ResourceBuffer> getSharedImageResource(const std::wstring& path);
     // Decodes ahead; the texture itself is made when first asked for.

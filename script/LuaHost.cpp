@@ -47,6 +47,21 @@ const LuaModule& api()
 int hostAccess(lua_State* L);
 constexpr const char* hostAccessKey = "toriva.hostAccess";
 constexpr const char* chunksKey = "toriva.chunks";
+// The fields setObjectValues writes, in its order, as two Lua functions that
+// take obj and the values: a compiled field store costs a fraction of a
+// lua_setfield, which interns its key every time. Two, so that neither call
+// needs more than the 20 stack slots a native function is given.
+constexpr const char* objectWritersKey[2] = {"toriva.objectWriter1", "toriva.objectWriter2"};
+constexpr const char* objectWriters[2] = {
+    "return function(o, w, h, index, num, id, frame, time, totalframe, totaltime, framerate, screen_w, screen_h, "
+    "layer)\n"
+    "o.w = w o.h = h o.index = index o.num = num o.id = id o.frame = frame o.time = time\n"
+    "o.totalframe = totalframe o.totaltime = totaltime o.framerate = framerate\n"
+    "o.screen_w = screen_w o.screen_h = screen_h o.layer = layer end\n",
+    "return function(o, x, y, z, ox, oy, oz, rx, ry, rz, cx, cy, cz, zoom, aspect, alpha)\n"
+    "o.x = x o.y = y o.z = z o.ox = ox o.oy = oy o.oz = oz o.rx = rx o.ry = ry o.rz = rz\n"
+    "o.cx = cx o.cy = cy o.cz = cz o.zoom = zoom o.aspect = aspect o.alpha = alpha end\n",
+};
 
 const luaL_Reg globalFunctions[] = {
     {"OR", native<Api::bitOr>},
@@ -384,6 +399,12 @@ void LuaBase::registerFunctions(lua_State* L)
     lua_setfield(L, LUA_REGISTRYINDEX, hostAccessKey);
     lua_createtable(L, chunkSlots, 0);
     lua_setfield(L, LUA_REGISTRYINDEX, chunksKey);
+    for (int i = 0; i < 2; ++i) {
+        if (luaL_loadstring(L, objectWriters[i]) != 0)
+            throw System::makeMessageException("Plugin::LuaBase::registerFunctions", "luaL_loadstring() failed.");
+        lua_call(L, 0, 1);
+        lua_setfield(L, LUA_REGISTRYINDEX, objectWritersKey[i]);
+    }
     lua_settop(L, 0);
 }
 
@@ -641,12 +662,12 @@ void LuaInstance::setObjectValues()
     VariableAccessSection section(state_);
     const double width = objectImage ? objectImage->width : 0;
     const double height = objectImage ? objectImage->height : 0;
-    setFieldNumber("w", width);
-    setFieldNumber("h", height);
     const Render::ObjectContext* ctx = objectContext;
-    if (!ctx) return;
-    setFieldNumber("index", ctx->individualIndex);
-    setFieldNumber("num", ctx->individualCount);
+    if (!ctx) {
+        setFieldNumber("w", width);
+        setFieldNumber("h", height);
+        return;
+    }
     const Edit::Object* object = ctx->object.get();
     const Edit::Scene* scene = ctx->scene;
     const double rate = scene ? scene->videoRate : 30;
@@ -654,34 +675,34 @@ void LuaInstance::setObjectValues()
     const int32_t start = object ? object->start : 0;
     const int32_t end = object ? object->end : 0;
     const int32_t offset = ctx->individualFrameOffset;
-    setFieldNumber("id", object ? static_cast<double>(object->serial) : 0);
-    setFieldNumber("frame", ctx->frame - start - offset);
-    setFieldNumber("time", (ctx->time - start - offset) * scale / rate);
     const double total = end - start - offset + 1;
-    setFieldNumber("totalframe", total);
-    setFieldNumber("totaltime", total * scale / rate);
-    setFieldNumber("framerate", rate / scale);
-    setFieldNumber("screen_w", scene ? scene->width : 0);
-    setFieldNumber("screen_h", scene ? scene->height : 0);
-    setFieldNumber("layer", ctx->layer + 1);
     const Render::OutputView& v = ctx->view;
-    setFieldNumber("x", 0);
-    setFieldNumber("y", 0);
-    setFieldNumber("z", 0);
-    setFieldNumber("ox", v.x);
-    setFieldNumber("oy", v.y);
-    setFieldNumber("oz", v.z);
-    setFieldNumber("rx", v.rx);
-    setFieldNumber("ry", v.ry);
-    setFieldNumber("rz", v.rz);
-    setFieldNumber("cx", v.cx);
-    setFieldNumber("cy", v.cy);
-    setFieldNumber("cz", v.cz);
-    setFieldNumber("zoom", std::max({v.sx, v.sy, v.sz}));
     double aspect = 0;
     if (v.sx > 0 || v.sy > 0) aspect = v.sx < v.sy ? 1.0 - v.sx / v.sy : v.sy / v.sx - 1.0;
-    setFieldNumber("aspect", aspect);
-    setFieldNumber("alpha", v.alpha);
+    const double first[] = {width,
+                            height,
+                            static_cast<double>(ctx->individualIndex),
+                            static_cast<double>(ctx->individualCount),
+                            object ? static_cast<double>(object->serial) : 0,
+                            static_cast<double>(ctx->frame - start - offset),
+                            (ctx->time - start - offset) * scale / rate,
+                            total,
+                            total * scale / rate,
+                            rate / scale,
+                            scene ? static_cast<double>(scene->width) : 0,
+                            scene ? static_cast<double>(scene->height) : 0,
+                            static_cast<double>(ctx->layer + 1)};
+    const double second[] = {
+        0, 0, 0, v.x, v.y, v.z, v.rx, v.ry, v.rz, v.cx, v.cy, v.cz, std::max({v.sx, v.sy, v.sz}), aspect, v.alpha};
+    lua_State* L = state_;
+    const auto write = [&](int writer, const double* values, int count) {
+        engine_.lua_getfield(L, LUA_REGISTRYINDEX, objectWritersKey[writer]);
+        engine_.getglobal(L, "obj");
+        for (int i = 0; i < count; ++i) engine_.lua_pushnumber(L, values[i]);
+        engine_.lua_call(L, count + 1, 0);
+    };
+    write(0, first, static_cast<int>(std::size(first)));
+    write(1, second, static_cast<int>(std::size(second)));
 }
 
 void LuaInstance::getObjectValues()

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <cwctype>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -330,15 +331,51 @@ double loadMovie(ScriptPluginInstance& run, const Render::ObjectContext& ctx, co
     return length;
 }
 
+// Whether an image is what ResourceBuffer::sharing makes of a cached one: on
+// its texture, with nothing written or made for it since.
+bool sharesUnchanged(const Media::ResourceBuffer& image, const Media::ResourceBuffer& cached)
+{
+    if (!image.sharesTexture() || image.texture != cached.texture ||
+        image.shaderResourceView != cached.shaderResourceView || image.renderTargetView || image.unorderedAccessView ||
+        image.width != cached.width || image.height != cached.height || image.format != cached.format ||
+        image.opaque() != cached.opaque())
+        return false;
+    float a[4], b[4];
+    const bool uniform = image.uniformColour(a);
+    if (uniform != cached.uniformColour(b)) return false;
+    return !uniform || std::memcmp(a, b, sizeof a) == 0;
+}
+
 void loadImage(ScriptPluginInstance& run, const LoadRequest& r)
 {
-    const std::wstring path = resolveScriptPath(r.text);
+    // Scripts load one file over and over (a load and a draw per particle):
+    // the path of the last name and folder is kept.
+    thread_local std::string lastName;
+    thread_local std::wstring lastFolder, path;
+    if (r.text != lastName || run.folder != lastFolder || path.empty()) {
+        path = resolveScriptPath(run.folder, r.text);
+        lastName.assign(r.text);
+        lastFolder = run.folder;
+    }
     Cache::CacheService* caches = Cache::CacheService::find();
+    if (!caches) {
+        GpuLock lock;
+        run.objectImage.reset();
+        return;
+    }
+    std::shared_ptr<Media::ResourceBuffer> cached;
+    const bool fromCache = caches->vram.getCachedImageResource(path, cached);
+    // The object already shows that texture untouched: nothing to make or
+    // drop, and so no need of the GPU.
+    if (fromCache && cached && run.objectImage && sharesUnchanged(*run.objectImage, *cached)) return;
     // The old image goes first (whatever the load gives): its texture is
     // then the one the pool hands the copy.
     GpuLock lock;
     run.objectImage.reset();
-    run.objectImage = caches ? caches->vram.getImageResource(path) : nullptr;
+    if (fromCache)
+        run.objectImage = cached ? Media::ResourceBuffer::sharing(*cached) : nullptr;
+    else
+        run.objectImage = caches->vram.getImageResource(path);
 }
 
 void loadPlane(ScriptPluginInstance& run, const LoadRequest& r)
@@ -479,7 +516,9 @@ int load(lua_State* L)
         v.alpha = 1;
         const bool fileType = request.type == LoadType::movie || request.type == LoadType::image;
         // One hold for the whole load; the caches suspend it while they wait.
-        GpuLock lock;
+        // An image takes it only when it makes or drops one.
+        std::optional<GpuLock> lock;
+        if (request.type != LoadType::image) lock.emplace();
         if (!(fileType && request.text.empty())) {
             switch (request.type) {
                 case LoadType::movie:

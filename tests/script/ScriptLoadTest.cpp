@@ -248,6 +248,14 @@ TEST_P(ScriptLoadTest, MoviesAndImagesThroughTheCaches)
         {("(function() obj.load('" + image + "') return obj.w, obj.h, obj.getpixel(1, 0, 'rgb') end)()").c_str(),
          "2,1,200,100,50,255"},
         {"(function() obj.load('image', '') return obj.w end)()", "0"},
+        // A load of the image the object shows: written to meanwhile, it is
+        // the file's again; the values of obj are set again either way.
+        {("(function() obj.load('image', '" + image +
+          "') obj.putpixel(1, 0, 0xFF0000, 1) obj.ox = 5 obj.load('image', '" + image +
+          "') local a = obj.getpixel(1, 0, 'rgb') obj.w = 9 obj.load('image', '" + image +
+          "') return obj.ox, obj.w, a, obj.getpixel(0, 0, 'rgb') end)()")
+             .c_str(),
+         "0,2,200,10,20,30,255"},
     });
 }
 
