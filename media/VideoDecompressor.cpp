@@ -227,6 +227,11 @@ bool VideoDecompressor::mayReorder() const
     return codec_ && codec_->mayReorder();
 }
 
+bool VideoDecompressor::intraOnly() const
+{
+    return codec_ && codec_->intraOnly();
+}
+
 int32_t VideoDecompressor::pictureMatrix() const
 {
     return codec_ ? codec_->pictureMatrix() : 0;

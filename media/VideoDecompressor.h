@@ -54,6 +54,8 @@ public:
     // Drops the pictures held back, before decoding from another key frame.
     void flush();
     bool mayReorder() const;
+    // Every picture decodes alone (see Platform::Codec::VideoCodec::intraOnly).
+    bool intraOnly() const;
     // 601, 709 or 2020 as the stream reports its last picture's matrix; 0 for none.
     int32_t pictureMatrix() const;
     void close();

@@ -12,6 +12,7 @@
 #include "media/RiffFile.h"
 #include "plugin/AudioStreamFormat.h"
 #include "plugin/ScratchBuffers.h"
+#include "plugin/VideoReadAhead.h"
 
 namespace Plugin {
 
@@ -452,12 +453,14 @@ AviFileInput::AviFileInput() = default;
 
 AviFileInput::~AviFileInput()
 {
+    readAhead_.reset();
     audioDecoder.close();
     videoDecoder.close();
 }
 
 bool AviFileInput::open(const std::wstring& path)
 {
+    path_ = path;
     try {
         FileParse parse(*this);
         parse.open(path);
@@ -536,11 +539,15 @@ std::shared_ptr<Media::ImageBuffer> AviFileInput::readVideo(int32_t frame)
     const int32_t target = std::clamp(frame, 0, frameCount - 1);
     ScratchBuffers& scratch = ScratchBuffers::get();
     std::lock_guard lock(scratch.videoReadMutex);
+    if (auto ahead = takeReadAhead(target)) return ahead;
     auto image = Media::ImageBuffer::create(pixelFormat, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
     try {
         if (decodesVideo) {
             const BITMAPINFOHEADER& out = videoDecoder.outputHeader;
             if (!videoDecoder.mayReorder()) {
+                // A frame that shows the picture before it (an empty or
+                // damaged one) finds that picture in the decoder.
+                if (readAheadServed_ && target > 0 && target == lastRead_ + 1) readVideoFrames(target - 1);
                 readVideoFrames(target);
                 image->convertFrom(out, videoDecoder.outputFrame.data());
             } else if (readReorderedFrames(target);
@@ -562,7 +569,56 @@ std::shared_ptr<Media::ImageBuffer> AviFileInput::readVideo(int32_t frame)
         throw;
     }
     lastDecodedFrame = target;
+    readAheadServed_ = false;
+    noteSequentialRead(target);
     return image;
+}
+
+std::shared_ptr<Media::ImageBuffer> AviFileInput::takeReadAhead(int32_t target)
+{
+    if (!readAhead_) return nullptr;
+    std::shared_ptr<Media::ImageBuffer> image = readAhead_->take(target);
+    if (readAhead_->failed()) {
+        readAhead_.reset();
+        readAheadRefused_ = true;
+    }
+    if (!image) return nullptr;
+    sequentialReads_ = target == lastRead_ + 1 ? sequentialReads_ + 1 : 0;
+    lastRead_ = target;
+    readAheadServed_ = true;
+    return image;
+}
+
+void AviFileInput::noteSequentialRead(int32_t target)
+{
+    sequentialReads_ = target == lastRead_ + 1 ? sequentialReads_ + 1 : 0;
+    lastRead_ = target;
+    // Only codecs whose pictures decode alone; the third read in a row
+    // starts it.
+    if (sequentialReads_ < 2 || readAheadRefused_ || !decodesVideo || videoDecoder.mayReorder() ||
+        !videoDecoder.intraOnly())
+        return;
+    try {
+        if (!readAhead_) {
+            VideoReadAhead::Stream stream;
+            stream.path = path_;
+            stream.index = &videoIndex;
+            stream.frameCount = frameCount;
+            const auto* format = static_cast<const uint8_t*>(videoDecoder.inputFormat.data());
+            stream.inputFormat.assign(format, format + videoDecoder.inputFormat.size());
+            stream.codec = codec;
+            stream.output = videoDecoder.outputHeader;
+            stream.pixelFormat = pixelFormat;
+            stream.width = static_cast<uint32_t>(width);
+            stream.height = static_cast<uint32_t>(height);
+            readAhead_ = std::make_unique<VideoReadAhead>(std::move(stream));
+        }
+        readAhead_->scheduleFrom(target + 1);
+    } catch (const std::exception&) {
+        // Frames are then decoded as they are asked for.
+        readAhead_.reset();
+        readAheadRefused_ = true;
+    }
 }
 
 void AviFileInput::readVideoEntry(int32_t index)

@@ -18,6 +18,8 @@
 
 namespace Plugin {
 
+class VideoReadAhead;
+
 class AviFileReader : public InputPlugin {
 public:
     static constexpr const char* className = "class Plugin::AviFileReader";
@@ -46,6 +48,8 @@ public:
     bool open(const std::wstring& path);
     std::shared_ptr<Media::ImageBuffer> readVideo(int32_t frame) override;
     std::shared_ptr<Media::AudioBlockBuffer> readAudio(int32_t block) override;
+    // Whether later frames are being decoded ahead (after reads in frame order).
+    bool readsAhead() const { return readAhead_ != nullptr; }
 
     System::File videoHandle;
     System::File audioHandle;
@@ -81,11 +85,23 @@ public:
 
 private:
     bool openVideoDecoder();
+    // The picture the read-ahead holds for the frame, if any.
+    std::shared_ptr<Media::ImageBuffer> takeReadAhead(int32_t target);
+    // After a decoded read: a run of reads in frame order starts decoding ahead.
+    void noteSequentialRead(int32_t target);
     void readVideoFrames(int32_t target);
     // Leaves the picture of the target held in the decoder, to be drawn.
     void readReorderedFrames(int32_t target);
     void readVideoEntry(int32_t index);
     void readUncompressedFrame(int32_t target, Media::ImageBuffer& image);
+
+    std::wstring path_;
+    int32_t lastRead_ = -256;
+    int32_t sequentialReads_ = 0;
+    // The read-ahead gave the last picture: the decoder's own is older.
+    bool readAheadServed_ = false;
+    bool readAheadRefused_ = false;
+    std::unique_ptr<VideoReadAhead> readAhead_;
 };
 
 }  // namespace Plugin

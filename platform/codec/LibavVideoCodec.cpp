@@ -250,6 +250,13 @@ public:
         return d && (d->props & AV_CODEC_PROP_REORDER);
     }
 
+    bool intraOnly() const override
+    {
+        if (!context_) return false;
+        const AVCodecDescriptor* d = avcodec_descriptor_get(context_->codec_id);
+        return d && (d->props & AV_CODEC_PROP_INTRA_ONLY) && !(d->props & AV_CODEC_PROP_REORDER);
+    }
+
     int32_t decompressFlush() override
     {
         if (!context_) return icErrError;

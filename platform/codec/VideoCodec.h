@@ -61,6 +61,9 @@ public:
     // Whether pictures may come out later than their inputs, in another
     // order. A codec that never reorders writes each picture as it decodes it.
     virtual bool mayReorder() const { return false; }
+    // Whether every picture decodes alone, whatever came before it, so that
+    // frames can be decoded apart, out of order, by other instances.
+    virtual bool intraOnly() const { return false; }
     // Drops the pictures held back; the next input must be a key frame.
     virtual int32_t decompressFlush() { return icErrOk; }
     // Writes the last picture that came out (after a preroll).

@@ -481,3 +481,42 @@ TEST_F(AviFileReaderTest, RawRowsComeTheWayUpTheirFormatStoresThem)
         }
     }
 }
+
+TEST_F(AviFileReaderTest, FramesDecodedAheadAreThePicturesOfReadingThemOneByOne)
+{
+    // Motion-JPEG with an empty and a damaged frame, read in frame order
+    // (which decodes ahead), across both, then elsewhere: every picture
+    // equals that of a file that reads only the frame (after the one before
+    // it, for the frames that show the picture before them).
+    constexpr int w = 64, h = 48;
+    const auto stream = CodecFixtures::encodeVideo(CodecFixtures::Video::Mjpeg, w, h, 26, 12);
+    Avi avi;
+    VideoStream v;
+    v.handler = stream.fourcc;
+    v.format = CodecFixtures::bitmapHeader(w, h, 24, stream.fourcc, stream.extradata);
+    for (const auto& p : stream.packets) v.frames.push_back({p.bytes, true});
+    const int empty = 8, damaged = 15;
+    v.frames[empty].bytes.clear();
+    v.frames[damaged].bytes = std::string(64, '\0');
+    avi.video.push_back(v);
+    writeAvi(dir.file("a.avi"), avi);
+    auto file = openPath("a.avi");
+    ASSERT_TRUE(file);
+    std::vector<int> reads;
+    for (int k = 0; k < 26; ++k) reads.push_back(k);
+    for (int k : {20, 21, 22, 3, 4, 5, 6, 7, 8, 9}) reads.push_back(k);
+    bool aheadSeen = false;
+    for (size_t i = 0; i < reads.size(); ++i) {
+        const int k = reads[i];
+        const auto image = file->readVideo(k);
+        aheadSeen = aheadSeen || file->readsAhead();
+        auto alone = openPath("a.avi");
+        if (k == empty || k == damaged) alone->readVideo(k - 1);
+        const auto expected = alone->readVideo(k);
+        ASSERT_TRUE(image && expected);
+        ASSERT_EQ(image->data.size(), expected->data.size());
+        EXPECT_EQ(std::memcmp(image->data.data(), expected->data.data(), image->data.size()), 0)
+            << "read " << i << ", frame " << k;
+    }
+    EXPECT_TRUE(aheadSeen);
+}
