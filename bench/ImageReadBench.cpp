@@ -2,7 +2,8 @@
 // against a reference doing the same work directly in the same run: PNG and
 // JPEG against their library decoding the same bytes into a reused image
 // (target: within 1.2x), BMP and TGA against reading the file's bytes into a
-// reused buffer (target: within 1.5x).
+// reused buffer (target: within 1.5x); the 24-bit ones also give widen_ms,
+// the widening to four bytes a pixel that the reference skips.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <turbojpeg.h>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/WidenCost.h"
 #include "core/IniFile.h"
 #include "core/Singleton.h"
 #include "core/StringConvert.h"
@@ -272,6 +274,7 @@ void BM_Uncompressed(benchmark::State& state, std::string Files::*file)
 {
     FileBytesReference reference{files().*file, {}};
     measure(state, files().*file, reference, 1.5);
+    if (file == &Files::bmp24 || file == &Files::tga24) state.counters["widen_ms"] = Bench::widenMilliseconds(W, H);
 }
 
 }  // namespace

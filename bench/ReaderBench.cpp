@@ -4,7 +4,8 @@
 // 1080p H.264 AVI with B-frames (made by ffmpeg) read front to back, and at
 // random frames, against libavcodec decoding, draining and seeking (flush,
 // decode from the key frame) on the same packets; an RGB24 frame and a
-// second of PCM against reading their bytes. Reader and reference
+// second of PCM against reading their bytes (the frame also gives widen_ms,
+// the widening to four bytes a pixel that the reference skips). Reader and reference
 // alternate, so both see the same machine load.
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "bench/WidenCost.h"
 #include "core/Singleton.h"
 #include "core/StringConvert.h"
 #include "plugin/AviFileReader.h"
@@ -332,6 +334,7 @@ void BM_AviRgb24Frame(benchmark::State& state)
     }
     ::close(fd);
     report(state, inReader, inReference, 1.5);
+    state.counters["widen_ms"] = Bench::widenMilliseconds(width, height);
 }
 
 void BM_WavePcmSecond(benchmark::State& state)
