@@ -52,6 +52,12 @@ public:
     // dispatches that target it, clears, copies, uploads), so that what a
     // caller knows of its contents holds while the count stays as it was.
     mutable uint64_t writes_ = 0;
+    // A clear recorded and not yet made: it is made when something next
+    // reads the texture or writes part of it, and dropped when another clear
+    // or a write of the whole texture comes first. The software rasteriser
+    // fills a clear on the calling thread while its own threads stand idle.
+    mutable bool clearPending_ = false;
+    mutable float clearColour_[4] = {};
 
     // Whether a read of this texture is under way (its contents must stay).
     bool reading() const { return pendingReads_.load() != 0; }

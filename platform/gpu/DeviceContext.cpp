@@ -388,6 +388,7 @@ static void bindStageResources(Device& device, DeviceContext::State& s, const Sh
     for (size_t u = 0; u < code.units.size(); ++u) {
         const SamplerUnit& unit = code.units[u];
         const ShaderResourceView* view = unit.textureSlot < 16 ? s.resources[stage][unit.textureSlot].get() : nullptr;
+        if (view && view->texture) makePendingClear(*view->texture);
         const GLuint texture = view && view->texture ? view->texture->name_ : device.impl_->zeroTexture;
         glBindTextureUnit(base + static_cast<GLuint>(u), texture);
         const SamplerState* sampler =
@@ -403,6 +404,7 @@ static bool bindImages(const ShaderCode& code, const std::shared_ptr<UnorderedAc
         const UnorderedAccessView* view = u.slot < 8 ? views[u.slot].get() : nullptr;
         any = true;
         const uint64_t serial = view && view->texture ? view->texture->serial_ : 0;
+        if (view && view->texture) makePendingClear(*view->texture);
         if (u.slot < 8) {
             if (bound[u.slot] == serial) continue;
             bound[u.slot] = serial;
@@ -446,6 +448,7 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
     uint32_t targetCount = 0, drawMask = 0;
     for (uint32_t i = 0; i < 8; ++i) {
         const Texture2D* t = s.targets[i] ? s.targets[i]->texture.get() : nullptr;
+        if (t) makePendingClear(*t);
         const GLuint name = t ? t->name_ : 0;
         const uint64_t serial = t ? t->serial_ : 0;
         if (serial != s.attached[i]) {
@@ -684,6 +687,17 @@ void DeviceContext::clearRenderTargetView(const std::shared_ptr<RenderTargetView
     GpuLock lock;
     const Texture2D& t = *view->texture;
     ++t.writes_;
+    // Made when the texture is next used: a clear that another clear or a
+    // whole copy replaces first never costs its fill.
+    t.clearPending_ = true;
+    std::copy_n(color, 4, t.clearColour_);
+}
+
+void makePendingClear(const Texture2D& t)
+{
+    if (!t.clearPending_) return;
+    t.clearPending_ = false;
+    const float* color = t.clearColour_;
     const FormatInfo* f = findFormat(t.desc_.format);
     if (f->alphaOnly) {
         glClearTexImage(t.name_, 0, GL_RED, GL_FLOAT, &color[3]);
@@ -713,6 +727,11 @@ void DeviceContext::copySubresourceRegion(const std::shared_ptr<Texture2D>& dest
     if (findFormat(d.format)->packedYuv && ((b.left | b.right | x) & 1)) return;
     GpuLock lock;
     ++destination->writes_;
+    makePendingClear(*source);
+    if (x == 0 && y == 0 && w == d.width && h == d.height)
+        destination->clearPending_ = false;
+    else
+        makePendingClear(*destination);
     const uint32_t bytes = findFormat(d.format)->cpuBytes;
     const bool fromStaging = sd.usage == Usage::staging, toStaging = d.usage == Usage::staging;
     if (toStaging && fromStaging) {
@@ -753,6 +772,10 @@ void DeviceContext::updateSubresource(const std::shared_ptr<Texture2D>& texture,
     if (findFormat(d.format)->packedYuv && ((b.left | b.right) & 1)) return;
     GpuLock lock;
     ++texture->writes_;
+    if (b.left == 0 && b.top == 0 && b.right == d.width && b.bottom == d.height)
+        texture->clearPending_ = false;
+    else
+        makePendingClear(*texture);
     const uint32_t bytes = findFormat(d.format)->cpuBytes;
     if (d.usage == Usage::staging) {
         for (uint32_t r = 0; r < b.bottom - b.top; ++r)
@@ -795,6 +818,7 @@ HRESULT DeviceContext::beginRead(const std::shared_ptr<Texture2D>& texture, Pend
     read.texture_ = texture;
     read.generation_ = deviceGenerationNow();
     ++texture->pendingReads_;
+    makePendingClear(*texture);
     if (texture->name_) {
         read.fence_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
         // The fence must reach the GPU for another context to wait on it.

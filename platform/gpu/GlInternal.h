@@ -88,6 +88,9 @@ struct Device::Impl {
     void giveBackReader(EGLContext reader);
 };
 
+// Makes the texture's recorded clear, if any; called under the lock.
+void makePendingClear(const Texture2D& texture);
+
 // Changes whenever a device comes or goes.
 uint64_t deviceGenerationNow();
 

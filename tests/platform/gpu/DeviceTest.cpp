@@ -900,3 +900,104 @@ float4 main(float4 p : SV_Position) : SV_Target {
     }
     device().setTargetReads(true);
 }
+
+TEST(GpuDevice, AClearHoldsForWhateverUsesTheTextureNext)
+{
+    // 4 x 2 RGBA8, cleared to C over a texture that held other bytes; the
+    // next use sees C wherever it does not write itself.
+    const uint32_t w = 4, h = 2;
+    const std::vector<uint8_t> old(w * h * 4, 9), source(w * h * 4, 200);
+    const float c[4] = {10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 40 / 255.0f};
+    const float d[4] = {50 / 255.0f, 60 / 255.0f, 70 / 255.0f, 80 / 255.0f};
+    const std::vector<uint8_t> C = {10, 20, 30, 40}, D = {50, 60, 70, 80}, S = {200, 200, 200, 200}, P = {1, 2, 3, 4};
+    Quad quad;
+    auto fill = pixelShader("float4 main() : SV_Target { return float4(1, 2, 3, 4) / 255.0; }");
+    auto sample = pixelShader(
+        "Texture2D t : register(t0); float4 main(float4 p : SV_Position) : SV_Target { return "
+        "t.Load(int3(p.xy, 0)); }");
+    auto& ctx = device().immediateContext();
+    const uint32_t bind = Bind::shaderResource | Bind::renderTarget;
+    struct Case {
+        const char* what;
+        // Runs the use and returns what to read: the texture or what the use wrote.
+        std::function<std::shared_ptr<Texture2D>(const std::shared_ptr<Texture2D>&)> use;
+        // The expected pixel at x (all rows alike).
+        std::function<std::vector<uint8_t>(uint32_t)> want;
+    };
+    const Case cases[] = {
+        {"read back", [](auto& t) { return t; }, [&](uint32_t) { return C; }},
+        {"cleared again",
+         [&](auto& t) {
+             ctx.clearRenderTargetView(target(t), d);
+             return t;
+         },
+         [&](uint32_t) { return D; }},
+        {"sampled by a draw",
+         [&](auto& t) {
+             auto out = GpuTest::texture(w, h, Format::R8G8B8A8_UNORM, bind);
+             ctx.psSetShaderResource(0, resource(t));
+             quad.draw(sample, {target(out)}, w, h);
+             ctx.psSetShaderResource(0, nullptr);
+             return out;
+         },
+         [&](uint32_t) { return C; }},
+        {"drawn into on its left half",
+         [&](auto& t) {
+             quad.draw(fill, {target(t)}, w / 2, h);
+             return t;
+         },
+         [&](uint32_t x) { return x < w / 2 ? P : C; }},
+        {"copied from",
+         [&](auto& t) {
+             auto out = GpuTest::texture(w, h, Format::R8G8B8A8_UNORM, bind);
+             ctx.copyResource(out, t);
+             return out;
+         },
+         [&](uint32_t) { return C; }},
+        {"copied into on its right half",
+         [&](auto& t) {
+             auto s = GpuTest::texture(w, h, Format::R8G8B8A8_UNORM, bind, source.data(), w * 4);
+             const Box box{0, 0, 0, w / 2, h, 1};
+             ctx.copySubresourceRegion(t, w / 2, 0, s, &box);
+             return t;
+         },
+         [&](uint32_t x) { return x >= w / 2 ? S : C; }},
+        {"copied into whole",
+         [&](auto& t) {
+             auto s = GpuTest::texture(w, h, Format::R8G8B8A8_UNORM, bind, source.data(), w * 4);
+             ctx.copyResource(t, s);
+             return t;
+         },
+         [&](uint32_t) { return S; }},
+        {"written on its left column",
+         [&](auto& t) {
+             const Box box{0, 0, 0, 1, h, 1};
+             ctx.updateSubresource(t, &box, source.data(), 4);
+             return t;
+         },
+         [&](uint32_t x) { return x == 0 ? S : C; }},
+        {"written whole",
+         [&](auto& t) {
+             ctx.updateSubresource(t, nullptr, source.data(), w * 4);
+             return t;
+         },
+         [&](uint32_t) { return S; }},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto t = GpuTest::texture(w, h, Format::R8G8B8A8_UNORM, bind, old.data(), w * 4);
+        ctx.clearRenderTargetView(target(t), c);
+        const auto px = GpuTest::readBack(k.use(t));
+        for (uint32_t i = 0; i < w * h; ++i)
+            EXPECT_EQ(std::vector<uint8_t>(px.begin() + i * 4, px.begin() + i * 4 + 4), k.want(i % w)) << "pixel " << i;
+    }
+    // A read begun after a clear sees the clear.
+    auto t = GpuTest::texture(w, h, Format::R8G8B8A8_UNORM, bind, old.data(), w * 4);
+    ctx.clearRenderTargetView(target(t), c);
+    PendingRead read;
+    ASSERT_EQ(ctx.beginRead(t, read), S_OK);
+    std::vector<uint8_t> rows(w * h * 4);
+    std::thread([&] { EXPECT_EQ(read.finish(rows.data(), w * 4), S_OK); }).join();
+    EXPECT_EQ(std::vector<uint8_t>(rows.begin(), rows.begin() + 4), C);
+    EXPECT_EQ(std::vector<uint8_t>(rows.end() - 4, rows.end()), C);
+}
