@@ -266,4 +266,20 @@ BENCHMARK(BM_EditMenuOpeningOver10000Objects)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The recent projects are kept in the data folder ("%AppData%"): the run
+// takes a folder of its own, so that it measures the histories it made and
+// leaves none behind for the next run.
+int main(int argc, char** argv)
+{
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("file-menu-bench-home-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home);
+    setenv("XDG_DATA_HOME", home.c_str(), 1);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(home, ignored);
+    return 0;
+}

@@ -70,7 +70,7 @@ void BM_MenuBarOpening300Items(benchmark::State& state)
         Window::MenuItem item = menu.insertItem(h.text(i), {});
         item.setEnableHandler([&h, i] { return h.enabled(i); });
         item.setCheckHandler([&h, i] { return h.checked(i); });
-        bar.addTextHandler(item.id, [&h, i] { return h.text(i); });
+        bar.addTextHandler(item, [&h, i] { return h.text(i); });
     }
     bar.setWindowMenu(hwnd);
     showWindow(hwnd, SwShow);

@@ -32,6 +32,8 @@ public:
     void trim();
     // Valid until the list changes.
     std::vector<const std::wstring*> getFileList() const;
+    // The same, newest first, without a list made for it.
+    const std::list<std::wstring>& files() const { return files_; }
     // "" for an index outside the list.
     std::wstring getFile(int32_t index) const;
     // Clamped to 0..100.

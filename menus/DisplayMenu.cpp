@@ -147,7 +147,7 @@ void DisplayMenu::createMenu()
             item.setShortcut(0).setCheckHandler([record] { return record->client && !record->client->isHidden(); });
             if (window)
                 window->addTextHandler(
-                    item.id, [record] { return record->client ? record->client->getTitle() : std::wstring(); });
+                    item, [record] { return record->client ? record->client->getTitle() : std::wstring(); });
         }
     }
     root.insertSeparator();

@@ -27,11 +27,13 @@ Edit::EditService* edit()
     return System::getInstance<Edit::EditService>();
 }
 
-std::vector<std::wstring> paths(const Edit::FileHistory& history)
+// The paths of the history the function names, when the service exists.
+Window::MenuEntryProvider paths(Edit::FileHistory& (*history)(Edit::EditService&))
 {
-    std::vector<std::wstring> out;
-    for (const std::wstring* p : history.getFileList()) out.push_back(p ? *p : std::wstring());
-    return out;
+    return [history](Window::MenuEntries& out) {
+        if (Edit::EditService* service = edit())
+            for (const std::wstring& path : history(*service).files()) out.add(path);
+    };
 }
 
 void loadFromHistory(Edit::FileHistory& (*history)(Edit::EditService&), int index)
@@ -87,20 +89,12 @@ void FileMenu::createMenu()
     {
         Window::BaseMenu recent(root, L"最近使ったプロジェクト");
         recent.insertItemList(
-            historyItems, [](int i) { loadFromHistory(projects, i); },
-            [] {
-                Edit::EditService* service = edit();
-                return service ? paths(service->getProjectHistory()) : std::vector<std::wstring>();
-            });
+            historyItems, [](int i) { loadFromHistory(projects, i); }, paths(projects));
     }
     {
         Window::BaseMenu backed(root, L"バックアップしたプロジェクト");
         backed.insertItemList(
-            historyItems, [](int i) { loadFromHistory(backups, i); },
-            [] {
-                Edit::EditService* service = edit();
-                return service ? paths(service->getBackupHistory()) : std::vector<std::wstring>();
-            });
+            historyItems, [](int i) { loadFromHistory(backups, i); }, paths(backups));
     }
     root.insertSeparator();
     root.insertItem(L"プロジェクトを保存",
@@ -130,7 +124,9 @@ void FileMenu::createMenu()
             [](int i) {
                 if (auto* output = System::getInstance<Plugin::OutputService>()) output->outputFile(i);
             },
-            [names] { return names; });
+            [names](Window::MenuEntries& out) {
+                for (const std::wstring& name : names) out.add(name);
+            });
         if (list) list->registerShortcut(root);
     }
     if (auto* common = System::getInstance<Plugin::CommonPluginService>())

@@ -38,13 +38,13 @@ MenuItem& MenuItem::enable(bool enabled)
 
 MenuItem& MenuItem::setEnableHandler(std::function<bool()> handler)
 {
-    if (root) root->addEnableHandler(id, std::move(handler));
+    if (root) root->addEnableHandler(*this, std::move(handler));
     return *this;
 }
 
 MenuItem& MenuItem::setCheckHandler(std::function<bool()> handler)
 {
-    if (root) root->addCheckHandler(id, std::move(handler));
+    if (root) root->addCheckHandler(*this, std::move(handler));
     return *this;
 }
 

@@ -5,6 +5,7 @@
 // it has closed.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -17,17 +18,38 @@ namespace Window {
 class RootMenu;
 class WindowMenu;
 
+// The texts a list's provider writes at each opening. They keep their room
+// from one opening to the next: a list written again as it was costs no
+// allocation.
+class MenuEntries {
+public:
+    void clear() { size_ = 0; }
+    void add(std::wstring_view text);
+    size_t size() const { return size_; }
+    const std::wstring& operator[](size_t i) const { return texts_[i]; }
+    // The first n entries of both are the same texts.
+    bool samePrefix(const MenuEntries& other, size_t n) const;
+
+private:
+    std::vector<std::wstring> texts_;
+    size_t size_ = 0;
+};
+
+using MenuEntryProvider = std::function<void(MenuEntries&)>;
+
 // Items filled from a provider each time a bar menu opens, under ids
 // reserved when the list was made.
 struct MenuItemList {
     Platform::Ui::Hmenu menu = 0;
     int firstId = 0;
     int count = 0;
-    std::function<std::vector<std::wstring>()> provider;
+    MenuEntryProvider provider;
     bool shortcutsRegistered = false;
     // What the menu holds now, numbered or not: the same entries again leave
-    // the items (and the texts GTK shows) as they are.
-    std::vector<std::wstring> shownEntries;
+    // the items (and the texts GTK shows) as they are. The provider writes
+    // into asked; the two change places when the items are made anew.
+    MenuEntries shownEntries;
+    MenuEntries asked;
     bool shownNumbered = false;
     bool filled = false;
 
@@ -73,8 +95,7 @@ public:
     void insertSeparator();
     // count consecutive commands, the i-th calling command(i); the items
     // come from the provider whenever the bar's menus open (bar menus only).
-    MenuItemList* insertItemList(int count, const std::function<void(int)>& command,
-                                 std::function<std::vector<std::wstring>()> provider);
+    MenuItemList* insertItemList(int count, const std::function<void(int)>& command, MenuEntryProvider provider);
     // The position of the item whose submenu is the given one; -1 when none.
     int getSubMenuPosition(const BaseMenu& submenu) const;
 
@@ -94,10 +115,9 @@ public:
     bool runCommand(int id);
 
     // The bar's handlers (the window's menu manager keeps them).
-    virtual void addEnableHandler(int, std::function<bool()>) {}
-    virtual void addCheckHandler(int, std::function<bool()>) {}
-    virtual MenuItemList* addItemList(Platform::Ui::Hmenu, int, const std::function<void(int)>&,
-                                      std::function<std::vector<std::wstring>()>)
+    virtual void addEnableHandler(const MenuItem&, std::function<bool()>) {}
+    virtual void addCheckHandler(const MenuItem&, std::function<bool()>) {}
+    virtual MenuItemList* addItemList(Platform::Ui::Hmenu, int, const std::function<void(int)>&, MenuEntryProvider)
     {
         return nullptr;
     }

@@ -1,7 +1,6 @@
 #include "window/WindowMenuManager.h"
 
 #include <algorithm>
-#include <cwchar>
 
 #include "core/Failure.h"
 #include "core/TranslateService.h"
@@ -36,27 +35,41 @@ const std::array<const wchar_t*, WindowMenuManager::menuCount> WindowMenuManager
 
 // --- item lists ------------------------------------------------------------------
 
+void MenuEntries::add(std::wstring_view text)
+{
+    if (size_ == texts_.size())
+        texts_.emplace_back(text);
+    else
+        texts_[size_].assign(text);
+    ++size_;
+}
+
+bool MenuEntries::samePrefix(const MenuEntries& other, size_t n) const
+{
+    if (size_ < n || other.size_ < n) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (texts_[i] != other.texts_[i]) return false;
+    return true;
+}
+
 void MenuItemList::updateItemList(bool numbered)
 {
     if (shortcutsRegistered) return;
-    std::vector<std::wstring> entries = provider ? provider() : std::vector<std::wstring>();
+    asked.clear();
+    if (provider) provider(asked);
     // Only the reserved ids: more entries would take other commands' ids.
-    const size_t shown = std::min(entries.size(), static_cast<size_t>(std::max(count, 0)));
-    if (filled && numbered == shownNumbered && entries == shownEntries &&
-        getMenuItemCount(menu) == static_cast<int>(shown))
+    const size_t shown = std::min(asked.size(), static_cast<size_t>(std::max(count, 0)));
+    if (filled && numbered == shownNumbered && getMenuItemCount(menu) == static_cast<int>(shown) &&
+        asked.samePrefix(shownEntries, shown))
         return;
     deleteAll(menu);
     for (size_t i = 0; i < shown; ++i) {
-        std::wstring text = entries[i];
-        if (numbered) {
-            wchar_t buffer[260];
-            std::swprintf(buffer, 260, L"&%d %ls", static_cast<int>(i + 1), entries[i].c_str());
-            text = buffer;
-        }
+        // Paths may be longer than any fixed buffer.
+        const std::wstring text = numbered ? L"&" + std::to_wstring(i + 1) + L" " + asked[i] : asked[i];
         if (!appendMenu(menu, MfString, static_cast<uintptr_t>(firstId + static_cast<int>(i)), text))
             throw System::makeLastErrorException("AppendMenu", "Window::WindowMenu::ItemList::updateItemList");
     }
-    shownEntries = std::move(entries);
+    std::swap(shownEntries, asked);
     shownNumbered = numbered;
     filled = true;
 }
@@ -76,8 +89,7 @@ void MenuItemList::registerShortcut(WindowMenu& owner)
     }
 }
 
-MenuItemList* BaseMenu::insertItemList(int count, const std::function<void(int)>& command,
-                                       std::function<std::vector<std::wstring>()> provider)
+MenuItemList* BaseMenu::insertItemList(int count, const std::function<void(int)>& command, MenuEntryProvider provider)
 {
     return root->addItemList(menu, count, command, std::move(provider));
 }
@@ -117,31 +129,31 @@ void WindowMenuManager::setWindowMenu(Hwnd window)
 
 void WindowMenuManager::refreshMenus()
 {
-    for (auto& [id, handler] : enable_)
-        enableMenuItem(menu, static_cast<uint32_t>(id), MfByCommand | (handler() ? MfEnabled : MfGrayed));
-    for (auto& [id, handler] : check_)
-        checkMenuItem(menu, static_cast<uint32_t>(id), MfByCommand | (handler() ? MfChecked : MfUnchecked));
-    for (auto& [id, handler] : text_) setMenuItemText(menu, id, handler());
+    for (auto& [id, e] : enable_)
+        enableMenuItem(e.menu, static_cast<uint32_t>(id), MfByCommand | (e.handler() ? MfEnabled : MfGrayed));
+    for (auto& [id, c] : check_)
+        checkMenuItem(c.menu, static_cast<uint32_t>(id), MfByCommand | (c.handler() ? MfChecked : MfUnchecked));
+    for (auto& [id, t] : text_) setMenuItemText(t.menu, id, t.handler());
     for (auto& list : lists_) list->updateItemList(true);
 }
 
-void WindowMenuManager::addEnableHandler(int id, std::function<bool()> handler)
+void WindowMenuManager::addEnableHandler(const MenuItem& item, std::function<bool()> handler)
 {
-    enable_.emplace(id, std::move(handler));
+    enable_.emplace(item.id, ItemHandler<bool>{item.menu, std::move(handler)});
 }
 
-void WindowMenuManager::addCheckHandler(int id, std::function<bool()> handler)
+void WindowMenuManager::addCheckHandler(const MenuItem& item, std::function<bool()> handler)
 {
-    check_.emplace(id, std::move(handler));
+    check_.emplace(item.id, ItemHandler<bool>{item.menu, std::move(handler)});
 }
 
-void WindowMenuManager::addTextHandler(int id, std::function<std::wstring()> handler)
+void WindowMenuManager::addTextHandler(const MenuItem& item, std::function<std::wstring()> handler)
 {
-    text_.emplace(id, std::move(handler));
+    text_.emplace(item.id, ItemHandler<std::wstring>{item.menu, std::move(handler)});
 }
 
 MenuItemList* WindowMenuManager::addItemList(Hmenu list, int count, const std::function<void(int)>& command,
-                                             std::function<std::vector<std::wstring>()> provider)
+                                             MenuEntryProvider provider)
 {
     auto made = std::make_unique<MenuItemList>();
     made->menu = list;

@@ -43,11 +43,11 @@ public:
 
     // WM_INITMENUPOPUP: every handler and list of the whole bar.
     void refreshMenus();
-    void addEnableHandler(int id, std::function<bool()> handler) override;
-    void addCheckHandler(int id, std::function<bool()> handler) override;
-    void addTextHandler(int id, std::function<std::wstring()> handler);
+    void addEnableHandler(const MenuItem& item, std::function<bool()> handler) override;
+    void addCheckHandler(const MenuItem& item, std::function<bool()> handler) override;
+    void addTextHandler(const MenuItem& item, std::function<std::wstring()> handler);
     MenuItemList* addItemList(Platform::Ui::Hmenu menu, int count, const std::function<void(int)>& command,
-                              std::function<std::vector<std::wstring>()> provider) override;
+                              MenuEntryProvider provider) override;
     // Deletes every item of the five menus.
     void clearWindowMenu();
     // After a language change: the items and their shortcuts are made again
@@ -71,16 +71,24 @@ public:
     int evaluateRules() const
     {
         int on = 0;
-        for (const auto& [id, handler] : enable_) on += handler();
-        for (const auto& [id, handler] : check_) on += handler();
+        for (const auto& [id, e] : enable_) on += e.handler();
+        for (const auto& [id, c] : check_) on += c.handler();
         return on;
     }
 
 private:
+    // The menu that holds the item is told directly: a search of the whole
+    // bar for each handler would cost more than most rules do.
+    template <class Result>
+    struct ItemHandler {
+        Platform::Ui::Hmenu menu = 0;
+        std::function<Result()> handler;
+    };
+
     std::array<std::unique_ptr<WindowMenu>, menuCount> menus_;
-    std::unordered_map<int, std::function<bool()>> enable_;
-    std::unordered_map<int, std::function<bool()>> check_;
-    std::unordered_map<int, std::function<std::wstring()>> text_;
+    std::unordered_map<int, ItemHandler<bool>> enable_;
+    std::unordered_map<int, ItemHandler<bool>> check_;
+    std::unordered_map<int, ItemHandler<std::wstring>> text_;
     std::vector<std::unique_ptr<MenuItemList>> lists_;
     Platform::Ui::Hwnd window_ = 0;
 };

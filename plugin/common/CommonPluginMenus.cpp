@@ -23,7 +23,9 @@ void insertEntries(Window::WindowMenu& fileMenu, const wchar_t* caption,
         [run](int i) {
             if (CommonPluginService* service = CommonPluginService::instance()) (service->*run)(static_cast<size_t>(i));
         },
-        [names] { return names; });
+        [names](Window::MenuEntries& out) {
+            for (const std::wstring& name : names) out.add(name);
+        });
     if (list) list->registerShortcut(fileMenu);
 }
 

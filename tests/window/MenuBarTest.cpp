@@ -103,11 +103,14 @@ TEST_F(MenuBarTest, EveryHandlerRunsWhicheverMenuOpensAndChoicesRunTheirCommand)
     Window::MenuItem snap = service->getMenu(2).insertItem(L"スナップ", {});
     snap.setCheckHandler([&] { return snapping; });
     Window::MenuItem undo = service->getMenu(1).insertItem(L"元に戻す\tCtrl+Z", {});
-    service->addTextHandler(undo.id, [&] { return undoText; });
+    service->addTextHandler(undo, [&] { return undoText; });
     std::vector<std::wstring> recent = {L"a.tkp", L"b.tkp", L"c.tkp", L"d.tkp"};
     Window::BaseMenu recentMenu(file, L"最近のファイル");
     Window::MenuItemList* list = recentMenu.insertItemList(
-        3, [&](int i) { ran.push_back(i); }, [&] { return recent; });
+        3, [&](int i) { ran.push_back(i); },
+        [&](Window::MenuEntries& out) {
+            for (const std::wstring& entry : recent) out.add(entry);
+        });
     ASSERT_NE(list, nullptr);
     // Opening the last menu refreshes the first one's items too.
     open(4);
