@@ -27,13 +27,24 @@ struct Item {
     Hmenu sub = 0;
     uint32_t type = 0;  // MftRadioCheck
     std::wstring text;
-    uint32_t version = 0;  // changes with the text: widgets compare it
+    uint64_t version = 0;   // changes with the text: widgets compare it
+    bool keyLabel = false;  // the text holds a tab: a key label follows it
 };
 
-uint32_t nextVersion()
+// The only way an item's text changes.
+void setItemText(Item& item, const std::wstring& text)
 {
-    static uint32_t version = 0;
-    return ++version;
+    item.text = text;
+    item.keyLabel = item.text.find(L'\t') != std::wstring::npos;
+}
+
+// Moves on with every change to any menu's items: a text keeps the value of
+// its last change, a GTK menu the value it was last brought to the model at.
+uint64_t changeCount = 1;
+
+uint64_t nextVersion()
+{
+    return ++changeCount;
 }
 
 struct MenuData {
@@ -43,12 +54,16 @@ struct MenuData {
     // changed; the vector keeps its room, so a remake allocates nothing.
     std::vector<std::pair<uint32_t, size_t>> byId;
     bool indexed = false;
-    Hwnd window = 0;              // a bar: the window it is set on
-    GtkWidget* widget = nullptr;  // a bar: its GtkMenuBar
+    Hwnd window = 0;                   // a bar: the window it is set on
+    GtkWidget* widget = nullptr;       // a bar: its GtkMenuBar
+    std::vector<GtkWidget*> barItems;  // a bar: its items' widgets, by position
 };
 
 struct MenuState {
-    std::map<Hmenu, std::unique_ptr<MenuData>> menus;
+    std::unordered_map<Hmenu, std::unique_ptr<MenuData>> menus;
+    // The menu found last: a refresh asks for one menu's items in a row.
+    Hmenu lastFound = 0;
+    MenuData* lastData = nullptr;
     std::map<Hwnd, Hmenu> bars;
     Hmenu next = 0x10000;
     std::function<uint32_t(Hmenu)> answer;
@@ -71,13 +86,16 @@ MenuState& state()
 
 MenuData* find(Hmenu menu)
 {
-    auto& m = state().menus;
-    const auto it = m.find(menu);
-    if (it == m.end()) {
+    MenuState& s = state();
+    if (menu == s.lastFound && s.lastData) return s.lastData;
+    const auto it = s.menus.find(menu);
+    if (it == s.menus.end()) {
         Os::setLastError(invalidMenuHandle);
         return nullptr;
     }
-    return it->second.get();
+    s.lastFound = menu;
+    s.lastData = it->second.get();
+    return s.lastData;
 }
 
 Hmenu make(bool bar)
@@ -141,6 +159,8 @@ void destroyTree(Hmenu menu)
     if (it == s.menus.end()) return;
     std::unique_ptr<MenuData> data = std::move(it->second);
     s.menus.erase(it);
+    if (s.lastFound == menu) s.lastData = nullptr;
+    nextVersion();
     for (const Item& item : data->items)
         if (item.flags & MfPopup) destroyTree(item.sub);
     if (data->window) {
@@ -184,7 +204,7 @@ int kindOf(const Item& item)
     if (item.flags & MfPopup) return 3;
     // An item with a key label holds two labels in a box, one without holds
     // its label alone (fewer widgets to restyle as it greys).
-    return item.text.find(L'\t') == std::wstring::npos ? 1 : 5;
+    return item.keyLabel ? 5 : 1;
 }
 
 // GTK themes draw an empty box for an unchecked item, which Windows menus
@@ -212,6 +232,14 @@ bool settingMarks = false;
 void itemActivated(GtkMenuItem* widget, gpointer)
 {
     if (settingMarks) return;
+    // GTK flipped the mark as it activated the item: the model, which the
+    // widgets' records follow, keeps the marks.
+    if (GTK_IS_CHECK_MENU_ITEM(widget)) {
+        GtkCheckMenuItem* check = GTK_CHECK_MENU_ITEM(widget);
+        settingMarks = true;
+        gtk_check_menu_item_set_active(check, !gtk_check_menu_item_get_active(check));
+        settingMarks = false;
+    }
     const uint32_t id = GPOINTER_TO_UINT(g_object_get_data(G_OBJECT(widget), idKey));
     const Hwnd owner = reinterpret_cast<Hwnd>(g_object_get_data(G_OBJECT(widget), ownerKey));
     if (owner)
@@ -219,6 +247,8 @@ void itemActivated(GtkMenuItem* widget, gpointer)
     else
         state().chosen = id;
 }
+
+struct ShellWidgets;
 
 // One item's widgets as they were last set, kept beside the GTK menu so that
 // a refresh compares with them instead of asking the widgets.
@@ -228,8 +258,10 @@ struct Shown {
     GtkWidget* key = nullptr;    // the key label after it
     int kind = 0;
     uint32_t id = 0;
-    Hmenu sub = 0;  // a submenu item's menu
-    uint32_t version = 0;
+    Hmenu sub = 0;                  // a submenu item's menu
+    GtkWidget* subShell = nullptr;  // and its GTK menu, while the item holds it
+    ShellWidgets* subWidgets = nullptr;
+    uint64_t version = 0;
     bool sensitive = true;
     bool checked = false;
     bool radio = false;
@@ -237,6 +269,8 @@ struct Shown {
 
 struct ShellWidgets {
     std::vector<Shown> items;
+    // Its submenus' widgets are as current as its own.
+    uint64_t syncedAt = 0;
 };
 
 GQuark shellQuark()
@@ -337,7 +371,11 @@ Shown buildItem(const Item& item, Hwnd owner, bool onBar)
     shown.sensitive = !(item.flags & (MfGrayed | MfDisabled));
     gtk_widget_set_sensitive(w, shown.sensitive);
     if (item.flags & MfPopup) {
-        if (const MenuData* sub = find(item.sub)) gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), buildMenu(*sub, owner));
+        if (const MenuData* sub = find(item.sub)) {
+            shown.subShell = buildMenu(*sub, owner);
+            shown.subWidgets = &shellWidgets(shown.subShell);
+            gtk_menu_item_set_submenu(GTK_MENU_ITEM(w), shown.subShell);
+        }
     } else {
         g_object_set_data(G_OBJECT(w), idKey, GUINT_TO_POINTER(item.id));
         g_object_set_data(G_OBJECT(w), ownerKey, reinterpret_cast<gpointer>(owner));
@@ -354,6 +392,7 @@ void fillShell(GtkWidget* shell, const MenuData& m, Hwnd owner)
         gtk_menu_shell_append(GTK_MENU_SHELL(shell), widgets.items.back().widget);
     }
     gtk_widget_show_all(shell);
+    widgets.syncedAt = changeCount;
 }
 
 GtkWidget* buildMenu(const MenuData& m, Hwnd owner)
@@ -383,22 +422,20 @@ void syncTextAndGreying(Shown& s, const Item& item)
 
 // The GTK menu brought to the model in place: widgets whose kind still fits
 // only take what changed of text, greying and mark; the others are made anew.
-void syncShell(GtkWidget* shell, const MenuData& m, Hwnd owner)
+void syncShell(GtkWidget* shell, ShellWidgets& widgets, const MenuData& m, Hwnd owner)
 {
-    std::vector<Shown>& shown = shellWidgets(shell).items;
+    std::vector<Shown>& shown = widgets.items;
     size_t position = 0;
     for (const Item& item : m.items) {
         const int kind = kindOf(item);
         Shown* s = position < shown.size() ? &shown[position] : nullptr;
         // A submenu of the same items follows its model in place: made anew
         // on every opening, each of its items would be made again too.
-        GtkWidget* subShell = s && kind == 3 && s->kind == 3 && s->sub == item.sub
-                                  ? gtk_menu_item_get_submenu(GTK_MENU_ITEM(s->widget))
-                                  : nullptr;
-        const MenuData* subData = subShell ? find(item.sub) : nullptr;
-        if (subData && shellWidgets(subShell).items.size() == subData->items.size()) {
+        const bool sameSub = s && kind == 3 && s->kind == 3 && s->sub == item.sub && s->subShell;
+        const MenuData* subData = sameSub ? find(item.sub) : nullptr;
+        if (subData && s->subWidgets->items.size() == subData->items.size()) {
             syncTextAndGreying(*s, item);
-            syncShell(subShell, *subData, owner);
+            syncShell(s->subShell, *s->subWidgets, *subData, owner);
         } else if (s && s->kind == kind && kind != 3 && (kind == 4 || s->id == item.id)) {
             if (kind != 4) {
                 syncTextAndGreying(*s, item);
@@ -452,7 +489,8 @@ void barItemSelected(GtkMenuItem* widget, gpointer data)
     // size it was first shown at. GTK may have popped the old one up
     // already: detached while it holds the input grab, it would take every
     // later event, so it closes first and the new one opens in its place.
-    if (shellWidgets(menu).items.size() != m->items.size()) {
+    ShellWidgets& widgets = shellWidgets(menu);
+    if (widgets.items.size() != m->items.size()) {
         const bool shown = gtk_widget_get_mapped(menu);
         if (shown) gtk_menu_popdown(GTK_MENU(menu));
         GtkWidget* made = buildMenu(*m, hwnd);
@@ -462,7 +500,10 @@ void barItemSelected(GtkMenuItem* widget, gpointer data)
                                      nullptr);
         return;
     }
-    syncShell(menu, *m, hwnd);
+    // Nothing of any menu changed since: its widgets show the model already.
+    if (widgets.syncedAt == changeCount) return;
+    syncShell(menu, widgets, *m, hwnd);
+    widgets.syncedAt = changeCount;
 }
 
 constexpr const char* barWindowKey = "toriva-bar-window";
@@ -504,10 +545,12 @@ void installSelectHook()
 
 void buildBar(MenuData& m)
 {
+    m.barItems.clear();
     if (!m.widget) return;
     clearShell(m.widget);
     for (const Item& item : m.items) {
         GtkWidget* w = buildItem(item, m.window, true).widget;
+        m.barItems.push_back(w);
         if (item.flags & MfPopup) {
             g_object_set_data(G_OBJECT(w), idKey, reinterpret_cast<gpointer>(item.sub));
             g_object_set_data(G_OBJECT(w), barWindowKey, reinterpret_cast<gpointer>(m.window));
@@ -567,7 +610,7 @@ bool insertMenu(Hmenu menu, uint32_t position, uint32_t flags, uintptr_t item, c
     } else {
         made.id = static_cast<uint32_t>(item);
     }
-    if (!(flags & MfSeparator)) made.text = text;
+    if (!(flags & MfSeparator)) setItemText(made, text);
     made.version = nextVersion();
     MenuData* into = m;
     size_t at = m->items.size();
@@ -597,6 +640,7 @@ bool deleteMenu(Hmenu menu, uint32_t position, uint32_t flags)
     const Item item = f.menu->items[f.index];
     f.menu->items.erase(f.menu->items.begin() + static_cast<ptrdiff_t>(f.index));
     f.menu->indexed = false;
+    nextVersion();
     if (item.flags & MfPopup) destroyTree(item.sub);
     return true;
 }
@@ -630,6 +674,7 @@ int checkMenuItem(Hmenu menu, uint32_t item, uint32_t flags)
     uint32_t& state = f.menu->items[f.index].flags;
     const int previous = static_cast<int>(state & MfChecked);
     state = (state & ~MfChecked) | (flags & MfChecked);
+    if (static_cast<uint32_t>(previous) != (flags & MfChecked)) nextVersion();
     return previous;
 }
 
@@ -640,6 +685,7 @@ int enableMenuItem(Hmenu menu, uint32_t item, uint32_t flags)
     uint32_t& state = f.menu->items[f.index].flags;
     const int previous = static_cast<int>(state & (MfGrayed | MfDisabled));
     state = (state & ~(MfGrayed | MfDisabled)) | (flags & (MfGrayed | MfDisabled));
+    if (static_cast<uint32_t>(previous) != (flags & (MfGrayed | MfDisabled))) nextVersion();
     if (f.menu->bar && f.menu->widget) buildBar(*f.menu);
     return previous;
 }
@@ -665,7 +711,7 @@ bool setMenuItemTextBeforeTab(Hmenu menu, uint32_t id, const std::wstring& text)
     Item& item = f.menu->items[f.index];
     const size_t tab = std::min(item.text.find(L'\t'), item.text.size());
     if (item.text.compare(0, tab, text) == 0 && text.size() == tab) return true;
-    item.text.replace(0, tab, text);
+    setItemText(item, text + item.text.substr(tab));
     item.version = nextVersion();
     return true;
 }
@@ -675,7 +721,7 @@ bool setMenuItemText(Hmenu menu, uint32_t item, bool byPosition, const std::wstr
     const Found f = findItem(menu, item, byPosition ? MfByPosition : MfByCommand);
     if (!f.menu) return false;
     if (f.menu->items[f.index].text != text) f.menu->items[f.index].version = nextVersion();
-    f.menu->items[f.index].text = text;
+    setItemText(f.menu->items[f.index], text);
     if (f.menu->bar && f.menu->widget) buildBar(*f.menu);
     return true;
 }
@@ -684,7 +730,9 @@ bool setMenuItemType(Hmenu menu, uint32_t item, bool byPosition, uint32_t type)
 {
     const Found f = findItem(menu, item, byPosition ? MfByPosition : MfByCommand);
     if (!f.menu) return false;
-    f.menu->items[f.index].type = type & MftRadioCheck;
+    uint32_t& shown = f.menu->items[f.index].type;
+    if (shown != (type & MftRadioCheck)) nextVersion();
+    shown = type & MftRadioCheck;
     return true;
 }
 
@@ -702,12 +750,14 @@ bool setMenu(Hwnd hwnd, Hmenu menu)
             s.bars.erase(m->window);
             Gtk::setMenuBarWidget(m->window, nullptr);
             m->widget = nullptr;
+            m->barItems.clear();
         }
     }
     if (const auto old = s.bars.find(hwnd); old != s.bars.end()) {
         if (MenuData* m = find(old->second)) {
             m->window = 0;
             m->widget = nullptr;
+            m->barItems.clear();
         }
         s.bars.erase(old);
         Gtk::setMenuBarWidget(hwnd, nullptr);
@@ -751,11 +801,9 @@ bool prepareMenuBarItem(Hwnd hwnd, int position)
     const Hmenu sub = getSubMenu(bar, position);
     if (!m || !sub) return false;
     if (m->widget) {
-        GList* children = gtk_container_get_children(GTK_CONTAINER(m->widget));
-        GList* item = g_list_nth(children, static_cast<guint>(position));
-        if (item) barItemSelected(GTK_MENU_ITEM(item->data), reinterpret_cast<gpointer>(hwnd));
-        g_list_free(children);
-        return item != nullptr;
+        if (position < 0 || static_cast<size_t>(position) >= m->barItems.size()) return false;
+        barItemSelected(GTK_MENU_ITEM(m->barItems[static_cast<size_t>(position)]), reinterpret_cast<gpointer>(hwnd));
+        return true;
     }
     sendMessage(hwnd, WmInitMenuPopup, sub, position);
     return true;
@@ -790,19 +838,15 @@ bool openMenuBarByKey(Hwnd hwnd, wchar_t mnemonic)
     }
     if (position < 0) return false;
     if (!m->widget) return Headless::openMenuBarItem(hwnd, position);
-    GList* children = gtk_container_get_children(GTK_CONTAINER(m->widget));
-    GList* item = g_list_nth(children, static_cast<guint>(position));
+    if (static_cast<size_t>(position) >= m->barItems.size()) return false;
     // As its mnemonic would: the menu opens in keyboard mode. GTK pops it up
     // before it selects the bar item, so the window's refresh comes first.
-    if (item) {
-        GtkWidget* widget = GTK_WIDGET(item->data);
-        barItemSelected(GTK_MENU_ITEM(widget), reinterpret_cast<gpointer>(hwnd));
-        state().keyOpened = widget;
-        gtk_widget_mnemonic_activate(widget, FALSE);
-        state().keyOpened = nullptr;
-    }
-    g_list_free(children);
-    return item != nullptr;
+    GtkWidget* widget = m->barItems[static_cast<size_t>(position)];
+    barItemSelected(GTK_MENU_ITEM(widget), reinterpret_cast<gpointer>(hwnd));
+    state().keyOpened = widget;
+    gtk_widget_mnemonic_activate(widget, FALSE);
+    state().keyOpened = nullptr;
+    return true;
 }
 
 uint32_t trackPopupMenu(Hmenu menu, uint32_t flags, int x, int y, Hwnd owner)

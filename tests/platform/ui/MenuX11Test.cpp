@@ -3,9 +3,11 @@
 // command; a popup returns its choice from a loop in which messages flow.
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -227,6 +229,103 @@ TEST_F(MenuX11, ARefreshThatMovesCheckMarksChoosesNothing)
     pumpUntil([] { return false; }, 200);
     EXPECT_FALSE(saw(WmCommand, 7));
     EXPECT_FALSE(saw(WmCommand, 8));
+    setMenu(hwnd, 0);
+    destroyMenu(bar);
+}
+
+namespace {
+
+// The check item of the shown menus whose label reads text.
+GtkWidget* findCheckItem(GtkWidget* w, const char* text, GtkWidget* item = nullptr)
+{
+    if (GTK_IS_CHECK_MENU_ITEM(w)) item = w;
+    if (item && GTK_IS_LABEL(w) && std::string(gtk_label_get_text(GTK_LABEL(w))) == text) return item;
+    if (!GTK_IS_CONTAINER(w)) return nullptr;
+    GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+    GtkWidget* found = nullptr;
+    for (GList* c = children; c && !found; c = c->next) found = findCheckItem(GTK_WIDGET(c->data), text, item);
+    g_list_free(children);
+    return found;
+}
+
+GtkWidget* findCheckItem(const char* text)
+{
+    GList* windows = gtk_window_list_toplevels();
+    GtkWidget* found = nullptr;
+    for (GList* w = windows; w && !found; w = w->next) found = findCheckItem(GTK_WIDGET(w->data), text);
+    g_list_free(windows);
+    return found;
+}
+
+}  // namespace
+
+// GTK flips an item's mark as it activates it; the model keeps the marks.
+TEST_F(MenuX11, AChosenItemKeepsTheMarkTheModelGivesIt)
+{
+    const Hmenu bar = createMenu();
+    const Hmenu view = createPopupMenu();
+    appendMenu(view, MfString, 7, L"&Plain");
+    appendMenu(view, MfString | MfChecked, 8, L"&Marked");
+    appendMenu(bar, MfPopup, view, L"&View");
+    ASSERT_TRUE(setMenu(hwnd, bar));
+    showWindow(hwnd, SwShow);
+    ASSERT_TRUE(pumpUntil([&] { return saw(WmPaint, 0) && getClientRect(hwnd).height > 0; }));
+    const ScreenPoint area = clientToScreen(hwnd, {0, 0});
+    const struct {
+        const char* keys;
+        uint32_t id;
+    } choices[] = {{"Down Return", 7}, {"Down Down Return", 8}};
+    for (const auto& c : choices) {
+        SCOPED_TRACE(c.keys);
+        seen.clear();
+        run("xdotool mousemove " + std::to_string(area.x + 15) + " " + std::to_string(area.y - 8) + " click 1");
+        ASSERT_TRUE(pumpUntil([&] { return saw(WmInitMenuPopup, view); }));
+        pumpUntil([] { return false; }, 200);  // let the menu take the keyboard
+        run(std::string("xdotool key ") + c.keys);
+        ASSERT_TRUE(pumpUntil([&] { return saw(WmCommand, c.id); }));
+        pumpUntil([] { return false; }, 300);  // the menu's grab ends at the server
+        ASSERT_TRUE(prepareMenuBarItem(hwnd, 0));
+        GtkWidget* plain = findCheckItem("Plain");
+        GtkWidget* marked = findCheckItem("Marked");
+        ASSERT_TRUE(plain && marked);
+        EXPECT_FALSE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(plain)));
+        EXPECT_TRUE(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(marked)));
+    }
+    setMenu(hwnd, 0);
+    destroyMenu(bar);
+}
+
+// A menu kept from one opening to the next shows every change since, also
+// those deep in a submenu whose own items stay.
+TEST_F(MenuX11, AReopenedMenuShowsWhatChangedInItsSubmenus)
+{
+    const Hmenu bar = createMenu();
+    const Hmenu file = createPopupMenu();
+    const Hmenu recent = createPopupMenu();
+    appendMenu(recent, MfString, 30, L"Before\tCtrl+B");
+    appendMenu(file, MfString, 7, L"&Open");
+    appendMenu(file, MfPopup, recent, L"&Recent");
+    appendMenu(bar, MfPopup, file, L"&File");
+    ASSERT_TRUE(setMenu(hwnd, bar));
+    showWindow(hwnd, SwShow);
+    ASSERT_TRUE(pumpUntil([&] { return saw(WmPaint, 0); }));
+    ASSERT_TRUE(prepareMenuBarItem(hwnd, 0));
+    GtkWidget* item = findCheckItem("Before");
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(gtk_widget_get_sensitive(item));
+    // One change before each opening, the last opening after none.
+    const std::function<void()> changes[] = {[&] { setMenuItemTextBeforeTab(bar, 30, L"After"); },
+                                             [&] { enableMenuItem(bar, 30, MfGrayed); },
+                                             [&] { checkMenuItem(bar, 30, MfChecked); }, [] {}};
+    for (size_t step = 0; step < std::size(changes); ++step) {
+        SCOPED_TRACE(step);
+        changes[step]();
+        ASSERT_TRUE(prepareMenuBarItem(hwnd, 0));
+        EXPECT_EQ(findCheckItem("After"), item) << "the item is kept, its label follows";
+        EXPECT_TRUE(findCheckItem("Ctrl+B"));
+        EXPECT_EQ(gtk_widget_get_sensitive(item), step < 1);
+        EXPECT_EQ(gtk_check_menu_item_get_active(GTK_CHECK_MENU_ITEM(item)), step >= 2);
+    }
     setMenu(hwnd, 0);
     destroyMenu(bar);
 }
