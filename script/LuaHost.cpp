@@ -63,6 +63,20 @@ constexpr const char* objectWriters[2] = {
     "o.cx = cx o.cy = cy o.cz = cz o.zoom = zoom o.aspect = aspect o.alpha = alpha end\n",
 };
 
+// rand where LuaJIT's FFI is at hand: two numbers and no seed or frame go
+// straight to a C function, a call LuaJIT's traces compile (a native function
+// ends the trace at every call); anything else goes on to the native rand by
+// a tail call, which leaves its errors naming the caller's line and name.
+constexpr const char* randomWrapper =
+    "local native, direct = ...\n"
+    "local preload = package and package.preload\n"
+    "if not (preload and preload.ffi) then return native end\n"
+    "local call, type = require('ffi').cast('double (*)(double, double)', direct), type\n"
+    "return function(a, b, c, d)\n"
+    "  if c == nil and d == nil and type(a) == 'number' and type(b) == 'number' then return call(a, b) end\n"
+    "  return native(a, b, c, d)\n"
+    "end\n";
+
 const luaL_Reg globalFunctions[] = {
     {"OR", native<Api::bitOr>},
     {"AND", native<Api::bitAnd>},
@@ -395,6 +409,16 @@ void LuaBase::registerFunctions(lua_State* L)
 {
     luaL_register(L, "_G", globalFunctions);
     luaL_register(L, "obj", objectFunctions);
+    for (const int table : {LUA_GLOBALSINDEX, 0}) {
+        if (table == 0) getglobal(L, "obj");
+        if (luaL_loadstring(L, randomWrapper) != 0)
+            throw System::makeMessageException("Plugin::LuaBase::registerFunctions", "luaL_loadstring() failed.");
+        lua_pushcclosure(L, native<Api::rand>, 0);
+        lua_pushlightuserdata(L, reinterpret_cast<void*>(&Api::randomOfRun));
+        lua_call(L, 2, 1);
+        lua_setfield(L, table == 0 ? -2 : LUA_GLOBALSINDEX, "rand");
+        if (table == 0) pop(L, 1);
+    }
     lua_pushcclosure(L, hostAccess, 0);
     lua_setfield(L, LUA_REGISTRYINDEX, hostAccessKey);
     lua_createtable(L, chunkSlots, 0);

@@ -35,6 +35,9 @@ int getinfo(Lua::lua_State* L);
 int getvalue(Lua::lua_State* L);
 int getpoint(Lua::lua_State* L);
 int rand(Lua::lua_State* L);
+// rand of two numbers and no seed or frame, for a call the JIT compiles (no
+// Lua API, nothing thrown): the bounds converted as luaL_checkinteger does.
+double randomOfRun(double min, double max) noexcept;
 int rand1(Lua::lua_State* L);
 int interpolation(Lua::lua_State* L);
 int rotation(Lua::lua_State* L);

@@ -551,17 +551,11 @@ int64_t shiftBits(int64_t a, int64_t n)
 
 namespace {
 
-// The seed and frame of the current run with the optional arguments applied.
-uint64_t runHash(const LuaModule& m, const ScriptPluginInstance& run, lua_State* L, int seedIndex)
+// The seed and frame of a run.
+void runSeed(const ScriptPluginInstance& run, uint32_t& seed, uint32_t& frame)
 {
-    const int top = m.lua_gettop(L);
-    const bool hasSeed = top >= seedIndex && m.lua_type(L, seedIndex) > LUA_TNIL;
-    const lua_Integer seedArgument = hasSeed ? m.luaL_checkinteger(L, seedIndex) : 0;
-    const bool hasFrame = top > seedIndex && m.lua_type(L, seedIndex + 1) > LUA_TNIL;
-    const lua_Integer frameArgument = hasFrame ? m.luaL_checkinteger(L, seedIndex + 1) : 0;
-
-    uint32_t seed = 0;
-    uint32_t frame = 0;
+    seed = 0;
+    frame = 0;
     if (run.item && run.valueContext) {
         const Effect::ValueContext& v = *run.valueContext;
         seed = (static_cast<uint32_t>(v.layer) * 1913u) ^ static_cast<uint32_t>(run.item->getRandomSeed());
@@ -571,6 +565,19 @@ uint64_t runHash(const LuaModule& m, const ScriptPluginInstance& run, lua_State*
         seed = (static_cast<uint32_t>(ctx->layer) * 1913u) ^ (static_cast<uint32_t>(ctx->individualIndex) * 757u);
         frame = static_cast<uint32_t>(ctx->frame) - static_cast<uint32_t>(ctx->individualFrameOffset);
     }
+}
+
+// The seed and frame of the current run with the optional arguments applied.
+uint64_t runHash(const LuaModule& m, const ScriptPluginInstance& run, lua_State* L, int seedIndex)
+{
+    const int top = m.lua_gettop(L);
+    const bool hasSeed = top >= seedIndex && m.lua_type(L, seedIndex) > LUA_TNIL;
+    const lua_Integer seedArgument = hasSeed ? m.luaL_checkinteger(L, seedIndex) : 0;
+    const bool hasFrame = top > seedIndex && m.lua_type(L, seedIndex + 1) > LUA_TNIL;
+    const lua_Integer frameArgument = hasFrame ? m.luaL_checkinteger(L, seedIndex + 1) : 0;
+
+    uint32_t seed, frame;
+    runSeed(run, seed, frame);
     if (hasSeed) {
         const auto v = static_cast<int32_t>(seedArgument);
         seed = v < 0 ? 0u - static_cast<uint32_t>(v) : seed + static_cast<uint32_t>(v);
@@ -692,6 +699,21 @@ int rand(lua_State* L)
     const uint64_t hash = runHash(m, *state.instance, L, 3);
     m.lua_pushinteger(L, static_cast<lua_Integer>(randomInteger(min, max, hash)));
     return 1;
+}
+
+double randomOfRun(double min, double max) noexcept
+{
+    // What the conversion of a double to a 64-bit integer gives on this
+    // machine (luaL_checkinteger's cast): out of range and NaN give the
+    // lowest value.
+    const auto integer = [](double v) {
+        constexpr double limit = 9223372036854775808.0;
+        return v >= -limit && v < limit ? static_cast<int64_t>(v) : INT64_MIN;
+    };
+    uint32_t seed = 0, frame = 0;
+    if (const ScriptPluginInstance* run = runState().instance) runSeed(*run, seed, frame);
+    const uint64_t hash = randomHash(static_cast<int32_t>(seed), static_cast<int32_t>(frame));
+    return static_cast<double>(static_cast<lua_Integer>(randomInteger(integer(min), integer(max), hash)));
 }
 
 int rand1(lua_State* L)

@@ -223,6 +223,15 @@ TEST_P(ScriptApiTest, RandomNumbersFollowTheObjectAndTheSeed)
         {"obj.rand(1, 100, 4)", "99"},
         {"obj.rand(1, 100) == obj.rand(1, 100), obj.rand1() == rand1()", "true,true"},
         {"obj.rand('a', 2)", "error: bad argument #1"},
+        // Bounds as luaL_checkinteger reads them: cut toward 0, from text,
+        // and the lowest integer for NaN and what lies out of range.
+        {"obj.rand(1.9, 100.9), obj.rand(-0.9, 99.9), obj.rand('1', '100'), rand(1, 100, nil, nil)", "28,27,28,28"},
+        {"obj.rand(0/0, 1) == obj.rand(-2^63, 1), obj.rand(1e300, 1) == obj.rand(-1/0, 1)", "true,true"},
+        // Errors name the call and its line as the script wrote them.
+        {"(function() local x = obj.rand(nil, 2) return x end)()",
+         "error: :3: bad argument #1 to 'rand' (number expected, got nil)"},
+        {"(function() local r = obj.rand local x = r(1, {}) return x end)()",
+         "error: :3: bad argument #2 to 'r' (number expected, got table)"},
     });
     // A negative seed is the same in every object; a positive one is not.
     const std::string here = results("obj.rand(0, 1000000000, -9), obj.rand(0, 1000000000, 9)");
