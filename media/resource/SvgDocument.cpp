@@ -127,14 +127,20 @@ std::unique_ptr<ResourceBuffer> SvgDocument::createImage(const std::wstring& pat
     try {
         Direct3DService& direct3D = Direct3DService::Get();
         Platform::Gpu::GpuLock lock;
-        auto image =
-            ResourceBuffer::create(std::min(width, ResourceBuffer::maxSide), std::min(height, ResourceBuffer::maxSide),
-                                   format ? format : direct3D.pixelFormat);
-        image->createTexture2D();
-        // No clear: the drawing covers the whole viewport, which is the
-        // image, so every pixel is uploaded, transparent where nothing is.
+        // Made empty and given its texture once, uncleared: the drawing covers
+        // the whole viewport, which is the image, so every pixel is uploaded,
+        // transparent where nothing is.
+        auto image = ResourceBuffer::create(0, 0, format ? format : direct3D.pixelFormat);
+        image->width = std::min(width, ResourceBuffer::maxSide);
+        image->height = std::min(height, ResourceBuffer::maxSide);
+        image->createTexture2D(nullptr, false);
         RenderTargetDirect3D target(*image);
         RenderTargetDirect3D::Scope scope(target);
+        // Without a surface to draw on nothing is uploaded: cleared instead.
+        if (!target.d2dContext->cairo()) {
+            static const float transparent[4] = {0, 0, 0, 0};
+            image->clear(transparent);
+        }
         SvgDocument svg(path);
         if (svg.monochrome) {
             Color copy{color[0], color[1], color[2], color[3]};
