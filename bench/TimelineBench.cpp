@@ -2,12 +2,15 @@
 // names, 200 section marks, 50 waveforms) repainted whole, and one row
 // repainted after a hover change, each against the same fills, triangles,
 // names and waveform columns drawn with Cairo and Pango directly; both
-// allocate nothing once warm.
+// allocate nothing once warm. Then a scene of 1,000 objects on 100 layers
+// scrolled a wheel notch and an object dragged a pointer step through the
+// main window's input, each repaint against a frame's time at 30 fps.
 #include <benchmark/benchmark.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +29,8 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectService.h"
 #include "panels/timeline/EditComponent.h"
+#include "panels/timeline/EditLayerHeaderControl.h"
+#include "platform/ui/Window.h"
 #include "render/ObjectContext.h"
 
 namespace {
@@ -60,9 +65,16 @@ struct Row {
     std::vector<Bar> bars;
 };
 
+// How the scene's objects lie: perLayer objects on each of the 100 layers,
+// one every pitch frames, each span frames long.
+struct Layout {
+    int perLayer = ::perLayer, pitch = ::pitch, span = ::span;
+};
+
 struct Timeline {
-    Timeline() : services("timeline-bench", "[Window]\nx=0\ny=0\nw=1924\nh=1135\n")
+    explicit Timeline(Layout layout = {}) : services("timeline-bench", "[Window]\nx=0\ny=0\nw=1924\nh=1135\n")
     {
+        const int span = layout.span, pitch = layout.pitch;
         Edit::Scene::useSettings(System::getInstance<Setting::SettingService>());
         effects = std::make_unique<Effect::EffectService>();
         undo = std::make_unique<Undo::UndoService>();
@@ -77,7 +89,7 @@ struct Timeline {
         Edit::Scene& s = *edit->getCurrentScene();
         int marks = 0, waves = 0;
         for (int l = 0; l < layers; ++l) {
-            for (int i = 0; i < perLayer; ++i) {
+            for (int i = 0; i < layout.perLayer; ++i) {
                 const int32_t start = i * pitch + (l % 7) * 3;
                 const bool visible = l < 30 && start < 1700;
                 if (visible && waves < 50 && i % 5 == 2) {
@@ -111,6 +123,15 @@ struct Timeline {
     }
     Event::EventService& events() { return *System::getInstance<Event::EventService>(); }
     Edit::Scene& scene() { return *edit->getCurrentScene(); }
+    Platform::Ui::Hwnd hwnd() const { return services.service->getManagerWindow(); }
+    // A point of the object area in the window's pixels: at a frame, in the
+    // middle of a layer's row.
+    int windowX(int32_t frame) const { return timeline->objectArea.controlRect.x + timeline->objectArea.xOf(frame); }
+    int windowY(int32_t layer) const
+    {
+        const Component::EditLayerObjectControl& a = timeline->objectArea;
+        return a.controlRect.y + (layer - edit->getCurrentScene()->displayLayer) * a.rowHeight + a.rowHeight / 2;
+    }
 
     Bench::WindowServices services;
     std::unique_ptr<Effect::EffectService> effects;
@@ -366,6 +387,97 @@ void BM_TimelineDragMoveStep(benchmark::State& state)
     state.counters["moved_frames"] = picked.front()->start - (3 * pitch + (layer % 7) * 3);
 }
 BENCHMARK(BM_TimelineDragMoveStep)->Unit(benchmark::kMillisecond)->Iterations(401);
+
+// The first video's scene grown to 1,000 objects on 100 layers (ten a layer,
+// 250 frames long, 300 apart), in the program's window as a user meets it:
+// each step below comes as the window system's input to the main window and
+// is measured until its repaint is done, against a frame's time at 30 fps.
+constexpr Layout thousand{10, 300, 250};
+constexpr double frameMs = 1000.0 / 30;
+
+// One wheel notch: over the object area the view moves along the frames,
+// over the layer header along the layers; back and forth.
+void BM_Timeline1000ObjectsScrollStep(benchmark::State& state)
+{
+    Timeline t(thousand);
+    const bool layersScroll = state.range(0) != 0;
+    const Component::EditLayerHeaderControl& header = t.timeline->header;
+    const int x = layersScroll ? header.controlRect.x + header.controlRect.width / 2 : t.windowX(100);
+    const int y = t.windowY(5);
+    const Edit::Scene& s = t.scene();
+    auto step = [&](bool back) {
+        Platform::Ui::Headless::scroll(t.hwnd(), x, y, back ? -1.0 : 1.0);
+        Bench::WindowServices::drain();
+    };
+    Platform::Ui::Headless::pointerMove(t.hwnd(), x, y);
+    Bench::WindowServices::drain();
+    for (int i = 0; i < 6; ++i) step(i % 2 != 0);
+    double measured = 0;
+    int32_t moved = 0;
+    bool back = false;
+    const uint64_t before = Bench::allocationCount();
+    for (auto _ : state) {
+        const int32_t at = layersScroll ? s.displayLayer : s.displayFrame;
+        const auto a = Clock::now();
+        step(back);
+        measured += Bench::ms(a, Clock::now());
+        moved = std::max(moved, std::abs((layersScroll ? s.displayLayer : s.displayFrame) - at));
+        back = !back;
+    }
+    const uint64_t allocations = Bench::allocationCount() - before;
+    const double n = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["step_ms"] = measured / n;
+    state.counters["ratio"] = measured / n / frameMs;
+    state.counters["target"] = 1;
+    state.counters["moved"] = moved;
+    state.counters["allocations_per_step"] = static_cast<double>(allocations) / n;
+}
+BENCHMARK(BM_Timeline1000ObjectsScrollStep)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// One pointer step of a drag of an object along its row, from the press on
+// its bar: the move, its edit and the row repainted.
+void BM_Timeline1000ObjectsDragStep(benchmark::State& state)
+{
+    Timeline t(thousand);
+    const int32_t layer = 5;
+    const std::shared_ptr<Edit::Object> o = t.scene().getLayer(layer).objects[2];
+    const int32_t start = o->start;
+    const int x0 = t.windowX(o->start + 20), y = t.windowY(layer);
+    // The window active before the press, as it is under a user's pointer.
+    Platform::Ui::setFocus(t.hwnd());
+    Bench::WindowServices::drain();
+    Platform::Ui::Headless::pointerMove(t.hwnd(), x0, y);
+    Platform::Ui::Headless::button(t.hwnd(), 1, true, x0, y);
+    Bench::WindowServices::drain();
+    int offset = 0;
+    auto step = [&] {
+        offset = offset == 10 ? 20 : 10;
+        Platform::Ui::Headless::pointerMove(t.hwnd(), x0 + offset, y);
+        Bench::WindowServices::drain();
+    };
+    for (int i = 0; i < 6; ++i) step();
+    double measured = 0;
+    int32_t moved = 0;
+    const uint64_t before = Bench::allocationCount();
+    for (auto _ : state) {
+        const int32_t at = o->start;
+        const auto a = Clock::now();
+        step();
+        measured += Bench::ms(a, Clock::now());
+        moved = std::max(moved, std::abs(o->start - at));
+    }
+    const uint64_t allocations = Bench::allocationCount() - before;
+    Platform::Ui::Headless::button(t.hwnd(), 1, false, x0 + offset, y);
+    Bench::WindowServices::drain();
+    const double n = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+    state.counters["step_ms"] = measured / n;
+    state.counters["ratio"] = measured / n / frameMs;
+    state.counters["target"] = 1;
+    state.counters["moved_frames"] = moved;
+    state.counters["allocations_per_step"] = static_cast<double>(allocations) / n;
+    state.counters["dropped_at"] = o->start - start;
+}
+BENCHMARK(BM_Timeline1000ObjectsDragStep)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 
