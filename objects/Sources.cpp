@@ -1,5 +1,6 @@
 #include "objects/Sources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <regex>
@@ -253,8 +254,20 @@ std::unique_ptr<Media::ResourceBuffer> FigureLoadEffect::inputVideo(Render::Obje
     if (!figureList || figure_->index < 0 || figure_->index >= figureList->count()) return nullptr;
     Resource::FigureList::SceneSize scene;
     if (ctx.scene) scene = {ctx.scene->width, ctx.scene->height};
-    return figureList->createImage(figure_->index, scene, W, H, colour.data(),
-                                   static_cast<float>(lineWidth_->getValue(values)), round_->value);
+    PictureKey key{figureList, figure_->index, scene.width, scene.height, W, H, {},
+                   static_cast<float>(lineWidth_->getValue(values)), round_->value != 0};
+    std::copy(colour.begin(), colour.end(), key.colour);
+    // A figure that did not change is not drawn again: the background under
+    // every frame would otherwise be a frame-sized clear each time.
+    std::lock_guard hold(pictureLock_);
+    if (!picture_ || !(key == pictureKey_)) {
+        std::unique_ptr<Media::ResourceBuffer> image =
+            figureList->createImage(figure_->index, scene, W, H, colour.data(), key.lineWidth, round_->value);
+        if (!image) return nullptr;
+        picture_ = std::move(image);
+        pictureKey_ = key;
+    }
+    return Media::ResourceBuffer::sharing(*picture_);
 }
 
 std::wstring FigureLoadEffect::getDisplayName()

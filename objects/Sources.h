@@ -67,10 +67,26 @@ public:
     std::shared_ptr<EffectBase> create() override;
 
 private:
+    // Everything a figure of the list looks like.
+    struct PictureKey {
+        const void* list = nullptr;
+        int32_t index = -1, sceneWidth = 0, sceneHeight = 0;
+        uint32_t width = 0, height = 0;
+        float colour[4] = {}, lineWidth = 0;
+        bool round = false;
+        bool operator==(const PictureKey&) const = default;
+    };
+
     EffectItemComboFile* figure_;
     EffectItemNumber *size_, *aspect_, *lineWidth_;
     EffectItemColor* colour_;
     EffectItemCheck* round_;
+    // The last figure's picture, handed out again on its texture while its
+    // key holds (a write into it makes a private copy first). Under the GPU
+    // lock and this mutex.
+    std::mutex pictureLock_;
+    PictureKey pictureKey_;
+    std::shared_ptr<Media::ResourceBuffer> picture_;
 };
 
 }  // namespace Effect

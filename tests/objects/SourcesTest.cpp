@@ -9,9 +9,11 @@
 #include "edit/EditBox.h"
 #include "edit/UpdateSection.h"
 #include "effect/EffectItemCheck.h"
+#include "effect/EffectItemColor.h"
 #include "effect/EffectItemComboFile.h"
 #include "effect/EffectItemFile.h"
 #include "effect/EffectItemNumber.h"
+#include "media/ConstantBuffer.h"
 #include "media/Direct2DService.h"
 #include "media/ImageService.h"
 #include "media/ResourceBuffer.h"
@@ -21,6 +23,7 @@
 #include "plugin/ScratchBuffers.h"
 #include "render/CacheService.h"
 #include "render/ObjectContext.h"
+#include "tests/media/resource/Half.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
@@ -267,6 +270,41 @@ TEST_F(Sources, FiguresTakeTheirSizeAndAspectAndAFalseSvgIsReported)
     EXPECT_EQ(select.index, 1);
     EXPECT_TRUE(select.path.empty());
     EXPECT_EQ(boxes, std::vector<std::wstring>{L"このファイルには対応していません"});
+}
+
+TEST_F(Sources, AFigureThatDidNotChangeIsDrawnOnceAndAChangeOrAWriteIsNeverSeenStale)
+{
+    auto figure = std::make_shared<Effect::FigureLoadEffect>();
+    item<Effect::EffectItemComboFile>(*figure, L"図形の種類").index = 0;  // the background, filled
+    auto& colour = item<Effect::EffectItemColor>(*figure, L"色");
+    colour.red = 0x20, colour.green = 0x40, colour.blue = 0xff;
+    Render::ObjectContext ctx;
+    ctx.scene = &scene();
+    ctx.setObject(std::make_shared<Edit::Object>(0, 0, 10));
+    const auto centre = [](const Media::ResourceBuffer& image) {
+        std::vector<uint16_t> rows(static_cast<size_t>(image.width) * image.height * 4);
+        Media::CpuAccessBuffer::readBack(image.texture, rows.data(), image.width * 8);
+        const size_t at = (static_cast<size_t>(image.height / 2) * image.width + image.width / 2) * 4;
+        return Px{Half::toFloat(rows[at]), Half::toFloat(rows[at + 1]), Half::toFloat(rows[at + 2]),
+                  Half::toFloat(rows[at + 3])};
+    };
+    const Px blue{0x20 / 255.0f, 0x40 / 255.0f, 1, 1};
+    auto first = figure->inputVideo(ctx);
+    auto second = figure->inputVideo(ctx);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->texture, second->texture);  // drawn once
+    const float red[4] = {1, 0, 0, 1};
+    first->clear(red);  // a filter writing into its image
+    expectNear(centre(*first), {1, 0, 0, 1}, 3e-3f, "the writer's own copy");
+    expectNear(centre(*second), blue, 3e-3f, "the other image");
+    expectNear(centre(*figure->inputVideo(ctx)), blue, 3e-3f, "the next frame");
+    colour.red = 0, colour.green = 0xff, colour.blue = 0;
+    expectNear(centre(*figure->inputVideo(ctx)), {0, 1, 0, 1}, 3e-3f, "a new colour");
+    scene().width = 12;
+    EXPECT_EQ(figure->inputVideo(ctx)->width, 12u);
+    Platform::Gpu::GpuLock lock;
+    first.reset();
+    second.reset();
 }
 
 }  // namespace
