@@ -264,9 +264,7 @@ void ModelLoaderObj::parseLine(std::string_view keyword, std::string_view rest)
     } else if (keyword == "g" || keyword == "usemtl") {
         std::string_view args[1];
         if (!firstArguments(rest, args)) return;
-        if (currentGroup_ < 0 || groups_[static_cast<size_t>(currentGroup_)].begin !=
-                                     groups_[static_cast<size_t>(currentGroup_)].end)
-            newGroup();
+        if (currentGroup_ < 0 || !groups_[static_cast<size_t>(currentGroup_)].empty()) newGroup();
         if (keyword == "usemtl") groups_[static_cast<size_t>(currentGroup_)].material = std::string(args[0]);
     }
 }
@@ -340,7 +338,7 @@ std::shared_ptr<ModelBuffer> ModelLoaderObj::loadFromFile(const std::wstring& pa
     // Groups without a single triangle draw nothing either: such a file
     // (binary bytes, for one) is no model.
     bool any = false;
-    for (const Group& group : groups_) any = any || group.begin != group.end;
+    for (const Group& group : groups_) any = any || !group.empty();
     if (!any) throw System::makeMessageException(loadPlace, "no model object");
 
     auto model = std::make_shared<ModelBuffer>();

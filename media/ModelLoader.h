@@ -61,6 +61,7 @@ private:
     struct Group {
         std::string material;
         size_t begin = 0, end = 0;
+        bool empty() const { return begin == end; }
     };
     struct Material {
         std::string texture;

@@ -78,6 +78,29 @@ TEST_F(ModelLoaderTest, FansFlipAndShortOrLongVertexLines)
     EXPECT_EQ(v[0], 7.0f);
 }
 
+TEST_F(ModelLoaderTest, ReferencesOfAnySpellingReadAsTheirNumbers)
+{
+    const std::string base = "v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0.25 0.5\nvn 0 0 1\n";
+    const auto plain = load(base + "f 1/1/1 2//1 3/1/1\n");
+    ASSERT_TRUE(plain);
+    const struct {
+        const char* face;
+        bool loads;
+    } cases[] = {
+        {"f 001/01/1 +2//1 3/1/01\n", true},  // leading zeros, a plus sign
+        {"f 1/1/1x 2x//1 3/1/1/7\n", true},   // what follows a number is ignored
+        {"f 1/1/1   2//1 3/1/1 \r\n", true},  // runs of spaces
+        {"f 1/1/1\t2//1 3/1/1\n", false},     // a tab ends the list: one reference, no triangle
+    };
+    for (const auto& c : cases) {
+        const auto model = load(base + c.face);
+        ASSERT_EQ(model != nullptr, c.loads) << c.face;
+        if (model) {
+            EXPECT_EQ(model->meshes[0].vertices, plain->meshes[0].vertices) << c.face;
+        }
+    }
+}
+
 TEST_F(ModelLoaderTest, MaterialsGroupTheMeshesAndGiveColourAlphaAndTexture)
 {
     TestSupport::writeFile(dir.file("wood.png"), "not read here");
