@@ -1,9 +1,9 @@
 #include "media/PixelConvert.h"
 
+#include <cpuid.h>
 #include <immintrin.h>
 
 #include <cstring>
-
 
 namespace Media::PixelConvert {
 
@@ -242,7 +242,12 @@ TORIVA_AVX2_F16C void yuy2ToHalfAvx2(const uint8_t* src, uint16_t* dst, uint32_t
 
 bool hasHalfPath()
 {
-    static const bool f16c = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("f16c"));
+    // Asked of cpuid itself: clang's __builtin_cpu_supports has no "f16c".
+    static const bool f16c = [] {
+        unsigned a = 0, b = 0, c = 0, d = 0;
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __get_cpuid(1, &a, &b, &c, &d) && (c & bit_F16C) != 0;
+    }();
     return f16c;
 }
 
