@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "core/Failure.h"
@@ -114,8 +115,8 @@ const luaL_Reg objectFunctions[] = {
     {"copybuffer", native<Api::copybuffer>},
     {"clearbuffer", native<Api::clearbuffer>},
     {"getpixel", native<Api::getpixel>},
-    {"putpixel", native<Api::putpixel>},
-    {"copypixel", native<Api::copypixel>},
+    {"putpixel", native<Api::putpixel, true>},
+    {"copypixel", native<Api::copypixel, true>},
     {"pixeloption", native<Api::pixeloption>},
     {"getpixeldata", native<Api::getpixeldata>},
     {"putpixeldata", native<Api::putpixeldata>},
@@ -225,6 +226,25 @@ void appendItemSource(std::string& out, const Effect::EffectItem& item, const Re
 ScriptRunState& runState()
 {
     return threadRunState;
+}
+
+constinit thread_local bool gpuHeldForPixels = false;
+
+namespace {
+thread_local std::optional<Platform::Gpu::GpuLock> pixelGpuLock;
+}  // namespace
+
+void holdGpuForPixels()
+{
+    if (gpuHeldForPixels) return;
+    pixelGpuLock.emplace();
+    gpuHeldForPixels = true;
+}
+
+void releaseGpuForPixels() noexcept
+{
+    gpuHeldForPixels = false;
+    pixelGpuLock.reset();
 }
 
 bool storeNativeError(const char* text) noexcept
@@ -584,6 +604,7 @@ LuaInstance::LuaInstance(LuaBase& engine, bool restricted) : engine_(engine), re
 
 LuaInstance::~LuaInstance()
 {
+    releaseGpuForPixels();
     if (restricted_) {
         if (!faulted_) engine_.lua_close(state_);
     } else {
@@ -873,6 +894,9 @@ void LuaInstance::fail(const char* place)
 
 void LuaInstance::executeEffect(const std::string& script)
 {
+    struct GpuRelease {
+        ~GpuRelease() { releaseGpuForPixels(); }
+    } releaseGpu;
     lua_State* L = state_;
     engine_.lua_settop(L, 0);
     threadRunState.font = ScriptFontState{};

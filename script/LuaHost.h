@@ -61,9 +61,16 @@ ScriptRunState& runState();
 using NativeBody = int (*)(Lua::lua_State*);
 int raiseNativeError(Lua::lua_State* L);
 bool storeNativeError(const char* text) noexcept;
-template <NativeBody Body>
+// Pixel writes one after another keep the GPU lock from one to the next:
+// handing the context over per write costs more than the write. Any other
+// native function, and the end of the run, give it up.
+extern constinit thread_local bool gpuHeldForPixels;
+void holdGpuForPixels();
+void releaseGpuForPixels() noexcept;
+template <NativeBody Body, bool KeepsGpu = false>
 int native(Lua::lua_State* L)
 {
+    if (!KeepsGpu && gpuHeldForPixels) releaseGpuForPixels();
     bool failed = false;
     int results = 0;
     try {

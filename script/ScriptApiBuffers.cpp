@@ -576,7 +576,10 @@ int putpixel(lua_State* L)
     c.color[3] = rgba[3];
     {
         const Buffer b = objectOrFrame(run, run.pixels.putFrame);
-        if (b && !b.empty()) dispatchPixel(0, &c, b, nullptr);
+        if (b && !b.empty()) {
+            holdGpuForPixels();
+            dispatchPixel(0, &c, b, nullptr);
+        }
     }
     return 0;
 }
@@ -596,6 +599,7 @@ int copypixel(lua_State* L)
         const Buffer target = objectOrFrame(run, run.pixels.putFrame);
         const Buffer source = objectOrFrame(run, run.pixels.getFrame);
         if (target && !target.empty() && source && !source.empty()) {
+            holdGpuForPixels();
             if (run.pixels.putFrame == run.pixels.getFrame)
                 dispatchPixel(1, &c, target, nullptr);
             else
