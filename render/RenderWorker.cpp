@@ -27,7 +27,7 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-// Kept frame targets: one in use, one spare for the next request.
+// Kept frame targets, used in turn.
 constexpr size_t framePoolSize = 2;
 
 }  // namespace
@@ -115,11 +115,16 @@ std::unique_ptr<Media::RenderBuffer> RenderVideoWorker::takeFrame()
 {
     {
         std::lock_guard lock(framePoolMutex_);
-        if (!framePool_.empty()) {
-            auto frame = std::move(framePool_.back());
-            framePool_.pop_back();
+        // The oldest target, and a second one made while only one exists:
+        // a frame's first write into the target the last frame's read-back
+        // pass still samples would wait for that pass, and the rasteriser
+        // would then wait for the write.
+        if (framePool_.size() >= framePoolSize || (!framePool_.empty() && framesMade_ >= framePoolSize)) {
+            auto frame = std::move(framePool_.front());
+            framePool_.erase(framePool_.begin());
             return frame;
         }
+        ++framesMade_;
     }
     return std::make_unique<Media::RenderBuffer>(direct3d_->pixelFormat);
 }

@@ -288,6 +288,7 @@ private:
     std::unique_ptr<System::Config::SectionBinding> binding_;
     std::mutex framePoolMutex_;
     std::vector<std::unique_ptr<Media::RenderBuffer>> framePool_;
+    size_t framesMade_ = 0;
     Anchor::AnchorList noAnchors_;
     // The named images of the frame being rendered (request thread only);
     // emptied after each frame, its tables kept.

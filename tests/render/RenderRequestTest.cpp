@@ -405,3 +405,21 @@ TEST_F(Requests, AWarmFrameMakesNoTexture)
     for (int i = 0; i < 3; ++i) renderFrame(6 + i, RenderTaskType::Preview);
     EXPECT_EQ(direct3D->device->createdTextures(), made);
 }
+
+TEST_F(Requests, AFrameShowsNothingOfTheFramesRenderedBeforeItIntoTheSameTargets)
+{
+    // Frames take the worker's targets in turn: after two frames with a
+    // sprite, two frames of an empty stretch must be transparent everywhere.
+    sprite(0, 0, 10, red, 16, 8);
+    const Result first = renderFrame(5);
+    ASSERT_FALSE(first.pixels.empty());
+    expectNear(at(first, scene().width / 2, scene().height / 2), {1, 0, 0, 1}, 1e-3f, "the sprite");
+    EXPECT_EQ(renderFrame(6).pixels, first.pixels);
+    for (int32_t f : {20, 21}) {
+        const Result empty = renderFrame(f);
+        ASSERT_EQ(empty.pixels.size(), first.pixels.size());
+        size_t shown = 0;
+        for (const Px& p : empty.pixels) shown += p != Px{0, 0, 0, 0};
+        EXPECT_EQ(shown, 0u) << "frame " << f;
+    }
+}
