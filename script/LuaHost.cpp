@@ -115,8 +115,8 @@ const luaL_Reg objectFunctions[] = {
     {"copybuffer", native<Api::copybuffer>},
     {"clearbuffer", native<Api::clearbuffer>},
     {"getpixel", native<Api::getpixel>},
-    {"putpixel", native<Api::putpixel, true>},
-    {"copypixel", native<Api::copypixel, true>},
+    {"putpixel", native<Api::putpixel>},
+    {"copypixel", native<Api::copypixel>},
     {"pixeloption", native<Api::pixeloption>},
     {"getpixeldata", native<Api::getpixeldata>},
     {"putpixeldata", native<Api::putpixeldata>},
@@ -228,22 +228,17 @@ ScriptRunState& runState()
     return threadRunState;
 }
 
-constinit thread_local bool gpuHeldForPixels = false;
-
 namespace {
 thread_local std::optional<Platform::Gpu::GpuLock> pixelGpuLock;
 }  // namespace
 
 void holdGpuForPixels()
 {
-    if (gpuHeldForPixels) return;
-    pixelGpuLock.emplace();
-    gpuHeldForPixels = true;
+    if (!pixelGpuLock) pixelGpuLock.emplace();
 }
 
 void releaseGpuForPixels() noexcept
 {
-    gpuHeldForPixels = false;
     pixelGpuLock.reset();
 }
 

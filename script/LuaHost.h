@@ -61,16 +61,14 @@ ScriptRunState& runState();
 using NativeBody = int (*)(Lua::lua_State*);
 int raiseNativeError(Lua::lua_State* L);
 bool storeNativeError(const char* text) noexcept;
-// Pixel writes one after another keep the GPU lock from one to the next:
-// handing the context over per write costs more than the write. Any other
-// native function, and the end of the run, give it up.
-extern constinit thread_local bool gpuHeldForPixels;
+// A run's pixel writes keep the GPU lock from the first to the end of the
+// run, as a render thread holds it over its whole task: handing the context
+// over per write costs more than the write.
 void holdGpuForPixels();
 void releaseGpuForPixels() noexcept;
-template <NativeBody Body, bool KeepsGpu = false>
+template <NativeBody Body>
 int native(Lua::lua_State* L)
 {
-    if (!KeepsGpu && gpuHeldForPixels) releaseGpuForPixels();
     bool failed = false;
     int results = 0;
     try {

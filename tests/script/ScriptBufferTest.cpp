@@ -163,8 +163,7 @@ TEST_P(ScriptBufferTest, WritesGoToTheGpuAndReadsStayStaleUntilTheCacheIsDropped
     expectPixel(p, 1, 0, {{0, 0, 0, 0}}, "from outside");
     expectPixel(p, 2, 1, {{0.4f, 0.4f, 0.4f, 1}}, "from the frame");
 
-    // Writes keep the GPU from one to the next only: the run gives it up at
-    // its end, also when it fails.
+    // Writes keep the GPU to the end of the run only, also of one that fails.
     EXPECT_FALSE(Platform::Gpu::GpuLock::heldByCaller());
     EXPECT_NE(results("(function() obj.putpixel(0, 0, 0xFF0000, 1) error('stop') end)()").find("stop"),
               std::string::npos);
