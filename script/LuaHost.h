@@ -123,6 +123,14 @@ public:
     // The obj values of a video effect are read back after the run.
     bool videoValues = false;
 
+    // The script's own "track" items by number, as obj.getvalue finds them,
+    // each looked up once a run.
+    struct TrackItems {
+        static constexpr int count = 8;
+        const Effect::EffectItemNumber* items[count] = {};
+        bool looked[count] = {};
+    } tracks;
+
     // The pixel functions' state, reset with every run: the pixel type (0
     // "col", 1 "rgb", 2 "yc"), whether reads and writes go to the frame
     // buffer instead of the object image, the pixel blend, and the CPU copy

@@ -244,12 +244,26 @@ Result lookupValue(ScriptPluginInstance& run, Render::ObjectContext& ctx, const 
     // A number names the script's own "track" item.
     const Effect::EffectItemNumber* track = nullptr;
     if (request.numeric && run.effect) {
-        char name[32] = "track";
-        const auto written = std::to_chars(name + 5, name + sizeof name - 1, request.number);
-        *written.ptr = '\0';
-        const Effect::EffectItem* item = run.effect->findVariable(name);
-        if (item && item->type == Effect::EffectItem::typeNumber)
-            track = static_cast<const Effect::EffectItemNumber*>(item);
+        const auto find = [&] {
+            char name[32] = "track";
+            const auto written = std::to_chars(name + 5, name + sizeof name - 1, request.number);
+            *written.ptr = '\0';
+            const Effect::EffectItem* item = run.effect->findVariable(name);
+            return item && item->type == Effect::EffectItem::typeNumber
+                       ? static_cast<const Effect::EffectItemNumber*>(item)
+                       : nullptr;
+        };
+        auto& tracks = run.tracks;
+        if (request.number >= 0 && request.number < tracks.count) {
+            const auto n = static_cast<size_t>(request.number);
+            if (!tracks.looked[n]) {
+                tracks.items[n] = find();
+                tracks.looked[n] = true;
+            }
+            track = tracks.items[n];
+        } else {
+            track = find();
+        }
     }
 
     std::string_view name = request.target;
