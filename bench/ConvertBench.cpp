@@ -1,11 +1,17 @@
 // Format conversion of 1920x1080 pictures: a YUY2 upload into the pixel
-// format, and a frame read back as RGBA and as YUY2, as decoding and file
-// output do them once per frame.
+// format (also against the packed conversion shader it stands in for), and a
+// frame read back as RGBA and as YUY2, as decoding and file output do them
+// once per frame.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <memory>
 
+#include "bench/BenchSupport.h"
 #include "core/IniFile.h"
 #include "core/StringConvert.h"
 #include "media/Direct3DService.h"
@@ -15,6 +21,8 @@
 #include "media/resource/RenderBuffer.h"
 #include "media/resource/ResourceConvert.h"
 #include "media/resource/ResourceService.h"
+#include "media/resource/YUVformat.h"
+#include "platform/gpu/GpuLock.h"
 
 namespace {
 
@@ -51,6 +59,40 @@ void BM_UploadYuy2(benchmark::State& state)
     for (auto _ : state) Media::ResourceConvert().convert(*image, target, {});
 }
 BENCHMARK(BM_UploadYuy2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The conversion on the CPU with its upload against the packed shader's pass
+// over the same rows uploaded as they are, each waited for: the same picture,
+// bit for bit.
+void BM_Yuy2AgainstThePackedShader(benchmark::State& state)
+{
+    auto& s = services();
+    auto image = Media::ImageBuffer::create(Media::PixelFormat::YUY2, width, height);
+    for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width * 2; ++x) image->row(y)[x] = static_cast<uint8_t>(x * 7 + y);
+    const auto& block = Media::YUVformat::yuvToRgb().entries.at(0).limited;
+    Media::ResourceBuffer converted(width, height), drawn(width, height);
+    using Clock = std::chrono::steady_clock;
+    double cpu = 0, shader = 0;
+    for (auto _ : state) {
+        auto t = Clock::now();
+        Media::ResourceConvert().convert(*image, converted, {1, false});
+        {
+            Platform::Gpu::GpuLock lock;
+            glFinish();
+        }
+        cpu += std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+        t = Clock::now();
+        {
+            Platform::Gpu::GpuLock lock;
+            s.resources->shaders.yuy2ToRgb.draw(drawn, s.resources->convertPool.uploadPacked(*image),
+                                                s.resources->convertPool.constants(&block, sizeof block), nullptr);
+            glFinish();
+        }
+        shader += std::chrono::duration<double, std::milli>(Clock::now() - t).count();
+    }
+    Bench::reportRatio(state, "cpu_ms", cpu, "shader_ms", shader, 0.5);
+}
+BENCHMARK(BM_Yuy2AgainstThePackedShader)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FrameToImage(benchmark::State& state)
 {
