@@ -261,41 +261,47 @@ TEST_F(Resources, UploadsFromEveryCpuFormat)
 TEST_F(Resources, Yuy2ConvertsToTheBitsOfThePackedShader)
 {
     // Every setting and range; an odd width ends on half a pair and leaves a
-    // tail after the eight-pixel steps. Bytes from a generator, the edges,
-    // and pairs whose green comes out otherwise when the sum's order changes,
-    // once in the steps and once in the tail.
-    const uint32_t w = 47, h = 24;
-    ImageBuffer image(Format::YUY2);
-    image.allocate(w, h, 0);
-    uint32_t seed = 7;
-    for (uint32_t y = 0; y < h; ++y)
-        for (uint32_t i = 0; i < image.pitch; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            image.row(y)[i] = y == 0 ? static_cast<uint8_t>(i % 2 ? 0 : 255) : static_cast<uint8_t>(seed >> 24);
-        }
-    std::memcpy(image.row(1), "\x10\x80\xeb\x80\x00\x00\xff\xff", 8);
-    const uint8_t orderSensitive[16] = {15, 0, 15, 107, 222, 0, 222, 163, 71, 0, 71, 55, 7, 0, 7, 194};
-    std::memcpy(image.row(2), orderSensitive, 16);
-    std::memcpy(image.row(2) + 80, orderSensitive, 16);
-    const auto& table = YUVformat::yuvToRgb();
-    for (int32_t setting = 1; setting <= static_cast<int32_t>(table.entries.size()); ++setting)
-        for (const bool full : {false, true}) {
-            const auto& entry = table.entries[setting - 1];
-            const YUVformat::ConvertBlock& block = full ? entry.full : entry.limited;
-            ResourceBuffer shader(w, h);
-            {
-                Gpu::GpuLock lock;
-                resources->shaders.yuy2ToRgb.draw(shader, resources->convertPool.uploadPacked(image),
-                                                  resources->convertPool.constants(&block, sizeof block), nullptr);
+    // tail after the eight-pixel steps; the tall picture goes up in several
+    // bands of rows. Bytes from a generator, the edges, and pairs whose green
+    // comes out otherwise when the sum's order changes, in the steps and in
+    // the tail, at the top and at the bottom.
+    for (const uint32_t h : {24u, 2800u}) {
+        const uint32_t w = 47;
+        ImageBuffer image(Format::YUY2);
+        image.allocate(w, h, 0);
+        uint32_t seed = 7;
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t i = 0; i < image.pitch; ++i) {
+                seed = seed * 1664525u + 1013904223u;
+                image.row(y)[i] = y == 0 ? static_cast<uint8_t>(i % 2 ? 0 : 255) : static_cast<uint8_t>(seed >> 24);
             }
-            const auto converted = ResourceConvert::createFromImage(image, {setting, full});
-            const auto want = pixels(shader), got = pixels(*converted);
-            ASSERT_EQ(got.size(), want.size());
-            for (size_t i = 0; i < want.size(); ++i)
-                for (int c = 0; c < 4; ++c)
-                    ASSERT_EQ(Half::fromFloat(got[i][c]), Half::fromFloat(want[i][c]))
-                        << "setting " << setting << " full " << full << " pixel " << i << " channel " << c;
+        std::memcpy(image.row(1), "\x10\x80\xeb\x80\x00\x00\xff\xff", 8);
+        const uint8_t orderSensitive[16] = {15, 0, 15, 107, 222, 0, 222, 163, 71, 0, 71, 55, 7, 0, 7, 194};
+        for (const uint32_t y : {2u, h - 1}) {
+            std::memcpy(image.row(y), orderSensitive, 16);
+            std::memcpy(image.row(y) + 80, orderSensitive, 16);
         }
+        const auto& table = YUVformat::yuvToRgb();
+        for (int32_t setting = 1; setting <= static_cast<int32_t>(table.entries.size()); ++setting)
+            for (const bool full : {false, true}) {
+                const auto& entry = table.entries[setting - 1];
+                const YUVformat::ConvertBlock& block = full ? entry.full : entry.limited;
+                ResourceBuffer shader(w, h);
+                {
+                    Gpu::GpuLock lock;
+                    resources->shaders.yuy2ToRgb.draw(shader, resources->convertPool.uploadPacked(image),
+                                                      resources->convertPool.constants(&block, sizeof block), nullptr);
+                }
+                const auto converted = ResourceConvert::createFromImage(image, {setting, full});
+                const auto want = pixels(shader), got = pixels(*converted);
+                ASSERT_EQ(got.size(), want.size());
+                for (size_t i = 0; i < want.size(); ++i)
+                    for (int c = 0; c < 4; ++c)
+                        ASSERT_EQ(Half::fromFloat(got[i][c]), Half::fromFloat(want[i][c]))
+                            << h << " rows, setting " << setting << " full " << full << " pixel " << i << " channel "
+                            << c;
+            }
+    }
 }
 
 TEST_F(Resources, YuvInputFollowsTheSettingAndRange)
