@@ -94,6 +94,8 @@ struct Scene {
         Gpu::GpuLock lock;
         frame.reset();
         texture.reset();
+        depthProbe.reset();
+        colourProbe.reset();
     }
 
     void bind(bool sideBuffers)
@@ -129,12 +131,21 @@ struct Scene {
     void clearSideBuffers()
     {
         static const float zero[4] = {0, 0, 0, 0}, none[4] = {0, 0, 0, -1};
-        frame->getDepthBuffer().clear(zero);
-        frame->getTransparentDepthBuffer().clear(zero);
-        frame->getTransparentBuffer().clear(zero);
-        frame->getNormalBuffer().clear(none);
-        frame->getNormalTransparentBuffer().clear(none);
+        Media::ResourceBuffer* buffers[5] = {&frame->getDepthBuffer(), &frame->getTransparentDepthBuffer(),
+                                             &frame->getTransparentBuffer(), &frame->getNormalBuffer(),
+                                             &frame->getNormalTransparentBuffer()};
+        for (int i = 0; i < 5; ++i) buffers[i]->clear(i < 3 ? zero : none);
+        // The device makes a clear when the texture is next used: a pixel
+        // copied out of each makes them here, outside the timed draws.
+        auto& context = *s.direct3D->context;
+        const Gpu::Box pixel{0, 0, 0, 1, 1, 1};
+        for (Media::ResourceBuffer* b : buffers) {
+            auto& probe = b->format == Gpu::Format::R32_FLOAT ? depthProbe : colourProbe;
+            if (!probe) probe = Media::ResourceBuffer::create(1, 1, b->format);
+            context.copySubresourceRegion(probe->texture, 0, 0, b->texture, &pixel);
+        }
     }
+    std::unique_ptr<Media::ResourceBuffer> depthProbe, colourProbe;
 
     enum class Pass { plain, depth, normal };
     void drawLists(Pass pass)
