@@ -81,6 +81,11 @@ std::wstring EffectBase::getDisplayName()
     return Hooks::translateEffect(name);
 }
 
+void EffectBase::writeDisplayName(std::wstring& out)
+{
+    out = getDisplayName();
+}
+
 int32_t EffectBase::hasAudio(int32_t)
 {
     return 0;

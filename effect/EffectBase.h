@@ -133,6 +133,10 @@ public:
     // The source to pair with this output, or none.
     virtual EffectDefine* getDefaultInputEffect();
     virtual std::wstring getDisplayName();
+    // The same into the caller's string: a repaint that shows it each time
+    // allocates nothing once the string has room, where the effect writes it
+    // in place (those named after their file do).
+    virtual void writeDisplayName(std::wstring& out);
     // Selector 0: carries sound (non-zero yes); 1: number of sound tracks.
     virtual int32_t hasAudio(int32_t selector);
     virtual EffectItem& getLayerRange();

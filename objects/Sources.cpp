@@ -179,6 +179,17 @@ std::wstring ImageLoadEffect::getDisplayName()
     return fileNameOf(file_->path);
 }
 
+void ImageLoadEffect::writeDisplayName(std::wstring& out)
+{
+    const std::wstring& path = file_->path;
+    if (path.empty()) {
+        out = EffectBase::getDisplayName();
+        return;
+    }
+    const auto slash = path.find_last_of(L"\\/");
+    out.assign(path, slash == std::wstring::npos ? 0 : slash + 1);
+}
+
 bool ImageLoadEffect::command(NotifyParam& param)
 {
     if (param.code == EffectBase::notifyMediaInfo) {

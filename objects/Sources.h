@@ -27,6 +27,7 @@ public:
     std::unique_ptr<Media::ResourceBuffer> inputVideo(Render::ObjectContext& ctx) override;
     void preLoadVideo(Render::ObjectContext& ctx) override;
     std::wstring getDisplayName() override;
+    void writeDisplayName(std::wstring& out) override;
     bool command(NotifyParam& param) override;
     bool isDropFileSupported(const std::wstring& path) override;
     // "表示番号" is offered only for a numbered sequence.

@@ -206,7 +206,10 @@ void ObjectButtonControl::paint()
     fillRectangle(0, 0, w, static_cast<float>(h), *brushes->brush(bodyBrush()));
     if (icon >= 0) drawBitmap(*images->image(icon), 3, 3, static_cast<float>(h - 3), static_cast<float>(h - 3));
     if (const EffectBase* e = object ? firstEffect(*object) : nullptr) {
-        if (const auto& layout = label.get(font.uiFormat(), const_cast<EffectBase*>(e)->getDisplayName())) {
+        // Every button writes its name into the one string, whose room stays.
+        thread_local std::wstring name;
+        const_cast<EffectBase*>(e)->writeDisplayName(name);
+        if (const auto& layout = label.get(font.uiFormat(), name)) {
             Resource::TextLayout::setTrimming(*layout, static_cast<float>(controlRect.width - 3 * h + 6),
                                               font.uiFormat().getTrimmingSign().get());
             drawTextLayout(*layout, static_cast<float>(h), static_cast<float>((h - label.height) / 2),

@@ -9,6 +9,7 @@
 #include "core/SettingService.h"
 #include "core/Singleton.h"
 #include "core/StringConvert.h"
+#include "media/PixelFormat.h"
 #include "media/resource/PreviewFrameImage.h"
 #include "panels/preview/PreviewFrameExchange.h"
 #include "window/Menu.h"
@@ -200,7 +201,15 @@ void PreviewControl::makeBitmap(Media::PreviewFrameImage& image)
         bitmap_.reset();
         return;
     }
-    auto made = image.image.createRenderTargetBitmap(*target, Platform::Draw::AlphaMode::ignore);
+    // The same size again (every frame of a scene): its pixels into the bitmap
+    // nobody else holds.
+    const Media::ImageBuffer& i = image.image;
+    if (bitmap_ && bitmap_.use_count() == 1 && i.format == Media::PixelFormat::R8G8B8A8_UNORM &&
+        bitmap_->pixelSize().width == i.width && bitmap_->pixelSize().height == i.height &&
+        bitmap_->pixelFormat().format == Media::PixelFormat::R8G8B8A8_UNORM &&
+        !Platform::Draw::failed(bitmap_->copyFromMemory(i.data.data(), i.pitch)))
+        return;
+    auto made = i.createRenderTargetBitmap(*target, Platform::Draw::AlphaMode::ignore);
     bitmap_ = made.get();
 }
 

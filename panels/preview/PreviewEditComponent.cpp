@@ -27,14 +27,25 @@ int32_t layoutMetric(const char* key)
 class RenderServicePreview : public PreviewRenderer {
 public:
     explicit RenderServicePreview(Render::RenderService& render) : render_(render) {}
-
-    void requestFrame(int32_t frame, const std::shared_ptr<PreviewFrameExchange>& exchange, PreviewGrid grid) override
+    // The requests hold the exchange by a plain pointer (a callback that
+    // small is made without allocating): none may run once it is gone.
+    ~RenderServicePreview() override
     {
-        grid.on = render_.video.gridXY != 0;
+        render_.video.cancelRequests(Render::RenderTaskType::Preview);
+        render_.audio.cancelRequests(Render::RenderTaskType::Preview);
+        render_.video.waitForRequests();
+        render_.audio.waitForRequests();
+    }
+
+    void requestFrame(int32_t frame, const std::shared_ptr<PreviewFrameExchange>& exchange,
+                      const PreviewGrid& grid) override
+    {
+        held_ = exchange;
+        exchange->setGrid(grid, render_.video.gridXY != 0);
         render_.video.requestRenderingFrame(
             Render::RenderTaskType::Preview, frame,
-            [exchange, grid = std::move(grid)](int32_t f, Media::RenderBuffer& rendered, Anchor::AnchorList& anchors) {
-                exchange->deliver(f, rendered, anchors, grid);
+            [target = exchange.get()](int32_t f, Media::RenderBuffer& rendered, Anchor::AnchorList& anchors) {
+                target->deliver(f, rendered, anchors);
             });
     }
     Media::PreviewFrameImage* playbackImage() override
@@ -49,15 +60,17 @@ public:
     }
     void requestAudio(int32_t frame, const std::shared_ptr<PreviewFrameExchange>& exchange) override
     {
+        held_ = exchange;
         render_.audio.requestRenderingAudio(Render::RenderTaskType::Preview, frame,
-                                            [exchange](int32_t f, Media::AudioBuffer& block) {
-                                                PreviewEditComponent::measureAudioLevels(*exchange, f, block);
+                                            [target = exchange.get()](int32_t f, Media::AudioBuffer& block) {
+                                                PreviewEditComponent::measureAudioLevels(*target, f, block);
                                             });
     }
     LevelMeterValues playbackLevels(int32_t frame) override { return render_.player.meter.takeLevels(frame); }
 
 private:
     Render::RenderService& render_;
+    std::shared_ptr<PreviewFrameExchange> held_;
 };
 
 std::unique_ptr<PreviewRenderer> makeRenderer()
@@ -147,16 +160,21 @@ void PreviewEditComponent::requestCursorFrame()
     if (scene) requestPreview(scene->cursorFrame);
 }
 
-PreviewGrid PreviewEditComponent::currentGrid() const
+const PreviewGrid& PreviewEditComponent::currentGrid()
 {
-    PreviewGrid grid;
     const auto& scene = edit.getCurrentScene();
-    if (!scene) return grid;
-    grid.width = scene->gridWidth;
-    grid.height = scene->gridHeight;
-    grid.guidesX = scene->gridX;
-    grid.guidesY = scene->gridY;
-    return grid;
+    grid_.on = false;
+    if (!scene) {
+        grid_.width = grid_.height = 0;
+        grid_.guidesX.clear();
+        grid_.guidesY.clear();
+        return grid_;
+    }
+    grid_.width = scene->gridWidth;
+    grid_.height = scene->gridHeight;
+    grid_.guidesX.assign(scene->gridX.begin(), scene->gridX.end());
+    grid_.guidesY.assign(scene->gridY.begin(), scene->gridY.end());
+    return grid_;
 }
 
 void PreviewEditComponent::requestPreview(int32_t frame)

@@ -42,7 +42,7 @@ public:
     // Queues a preview render of the frame (a newer one replaces it); the
     // frame goes to the exchange on the render thread.
     virtual void requestFrame(int32_t frame, const std::shared_ptr<PreviewFrameExchange>& exchange,
-                              PreviewGrid grid) = 0;
+                              const PreviewGrid& grid) = 0;
     // The playback frame being shown, read while the player holds its frame
     // lock (list 6 with the playback type); null when none is queued.
     virtual Media::PreviewFrameImage* playbackImage() = 0;
@@ -94,9 +94,9 @@ public:
     // The player whose settings the meter and the bar follow; null without one.
     static Render::MoviePlayerService* player();
     int32_t getFitZoom() const { return preview.getFitZoom(); }
-    // The grid of the current scene, copied for a request; the renderer sets
-    // whether it is shown.
-    PreviewGrid currentGrid() const;
+    // The grid of the current scene, copied for a request into room kept
+    // from the last; the renderer sets whether it is shown.
+    const PreviewGrid& currentGrid();
 
     const std::shared_ptr<PreviewFrameExchange>& getExchange() const { return exchange_; }
 
@@ -121,6 +121,7 @@ private:
     std::unique_ptr<System::Config::SectionBinding> binding_;
     std::unique_ptr<PreviewRenderer> renderer_;
     std::shared_ptr<PreviewFrameExchange> exchange_;
+    PreviewGrid grid_;
     Event::EventInstance events_;
 };
 

@@ -68,10 +68,22 @@ PreviewFrameExchange::PreviewFrameExchange(std::unique_ptr<Media::PreviewFrameIm
 
 PreviewFrameExchange::~PreviewFrameExchange() = default;
 
-void PreviewFrameExchange::deliver(int32_t frame, Media::RenderBuffer& rendered, Anchor::AnchorList& anchors,
-                                   const PreviewGrid& grid)
+void PreviewFrameExchange::setGrid(const PreviewGrid& grid, bool on)
 {
-    grid.addLines(rendered.width, rendered.height, anchors);
+    std::lock_guard lock(mutex_);
+    grid_.on = on;
+    grid_.width = grid.width;
+    grid_.height = grid.height;
+    grid_.guidesX.assign(grid.guidesX.begin(), grid.guidesX.end());
+    grid_.guidesY.assign(grid.guidesY.begin(), grid.guidesY.end());
+}
+
+void PreviewFrameExchange::deliver(int32_t frame, Media::RenderBuffer& rendered, Anchor::AnchorList& anchors)
+{
+    {
+        std::lock_guard lock(mutex_);
+        grid_.addLines(rendered.width, rendered.height, anchors);
+    }
     if (image_) image_->update(rendered);
     publish(frame, anchors);
 }

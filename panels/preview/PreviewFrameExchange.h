@@ -41,8 +41,11 @@ public:
     PreviewFrameExchange(const PreviewFrameExchange&) = delete;
     PreviewFrameExchange& operator=(const PreviewFrameExchange&) = delete;
 
+    // Interface thread, with a request: the grid its frame is drawn with
+    // (the lists' room is kept, so a request allocates nothing).
+    void setGrid(const PreviewGrid& grid, bool on);
     // Render thread: the rendered frame's grid lines, pixels and anchors.
-    void deliver(int32_t frame, Media::RenderBuffer& rendered, Anchor::AnchorList& anchors, const PreviewGrid& grid);
+    void deliver(int32_t frame, Media::RenderBuffer& rendered, Anchor::AnchorList& anchors);
     // Render thread, once the image holds the frame: the anchors become the
     // pending ones (those the interface never took are dropped) and the
     // frame-ready command goes to the interface thread.
@@ -62,6 +65,7 @@ public:
 private:
     std::unique_ptr<Media::PreviewFrameImage> image_;
     std::mutex mutex_;
+    PreviewGrid grid_;
     Anchor::AnchorList pending_;
     bool fresh_ = false;
     std::mutex levelsMutex_;

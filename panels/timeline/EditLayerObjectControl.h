@@ -202,6 +202,8 @@ private:
     int32_t rowWidth_ = 0;
     int32_t spanEnd_ = 0;
     TextLayoutCache names_;
+    // The name being drawn; its room kept from row to row.
+    std::wstring nameText_;
     // Asks sources for waveform positions; kept so that painting allocates nothing.
     std::unique_ptr<Render::ObjectContextBase> waveContext_;
 };

@@ -229,7 +229,8 @@ void EditLayerObjectControl::paintObjects(const Edit::Scene& s, int32_t layer, i
         if (options.displayObjectNameFromHead) x0 = std::max(x0, 1);
         if (right - x0 > 0 && !hideName) {
             const int brush = hidden || objectDisabled(o, type) ? TextDisable : Text;
-            const std::wstring name = first.getDisplayName();
+            std::wstring& name = nameText_;
+            first.writeDisplayName(name);
             if (!name.empty()) {
                 const auto& layout = names_.get(reinterpret_cast<uintptr_t>(&first), name, nameFont.uiFormat());
                 TextLayoutCache::draw(*this, layout, *brushes->brush(brush), static_cast<float>(x0),

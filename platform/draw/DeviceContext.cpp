@@ -95,6 +95,31 @@ HRESULT Bitmap::copyFromRenderTarget(const PointU* point, DeviceContext& context
     return S_OK;
 }
 
+HRESULT Bitmap::copyFromMemory(const void* data, uint32_t pitch)
+{
+    if (kind_ != Kind::memory || !surface_ || !data) return D2DERR_WRONG_STATE;
+    if (pitch < size_.width * 4) return E_INVALIDARG;
+    cairo_surface_flush(surface_);
+    uint8_t* rows = cairo_image_surface_get_data(surface_);
+    const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface_));
+    for (uint32_t y = 0; y < size_.height; ++y) {
+        const uint8_t* in = static_cast<const uint8_t*>(data) + static_cast<size_t>(y) * pitch;
+        uint8_t* out = rows + y * stride;
+        if (format_.format == Format::B8G8R8A8_UNORM) {
+            std::memcpy(out, in, static_cast<size_t>(size_.width) * 4);
+            continue;
+        }
+        for (uint32_t x = 0; x < size_.width; ++x, in += 4, out += 4) {
+            out[0] = in[2];
+            out[1] = in[1];
+            out[2] = in[0];
+            out[3] = in[3];
+        }
+    }
+    cairo_surface_mark_dirty(surface_);
+    return S_OK;
+}
+
 const uint8_t* Bitmap::data() const
 {
     if (!surface_) return nullptr;
@@ -353,10 +378,23 @@ void DeviceContext::prepare()
 
 bool DeviceContext::ensureCairo()
 {
-    if (cr_) return true;
-    if (!begun_ || !drawSurface_) return false;
-    // Made on first use: putting a bitmap back needs no Cairo context.
-    cr_ = cairo_create(drawSurface_);
+    if (!cr_) {
+        if (!begun_ || !drawSurface_) return false;
+        // Made on first use: putting a bitmap back needs no Cairo context.
+        cr_ = cairo_create(drawSurface_);
+    }
+    // A clip pushed as a box only is given to Cairo once something is drawn in it.
+    if (!clips_.empty() && !clips_.back().applied) {
+        const ClipBox& c = clips_.back();
+        cairo_save(cr_);
+        cairo_identity_matrix(cr_);
+        cairo_set_antialias(cr_, CAIRO_ANTIALIAS_NONE);
+        cairo_new_path(cr_);
+        cairo_rectangle(cr_, c.left, c.top, c.right - c.left, c.bottom - c.top);
+        cairo_clip(cr_);
+        cairo_new_path(cr_);
+        clips_.back().applied = true;
+    }
     return true;
 }
 
@@ -562,6 +600,30 @@ void DeviceContext::clear(const Color* color)
 
 void DeviceContext::pushAxisAlignedClip(const Rect& rect, AntialiasMode mode)
 {
+    if (!begun_ || !drawSurface_) {
+        faulted_ = true;
+        return;
+    }
+    // A whole-pixel box under a transform without rotation is only noted: the
+    // controls that hold others push many a clip they never draw in.
+    const Matrix& m = transform_;
+    if (mode == AntialiasMode::aliased && m.m12 == 0 && m.m21 == 0) {
+        const double x0 = rect.left * m.m11 + m.dx, x1 = rect.right * m.m11 + m.dx;
+        const double y0 = rect.top * m.m22 + m.dy, y1 = rect.bottom * m.m22 + m.dy;
+        ClipBox box{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1), false};
+        if (box.left == std::floor(box.left) && box.top == std::floor(box.top) && box.right == std::floor(box.right) &&
+            box.bottom == std::floor(box.bottom)) {
+            if (!clips_.empty()) {
+                const ClipBox& outer = clips_.back();
+                box.left = std::max(box.left, outer.left);
+                box.top = std::max(box.top, outer.top);
+                box.right = std::max(box.left, std::min(box.right, outer.right));
+                box.bottom = std::max(box.top, std::min(box.bottom, outer.bottom));
+            }
+            clips_.push_back(box);
+            return;
+        }
+    }
     if (!ensureCairo()) {
         faulted_ = true;
         return;
@@ -571,6 +633,7 @@ void DeviceContext::pushAxisAlignedClip(const Rect& rect, AntialiasMode mode)
     cairo_rectangle(cr_, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     cairo_clip(cr_);
     ClipBox box{};
+    box.applied = true;
     cairo_clip_extents(cr_, &box.left, &box.top, &box.right, &box.bottom);
     cairo_user_to_device(cr_, &box.left, &box.top);
     cairo_user_to_device(cr_, &box.right, &box.bottom);
@@ -580,12 +643,13 @@ void DeviceContext::pushAxisAlignedClip(const Rect& rect, AntialiasMode mode)
 
 void DeviceContext::popAxisAlignedClip()
 {
-    if (clips_.empty() || !cr_) {
+    if (clips_.empty() || (!cr_ && clips_.back().applied)) {
         faulted_ = true;
         return;
     }
+    const bool applied = clips_.back().applied;
     clips_.pop_back();
-    cairo_restore(cr_);
+    if (applied) cairo_restore(cr_);
 }
 
 void DeviceContext::fillRectangle(const Rect& rect, const Brush& brush)
@@ -796,11 +860,19 @@ void DeviceContext::drawTextLayout(Point origin, const Text::TextLayout& layout,
         return;
     }
     setUp(cr_, transform_, antialias_);
-    cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(
-        options, textAntialias_ == TextAntialiasMode::aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_GRAY);
-    cairo_set_font_options(cr_, options);
-    cairo_font_options_destroy(options);
+    // Made once for all contexts and threads (Cairo only reads them): a label
+    // drawn allocates nothing.
+    static cairo_font_options_t* const fontOptions[2] = {[] {
+                                                             cairo_font_options_t* o = cairo_font_options_create();
+                                                             cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_GRAY);
+                                                             return o;
+                                                         }(),
+                                                         [] {
+                                                             cairo_font_options_t* o = cairo_font_options_create();
+                                                             cairo_font_options_set_antialias(o, CAIRO_ANTIALIAS_NONE);
+                                                             return o;
+                                                         }()};
+    cairo_set_font_options(cr_, fontOptions[textAntialias_ == TextAntialiasMode::aliased ? 1 : 0]);
     brush.applyTo(cr_);
     layout.paint(cr_, origin.x, origin.y);
     double l, t, r, b;
@@ -864,9 +936,9 @@ void DeviceContext::drawBitmap(const Bitmap& bitmap, const Rect* destination, fl
     cairo_matrix_t matrix;
     cairo_matrix_init(&matrix, sx, 0, 0, sy, src.left - dst.left * sx, src.top - dst.top * sy);
     cairo_pattern_set_matrix(pattern, &matrix);
-    cairo_pattern_set_filter(pattern, mode == InterpolationMode::nearestNeighbor ? CAIRO_FILTER_NEAREST
+    cairo_pattern_set_filter(pattern, mode == InterpolationMode::nearestNeighbor     ? CAIRO_FILTER_NEAREST
                                       : mode == InterpolationMode::multiSampleLinear ? CAIRO_FILTER_GOOD
-                                                                                      : CAIRO_FILTER_BILINEAR);
+                                                                                     : CAIRO_FILTER_BILINEAR);
     // Samples beyond the source rectangle repeat its edge, as Direct2D clamps.
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_set_source(cr_, pattern);

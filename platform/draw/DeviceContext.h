@@ -58,6 +58,10 @@ public:
     // outside the target is left out. Null point: (0, 0); null rectangle:
     // the whole target.
     HRESULT copyFromRenderTarget(const PointU* point, DeviceContext& context, const RectU* rect);
+    // A memory bitmap's whole picture anew from rows of its own format at
+    // the pitch, as createBitmap reads them: a picture that changes every
+    // frame keeps its bitmap.
+    HRESULT copyFromMemory(const void* data, uint32_t pitch);
 
     // Layer internals.
     enum class Kind { gpuImage, window, memory };
@@ -218,8 +222,10 @@ private:
     double dirtyLeft_ = 0, dirtyTop_ = 0, dirtyRight_ = 0, dirtyBottom_ = 0;
     std::vector<std::unique_ptr<PooledSurface>> pool_;
     uint64_t useCounter_ = 0;
+    // In the target's pixels; applied once Cairo's clip holds it (a save of its own).
     struct ClipBox {
         double left, top, right, bottom;
+        bool applied;
     };
     std::vector<ClipBox> clips_;
 };

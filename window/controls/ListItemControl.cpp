@@ -77,8 +77,9 @@ int ListItemControl::indexOf(const ListItemBase& item) const
 
 void ListItemControl::sortItems()
 {
-    std::stable_sort(items.begin(), items.end(),
-                     [](const auto& a, const auto& b) { return a->getOrder() < b->getOrder(); });
+    const auto before = [](const auto& a, const auto& b) { return a->getOrder() < b->getOrder(); };
+    // Mostly in order already (a value edited): the stable sort's buffer is not asked for.
+    if (!std::is_sorted(items.begin(), items.end(), before)) std::stable_sort(items.begin(), items.end(), before);
     arrangeItems();
     resize();
     paint();

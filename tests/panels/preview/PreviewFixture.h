@@ -77,8 +77,9 @@ public:
     }
 
     void requestFrame(int32_t frame, const std::shared_ptr<Component::PreviewFrameExchange>& exchange,
-                      Component::PreviewGrid grid) override
+                      const Component::PreviewGrid& shownGrid) override
     {
+        Component::PreviewGrid grid = shownGrid;
         std::lock_guard lock(shared_->mutex);
         ++shared_->requests;
         shared_->frames.push_back(frame);

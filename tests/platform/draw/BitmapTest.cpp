@@ -77,6 +77,24 @@ TEST_F(WindowBitmaps, PremultipliedBytesAreKeptAndIgnoredAlphaDrawsOpaque)
     EXPECT_EQ(at(2, 0), (Rgb{50, 100, 200}));
 }
 
+TEST_F(WindowBitmaps, NewPixelsFromMemoryReplaceTheWholePictureAtThePitch)
+{
+    // Two pixels a row in rows of three: the padding is never read.
+    const std::vector<uint8_t> first = {10, 20, 30, 255, 40, 50, 60, 255, 10, 20, 30, 255, 40, 50, 60, 255};
+    const auto b = bitmap(2, 2, first, AlphaMode::ignore);
+    const std::vector<uint8_t> next = {200, 100, 50, 255, 1,   2,  3,  255, 9, 9, 9, 9,
+                                       7,   8,   9,  255, 250, 10, 20, 255, 9, 9, 9, 9};
+    ASSERT_EQ(b->copyFromMemory(next.data(), 12), S_OK);
+    paint({0, 0, 0, 1});
+    draw(*b, {0, 0, 2, 2}, 1, InterpolationMode::nearestNeighbor);
+    EXPECT_EQ(at(0, 0), (Rgb{200, 100, 50}));
+    EXPECT_EQ(at(1, 0), (Rgb{1, 2, 3}));
+    EXPECT_EQ(at(0, 1), (Rgb{7, 8, 9}));
+    EXPECT_EQ(at(1, 1), (Rgb{250, 10, 20}));
+    EXPECT_EQ(b->copyFromMemory(next.data(), 7), E_INVALIDARG);              // a row shorter than its pixels
+    EXPECT_EQ(window->copyFromMemory(next.data(), 12), D2DERR_WRONG_STATE);  // not a memory bitmap
+}
+
 TEST_F(WindowBitmaps, NearestAndLinearSamplingAtTwiceTheSizeAndHalfOpacity)
 {
     const auto ramp = bitmap(2, 1, {0, 0, 0, 255, 255, 255, 255, 255}, AlphaMode::ignore);

@@ -393,3 +393,41 @@ TEST(DrawTarget, AWindowImageRecordsTheAreaDrawnAndTransformsApply)
     std::shared_ptr<Bitmap> tooWide;
     EXPECT_EQ(c.createWindowBitmap({maxBitmapSide + 1, 4}, tooWide), D2DERR_MAX_TEXTURE_SIZE_EXCEEDED);
 }
+
+// Clips nest whether or not the outer ones were drawn in: each draw is held
+// to the intersection of every clip pushed, a clip that is not a whole-pixel
+// box (kept by Cairo itself) included, and nothing outlives its pop.
+TEST(DrawTarget, NestedClipsHoldTheirIntersectionUntilPopped)
+{
+    const Picture p = render(Kind::window, 40, 30, [](DeviceContext& c) {
+        c.pushAxisAlignedClip({5, 5, 30, 25}, AntialiasMode::aliased);
+        c.pushAxisAlignedClip({10, 10, 40, 30}, AntialiasMode::aliased);
+        c.fillRectangle({0, 0, 40, 30}, *brush({0, 1, 0, 1}));
+        c.popAxisAlignedClip();
+        c.fillRectangle({0, 0, 8, 8}, *brush({0, 0, 1, 1}));
+        c.pushAxisAlignedClip({0.5f, 0.5f, 20.5f, 20.5f}, AntialiasMode::aliased);
+        c.fillRectangle({0, 15, 40, 30}, *brush({1, 1, 0, 1}));
+        c.popAxisAlignedClip();
+        c.popAxisAlignedClip();
+        c.fillRectangle({0, 0, 3, 3}, *brush({1, 0, 0, 1}));
+    });
+    struct Case {
+        int x, y;
+        float r, g, b;
+    } cases[] = {
+        {12, 12, 0, 1, 0},  // both boxes
+        {32, 12, 0, 0, 0},  // the inner box only
+        {7, 12, 0, 0, 0},   // the outer box only, before the inner was popped
+        {6, 6, 0, 0, 1},    // the outer box alone, after
+        {2, 6, 0, 0, 0},    // outside it
+        {10, 17, 1, 1, 0},  // the outer box and the half-pixel one
+        {25, 17, 0, 1, 0},  // the outer box only: the half-pixel one keeps the yellow out
+        {1, 1, 1, 0, 0},    // no clip any more
+    };
+    for (const Case& k : cases) {
+        const Px& px = p.at(k.x, k.y);
+        EXPECT_EQ(px.r, k.r) << k.x << "," << k.y;
+        EXPECT_EQ(px.g, k.g) << k.x << "," << k.y;
+        EXPECT_EQ(px.b, k.b) << k.x << "," << k.y;
+    }
+}
