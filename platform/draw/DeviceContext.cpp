@@ -46,6 +46,27 @@ void copyRows(uint8_t* out, size_t outPitch, const uint8_t* in, size_t inPitch, 
         std::memcpy(out, in, static_cast<size_t>(pixels) * 4);
 }
 
+// A memory bitmap's rows from rows of 8-bit RGBA (swapped to Cairo's BGRA)
+// or BGRA (copied) at the pitch.
+void takeRows(uint8_t* out, size_t stride, const void* data, uint32_t pitch, uint32_t width, uint32_t height,
+              int32_t format)
+{
+    for (uint32_t y = 0; y < height; ++y, out += stride) {
+        const uint8_t* in = static_cast<const uint8_t*>(data) + static_cast<size_t>(y) * pitch;
+        if (format == Format::B8G8R8A8_UNORM) {
+            std::memcpy(out, in, static_cast<size_t>(width) * 4);
+            continue;
+        }
+        uint8_t* o = out;
+        for (uint32_t x = 0; x < width; ++x, in += 4, o += 4) {
+            o[0] = in[2];
+            o[1] = in[1];
+            o[2] = in[0];
+            o[3] = in[3];
+        }
+    }
+}
+
 const std::array<uint16_t, 256>& halfOfByte()
 {
     static const std::array<uint16_t, 256> table = [] {
@@ -100,22 +121,8 @@ HRESULT Bitmap::copyFromMemory(const void* data, uint32_t pitch)
     if (kind_ != Kind::memory || !surface_ || !data) return D2DERR_WRONG_STATE;
     if (pitch < size_.width * 4) return E_INVALIDARG;
     cairo_surface_flush(surface_);
-    uint8_t* rows = cairo_image_surface_get_data(surface_);
-    const size_t stride = static_cast<size_t>(cairo_image_surface_get_stride(surface_));
-    for (uint32_t y = 0; y < size_.height; ++y) {
-        const uint8_t* in = static_cast<const uint8_t*>(data) + static_cast<size_t>(y) * pitch;
-        uint8_t* out = rows + y * stride;
-        if (format_.format == Format::B8G8R8A8_UNORM) {
-            std::memcpy(out, in, static_cast<size_t>(size_.width) * 4);
-            continue;
-        }
-        for (uint32_t x = 0; x < size_.width; ++x, in += 4, out += 4) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-            out[3] = in[3];
-        }
-    }
+    takeRows(cairo_image_surface_get_data(surface_), static_cast<size_t>(cairo_image_surface_get_stride(surface_)),
+             data, pitch, size_.width, size_.height, format_.format);
     cairo_surface_mark_dirty(surface_);
     return S_OK;
 }
@@ -236,22 +243,7 @@ HRESULT DeviceContext::createBitmap(SizeU size, const void* data, uint32_t pitch
     const size_t bytes = static_cast<size_t>(stride) * size.height;
     uint8_t* storage = BitmapStorage::shared().take(bytes);
     if (!storage) return E_OUTOFMEMORY;
-    if (data) {
-        for (uint32_t y = 0; y < size.height; ++y) {
-            const uint8_t* in = static_cast<const uint8_t*>(data) + static_cast<size_t>(y) * pitch;
-            uint8_t* out = storage + static_cast<size_t>(y) * stride;
-            if (format == Format::B8G8R8A8_UNORM) {
-                std::memcpy(out, in, static_cast<size_t>(size.width) * 4);
-                continue;
-            }
-            for (uint32_t x = 0; x < size.width; ++x, in += 4, out += 4) {
-                out[0] = in[2];
-                out[1] = in[1];
-                out[2] = in[0];
-                out[3] = in[3];
-            }
-        }
-    }
+    if (data) takeRows(storage, static_cast<size_t>(stride), data, pitch, size.width, size.height, format);
     cairo_surface_t* surface = cairo_image_surface_create_for_data(storage, cairoFormat, static_cast<int>(size.width),
                                                                    static_cast<int>(size.height), stride);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
