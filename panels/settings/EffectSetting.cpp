@@ -312,6 +312,17 @@ void EffectSetting::paint()
     Control::PaintSection section(*this);
     const float w = static_cast<float>(controlRect.width), h = static_cast<float>(controlRect.height);
     fillRectangle(0, 0, w, h, *brushes->brush(selected ? Control::brushGroupingSelect : Control::brushGrouping));
+    struct OnBackground {
+        EffectSettingHeader* header;
+        explicit OnBackground(EffectSettingHeader* h) : header(h)
+        {
+            if (header) header->onBlockBackground = true;
+        }
+        ~OnBackground()
+        {
+            if (header) header->onBlockBackground = false;
+        }
+    } onBackground(header.get());
     for (size_t i = 0; i < controls.controls.size(); ++i) {
         Window::WindowControl* c = controls.controls[i];
         if (c->visible) c->paint();

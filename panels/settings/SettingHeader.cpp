@@ -535,7 +535,7 @@ void EffectSettingHeader::paint()
     const float w = static_cast<float>(controlRect.width), h = static_cast<float>(controlRect.height);
     if (EffectSetting::selectedEffect() == block.effect.get())
         fillRectangle(2, 2, w - 2, h - 2, *brushes->brush(Control::brushGroupingSelect));
-    else
+    else if (hovered || block.selected || !onBlockBackground)
         fillRectangle(0, 0, w, h, *brushes->brush(hovered ? Control::brushGroupingHover : Control::brushGrouping));
     const int background = buttonBackground();
     collapseButton.backgroundBrush = background;

@@ -130,6 +130,9 @@ public:
     void setCollapsed(bool collapsed);
     // The five buttons' background: selected, hovered or idle.
     int buttonBackground() const;
+    // Set while the block paints it over the block's own background, which
+    // is the header's when it is neither hovered nor selected.
+    bool onBlockBackground = false;
 
     EffectSetting& block;
     Control::NestedHost controls;
