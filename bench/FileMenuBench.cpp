@@ -218,7 +218,9 @@ void BM_EditMenuOpeningOver10000Objects(benchmark::State& state)
         state.SkipWithError("needs an X display");
         return;
     }
-    // No recent projects: the rules alone are measured, not the lists.
+    // The rules are measured, not the lists: no recent projects of its own,
+    // and those an earlier benchmark of the run left do not change, so that
+    // the lists are not asked again.
     Program program(0);
     Edit::Scene& scene = *program.edit->getCurrentScene();
     // 100 layers of 100 objects; every tenth selected, the first focused.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <exception>
 #include <regex>
 
@@ -64,6 +65,7 @@ void FileHistory::addFile(const std::wstring& path)
     if (path.empty() || fileNameOf(path).empty()) return;
     files_.remove(path);
     files_.push_front(path);
+    changed();
     trim();
 }
 
@@ -72,6 +74,7 @@ void FileHistory::trim()
     while (files_.size() > static_cast<size_t>(std::max(limit_, 0))) {
         const std::wstring last = files_.back();
         files_.pop_back();
+        changed();
         removeFile(last);
     }
 }
@@ -92,6 +95,12 @@ std::wstring FileHistory::getFile(int32_t index) const
     return *it;
 }
 
+uint64_t FileHistory::nextVersion()
+{
+    static std::atomic<uint64_t> version{0};
+    return ++version;
+}
+
 void FileHistory::setLimit(int32_t limit)
 {
     limit_ = std::clamp(limit, 0, maxLimit);
@@ -102,6 +111,11 @@ ProjectHistory::ProjectHistory(std::wstring path) : path_(std::move(path)) {}
 void ProjectHistory::load()
 {
     files_.clear();
+    // Also when reading fails half-way.
+    struct Changed {
+        ProjectHistory& h;
+        ~Changed() { h.changed(); }
+    } changedAfter{*this};
     try {
         System::IniFile ini;
         ini.loadFile(System::FileName::expanded(path_));
@@ -140,6 +154,10 @@ bool BackupHistory::isBackupName(const std::wstring& fileName)
 void BackupHistory::load()
 {
     files_.clear();
+    struct Changed {
+        BackupHistory& h;
+        ~Changed() { h.changed(); }
+    } changedAfter{*this};
     try {
         const std::wstring folder = System::FileName::expanded(folder_);
         std::vector<std::pair<BackupKey, std::wstring>> found;

@@ -34,6 +34,9 @@ public:
     std::vector<const std::wstring*> getFileList() const;
     // The same, newest first, without a list made for it.
     const std::list<std::wstring>& files() const { return files_; }
+    // Another value after every change of the list, unique in the process:
+    // equal values of any two histories mean the same entries.
+    uint64_t version() const { return version_; }
     // "" for an index outside the list.
     std::wstring getFile(int32_t index) const;
     // Clamped to 0..100.
@@ -42,8 +45,15 @@ public:
     size_t size() const { return files_.size(); }
 
 protected:
+    // After every change of files_.
+    void changed() { version_ = nextVersion(); }
+
     int32_t limit_ = maxLimit;
     std::list<std::wstring> files_;
+
+private:
+    static uint64_t nextVersion();
+    uint64_t version_ = nextVersion();
 };
 
 class ProjectHistory final : public FileHistory {

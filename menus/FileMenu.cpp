@@ -1,5 +1,6 @@
 #include "menus/FileMenu.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,15 @@ Window::MenuEntryProvider paths(Edit::FileHistory& (*history)(Edit::EditService&
     return [history](Window::MenuEntries& out) {
         if (Edit::EditService* service = edit())
             for (const std::wstring& path : history(*service).files()) out.add(path);
+    };
+}
+
+// Unchanged while the history is: its paths are not asked again.
+Window::MenuEntryVersion pathsVersion(Edit::FileHistory& (*history)(Edit::EditService&))
+{
+    return [history]() -> uint64_t {
+        Edit::EditService* service = edit();
+        return service ? history(*service).version() : 0;
     };
 }
 
@@ -89,12 +99,12 @@ void FileMenu::createMenu()
     {
         Window::BaseMenu recent(root, L"最近使ったプロジェクト");
         recent.insertItemList(
-            historyItems, [](int i) { loadFromHistory(projects, i); }, paths(projects));
+            historyItems, [](int i) { loadFromHistory(projects, i); }, paths(projects), pathsVersion(projects));
     }
     {
         Window::BaseMenu backed(root, L"バックアップしたプロジェクト");
         backed.insertItemList(
-            historyItems, [](int i) { loadFromHistory(backups, i); }, paths(backups));
+            historyItems, [](int i) { loadFromHistory(backups, i); }, paths(backups), pathsVersion(backups));
     }
     root.insertSeparator();
     root.insertItem(L"プロジェクトを保存",

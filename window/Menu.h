@@ -3,6 +3,7 @@
 // from 40000; the tree's root keeps the map from id to command. A popup menu
 // is a root shown at the cursor that runs the chosen command itself, after
 // it has closed.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,9 @@ private:
 };
 
 using MenuEntryProvider = std::function<void(MenuEntries&)>;
+// Another value whenever what the provider writes may have changed: the
+// same value again leaves the provider unasked.
+using MenuEntryVersion = std::function<uint64_t()>;
 
 // Items filled from a provider each time a bar menu opens, under ids
 // reserved when the list was made.
@@ -44,6 +48,7 @@ struct MenuItemList {
     int firstId = 0;
     int count = 0;
     MenuEntryProvider provider;
+    MenuEntryVersion version;
     bool shortcutsRegistered = false;
     // What the menu holds now, numbered or not: the same entries again leave
     // the items (and the texts GTK shows) as they are. The provider writes
@@ -52,6 +57,7 @@ struct MenuItemList {
     MenuEntries asked;
     bool shownNumbered = false;
     bool filled = false;
+    uint64_t shownVersion = 0;
 
     // Numbered: "&1 entry" and on; at most count entries show.
     void updateItemList(bool numbered);
@@ -95,7 +101,8 @@ public:
     void insertSeparator();
     // count consecutive commands, the i-th calling command(i); the items
     // come from the provider whenever the bar's menus open (bar menus only).
-    MenuItemList* insertItemList(int count, const std::function<void(int)>& command, MenuEntryProvider provider);
+    MenuItemList* insertItemList(int count, const std::function<void(int)>& command, MenuEntryProvider provider,
+                                 MenuEntryVersion version = {});
     // The position of the item whose submenu is the given one; -1 when none.
     int getSubMenuPosition(const BaseMenu& submenu) const;
 
@@ -117,7 +124,8 @@ public:
     // The bar's handlers (the window's menu manager keeps them).
     virtual void addEnableHandler(const MenuItem&, std::function<bool()>) {}
     virtual void addCheckHandler(const MenuItem&, std::function<bool()>) {}
-    virtual MenuItemList* addItemList(Platform::Ui::Hmenu, int, const std::function<void(int)>&, MenuEntryProvider)
+    virtual MenuItemList* addItemList(Platform::Ui::Hmenu, int, const std::function<void(int)>&, MenuEntryProvider,
+                                      MenuEntryVersion)
     {
         return nullptr;
     }

@@ -55,6 +55,12 @@ bool MenuEntries::samePrefix(const MenuEntries& other, size_t n) const
 void MenuItemList::updateItemList(bool numbered)
 {
     if (shortcutsRegistered) return;
+    const uint64_t now = version ? version() : 0;
+    if (version && filled && now == shownVersion && numbered == shownNumbered &&
+        getMenuItemCount(menu) ==
+            static_cast<int>(std::min(shownEntries.size(), static_cast<size_t>(std::max(count, 0)))))
+        return;
+    shownVersion = now;
     asked.clear();
     if (provider) provider(asked);
     // Only the reserved ids: more entries would take other commands' ids.
@@ -89,9 +95,10 @@ void MenuItemList::registerShortcut(WindowMenu& owner)
     }
 }
 
-MenuItemList* BaseMenu::insertItemList(int count, const std::function<void(int)>& command, MenuEntryProvider provider)
+MenuItemList* BaseMenu::insertItemList(int count, const std::function<void(int)>& command, MenuEntryProvider provider,
+                                       MenuEntryVersion version)
 {
-    return root->addItemList(menu, count, command, std::move(provider));
+    return root->addItemList(menu, count, command, std::move(provider), std::move(version));
 }
 
 // --- the bar ---------------------------------------------------------------------
@@ -153,12 +160,13 @@ void WindowMenuManager::addTextHandler(const MenuItem& item, std::function<std::
 }
 
 MenuItemList* WindowMenuManager::addItemList(Hmenu list, int count, const std::function<void(int)>& command,
-                                             MenuEntryProvider provider)
+                                             MenuEntryProvider provider, MenuEntryVersion version)
 {
     auto made = std::make_unique<MenuItemList>();
     made->menu = list;
     made->count = count;
     made->provider = std::move(provider);
+    made->version = std::move(version);
     made->firstId = 40000 + static_cast<int>(commands.size());
     for (int i = 0; i < count; ++i)
         registerCommand([command, i] {

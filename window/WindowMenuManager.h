@@ -47,7 +47,7 @@ public:
     void addCheckHandler(const MenuItem& item, std::function<bool()> handler) override;
     void addTextHandler(const MenuItem& item, std::function<std::wstring()> handler);
     MenuItemList* addItemList(Platform::Ui::Hmenu menu, int count, const std::function<void(int)>& command,
-                              MenuEntryProvider provider) override;
+                              MenuEntryProvider provider, MenuEntryVersion version) override;
     // Deletes every item of the five menus.
     void clearWindowMenu();
     // After a language change: the items and their shortcuts are made again

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "edit/FileHistory.h"
 #include "platform/os/Files.h"
@@ -36,6 +37,33 @@ TEST(FileHistory, AddMovesToFrontKeepsCaseAndTrims)
     h.setLimit(-5);
     h.trim();
     EXPECT_EQ(h.size(), 0u);
+}
+
+// A menu shows a history again only when its version moved.
+TEST(FileHistory, TheVersionMovesWithEveryChangeAndOnlyThen)
+{
+    TempDir dir;
+    writeFile(dir.file("history.ini"), "[project]\n1=/one\n");
+    Edit::ProjectHistory h(dir.wfile(L"history.ini"));
+    Edit::ProjectHistory other(dir.wfile(L"other.ini"));
+    EXPECT_NE(h.version(), other.version());
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    } steps[] = {
+        {"load", [&] { h.load(); }, true},
+        {"add", [&] { h.addFile(L"/two"); }, true},
+        {"a path without a name", [&] { h.addFile(L"/p/"); }, false},
+        {"a limit above the size", [&] { h.setLimit(5), h.trim(); }, false},
+        {"trim", [&] { h.setLimit(1), h.trim(); }, true},
+        {"read", [&] { (void)h.getFileList(), (void)h.files(), (void)h.getFile(0), h.save(); }, false},
+    };
+    for (const auto& step : steps) {
+        const uint64_t before = h.version();
+        step.change();
+        EXPECT_EQ(h.version() != before, step.moves) << step.what;
+    }
 }
 
 TEST(ProjectHistory, FileFormatAndKeysOneToHundred)

@@ -134,6 +134,36 @@ TEST_F(MenuBarTest, EveryHandlerRunsWhicheverMenuOpensAndChoicesRunTheirCommand)
     EXPECT_EQ(ran, (std::vector<int>{-1, 1}));
 }
 
+TEST_F(MenuBarTest, AListWithAnUnchangedVersionIsNotAskedAgain)
+{
+    start();
+    std::vector<std::wstring> recent = {L"a.tkp"};
+    uint64_t version = 1;
+    int asked = 0;
+    Window::BaseMenu recentMenu(service->getMenu(0), L"最近のファイル");
+    recentMenu.insertItemList(
+        5, {},
+        [&](Window::MenuEntries& out) {
+            ++asked;
+            for (const std::wstring& entry : recent) out.add(entry);
+        },
+        [&] { return version; });
+    open(0);
+    open(1);
+    EXPECT_EQ(asked, 1);
+    recent.insert(recent.begin(), L"b.tkp");
+    ++version;
+    open(0);
+    EXPECT_EQ(asked, 2);
+    ASSERT_EQ(getMenuItemCount(recentMenu.menu), 2);
+    EXPECT_EQ(getMenuString(recentMenu.menu, 0, MfByPosition), L"&1 b.tkp");
+    // Items taken from the list by someone else are made again.
+    deleteMenu(recentMenu.menu, 0, MfByPosition);
+    open(0);
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(getMenuItemCount(recentMenu.menu), 2);
+}
+
 TEST_F(MenuBarTest, ALockedWindowGreysTheBarAndTakesNoMenuCommand)
 {
     start();
