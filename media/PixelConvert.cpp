@@ -26,6 +26,39 @@ uint16_t truncatedHalf(float value)
     return static_cast<uint16_t>(sign | (static_cast<uint32_t>(e) << 10) | (mantissa >> 13));
 }
 
+float halfToFloat(uint16_t h)
+{
+    const uint32_t sign = static_cast<uint32_t>(h & 0x8000) << 16;
+    const uint32_t e = (h >> 10) & 0x1f;
+    uint32_t m = h & 0x3ff;
+    uint32_t f;
+    if (e == 0x1f) {
+        f = sign | 0x7f800000 | (m << 13);
+    } else if (e != 0) {
+        f = sign | ((e + 112) << 23) | (m << 13);
+    } else if (m == 0) {
+        f = sign;
+    } else {
+        int32_t shift = 0;
+        while (!(m & 0x400)) {
+            m <<= 1;
+            ++shift;
+        }
+        f = sign | (static_cast<uint32_t>(113 - shift) << 23) | ((m & 0x3ff) << 13);
+    }
+    float v;
+    std::memcpy(&v, &f, 4);
+    return v;
+}
+
+// The store into an 8-bit channel; NaN stores 0.
+uint8_t unitByte(float v)
+{
+    if (!(v > 0.0f)) return 0;
+    if (v >= 1.0f) return 255;
+    return static_cast<uint8_t>(__builtin_nearbyintf(v * 255.0f));
+}
+
 }  // namespace
 
 namespace Scalar {
@@ -90,6 +123,26 @@ void yuy2ToHalf(const uint8_t* src, uint16_t* dst, uint32_t width, const float* 
             const float* row = t + r * 4;
             dst[r] = truncatedHalf(((in[3] * row[3] + in[2] * row[2]) + in[1] * row[1]) + in[0] * row[0]);
         }
+    }
+}
+
+void halfToBytes(const uint16_t* src, uint8_t* dst, uint32_t width, HalfToBytes kind, bool bgra)
+{
+    const int red = bgra ? 2 : 0, blue = bgra ? 0 : 2;
+    for (uint32_t x = 0; x < width; ++x, src += 4, dst += 4) {
+        float c[4] = {halfToFloat(src[0]), halfToFloat(src[1]), halfToFloat(src[2]), halfToFloat(src[3])};
+        if (kind == HalfToBytes::legalPremultiplied) {
+            for (float& v : c) v = v > 0.0f ? v : 0.0f;
+            for (int i = 0; i < 3; ++i) c[i] = c[i] < c[3] ? c[i] : c[3];
+        } else if (kind == HalfToBytes::straight) {
+            for (int i = 0; i < 3; ++i) c[i] = c[3] != 0.0f ? c[i] / c[3] : 0.0f;
+        } else {
+            c[3] = 1.0f;
+        }
+        dst[red] = unitByte(c[0]);
+        dst[1] = unitByte(c[1]);
+        dst[blue] = unitByte(c[2]);
+        dst[3] = unitByte(c[3]);
     }
 }
 
@@ -240,6 +293,43 @@ TORIVA_AVX2_F16C void yuy2ToHalfAvx2(const uint8_t* src, uint16_t* dst, uint32_t
     Scalar::yuy2ToHalf(src, dst, width - x, t, offset);
 }
 
+// Two pixels of 16-bit float RGBA as the scalar loop treats them, as 32-bit
+// integers 0-255 in the order they are stored.
+template <HalfToBytes kind, bool bgra>
+TORIVA_AVX2_F16C inline __m256i halfPairToBytes(const uint16_t* src)
+{
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    __m256 v = _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)));
+    if constexpr (kind == HalfToBytes::legalPremultiplied) {
+        v = _mm256_max_ps(v, zero);  // NaN gives 0, as the scalar comparison does
+        v = _mm256_min_ps(v, _mm256_permute_ps(v, 0xff));
+    } else if constexpr (kind == HalfToBytes::straight) {
+        const __m256 alpha = _mm256_permute_ps(v, 0xff);
+        const __m256 colour = _mm256_and_ps(_mm256_div_ps(v, alpha), _mm256_cmp_ps(alpha, zero, _CMP_NEQ_UQ));
+        v = _mm256_blend_ps(colour, v, 0x88);
+    } else {
+        v = _mm256_blend_ps(v, one, 0x88);
+    }
+    if constexpr (bgra) v = _mm256_permute_ps(v, _MM_SHUFFLE(3, 0, 1, 2));
+    v = _mm256_min_ps(_mm256_max_ps(v, zero), one);
+    return _mm256_cvtps_epi32(_mm256_mul_ps(v, _mm256_set1_ps(255.0f)));  // rounds to nearest even
+}
+
+template <HalfToBytes kind, bool bgra>
+TORIVA_AVX2_F16C void halfToBytesAvx2(const uint16_t* src, uint8_t* dst, uint32_t width)
+{
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    uint32_t x = 0;
+    for (; x + 8 <= width; x += 8, src += 32, dst += 32) {
+        const __m256i p0 = halfPairToBytes<kind, bgra>(src), p1 = halfPairToBytes<kind, bgra>(src + 8);
+        const __m256i p2 = halfPairToBytes<kind, bgra>(src + 16), p3 = halfPairToBytes<kind, bgra>(src + 24);
+        // Lanes hold pixels 0 2 4 6 and 1 3 5 7 after the packs.
+        const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(p0, p1), _mm256_packs_epi32(p2, p3));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_permutevar8x32_epi32(bytes, order));
+    }
+    Scalar::halfToBytes(src, dst, width - x, kind, bgra);
+}
+
 bool hasHalfPath()
 {
     // Asked of cpuid itself: clang's __builtin_cpu_supports has no "f16c".
@@ -286,6 +376,22 @@ void yuy2ToHalf(const uint8_t* src, uint16_t* dst, uint32_t width, const float* 
 {
     hasHalfPath() ? yuy2ToHalfAvx2(src, dst, width, transform, offset)
                   : Scalar::yuy2ToHalf(src, dst, width, transform, offset);
+}
+
+void halfToBytes(const uint16_t* src, uint8_t* dst, uint32_t width, HalfToBytes kind, bool bgra)
+{
+    if (!hasHalfPath()) return Scalar::halfToBytes(src, dst, width, kind, bgra);
+    switch (kind) {
+        case HalfToBytes::legalPremultiplied:
+            return bgra ? halfToBytesAvx2<HalfToBytes::legalPremultiplied, true>(src, dst, width)
+                        : halfToBytesAvx2<HalfToBytes::legalPremultiplied, false>(src, dst, width);
+        case HalfToBytes::straight:
+            return bgra ? halfToBytesAvx2<HalfToBytes::straight, true>(src, dst, width)
+                        : halfToBytesAvx2<HalfToBytes::straight, false>(src, dst, width);
+        case HalfToBytes::opaque:
+            return bgra ? halfToBytesAvx2<HalfToBytes::opaque, true>(src, dst, width)
+                        : halfToBytesAvx2<HalfToBytes::opaque, false>(src, dst, width);
+    }
 }
 
 void yuv444ToYuy2(const uint8_t* src, uint8_t* dst, uint32_t width)

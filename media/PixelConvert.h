@@ -24,6 +24,17 @@ void yuv444ToYuy2(const uint8_t* src, uint8_t* dst, uint32_t width);
 // what the packed conversion shader computes, on the CPU.
 void yuy2ToHalf(const uint8_t* src, uint16_t* dst, uint32_t width, const float* transform, const float* offset);
 
+// What a pass into an 8-bit format does with 16-bit float RGBA before the
+// store clamps each channel into 0-1 and rounds it to the nearest of 255 steps.
+enum class HalfToBytes {
+    legalPremultiplied,  // every channel into [0, alpha]
+    straight,            // colour divided by alpha, 0 where alpha is 0
+    opaque,              // alpha 1
+};
+// 16-bit float RGBA to 8-bit (blue first when bgra), bit for bit what the
+// conversion shaders give when drawn into a render target of that format.
+void halfToBytes(const uint16_t* src, uint8_t* dst, uint32_t width, HalfToBytes kind, bool bgra);
+
 bool hasVectorPath();
 
 namespace Scalar {
@@ -33,6 +44,7 @@ void word3ToWord4(const uint8_t* src, uint8_t* dst, uint32_t width);
 void word4ToWord3(const uint8_t* src, uint8_t* dst, uint32_t width);
 void yuv444ToYuy2(const uint8_t* src, uint8_t* dst, uint32_t width);
 void yuy2ToHalf(const uint8_t* src, uint16_t* dst, uint32_t width, const float* transform, const float* offset);
+void halfToBytes(const uint16_t* src, uint8_t* dst, uint32_t width, HalfToBytes kind, bool bgra);
 }  // namespace Scalar
 
 }  // namespace Media::PixelConvert

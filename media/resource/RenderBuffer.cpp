@@ -222,8 +222,23 @@ ResourceBuffer& RenderBuffer::copyAreaToPool(const Gpu::Rect& area)
 
 void FrameRead::finish(void* rows, uint32_t rowPitch)
 {
-    const Gpu::HRESULT hr = read.finish(rows, rowPitch);
+    if (!onCpu) {
+        const Gpu::HRESULT hr = read.finish(rows, rowPitch);
+        if (Gpu::failed(hr))
+            throw System::makeHResultException("Direct3D.context->Map", "Media::FrameRead::finish", hr);
+        return;
+    }
+    if (!rows || rowPitch < width * 4)
+        throw System::makeHResultException("Direct3D.context->Map", "Media::FrameRead::finish", Gpu::E_INVALIDARG);
+    // Grows once per reading thread; a frame's half-float rows are kept for the next.
+    thread_local std::vector<uint16_t> halves;
+    const size_t rowHalves = static_cast<size_t>(width) * 4;
+    if (halves.size() < rowHalves * height) halves.resize(rowHalves * height);
+    const Gpu::HRESULT hr = read.finish(halves.data(), static_cast<uint32_t>(rowHalves * 2));
     if (Gpu::failed(hr)) throw System::makeHResultException("Direct3D.context->Map", "Media::FrameRead::finish", hr);
+    for (uint32_t y = 0; y < height; ++y)
+        PixelConvert::halfToBytes(&halves[rowHalves * y],
+                                  static_cast<uint8_t*>(rows) + static_cast<size_t>(y) * rowPitch, width, kind, bgra);
 }
 
 std::shared_ptr<ImageBuffer> FrameRead::finish()
@@ -253,8 +268,22 @@ FrameRead RenderBuffer::beginCopy()
 FrameRead RenderBuffer::beginRead(int32_t requested, bool straightAlpha)
 {
     Gpu::GpuLock lock;
+    FrameRead r;
+    r.width = width;
+    r.height = height;
+    r.format = requested;
+    auto& resources = Resource::ResourceService::Get();
     RenderBuffer* converted;
-    if (requested == PixelFormat::YUY2 || requested == PixelFormat::R16G16B16A16_SNORM) {
+    const bool bytes = requested == PixelFormat::R8G8B8A8_UNORM || requested == PixelFormat::B8G8R8A8_UNORM;
+    if (format == PixelFormat::R16G16B16A16_FLOAT && (bytes || requested == PixelFormat::B8G8R8X8_UNORM)) {
+        r.onCpu = true;
+        r.bgra = requested != PixelFormat::R8G8B8A8_UNORM;
+        r.kind = !bytes          ? PixelConvert::HalfToBytes::opaque
+                 : straightAlpha ? PixelConvert::HalfToBytes::straight
+                                 : PixelConvert::HalfToBytes::legalPremultiplied;
+        converted = &resources.convertPool.target(format, width, height);
+        Direct3D.context->copyResource(converted->texture, texture);
+    } else if (requested == PixelFormat::YUY2 || requested == PixelFormat::R16G16B16A16_SNORM) {
         converted = &ResourceConvert().convertToTarget(*this, requested);
     } else {
         int entry = Resource::ShaderList::copy;
@@ -262,14 +291,9 @@ FrameRead RenderBuffer::beginRead(int32_t requested, bool straightAlpha)
             entry = straightAlpha ? Resource::ShaderList::unpremultiply : Resource::ShaderList::legalPremultiplied;
         else if (requested == PixelFormat::B8G8R8X8_UNORM)
             entry = Resource::ShaderList::opaque;
-        auto& resources = Resource::ResourceService::Get();
         converted = &resources.convertPool.target(requested, width, height);
         FrameDraw::draw(resources.shaders.pixelShaders[entry], *converted, createShaderResourceView(), nullptr);
     }
-    FrameRead r;
-    r.width = width;
-    r.height = height;
-    r.format = requested;
     check(Direct3D.context->beginRead(converted->texture, r.read), "Direct3D.context->Map",
           "Media::RenderBuffer::beginRead");
     return r;

@@ -8,6 +8,7 @@
 
 #include "media/Direct3DService.h"
 #include "media/ImageBuffer.h"
+#include "media/PixelConvert.h"
 #include "media/ResourceBuffer.h"
 #include "platform/gpu/Device.h"
 
@@ -28,6 +29,11 @@ public:
     uint32_t height = 0;
     int32_t format = 0;  // of the rows
     Platform::Gpu::PendingRead read;
+    // Set when the read holds the frame in its own 16-bit float format and
+    // the rows are converted on the CPU by the thread that finishes it.
+    bool onCpu = false;
+    PixelConvert::HalfToBytes kind = PixelConvert::HalfToBytes::legalPremultiplied;
+    bool bgra = false;
 
     bool pending() const { return read.pending(); }
     // The rows at the pitch (at least a row's bytes), top row first.
@@ -104,8 +110,11 @@ public:
     // The texture's rows at the pitch (at least a row's bytes), top row first.
     void readRows(void* rows, uint32_t rowPitch);
     // The read-backs of copyToImageBuffer and toImageBuffer, begun: the
-    // conversion is queued into a pooled target that stays reserved until
-    // the read ends, so the next frame's conversion takes another.
+    // frame is copied, or converted on the GPU, into a pooled target that
+    // stays reserved until the read ends, so the next frame takes another.
+    // Into 8-bit RGBA, BGRA and BGRX a 16-bit float frame is copied as it is
+    // and converted when the read finishes: that pass would take the
+    // rasteriser from the next frame's composition.
     FrameRead beginCopy();
     FrameRead beginRead(int32_t format, bool straightAlpha);
     // Rows of width x 4 bytes, top row first; formats 28 and 87 only.

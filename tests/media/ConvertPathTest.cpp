@@ -40,6 +40,17 @@ void checkRow(RowFn fast, RowFn slow, size_t inPerPixel, size_t outPerPixel, boo
     }
 }
 
+Media::PixelConvert::HalfToBytes halfKind{};
+bool halfBgra = true;
+
+template <bool scalar>
+void halfRow(const uint8_t* src, uint8_t* dst, uint32_t width)
+{
+    const auto* halves = reinterpret_cast<const uint16_t*>(src);
+    scalar ? Media::PixelConvert::Scalar::halfToBytes(halves, dst, width, halfKind, halfBgra)
+           : Media::PixelConvert::halfToBytes(halves, dst, width, halfKind, halfBgra);
+}
+
 }  // namespace
 
 TEST(ConvertPath, PixelConvertersMatchThePixelLoops)
@@ -50,6 +61,15 @@ TEST(ConvertPath, PixelConvertersMatchThePixelLoops)
     checkRow(P::word3ToWord4, P::Scalar::word3ToWord4, 6, 8);
     checkRow(P::word4ToWord3, P::Scalar::word4ToWord3, 8, 6);
     checkRow(P::yuv444ToYuy2, P::Scalar::yuv444ToYuy2, 4, 2, true);
+    // Random half-float bits: NaN, infinities, negatives and denormals among them.
+    using K = P::HalfToBytes;
+    for (const K kind : {K::legalPremultiplied, K::straight, K::opaque}) {
+        halfKind = kind;
+        checkRow(halfRow<false>, halfRow<true>, 8, 4);
+        halfBgra = false;
+        checkRow(halfRow<false>, halfRow<true>, 8, 4);
+        halfBgra = true;
+    }
 }
 
 TEST(ConvertPath, SampleConvertersMatchTheSampleLoops)

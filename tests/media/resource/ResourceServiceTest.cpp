@@ -740,6 +740,79 @@ TEST_F(Resources, AsynchronousReadsReturnTheFrameTheyWereAskedFor)
     EXPECT_EQ(again.finish()->row(0)[0], std::lround(0.75f * 255));
 }
 
+// Frames read into 8-bit formats are converted on the CPU; the bytes are
+// those of the GPU's conversion passes. Each colour channel runs through all
+// 65,536 half-float values (zero, one, above one, negative, denormal, the
+// half-way ones, infinities, NaN), paired with special and varied alphas; a
+// last row holds straight colours where dividing by alpha and multiplying by
+// its reciprocal give different bytes.
+TEST_F(Resources, ByteReadsConvertAsTheGpuPassesDo)
+{
+    constexpr uint32_t w = 256, h = 257;
+    const uint16_t quotients[][2] = {{0x0005, 0x0006}, {0x0005, 0x0032}, {0x0005, 0x0352}, {0x000d, 0x001e},
+                                     {0x0011, 0x001e}, {0x0013, 0x0286}, {0x0019, 0x0066}, {0x0001, 0x0002}};
+    const uint16_t alphas[] = {0x0000, 0x8000, 0x3c00, 0x3800, 0x2e66, 0x1c00, 0x0001, 0x3bff,
+                               0x4000, 0xbc00, 0x7c00, 0xfc00, 0x7e00, 0x3c01, 0x2000, 0x3555};
+    std::vector<uint16_t> halves(w * h * 4);
+    for (uint32_t i = 0; i < w * h; ++i) {
+        uint16_t* p = &halves[i * 4];
+        if (i >= w * (h - 1)) {
+            const auto& q = quotients[i % std::size(quotients)];
+            p[0] = p[1] = p[2] = q[0];
+            p[3] = q[1];
+            continue;
+        }
+        p[0] = static_cast<uint16_t>(i);
+        p[1] = static_cast<uint16_t>(i * 40503u);
+        p[2] = static_cast<uint16_t>(i * 9973u + 12345u);
+        p[3] = (i & 31) < 16 ? alphas[i & 15] : static_cast<uint16_t>((i * 2654435761u >> 7) & 0x3fff);
+    }
+    auto frame = std::make_unique<RenderBuffer>(Format::R16G16B16A16_FLOAT);
+    frame->createTexture2D(w, h);
+    {
+        Gpu::GpuLock lock;
+        direct3D->context->updateSubresource(frame->texture, nullptr, halves.data(), w * 8);
+    }
+    struct Case {
+        int32_t format;
+        bool straight;
+        int shader;
+    };
+    const Case cases[] = {
+        {Format::B8G8R8A8_UNORM, false, Resource::ShaderList::legalPremultiplied},
+        {Format::R8G8B8A8_UNORM, false, Resource::ShaderList::legalPremultiplied},
+        {Format::B8G8R8A8_UNORM, true, Resource::ShaderList::unpremultiply},
+        {Format::R8G8B8A8_UNORM, true, Resource::ShaderList::unpremultiply},
+        {Format::B8G8R8X8_UNORM, false, Resource::ShaderList::opaque},
+        {Format::B8G8R8X8_UNORM, true, Resource::ShaderList::opaque},
+    };
+    for (const Case& c : cases) {
+        RenderBuffer pass(c.format);
+        pass.createTexture2D(w, h);
+        {
+            Gpu::GpuLock lock;
+            FrameDraw::draw(resources->shaders.pixelShaders[c.shader], pass, frame->createShaderResourceView(),
+                            nullptr);
+        }
+        const auto gpu = pass.copyToImageBuffer();
+        FrameRead read = frame->beginRead(c.format, c.straight);
+        ASSERT_TRUE(read.onCpu);
+        const auto cpu = read.finish();
+        ASSERT_EQ(cpu->format, c.format);
+        int shown = 0;
+        for (uint32_t i = 0; i < w * h && shown < 8; ++i) {
+            const uint8_t* g = gpu->row(i / w) + (i % w) * 4;
+            const uint8_t* p = cpu->row(i / w) + (i % w) * 4;
+            if (std::memcmp(g, p, 4) == 0) continue;
+            ++shown;
+            ADD_FAILURE() << "format " << c.format << " straight " << c.straight << " pixel " << i << std::hex << " in "
+                          << halves[i * 4] << ' ' << halves[i * 4 + 1] << ' ' << halves[i * 4 + 2] << ' '
+                          << halves[i * 4 + 3] << " gpu " << +g[0] << ' ' << +g[1] << ' ' << +g[2] << ' ' << +g[3]
+                          << " cpu " << +p[0] << ' ' << +p[1] << ' ' << +p[2] << ' ' << +p[3];
+        }
+    }
+}
+
 // BGRA kept in its own byte order on the GPU gives what RGBA gives with the
 // bytes swapped, into the pixel format and back out of it.
 TEST_F(Resources, BgraRoundTripsMatchTheRgbaPath)
