@@ -45,7 +45,7 @@ void OutputCaches::loadVideo(void* context, int32_t frame, int32_t parameter)
                                      std::shared_ptr<PooledImage> image = self->images.take();
                                      {
                                          std::lock_guard lock(image->readMutex);
-                                         image->read = target.beginRead(format, straight);
+                                         image->read = target.beginReadInPlace(format, straight);
                                          image->format = image->read.format;
                                          image->allocate(image->read.width, image->read.height, 0);
                                          image->reading = true;

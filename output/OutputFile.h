@@ -62,9 +62,10 @@ struct PooledImage : Media::ImageBuffer {
 };
 
 // Where an export's time goes, summed over its frames in performance-counter
-// ticks: the render of the frame, the format conversions (the GPU pass into
-// the requested format and the writer's own), waiting for the pixels to come
-// back, and the writer's file writes.
+// ticks: the render of the frame, beginning its read-back (with the GPU pass
+// into the requested format where one is needed), waiting for the pixels to
+// come back (with the CPU conversion of 8-bit formats), and the writer's file
+// writes.
 struct ExportCosts {
     std::atomic<int64_t> composition{0};
     std::atomic<int64_t> conversion{0};

@@ -27,8 +27,10 @@ namespace Gpu = Platform::Gpu;
 
 namespace {
 
-// Kept frame targets, used in turn.
+// Frame targets used in turn, and how many are kept while the export reads
+// the frames in place.
 constexpr size_t framePoolSize = 2;
+constexpr size_t frameReadsPoolSize = 4;
 
 }  // namespace
 
@@ -118,12 +120,15 @@ std::unique_ptr<Media::RenderBuffer> RenderVideoWorker::takeFrame()
         // The oldest target, and a second one made while only one exists:
         // a frame's first write into the target the last frame's read-back
         // pass still samples would wait for that pass, and the rasteriser
-        // would then wait for the write.
-        if (framePool_.size() >= framePoolSize || (!framePool_.empty() && framesMade_ >= framePoolSize)) {
-            auto frame = std::move(framePool_.front());
-            framePool_.erase(framePool_.begin());
-            return frame;
-        }
+        // would then wait for the write. A target whose pixels are still
+        // being read is never written.
+        if (framePool_.size() >= framePoolSize || framesMade_ >= framePoolSize)
+            for (auto it = framePool_.begin(); it != framePool_.end(); ++it)
+                if (!(*it)->texture || !(*it)->texture->reading()) {
+                    auto frame = std::move(*it);
+                    framePool_.erase(it);
+                    return frame;
+                }
         ++framesMade_;
     }
     return std::make_unique<Media::RenderBuffer>(direct3d_->pixelFormat);
@@ -137,7 +142,7 @@ void RenderVideoWorker::giveBackFrame(std::unique_ptr<Media::RenderBuffer> frame
     if (!frame->lights.empty() || !frame->shadows.empty() || frame->drawn3D.left < frame->drawn3D.right)
         frame->clearSideBuffers();
     std::lock_guard poolLock(framePoolMutex_);
-    if (framePool_.size() < framePoolSize) framePool_.push_back(std::move(frame));
+    if (framePool_.size() < frameReadsPoolSize) framePool_.push_back(std::move(frame));
 }
 
 std::shared_ptr<RenderVideoWorker::RenderingBuffer> RenderVideoWorker::renderSceneFrame(Edit::Scene& scene,

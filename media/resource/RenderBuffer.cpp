@@ -267,6 +267,16 @@ FrameRead RenderBuffer::beginCopy()
 
 FrameRead RenderBuffer::beginRead(int32_t requested, bool straightAlpha)
 {
+    return beginRead(requested, straightAlpha, false);
+}
+
+FrameRead RenderBuffer::beginReadInPlace(int32_t requested, bool straightAlpha)
+{
+    return beginRead(requested, straightAlpha, true);
+}
+
+FrameRead RenderBuffer::beginRead(int32_t requested, bool straightAlpha, bool inPlace)
+{
     Gpu::GpuLock lock;
     FrameRead r;
     r.width = width;
@@ -281,8 +291,12 @@ FrameRead RenderBuffer::beginRead(int32_t requested, bool straightAlpha)
         r.kind = !bytes          ? PixelConvert::HalfToBytes::opaque
                  : straightAlpha ? PixelConvert::HalfToBytes::straight
                                  : PixelConvert::HalfToBytes::legalPremultiplied;
-        converted = &resources.convertPool.target(format, width, height);
-        Direct3D.context->copyResource(converted->texture, texture);
+        if (inPlace) {
+            converted = this;
+        } else {
+            converted = &resources.convertPool.target(format, width, height);
+            Direct3D.context->copyResource(converted->texture, texture);
+        }
     } else if (requested == PixelFormat::YUY2 || requested == PixelFormat::R16G16B16A16_SNORM) {
         converted = &ResourceConvert().convertToTarget(*this, requested);
     } else {

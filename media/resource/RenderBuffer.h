@@ -117,10 +117,17 @@ public:
     // rasteriser from the next frame's composition.
     FrameRead beginCopy();
     FrameRead beginRead(int32_t format, bool straightAlpha);
+    // beginRead of a caller that writes the frame no more until the read
+    // ends (Texture2D::reading): into those 8-bit formats the frame's own
+    // texture is read, without the copy.
+    FrameRead beginReadInPlace(int32_t format, bool straightAlpha);
     // Rows of width x 4 bytes, top row first; formats 28 and 87 only.
     void copyToRGBA(void* destination);
     // A buffer in format 28 holding (Y, U, V, alpha) bytes packed into YUY2.
     std::shared_ptr<ImageBuffer> copyToYUY2();
+
+private:
+    FrameRead beginRead(int32_t format, bool straightAlpha, bool inPlace);
 };
 
 }  // namespace Media

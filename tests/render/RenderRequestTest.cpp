@@ -423,3 +423,24 @@ TEST_F(Requests, AFrameShowsNothingOfTheFramesRenderedBeforeItIntoTheSameTargets
         EXPECT_EQ(shown, 0u) << "frame " << f;
     }
 }
+
+TEST_F(Requests, AFrameReadInPlaceKeepsItsTargetUntilTheReadEnds)
+{
+    // The export reads each frame's own target after later frames were
+    // rendered: none of them may be drawn into a target still being read.
+    sprite(0, 0, 10, red, 16, 8);
+    std::vector<Media::FrameRead> reads;
+    for (int32_t f : {5, 20, 21, 22})
+        video().requestRenderingFrame(
+            RenderTaskType::Other, f, [&](int32_t, Media::RenderBuffer& target, Anchor::AnchorList&) {
+                reads.push_back(target.beginReadInPlace(Media::PixelFormat::B8G8R8A8_UNORM, false));
+            });
+    video().waitForRequests();
+    ASSERT_EQ(reads.size(), 4u);
+    const std::vector<uint8_t> shown{0, 0, 255, 255}, none{0, 0, 0, 0};
+    for (size_t i = 0; i < reads.size(); ++i) {
+        const auto image = reads[i].finish();
+        const uint8_t* p = image->row(static_cast<uint32_t>(scene().height / 2)) + scene().width / 2 * 4;
+        EXPECT_EQ(std::vector<uint8_t>(p, p + 4), i == 0 ? shown : none) << "read " << i;
+    }
+}
