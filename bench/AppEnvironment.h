@@ -21,6 +21,8 @@
 #include "core/EventService.h"
 #include "core/Singleton.h"
 #include "core/StringConvert.h"
+#include "edit/EditService.h"
+#include "platform/os/HangWatchdog.h"
 #include "platform/os/Wait.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageQueue.h"
@@ -58,12 +60,18 @@ public:
         services_ = std::make_unique<App::ServiceStack>(options_);
         services_->acquireAll();
         System::getInstance<Event::EventService>()->applicationBegin.notify();
+        // The loop here is the benchmark's, not the program's: the hang
+        // watch's heartbeat (a timer of the program's loop) never comes, and
+        // its rescue would run in the middle of a measurement.
+        if (auto* edit = System::getInstance<Edit::EditService>())
+            watchPause_ = std::make_unique<Platform::Os::HangWatchdog::Pause>(edit->getWatchdog());
         window().updateWindowLayout();
         drain();
     }
     ~AppEnvironment()
     {
         drain();
+        watchPause_.reset();
         if (auto* caches = System::getInstance<Cache::CacheService>()) caches->stopAll();
         System::getInstance<Event::EventService>()->applicationEnd.notify();
         if (auto* render = System::getInstance<Render::RenderService>()) {
@@ -107,6 +115,7 @@ private:
     std::filesystem::path data_;
     App::StartOptions options_;
     std::unique_ptr<App::ServiceStack> services_;
+    std::unique_ptr<Platform::Os::HangWatchdog::Pause> watchPause_;
 };
 
 }  // namespace Bench

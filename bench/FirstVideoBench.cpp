@@ -128,6 +128,15 @@ void BM_SliderDragToPreviewFrame(benchmark::State& state)
     const Window::MouseRect r = f.x->startSlider.sliderButton.controlRect;
     const int x0 = r.x + r.width / 2, y = r.y + r.height / 2;
     namespace Headless = Platform::Ui::Headless;
+    // Every run (and repetition) drags from the picture in the middle.
+    {
+        Edit::UpdateSection scope(f.edit);
+        scope.notifyObjectChanged = true;
+        scope.refreshSettingPanel = true;
+        scope.targetObject = f.picture;
+        f.x->item->setValue(0, 0);
+    }
+    f.settle();
     Headless::pointerMove(hwnd, x0, y);
     Headless::button(hwnd, 1, true, x0, y);
     Bench::AppEnvironment::drain();

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "platform/os/Clock.h"
 #include "platform/os/Error.h"
@@ -20,12 +21,51 @@ struct SentMessage {
     bool done = false;
 };
 
+// The posted messages in order, in room that is kept: a queue that fills
+// and empties message by message allocates nothing once it held its most.
+class PostedList {
+public:
+    using iterator = std::vector<Msg>::iterator;
+    iterator begin() { return items_.begin() + static_cast<std::ptrdiff_t>(head_); }
+    iterator end() { return items_.end(); }
+    bool empty() const { return head_ == items_.size(); }
+    void push_back(const Msg& m)
+    {
+        // The taken front's room is used again before the list grows.
+        if (head_ > 0 && items_.size() == items_.capacity()) {
+            items_.erase(items_.begin(), begin());
+            head_ = 0;
+        }
+        items_.push_back(m);
+    }
+    void push_front(const Msg& m)
+    {
+        if (head_ > 0)
+            items_[--head_] = m;
+        else
+            items_.insert(items_.begin(), m);
+    }
+    iterator erase(iterator it)
+    {
+        if (it != begin()) return items_.erase(it);
+        if (++head_ == items_.size()) {
+            items_.clear();
+            head_ = 0;
+        }
+        return begin();
+    }
+
+private:
+    std::vector<Msg> items_;
+    size_t head_ = 0;
+};
+
 struct Queue {
     std::mutex mutex;
     std::condition_variable replied;
     bool attached = false;
     std::thread::id uiThread;
-    std::deque<Msg> posted;
+    PostedList posted;
     std::deque<std::shared_ptr<SentMessage>> sent;
     bool quit = false;
     int exitCode = 0;

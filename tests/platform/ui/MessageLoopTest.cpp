@@ -148,6 +148,35 @@ TEST(MessageQueue, PostsFromOtherThreadsArriveInOrderAndBadTargetsAreRefused)
     EXPECT_TRUE(other.empty());
 }
 
+// Messages taken from the front, from the middle by a filter and put back in
+// front keep their order, also once the queue has wrapped over its own room
+// with older messages still waiting in front.
+TEST(MessageQueue, FilteredTakesAndFrontPostsKeepTheOrder)
+{
+    Recorder r;
+    auto take = [](uint32_t first, uint32_t last) {
+        Msg msg;
+        return peekMessage(msg, 0, first, last, true) ? static_cast<int>(msg.wParam) : -1;
+    };
+    for (int round = 0; round < 40; ++round) {
+        const int b = round * 10;
+        ASSERT_TRUE(postMessage(r.hwnd, WmUser, b + 1, 0));
+        ASSERT_TRUE(postMessage(r.hwnd, WmUser + 2, b + 2, 0));
+        ASSERT_TRUE(postMessage(r.hwnd, WmUser, b + 3, 0));
+        // Every other round one waits, behind the filters, until the end.
+        if (round % 2) {
+            ASSERT_TRUE(postMessage(r.hwnd, WmUser + 3, b + 5, 0));
+        }
+        EXPECT_EQ(take(WmUser + 2, WmUser + 2), b + 2);
+        EXPECT_EQ(take(WmUser, WmUser), b + 1);
+        EXPECT_EQ(take(WmUser, WmUser), b + 3);
+    }
+    ASSERT_TRUE(postMessageNext(r.hwnd, WmUser, 1000, 0));
+    EXPECT_EQ(take(0, 0), 1000);
+    for (int round = 1; round < 40; round += 2) EXPECT_EQ(take(0, 0), round * 10 + 5);
+    EXPECT_EQ(take(0, 0), -1);
+}
+
 TEST(MessageQueue, SentMessageIsServedWhileTheUiThreadWaitsForTheSender)
 {
     Recorder r;
