@@ -236,6 +236,20 @@ struct LayerScene {
     }
     Media::PixelShader& shader(int entry) { return s.resources->shaders.pixelShaders[entry]; }
 
+    // The export's two frame targets in turn: frame becomes target k.
+    Media::RenderBuffer other{Format::R16G16B16A16_FLOAT};
+    int current = 0;
+    void useTarget(int k)
+    {
+        if (k == current) return;
+        if (!other.texture) other.createTexture2D(width, height);
+        std::swap(frame.texture, other.texture);
+        std::swap(frame.renderTargetView, other.renderTargetView);
+        std::swap(frame.shaderResourceView, other.shaderResourceView);
+        std::swap(frame.unorderedAccessView, other.unorderedAccessView);
+        current = k;
+    }
+
     // One object of the frame at (x, y) with its blend mode, over its own
     // area: the direct copy for mode 0, the direct blend with the area's
     // frame copy for the others.
@@ -524,8 +538,9 @@ void BM_C1Frame(benchmark::State& state)
 BENCHMARK(BM_C1Frame)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The C1 frames through the layer with the read-back finished by a writer
-// thread while the next frame composes, against the same frames read back
-// serially, alternating in runs of eight frames. The ratio is of frame times
+// thread while the next frame composes into the other target (as the export
+// does), against the same frames read back serially, alternating in runs of
+// eight frames. The ratio is of frame times
 // (overlapped over serial): at most 1 / 1.5 is 1.5 times the frames per second.
 void BM_C1ReadOverlapped(benchmark::State& state)
 {
@@ -564,8 +579,14 @@ void BM_C1ReadOverlapped(benchmark::State& state)
             written = 0;
         }
         for (int i = 0; i < run; ++i) {
+            {
+                // The target's last frame is read before it is drawn again.
+                std::unique_lock l(m);
+                changed.wait(l, [&] { return written >= i - 1; });
+            }
+            layer.useTarget(i % 2);
             layer.compose(t++);
-            Media::FrameRead read = layer.frame.beginRead(Format::B8G8R8A8_UNORM, false);
+            Media::FrameRead read = layer.frame.beginReadInPlace(Format::B8G8R8A8_UNORM, false);
             std::unique_lock l(m);
             // At most one frame waits for the writer, as a bounded queue would.
             changed.wait(l, [&] { return queue.empty(); });
@@ -579,7 +600,7 @@ void BM_C1ReadOverlapped(benchmark::State& state)
         const auto t1 = Clock::now();
         for (int i = 0; i < run; ++i) {
             layer.compose(t++);
-            layer.frame.beginRead(Format::B8G8R8A8_UNORM, false).finish(rows[i % 2].data(), width * 4);
+            layer.frame.beginReadInPlace(Format::B8G8R8A8_UNORM, false).finish(rows[i % 2].data(), width * 4);
         }
         const auto t2 = Clock::now();
         overlapped += ms(t0, t1);
