@@ -202,7 +202,9 @@ void BM_SliderDragToPreviewFrame(benchmark::State& state)
         state.counters["picture_pixels"] = opaque;
     }
     const double n = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
-    state.counters["allocations_per_step"] = static_cast<double>(allocations) / n;
+    // Allocations a step, as a ratio with its target so that scripts/bench lists it.
+    state.counters["allocations_ratio"] = static_cast<double>(allocations) / n;
+    state.counters["allocations_target"] = 0;
     state.counters["renders_per_step"] = static_cast<double>(renders) / n;
     state.counters["slider_moved"] = moved;
 }
