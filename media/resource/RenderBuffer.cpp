@@ -230,15 +230,28 @@ void FrameRead::finish(void* rows, uint32_t rowPitch)
     }
     if (!rows || rowPitch < width * 4)
         throw System::makeHResultException("Direct3D.context->Map", "Media::FrameRead::finish", Gpu::E_INVALIDARG);
-    // Grows once per reading thread; a frame's half-float rows are kept for the next.
-    thread_local std::vector<uint16_t> halves;
+    // Bands small enough to stay in cache between their read and their conversion.
+    constexpr uint32_t bandBytes = 512 * 1024;
+    const uint32_t bandRows = std::max<uint32_t>(1, bandBytes / (width * 8));
+    thread_local std::vector<uint16_t> halves;  // grows once per reading thread
     const size_t rowHalves = static_cast<size_t>(width) * 4;
-    if (halves.size() < rowHalves * height) halves.resize(rowHalves * height);
-    const Gpu::HRESULT hr = read.finish(halves.data(), static_cast<uint32_t>(rowHalves * 2));
+    if (halves.size() < rowHalves * bandRows) halves.resize(rowHalves * bandRows);
+    struct Band {
+        FrameRead& read;
+        uint8_t* rows;
+        uint32_t rowPitch;
+        static void convert(void* context, uint32_t top, uint32_t count)
+        {
+            auto& b = *static_cast<Band*>(context);
+            const size_t rowHalves = static_cast<size_t>(b.read.width) * 4;
+            for (uint32_t y = 0; y < count; ++y)
+                PixelConvert::halfToBytes(&halves[rowHalves * y], b.rows + static_cast<size_t>(top + y) * b.rowPitch,
+                                          b.read.width, b.read.kind, b.read.bgra);
+        }
+    } band{*this, static_cast<uint8_t*>(rows), rowPitch};
+    const Gpu::HRESULT hr =
+        read.finishInBands(halves.data(), static_cast<uint32_t>(rowHalves * 2), bandRows, &Band::convert, &band);
     if (Gpu::failed(hr)) throw System::makeHResultException("Direct3D.context->Map", "Media::FrameRead::finish", hr);
-    for (uint32_t y = 0; y < height; ++y)
-        PixelConvert::halfToBytes(&halves[rowHalves * y],
-                                  static_cast<uint8_t*>(rows) + static_cast<size_t>(y) * rowPitch, width, kind, bgra);
 }
 
 std::shared_ptr<ImageBuffer> FrameRead::finish()

@@ -81,6 +81,10 @@ public:
     const std::shared_ptr<Texture2D>& texture() const { return texture_; }
     // The texture's rows at the pitch (at least a row's bytes), top row first.
     HRESULT finish(void* rows, uint32_t rowPitch);
+    // The same in bands of at most bandRows rows, each read into rows (at the
+    // pitch) and handed to band before the next is read.
+    HRESULT finishInBands(void* rows, uint32_t rowPitch, uint32_t bandRows,
+                          void (*band)(void* context, uint32_t top, uint32_t count), void* context);
 
 private:
     friend class DeviceContext;

@@ -864,18 +864,33 @@ void PendingRead::drop()
 
 namespace {
 
-// Rows of the texture into memory on the context current on this thread.
-void readRows(const Texture2D& texture, void* rows, uint32_t rowPitch)
+// Rows top to top + count of the texture into memory on the context current
+// on this thread.
+void readRows(const Texture2D& texture, uint32_t top, uint32_t count, void* rows, uint32_t rowPitch)
 {
     const Texture2DDesc& d = texture.desc_;
     const uint32_t bytes = findFormat(d.format)->cpuBytes;
     if (d.usage == Usage::staging) {
-        for (uint32_t r = 0; r < d.height; ++r)
+        for (uint32_t r = 0; r < count; ++r)
             std::memcpy(static_cast<uint8_t*>(rows) + static_cast<size_t>(r) * rowPitch,
-                        &texture.memory_[static_cast<size_t>(r) * d.width * bytes],
+                        &texture.memory_[static_cast<size_t>(top + r) * d.width * bytes],
                         static_cast<size_t>(d.width) * bytes);
     } else {
-        downloadTexture(texture, 0, 0, d.width, d.height, rows, rowPitch);
+        downloadTexture(texture, 0, top, d.width, count, rows, rowPitch);
+    }
+}
+
+// All rows into rows, or (band set) bands of bandRows rows each into rows
+// and handed on before the next is read.
+void readBands(const Texture2D& texture, void* rows, uint32_t rowPitch, uint32_t bandRows,
+               void (*band)(void*, uint32_t, uint32_t), void* context)
+{
+    const uint32_t height = texture.desc_.height;
+    if (!band) return readRows(texture, 0, height, rows, rowPitch);
+    for (uint32_t top = 0; top < height; top += bandRows) {
+        const uint32_t count = std::min(bandRows, height - top);
+        readRows(texture, top, count, rows, rowPitch);
+        band(context, top, count);
     }
 }
 
@@ -883,10 +898,16 @@ void readRows(const Texture2D& texture, void* rows, uint32_t rowPitch)
 
 HRESULT PendingRead::finish(void* rows, uint32_t rowPitch)
 {
+    return finishInBands(rows, rowPitch, 0, nullptr, nullptr);
+}
+
+HRESULT PendingRead::finishInBands(void* rows, uint32_t rowPitch, uint32_t bandRows,
+                                   void (*band)(void* context, uint32_t top, uint32_t count), void* context)
+{
     if (!texture_) return E_INVALIDARG;
     const Texture2D& t = *texture_;
     const FormatInfo* f = findFormat(t.desc_.format);
-    if (!rows || rowPitch < t.desc_.width * f->cpuBytes) return E_INVALIDARG;
+    if (!rows || rowPitch < t.desc_.width * f->cpuBytes || (band && bandRows == 0)) return E_INVALIDARG;
     if (generation_ != deviceGenerationNow()) {
         drop();
         return DXGI_ERROR_UNSUPPORTED;  // the device went away
@@ -901,13 +922,13 @@ HRESULT PendingRead::finish(void* rows, uint32_t rowPitch)
         glClientWaitSync(static_cast<GLsync>(fence_), 0, GL_TIMEOUT_IGNORED);
         glDeleteSync(static_cast<GLsync>(fence_));
         fence_ = nullptr;
-        readRows(t, rows, rowPitch);
+        readBands(t, rows, rowPitch, bandRows, band, context);
         eglMakeCurrent(device->impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         device->impl_->giveBackReader(reader);
     } else {
         if (reader != EGL_NO_CONTEXT) device->impl_->giveBackReader(reader);
         GpuLock lock;
-        readRows(t, rows, rowPitch);
+        readBands(t, rows, rowPitch, bandRows, band, context);
     }
     drop();
     return S_OK;
