@@ -101,17 +101,41 @@ void WorkerThread::cancel(int32_t key)
     }
 }
 
+namespace {
+
+// Trivially destructible, so it can still be read once the thread's other
+// thread-local objects are destroyed.
+thread_local bool ownFlushEventGone = false;
+
+struct OwnFlushEvent {
+    Sync::Event event;
+    ~OwnFlushEvent() { ownFlushEventGone = true; }
+};
+
+}  // namespace
+
 void WorkerThread::flush()
 {
     // The marker could only run after this call returned: refuse instead of hanging.
     if (thread_.get_id() == std::this_thread::get_id())
         throw std::system_error(std::make_error_code(std::errc::resource_deadlock_would_occur));
+    if (ownFlushEventGone) {
+        // A flush from a static's destructor at exit, after this thread's
+        // own event went: one event kept to the end serves such late flushes.
+        static std::mutex lateMutex;
+        static Sync::Event* const late = new Sync::Event;
+        std::lock_guard lock(lateMutex);
+        late->reset();
+        postTask({flushKey, [] {}, FlushSignal(late)});
+        late->wait();
+        return;
+    }
     // One event per calling thread, reused: a flush allocates nothing. It
     // outlives the wait, so the worker's set never touches a freed event.
-    thread_local Sync::Event done;
-    done.reset();
-    postTask({flushKey, [] {}, FlushSignal(&done)});
-    done.wait();
+    thread_local OwnFlushEvent done;
+    done.event.reset();
+    postTask({flushKey, [] {}, FlushSignal(&done.event)});
+    done.event.wait();
 }
 
 bool WorkerThread::processTask()

@@ -2,13 +2,16 @@
 
 #include <pthread.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "core/EventService.h"
@@ -319,4 +322,32 @@ TEST(WorkerThread, TheIdleHandlerRunsOnTheWorkerWhenItsQueueRunsEmptyAndAsItEnds
         std::lock_guard l(m);
         EXPECT_EQ(seen, (std::vector<std::string>{"idle"})) << spin;
     }
+}
+
+// A worker kept in a static and flushed from another static's destructor, as
+// a service released at exit does: that comes after the thread's own flush
+// event is gone, and the flush still waits for the queue and returns.
+TEST(WorkerThreadDeathTest, AFlushFromAStaticsDestructorAtExitStillWaitsForTheQueue)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static Worker::WorkerThread worker("PreLoadCache");
+            static std::atomic<bool> ran{false};
+            struct FlushAtExit {
+                ~FlushAtExit()
+                {
+                    worker.post(0, [] {
+                        std::this_thread::sleep_for(20ms);
+                        ran = true;
+                    });
+                    worker.flush();
+                    std::_Exit(ran ? 3 : 4);
+                }
+            };
+            static FlushAtExit flushAtExit;
+            worker.flush();  // this thread's own event is made, and goes at exit
+            std::exit(0);
+        },
+        testing::ExitedWithCode(3), "");
 }
