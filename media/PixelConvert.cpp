@@ -5,7 +5,11 @@
 
 #include <cstring>
 
+#include "platform/gpu/Half.h"
+
 namespace Media::PixelConvert {
+
+using Platform::Gpu::halfToFloat;
 
 namespace {
 
@@ -24,31 +28,6 @@ uint16_t truncatedHalf(float value)
         return static_cast<uint16_t>(sign | ((mantissa | 0x800000) >> (14 - e)));
     }
     return static_cast<uint16_t>(sign | (static_cast<uint32_t>(e) << 10) | (mantissa >> 13));
-}
-
-float halfToFloat(uint16_t h)
-{
-    const uint32_t sign = static_cast<uint32_t>(h & 0x8000) << 16;
-    const uint32_t e = (h >> 10) & 0x1f;
-    uint32_t m = h & 0x3ff;
-    uint32_t f;
-    if (e == 0x1f) {
-        f = sign | 0x7f800000 | (m << 13);
-    } else if (e != 0) {
-        f = sign | ((e + 112) << 23) | (m << 13);
-    } else if (m == 0) {
-        f = sign;
-    } else {
-        int32_t shift = 0;
-        while (!(m & 0x400)) {
-            m <<= 1;
-            ++shift;
-        }
-        f = sign | (static_cast<uint32_t>(113 - shift) << 23) | ((m & 0x3ff) << 13);
-    }
-    float v;
-    std::memcpy(&v, &f, 4);
-    return v;
 }
 
 // The store into an 8-bit channel; NaN stores 0.
