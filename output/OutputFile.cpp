@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "edit/EditService.h"
 #include "edit/Scene.h"
@@ -27,6 +28,7 @@ void OutputCaches::stop()
 {
     audio.stop();
     video.stop();
+    reads.stop();
 }
 
 void OutputCaches::loadVideo(void* context, int32_t frame, int32_t parameter)
@@ -49,8 +51,10 @@ void OutputCaches::loadVideo(void* context, int32_t frame, int32_t parameter)
                                          image->format = image->read.format;
                                          image->allocate(image->read.width, image->read.height, 0);
                                          image->reading = true;
+                                         image->failure = nullptr;
                                      }
                                      self->costs.conversion += Platform::Os::performanceCounter() - rendered;
+                                     self->reads.post(0, [self, image] { image->finishRead(self->costs.readBack); });
                                      self->video.store(f, std::move(image));
                                  });
     worker.waitForRequests();
@@ -115,20 +119,32 @@ std::shared_ptr<Media::ImageBuffer> OutputFile::getVideoFrame(int32_t frame, int
     for (int32_t k = c; k <= end; ++k) caches.video.preLoad(k, parameter);
     std::shared_ptr<Media::ImageBuffer> image = caches.video.get(c, parameter);
     if (image) {
-        const int64_t before = Platform::Os::performanceCounter();
-        static_cast<PooledImage&>(*image).finishRead();
-        caches.costs.readBack += Platform::Os::performanceCounter() - before;
+        auto& pooled = static_cast<PooledImage&>(*image);
+        pooled.finishRead(caches.costs.readBack);
+        pooled.takeFailure();
     }
     return image;
 }
 
-void PooledImage::finishRead()
+void PooledImage::finishRead(std::atomic<int64_t>& spent)
 {
     std::lock_guard lock(readMutex);
     if (!reading) return;
     reading = false;
+    const int64_t before = Platform::Os::performanceCounter();
     Media::FrameRead done = std::move(read);
-    done.finish(data.data(), pitch);
+    try {
+        done.finish(data.data(), pitch);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    spent += Platform::Os::performanceCounter() - before;
+}
+
+void PooledImage::takeFailure()
+{
+    std::lock_guard lock(readMutex);
+    if (failure) std::rethrow_exception(std::exchange(failure, nullptr));
 }
 
 std::shared_ptr<Media::RawAudioBuffer> OutputFile::getAudioFrame(int32_t frame, int32_t format)

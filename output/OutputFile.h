@@ -6,11 +6,13 @@
 // render workers work ahead of the writer.
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "core/WorkerThread.h"
 #include "media/AudioBuffer.h"
 #include "media/ImageBuffer.h"
 #include "media/resource/RenderBuffer.h"
@@ -50,22 +52,29 @@ private:
     std::vector<std::shared_ptr<T>> values_;
 };
 
-// A frame whose read-back the render callback begins and its first reader
-// finishes, so that the transfer of one frame overlaps the render of the next.
+// A frame whose read-back the render callback begins and the caches' read
+// thread finishes (or the writer, when it comes first), so that the transfer
+// of one frame overlaps the render of the next and the writing of the last.
 struct PooledImage : Media::ImageBuffer {
     PooledImage() : ImageBuffer(0) {}
-    void finishRead();
+    // Waits for a read under way on another thread; the time of a read made
+    // here goes to spent. A failure is kept for takeFailure.
+    void finishRead(std::atomic<int64_t>& spent);
+    // Throws what the read of this frame failed with, on whichever thread.
+    void takeFailure();
 
     std::mutex readMutex;
     Media::FrameRead read;
     bool reading = false;
+    std::exception_ptr failure;
 };
 
 // Where an export's time goes, summed over its frames in performance-counter
 // ticks: the render of the frame, beginning its read-back (with the GPU pass
-// into the requested format where one is needed), waiting for the pixels to
-// come back (with the CPU conversion of 8-bit formats), and the writer's file
-// writes.
+// into the requested format where one is needed) and the writer's conversion
+// into the file's layout, the read-back itself (the wait for the frame's
+// drawing, the transfer and the CPU conversion of 8-bit formats, on the
+// thread that made it), and the writer's file writes.
 struct ExportCosts {
     std::atomic<int64_t> composition{0};
     std::atomic<int64_t> conversion{0};
@@ -96,6 +105,9 @@ public:
     ValuePool<PooledImage> images;
     ValuePool<Media::RawAudioBuffer> blocks;
     ExportCosts costs;
+    // Finishes each frame's read as soon as its render has begun it, in
+    // frame order, while the writer is busy with the frame before.
+    Worker::WorkerThread reads{"OutputFrameRead"};
 
     static int32_t videoParameter(int32_t format, bool straightAlpha) { return format | (straightAlpha ? 0x10000 : 0); }
 

@@ -114,6 +114,35 @@ TEST_F(Export, RgbFramesHoldTheRenderedPixelsBottomRowFirst)
     EXPECT_EQ(bytes.substr(data + 7 * 48, 3), std::string("\x00\xff\x00", 3));
 }
 
+// Frames are read back on a thread of their own while the writer writes the
+// frame before: each written frame must still be its own.
+TEST_F(Export, EveryFrameHoldsItsOwnPictureWhileReadsRunAhead)
+{
+    constexpr int frames = 24;
+    float colours[frames][4];
+    for (int k = 0; k < frames; ++k) {
+        colours[k][0] = static_cast<float>(k * 10) / 255.0f;
+        colours[k][1] = 0;
+        colours[k][2] = static_cast<float>(255 - k * 10) / 255.0f;
+        colours[k][3] = 1;
+        fill(k, k, colours[k]);
+    }
+    exportTo(0, dir.wfile(L"frames.avi"));
+    const std::string bytes = readBytes(dir.file("frames.avi"));
+    std::vector<int> reds, blues;
+    for (const auto& c : walkRiff(bytes)) {
+        if (c.id != "00db") continue;
+        const uint64_t last = c.position + 8 + c.size - 3;  // a pixel of the top row
+        blues.push_back(static_cast<uint8_t>(bytes[last]));
+        reds.push_back(static_cast<uint8_t>(bytes[last + 2]));
+    }
+    ASSERT_EQ(reds.size(), static_cast<size_t>(frames));
+    for (int k = 0; k < frames; ++k) {
+        EXPECT_NEAR(reds[k], k * 10, 1) << "frame " << k;
+        EXPECT_NEAR(blues[k], 255 - k * 10, 1) << "frame " << k;
+    }
+}
+
 TEST_F(Export, AnAbortLeavesAPlayableFileAndNoNotice)
 {
     fill(0, 29, red);
