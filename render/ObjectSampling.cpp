@@ -57,6 +57,14 @@ ObjectSampling objectSampling(const Platform::Math::Matrix4& objectToClip, uint3
                              (std::abs(ax) <= exact && std::abs(std::abs(ay) - 1.0) <= exact &&
                               std::abs(std::abs(bx) - 1.0) <= exact && std::abs(by) <= exact);
     if (axisAligned && nearInteger(px[0]) && nearInteger(py[0])) return ObjectSampling::fetch;
+    // Halved upright with every corner at whole pixels, each pixel's 2 x 2
+    // footprint samples are the centres of texels inside the image (even
+    // sides: the last pixel's second texel is the last one), and their mean
+    // is one filtered sample at the pixel's centre.
+    if (imageWidth % 2 == 0 && imageHeight % 2 == 0 && nearInteger(px[0]) && nearInteger(py[0]) &&
+        std::abs(px[1] - px[0] - imageWidth / 2) <= exact && std::abs(py[1] - py[0]) <= exact &&
+        std::abs(px[2] - px[0]) <= exact && std::abs(py[2] - py[0] - imageHeight / 2) <= exact)
+        return ObjectSampling::halved;
 
     // Texels per pixel: the rows of the inverse give d(texel)/d(pixel).
     const double fu = (std::abs(by) + std::abs(bx)) / std::abs(det);

@@ -211,7 +211,13 @@ void OutputShaderEffect::drawPass(const Pass& pass)
     if (!passTarget(pass.frame, pass.target, target)) return;
 
     const bool over = pass.blendState == blendOver;
-    const auto sampling = objectSampling(pass.objectToClip, image.width, image.height, target.width, target.height);
+    auto sampling = objectSampling(pass.objectToClip, image.width, image.height, target.width, target.height);
+    // The one filtered sample of a halving is the footprint's average only
+    // through a linear filter.
+    const std::shared_ptr<Gpu::SamplerState>* sampler = pass.sampler && *pass.sampler ? pass.sampler : nullptr;
+    if (sampling == Shaders::ObjectSampling::halved && sampler &&
+        (*sampler)->desc.filter != static_cast<uint32_t>(Gpu::Filter::minMagMipLinear))
+        sampling = Shaders::ObjectSampling::average2;
     // An opaque image drawn unscaled at whole pixels in the normal mode
     // replaces what lies under it by its texels: one colour over all of the
     // target is a clear, an upright image a copy, neither a pass.
@@ -263,8 +269,14 @@ void OutputShaderEffect::drawPass(const Pass& pass)
     context.vsSetConstantBuffer(0, list.objectConstants);
     context.psSetConstantBuffer(0, list.objectConstants);
 
-    d3d.setSamplerState(pass.sampler && *pass.sampler ? *pass.sampler : samplerStates->get(samplerClip));
-    d3d.setBlendState(blendStates->get(over ? Resource::ShaderList::objectBlendState(pass.blend) : pass.blendState));
+    d3d.setSamplerState(sampler ? *sampler : samplerStates->get(samplerClip));
+    // An opaque image halved inside its own texels leaves nothing of the frame
+    // under it: no blending to read the target for.
+    const bool replaces =
+        over && pass.blend == 0 && pass.alpha == 1.0f && sampling == Shaders::ObjectSampling::halved && image.opaque();
+    d3d.setBlendState(blendStates->get(replaces ? blendReplace
+                                       : over   ? Resource::ShaderList::objectBlendState(pass.blend)
+                                                : pass.blendState));
     d3d.setRasterizerState(rasterizerStates->get(pass.cull ? rasterCullBack : rasterNoCull));
     d3d.setVertexShader(list.objectVertex);
     d3d.setPixelShader(program);

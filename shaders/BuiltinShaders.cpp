@@ -125,7 +125,7 @@ const Blob& objectPixel()
 
 const Blob& objectPixelVariant(ObjectSampling sampling, int blend)
 {
-    const int s = static_cast<int>(sampling), b = objectBlendIndex(blend);
+    const int s = static_cast<int>(objectProgramSampling(sampling)), b = objectBlendIndex(blend);
     if (s < 0 || s >= objectSamplingCount || b < 0) throw std::out_of_range("invalid vector subscript");
     return *objectPixelVariants[s][b];
 }

@@ -38,6 +38,9 @@ enum class ObjectSampling {
     average4 = 4,
     average8 = 5,
     average16 = 6,
+    // Upright, halved, at whole pixels: the 2 x 2 average is one filtered
+    // sample at the texels' shared corner, so the variants are filtered's.
+    halved = 7,
 };
 constexpr int objectSamplingCount = 7;
 constexpr int objectBlendCount = 17;
@@ -47,6 +50,10 @@ constexpr int objectBlendIndex(int blend)
     return blend >= 0 && blend <= 12 ? blend : blend >= 20 && blend <= 23 ? blend - 7 : -1;
 }
 const Blob& objectPixelVariant(ObjectSampling sampling, int blend);
+constexpr ObjectSampling objectProgramSampling(ObjectSampling sampling)
+{
+    return sampling == ObjectSampling::halved ? ObjectSampling::filtered : sampling;
+}
 // Entry 24 (offset false) or 25 of the full-frame list with the blend mode
 // (as objectBlendIndex takes it) as a constant.
 const Blob& blendComposeVariant(bool offset, int blend);

@@ -107,7 +107,7 @@ int ShaderList::objectBlendState(int blend)
 
 Media::PixelShader& ShaderList::objectPixelFor(Shaders::ObjectSampling sampling, int blend)
 {
-    const int s = static_cast<int>(sampling), b = Shaders::objectBlendIndex(blend);
+    const int s = static_cast<int>(Shaders::objectProgramSampling(sampling)), b = Shaders::objectBlendIndex(blend);
     if (s < 0 || s >= Shaders::objectSamplingCount || b < 0) return objectPixel;
     return loaded(objectPixelVariants_[s][b], [&] { return Shaders::objectPixelVariant(sampling, blend); });
 }

@@ -416,6 +416,40 @@ TEST_F(Outputs, AnOpaqueImageGivesWhatDrawingItGives)
     }
 }
 
+TEST_F(Outputs, AnOpaqueImageHalvedIsTheMeanOfItsTexelsAndLeavesTheRestOfTheFrame)
+{
+    std::vector<Px> texels;
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            texels.push_back({static_cast<float>((x * 5 + y * 3) % 7) / 6, static_cast<float>((x * x + y) % 5) / 4,
+                              (x + y) % 2 ? 0.9f : 0.1f, 1.0f});
+    const Px background{0.3f, 0.1f, 0.2f, 0.5f};
+    auto source = std::make_shared<PatternSource>(8, 4, texels);
+    source->markedOpaque = true;
+    auto output = std::make_shared<Effect::VideoOutputEffect>();
+    setNumber(*output, L"拡大率", 50);
+    const int32_t start = next_;
+    next_ += 10;
+    place(0, start, start + 9,
+          {std::make_shared<PatternSource>(16, 8, std::vector<Px>(16 * 8, background)),
+           std::make_shared<Effect::VideoOutputEffect>()});
+    place(1, start, start + 9, {source, output});
+    const Result r = renderFrame(start);
+    ASSERT_EQ(r.pixels.size(), 16u * 8u);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+            Px want = background;
+            // Centred: 4 x 2 pixels from (6, 3).
+            if (x >= 6 && x < 10 && y >= 3 && y < 5)
+                for (int i = 0; i < 4; ++i) {
+                    want[i] = 0;
+                    for (int k = 0; k < 4; ++k)
+                        want[i] += texels[static_cast<size_t>((y - 3) * 2 + k / 2) * 8 + (x - 6) * 2 + k % 2][i] / 4;
+                }
+            expectNear(at(r, x, y), want, tolerance, "at " + std::to_string(x) + "," + std::to_string(y));
+        }
+}
+
 TEST_F(Outputs, AlphaModesDrawAsNormalThroughTheFrameAndTheItemKeepsAScriptMode)
 {
     const Px s{0.3f, 0.2f, 0.45f, 0.6f}, background{0.2f, 0.7f, 0.4f, 1.0f};

@@ -194,7 +194,9 @@ TEST_F(ObjectVariants, EveryClassAndModeGivesTheGeneralProgramsPixels)
         {"reduced under the threshold", placement(20, 16, 0.97f, 0.99f, 0), ObjectSampling::filtered, 0},
         {"turned slightly", placement(20, 16, 1.2f, 1.2f, 3), ObjectSampling::filtered, 0},
         {"turned", placement(20, 16, 1, 1, 30), ObjectSampling::average2, 1},
-        {"halved", placement(20, 16, 0.5f, 0.5f, 0), ObjectSampling::average2, 1},
+        {"halved", placement(20, 16.5f, 0.5f, 0.5f, 0), ObjectSampling::halved, 1},
+        {"halved at half pixels", placement(20, 16, 0.5f, 0.5f, 0), ObjectSampling::average2, 1},
+        {"halved, mirrored", placement(20, 16, -0.5f, 0.5f, 0), ObjectSampling::average2, 1},
         {"a third", placement(20, 16, 0.3f, 0.35f, 0), ObjectSampling::average4, 1},
         {"a tenth across", placement(20, 16, 0.1f, 1.5f, 0), ObjectSampling::average8, 1},
         {"a twentieth across, turned", placement(20, 16, 0.04f, 2.0f, 10), ObjectSampling::average16, 1},
@@ -304,6 +306,79 @@ TEST_F(ObjectVariants, DirectBlendVariantsGiveTheGeneralProgramsPixels)
             EXPECT_EQ(draw(*variant, mode, offset), draw(general, mode, offset))
                 << "mode " << mode << (offset ? ", with the offset" : "");
         }
+}
+
+// A frame-sized picture halved, as a movie frame is drawn at half size: far
+// from the origin the texture coordinates carry their rounding, and the one
+// filtered sample must still be the footprint's 2 x 2 average, drawn without
+// blending where the picture is opaque.
+TEST_F(ObjectVariants, AFrameSizedPictureHalvedGivesTheFootprintAverage)
+{
+    constexpr uint32_t w = 1920, h = 1080;
+    std::vector<uint16_t> px(size_t{w} * h * 4), back(size_t{w} * h * 4);
+    uint32_t seed = 7;
+    for (size_t i = 0; i < px.size(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        // Any value of [0, 1), an opaque alpha; the frame under it opaque too.
+        px[i] = i % 4 == 3 ? 0x3c00 : static_cast<uint16_t>((seed >> 16) % 0x3c00);
+        back[i] = i % 4 == 3 ? 0x3c00 : static_cast<uint16_t>(0x3000 + i % 7);
+    }
+    Platform::Math::Matrix4 m;
+    m.m[0][0] = 1.0f / w;
+    m.m[1][1] = -1.0f / h;
+    ASSERT_EQ(static_cast<int>(Effect::objectSampling(m, w, h, w, h)), static_cast<int>(ObjectSampling::halved));
+    std::vector<uint16_t> pictures[2];
+    for (int k = 0; k < 2; ++k) {
+        Gpu::GpuLock lock;
+        auto& d3d = Media::Direct3DService::Get();
+        auto& context = *d3d.context;
+        Media::ResourceBuffer picture(w, h), target(w, h);
+        context.updateSubresource(picture.texture, nullptr, px.data(), w * 8);
+        context.updateSubresource(target.texture, nullptr, back.data(), w * 8);
+        picture.createShaderResourceView();
+        target.createRenderTargetView();
+        Resource::ObjectConstants constants{};
+        std::memcpy(constants.rows, m.m, sizeof(constants.rows));
+        constants.width = w;
+        constants.height = h;
+        constants.alpha = 1.0f;
+        context.updateSubresource(list->objectConstants, &constants);
+        context.vsSetConstantBuffer(0, list->objectConstants);
+        context.psSetConstantBuffer(0, list->objectConstants);
+        d3d.setSamplerState(resources->samplerStates.get(0));
+        d3d.setBlendState(resources->blendStates.get(k == 0 ? 0 : 4));
+        d3d.setRasterizerState(resources->rasterizerStates.get(0));
+        d3d.setVertexShader(list->objectVertex);
+        d3d.setPixelShader(k == 0 ? list->objectPixel : list->objectPixelFor(ObjectSampling::halved, 0));
+        context.psSetShaderResource(0, picture.shaderResourceView);
+        context.omSetRenderTargets(1, &target.renderTargetView);
+        context.rsSetViewport({0.0f, 0.0f, float(w), float(h), 0.0f, 1.0f});
+        context.iaSetPrimitiveTopology(Gpu::Topology::triangleStrip);
+        context.iaSetVertexBuffer(0, list->objectQuad, 20, 0);
+        context.draw(4, 0);
+        context.psSetShaderResource(0, nullptr);
+        context.omSetRenderTargets(0, nullptr);
+        pictures[k].resize(px.size());
+        Media::CpuAccessBuffer::readBack(target.texture, pictures[k].data(), w * 8);
+    }
+    // Neither side is exactly the mean of the 2 x 2 texels: the filter's
+    // weights come from coordinates that carry their rounding (half a texel
+    // for the variant, a texel's centre for the general program's samples),
+    // so each leaks a trace of a neighbour: within 2^-11 on values in [0, 1].
+    size_t differing = 0, outside = 0;
+    double worst = 0;
+    for (size_t i = 0; i < px.size(); ++i) {
+        const size_t x = i / 4 % w, y = i / 4 / w;
+        if (x < w / 4 || x >= w / 4 * 3 || y < h / 4 || y >= h / 4 * 3) {
+            outside += pictures[1][i] != back[i];
+            continue;
+        }
+        const double apart = std::abs(Half::toFloat(pictures[1][i]) - Half::toFloat(pictures[0][i]));
+        worst = std::max(worst, apart);
+        differing += apart > 0x1p-11;
+    }
+    EXPECT_EQ(differing, 0u) << "worst " << worst;
+    EXPECT_EQ(outside, 0u);
 }
 
 TEST_F(ObjectVariants, UnknownModesGetTheGeneralProgram)
