@@ -8,9 +8,11 @@
 #include "effect/EffectItemNumber.h"
 #include "filters/FilterCommon.h"
 #include "media/ConstantBuffer.h"
+#include "media/PixelFormat.h"
 #include "media/ResourceBuffer.h"
 #include "media/resource/ResourceService.h"
 #include "platform/gpu/GpuLock.h"
+#include "platform/os/Thread.h"
 #include "render/ObjectContext.h"
 #include "shaders/FilterShaders.h"
 
@@ -41,6 +43,11 @@ const Shaders::Blob* const segmentCode[6] = {
 constexpr uint32_t linesPerGroup = 64;
 // Pixels of a line one thread of the stretch shaders slides over.
 constexpr uint32_t stretch = 32;
+// The widest radius per axis the CPU loops take: their rings of rows grow
+// with it.
+constexpr int32_t cpuRadiusLimit = 1000;
+// Threads the CPU loops share out to, the caller included.
+constexpr unsigned cpuTeamLimit = 16;
 
 // A pass's output image, its size and the range given to the shaders.
 std::unique_ptr<ResourceBuffer> passOutput(Platform::Gpu::DeviceContext& context, BokashiFilter::CommonResource& r,
@@ -64,6 +71,8 @@ BokashiResource::BokashiResource()
         segmentShaders[i].loadFromMemory(segmentCode[i]->data, segmentCode[i]->size);
     }
     Filters::createConstantBuffer(constantBuffer, sizeof(constants));
+    const auto& device = Media::Direct3DService::Get().device;
+    sumsOnCpu = Filters::CpuBoxBlur::supported() && device && device->renderer().find("llvmpipe") != std::string::npos;
 }
 
 const wchar_t* BokashiFilter::effectName()
@@ -141,6 +150,37 @@ std::unique_ptr<ResourceBuffer> BokashiFilter::pass(std::unique_ptr<ResourceBuff
     return blurPassCompute(std::move(image), r.computeShaders[index], w, h, range, groupsX, groupsY);
 }
 
+bool BokashiFilter::blursOnCpu(const ResourceBuffer& image, int32_t vertical, int32_t horizontal)
+{
+    return commonResource().sumsOnCpu && image.texture && image.width && image.height &&
+           image.format == Media::PixelFormat::R16G16B16A16_FLOAT &&
+           Direct3D.pixelFormat == Media::PixelFormat::R16G16B16A16_FLOAT && vertical <= cpuRadiusLimit &&
+           horizontal <= cpuRadiusLimit;
+}
+
+std::unique_ptr<ResourceBuffer> BokashiFilter::blurOnCpu(std::unique_ptr<ResourceBuffer>& image,
+                                                         Filters::CpuBoxBlur::Axis vertical,
+                                                         Filters::CpuBoxBlur::Axis horizontal, int32_t mode)
+{
+    using Filters::CpuBoxBlur;
+    GpuLock lock;
+    CommonResource& r = commonResource();
+    const uint32_t w = image->width, h = image->height;
+    const uint32_t rw = CpuBoxBlur::resultSide(w, horizontal, mode, ResourceBuffer::maxSide);
+    const uint32_t rh = CpuBoxBlur::resultSide(h, vertical, mode, ResourceBuffer::maxSide);
+    // Grown only: touching fresh pages costs more than the blur.
+    r.cpuSource.resize(std::max(r.cpuSource.size(), 4 * static_cast<size_t>(w) * h));
+    r.cpuResult.resize(std::max(r.cpuResult.size(), 4 * static_cast<size_t>(rw) * rh));
+    if (Platform::Gpu::failed(Direct3D.context->readTexture(image->texture, r.cpuSource.data(), 8 * w))) return {};
+    image.reset();
+    if (!r.team) r.team = std::make_unique<Filters::WorkTeam>(std::min(Platform::Os::usableProcessors(), cpuTeamLimit));
+    r.cpuBlur.blur(r.cpuSource.data(), w, h, 8 * static_cast<size_t>(w), vertical, horizontal, mode, r.cpuResult.data(),
+                   rw, rh, 8 * static_cast<size_t>(rw), *r.team);
+    auto output = Filters::newImage(rw, rh);
+    Direct3D.context->updateSubresource(output->texture, nullptr, r.cpuResult.data(), 8 * rw);
+    return output;
+}
+
 std::unique_ptr<ResourceBuffer> BokashiFilter::blur(std::unique_ptr<ResourceBuffer> image, int32_t radius, float aspect,
                                                     int32_t mode)
 {
@@ -149,6 +189,8 @@ std::unique_ptr<ResourceBuffer> BokashiFilter::blur(std::unique_ptr<ResourceBuff
     int32_t v = radius, h = radius;
     if (aspect > 0) v = std::max(0, static_cast<int32_t>((1.0f - aspect) * static_cast<float>(radius)));
     if (aspect < 0) h = std::max(0, static_cast<int32_t>((1.0f + aspect) * static_cast<float>(radius)));
+    if (blursOnCpu(*image, v, h))
+        if (auto blurred = blurOnCpu(image, {v - v / 2, v / 2}, {h - h / 2, h / 2}, mode)) return blurred;
     const bool compute = v + h >= 200;
     GpuLock lock;
     Direct3D.context->csSetConstantBuffer(0, commonResource().constantBuffer);
@@ -162,6 +204,8 @@ std::unique_ptr<ResourceBuffer> BokashiFilter::blur(std::unique_ptr<ResourceBuff
 std::unique_ptr<ResourceBuffer> BokashiFilter::blurSinglePass(std::unique_ptr<ResourceBuffer> image, int32_t radius)
 {
     if (radius <= 0 || !image) return image;
+    if (blursOnCpu(*image, radius, radius))
+        if (auto blurred = blurOnCpu(image, {radius, 0}, {radius, 0}, modeGrow)) return blurred;
     const bool compute = radius >= 200;
     GpuLock lock;
     Direct3D.context->csSetConstantBuffer(0, commonResource().constantBuffer);

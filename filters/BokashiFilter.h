@@ -6,8 +6,11 @@
 // blurSinglePass on the registered prototype.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "effect/BuiltinEffects.h"
+#include "filters/CpuBoxBlur.h"
+#include "filters/WorkTeam.h"
 #include "media/Direct3DService.h"
 #include "media/Shader.h"
 #include "platform/gpu/Device.h"
@@ -38,6 +41,16 @@ struct BokashiResource {
         float divide = 0;
     } constants;
     std::shared_ptr<Platform::Gpu::Buffer> constantBuffer;
+
+    // On a device that rasterises on the CPU the boxes of half-float images
+    // run as CPU loops, read-back and upload included (tests turn it off to
+    // reach the shaders). The team and the rows are made on first use and
+    // kept for the next frame.
+    bool sumsOnCpu = false;
+    Filters::CpuBoxBlur cpuBlur;
+    std::unique_ptr<Filters::WorkTeam> team;
+    std::vector<uint16_t> cpuSource;
+    std::vector<uint16_t> cpuResult;
 };
 
 class BokashiFilter : public SharedResourceEffect<BokashiResource>, public Media::Direct3DInstance {
@@ -75,6 +88,11 @@ public:
                                                             uint32_t width, uint32_t height, int32_t range);
 
 private:
+    bool blursOnCpu(const Media::ResourceBuffer& image, int32_t vertical, int32_t horizontal);
+    // Null when the image could not be read; it is then left as it was.
+    std::unique_ptr<Media::ResourceBuffer> blurOnCpu(std::unique_ptr<Media::ResourceBuffer>& image,
+                                                     Filters::CpuBoxBlur::Axis vertical,
+                                                     Filters::CpuBoxBlur::Axis horizontal, int32_t mode);
     // One pass along an axis with the path chosen for the whole blur.
     std::unique_ptr<Media::ResourceBuffer> pass(std::unique_ptr<Media::ResourceBuffer> image, int32_t mode,
                                                 bool vertical, int32_t range, bool compute);

@@ -1,6 +1,7 @@
 #include "platform/os/Thread.h"
 
 #include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -66,6 +67,15 @@ void setCurrentThreadName(const char* name)
     char cut[16] = {};
     if (name) std::strncpy(cut, name, sizeof cut - 1);
     ::pthread_setname_np(::pthread_self(), cut);
+}
+
+unsigned usableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) return 1;
+    const int count = CPU_COUNT(&set);
+    return count > 0 ? static_cast<unsigned>(count) : 1u;
 }
 
 }  // namespace Platform::Os

@@ -30,4 +30,8 @@ int currentThreadNice();
 // longest the kernel keeps).
 void setCurrentThreadName(const char* name);
 
+// How many processors the calling thread may run on (its affinity, as the
+// process's affinity mask counts them); at least 1.
+unsigned usableProcessors();
+
 }  // namespace Platform::Os

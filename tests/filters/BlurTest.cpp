@@ -38,25 +38,40 @@ protected:
 TEST_F(Blur, EveryModeAndPathSumsTheBoxes)
 {
     // Radius 10 sums over stretches of lines, 100 over whole lines (V + H = 200); the
-    // radii reach past the picture, so the sums' ends are all exercised.
+    // radii reach past the picture, so the sums' ends are all exercised. Both
+    // through the shaders and, where the device rasterises on the CPU, the CPU loops.
     const Picture src = quantised(pattern(13, 7));
+    // Small radii sum over stretches of 32 pixels: a picture of three each way.
+    const Picture wide = quantised(pattern(70, 66));
+    // The CPU loops take columns in strips of 128: a part-strip ending in one pixel.
+    const Picture strips = quantised(pattern(131, 9));
     struct Case {
         int radius;
         float aspect;
     };
-    for (const Case c : {Case{10, 0.0f}, Case{100, 0.0f}, Case{3, 0.5f}, Case{150, -0.4f}, Case{1, 0.0f}})
-        for (int mode = 0; mode < 3; ++mode) {
-            const std::string what = "radius " + std::to_string(c.radius) + " aspect " + std::to_string(c.aspect) +
-                                     " mode " + std::to_string(mode);
-            expectPictureNear(blurred(src, c.radius, c.aspect, mode), boxBlur(src, c.radius, c.aspect, mode), 2e-3f,
-                              what);
-        }
-    // Small radii sum over stretches of 32 pixels: a picture of three each way.
-    const Picture wide = quantised(pattern(70, 66));
-    for (const Case c : {Case{10, 0.0f}, Case{5, -0.5f}})
+    auto& common = *engine().getCommonResource();
+    const bool onCpu = common.sumsOnCpu;
+    for (const bool cpu : {false, true}) {
+        if (cpu && !onCpu) continue;
+        common.sumsOnCpu = cpu;
+        const std::string path = cpu ? " on the CPU" : " in shaders";
+        for (const Case c : {Case{10, 0.0f}, Case{100, 0.0f}, Case{3, 0.5f}, Case{150, -0.4f}, Case{1, 0.0f}})
+            for (int mode = 0; mode < 3; ++mode) {
+                const std::string what = "radius " + std::to_string(c.radius) + " aspect " + std::to_string(c.aspect) +
+                                         " mode " + std::to_string(mode) + path;
+                expectPictureNear(blurred(src, c.radius, c.aspect, mode), boxBlur(src, c.radius, c.aspect, mode), 2e-3f,
+                                  what);
+            }
+        for (const Case c : {Case{10, 0.0f}, Case{5, -0.5f}})
+            for (int mode = 0; mode < 3; ++mode)
+                expectPictureNear(
+                    blurred(wide, c.radius, c.aspect, mode), boxBlur(wide, c.radius, c.aspect, mode), 2e-3f,
+                    "70 x 66, radius " + std::to_string(c.radius) + " mode " + std::to_string(mode) + path);
         for (int mode = 0; mode < 3; ++mode)
-            expectPictureNear(blurred(wide, c.radius, c.aspect, mode), boxBlur(wide, c.radius, c.aspect, mode), 2e-3f,
-                              "70 x 66, radius " + std::to_string(c.radius) + " mode " + std::to_string(mode));
+            expectPictureNear(blurred(strips, 10, 0.0f, mode), boxBlur(strips, 10, 0.0f, mode), 2e-3f,
+                              "131 x 9, mode " + std::to_string(mode) + path);
+    }
+    common.sumsOnCpu = onCpu;
 }
 
 TEST_F(Blur, RunningSumsAndFullFramePassesGiveOnePicture)

@@ -1,0 +1,43 @@
+#pragma once
+// The blur's four box passes as running sums on the CPU, over rows of RGBA
+// half floats: for a device that rasterises on the CPU itself, where each
+// texel a shader loads or stores costs tens of cycles and these loops cost a
+// few a pixel. Both boxes of an axis run over a line while it is in cache,
+// the horizontal ones over pairs of rows side by side in one register, the
+// vertical ones over strips of columns a row at a time. Sums are kept in
+// 32-bit floats; only the horizontal result and the end result are rounded
+// to half floats.
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Filters {
+
+class WorkTeam;
+
+class CpuBoxBlur {
+public:
+    // The two box ranges of one axis, first and second (0: no box).
+    struct Axis {
+        int32_t first = 0;
+        int32_t second = 0;
+    };
+    // Modes as the blur's: 0 grows the image by both ranges on each side,
+    // 1 keeps the size reading transparent outside, 2 keeps the size
+    // continuing the edge pixels.
+    static uint32_t resultSide(uint32_t side, Axis axis, int mode, uint32_t limit);
+    // Whether the processor has the instructions the loops use (AVX2, F16C).
+    static bool supported();
+
+    // Rows are 4 halves a pixel, pitches in bytes. The result has the sides
+    // resultSide gives (a side cut at its limit keeps the first pixels).
+    void blur(const uint16_t* source, uint32_t width, uint32_t height, size_t pitch, Axis vertical, Axis horizontal,
+              int mode, uint16_t* result, uint32_t resultWidth, uint32_t resultHeight, size_t resultPitch,
+              WorkTeam& team);
+
+private:
+    std::vector<uint16_t> rows_;  // the horizontal result, when a vertical one follows
+    std::vector<float> scratch_;  // per team member
+};
+
+}  // namespace Filters
