@@ -267,12 +267,12 @@ uint64_t deviceGenerationNow()
     return deviceGeneration.load();
 }
 
-EGLContext Device::Impl::takeReader()
+Device::Impl::Reader Device::Impl::takeReader()
 {
     {
         std::lock_guard l(readersMutex);
         if (!freeReaders.empty()) {
-            EGLContext reader = freeReaders.back();
+            const Reader reader = freeReaders.back();
             freeReaders.pop_back();
             return reader;
         }
@@ -286,14 +286,18 @@ EGLContext Device::Impl::takeReader()
                                  flushControl ? EGL_CONTEXT_RELEASE_BEHAVIOR_KHR : EGL_NONE,
                                  EGL_CONTEXT_RELEASE_BEHAVIOR_NONE_KHR,
                                  EGL_NONE};
-    EGLContext reader = eglCreateContext(display, EGL_NO_CONFIG_KHR, context, attributes);
-    if (reader == EGL_NO_CONTEXT) return reader;
+    Reader reader;
+    // The client API is the calling thread's own: a thread that never took
+    // the lock would ask for an OpenGL ES context, which cannot share.
+    if (!eglBindAPI(EGL_OPENGL_API)) return reader;
+    reader.context = eglCreateContext(display, EGL_NO_CONFIG_KHR, context, attributes);
+    if (reader.context == EGL_NO_CONTEXT) return reader;
     std::lock_guard l(readersMutex);
-    allReaders.push_back(reader);
+    allReaders.push_back(reader.context);
     return reader;
 }
 
-void Device::Impl::giveBackReader(EGLContext reader)
+void Device::Impl::giveBackReader(const Reader& reader)
 {
     std::lock_guard l(readersMutex);
     freeReaders.push_back(reader);

@@ -880,16 +880,73 @@ void readRows(const Texture2D& texture, uint32_t top, uint32_t count, void* rows
     }
 }
 
+// Float textures are read on a reader context through its framebuffer:
+// the texture-image calls of a share group wait for one another (Mesa holds
+// the group's texture mutex in them), so a read through them would stall the
+// drawing context's clears and uploads, and they its read. Float reads are
+// not clamped and come out as the texels are. False when the texture cannot
+// be read so.
+bool attachForReading(Device::Impl::Reader& reader, const Texture2D& texture)
+{
+    const FormatInfo* f = findFormat(texture.desc_.format);
+    if (!texture.name_ || !f->renderTarget || f->alphaOnly || f->packedYuv || f->format != GL_RGBA ||
+        (f->type != GL_HALF_FLOAT && f->type != GL_FLOAT))
+        return false;
+    if (!reader.framebuffer) {
+        glCreateFramebuffers(1, &reader.framebuffer);
+        if (!reader.framebuffer) return false;
+        glClampColor(GL_CLAMP_READ_COLOR, GL_FALSE);
+        glNamedFramebufferReadBuffer(reader.framebuffer, GL_COLOR_ATTACHMENT0);
+    }
+    glNamedFramebufferTexture(reader.framebuffer, GL_COLOR_ATTACHMENT0, texture.name_, 0);
+    if (glCheckNamedFramebufferStatus(reader.framebuffer, GL_READ_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        glNamedFramebufferTexture(reader.framebuffer, GL_COLOR_ATTACHMENT0, 0, 0);
+        return false;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, reader.framebuffer);
+    return true;
+}
+
+// The texture leaves the reader's framebuffer, which would otherwise keep
+// its storage alive after the texture is deleted.
+void detachAfterReading(const Device::Impl::Reader& reader)
+{
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glNamedFramebufferTexture(reader.framebuffer, GL_COLOR_ATTACHMENT0, 0, 0);
+}
+
+// Rows top to top + count of the texture attached to the bound read framebuffer.
+void readPixelRows(const Texture2D& texture, uint32_t top, uint32_t count, void* rows, uint32_t rowPitch)
+{
+    const FormatInfo* f = findFormat(texture.desc_.format);
+    const uint32_t width = texture.desc_.width;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (rowPitch % f->cpuBytes == 0) {
+        glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(rowPitch / f->cpuBytes));
+        glReadnPixels(0, static_cast<GLint>(top), static_cast<GLsizei>(width), static_cast<GLsizei>(count), f->format,
+                      f->type, static_cast<GLsizei>(static_cast<size_t>(rowPitch) * (count - 1) + width * f->cpuBytes),
+                      rows);
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        return;
+    }
+    for (uint32_t r = 0; r < count; ++r)
+        glReadnPixels(0, static_cast<GLint>(top + r), static_cast<GLsizei>(width), 1, f->format, f->type,
+                      static_cast<GLsizei>(width * f->cpuBytes),
+                      static_cast<uint8_t*>(rows) + static_cast<size_t>(r) * rowPitch);
+}
+
 // All rows into rows, or (band set) bands of bandRows rows each into rows
-// and handed on before the next is read.
+// and handed on before the next is read; through the bound read framebuffer
+// when throughFramebuffer.
 void readBands(const Texture2D& texture, void* rows, uint32_t rowPitch, uint32_t bandRows,
-               void (*band)(void*, uint32_t, uint32_t), void* context)
+               void (*band)(void*, uint32_t, uint32_t), void* context, bool throughFramebuffer = false)
 {
     const uint32_t height = texture.desc_.height;
-    if (!band) return readRows(texture, 0, height, rows, rowPitch);
+    const auto read = throughFramebuffer ? &readPixelRows : &readRows;
+    if (!band) return read(texture, 0, height, rows, rowPitch);
     for (uint32_t top = 0; top < height; top += bandRows) {
         const uint32_t count = std::min(bandRows, height - top);
-        readRows(texture, top, count, rows, rowPitch);
+        read(texture, top, count, rows, rowPitch);
         band(context, top, count);
     }
 }
@@ -913,20 +970,23 @@ HRESULT PendingRead::finishInBands(void* rows, uint32_t rowPitch, uint32_t bandR
         return DXGI_ERROR_UNSUPPORTED;  // the device went away
     }
     Device* device = currentDevice();
-    EGLContext reader = EGL_NO_CONTEXT;
+    Device::Impl::Reader reader;
     // Without the lock, a context of the share group reads while the lock's
     // context goes on drawing; staging memory and G8R8_G8B8 packing use
     // the device's own memory, so they take the lock.
     if (t.name_ && !f->packedYuv && !GpuLock::heldByCaller()) reader = device->impl_->takeReader();
-    if (reader != EGL_NO_CONTEXT && eglMakeCurrent(device->impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, reader)) {
+    if (reader.context != EGL_NO_CONTEXT &&
+        eglMakeCurrent(device->impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, reader.context)) {
         glClientWaitSync(static_cast<GLsync>(fence_), 0, GL_TIMEOUT_IGNORED);
         glDeleteSync(static_cast<GLsync>(fence_));
         fence_ = nullptr;
-        readBands(t, rows, rowPitch, bandRows, band, context);
+        const bool attached = attachForReading(reader, t);
+        readBands(t, rows, rowPitch, bandRows, band, context, attached);
+        if (attached) detachAfterReading(reader);
         eglMakeCurrent(device->impl_->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         device->impl_->giveBackReader(reader);
     } else {
-        if (reader != EGL_NO_CONTEXT) device->impl_->giveBackReader(reader);
+        if (reader.context != EGL_NO_CONTEXT) device->impl_->giveBackReader(reader);
         GpuLock lock;
         readBands(t, rows, rowPitch, bandRows, band, context);
     }

@@ -79,13 +79,19 @@ struct Device::Impl {
     GLuint pairsTexture = 0;
     uint32_t pairsWidth = 0, pairsHeight = 0;
     // Contexts of the device's share group that finish reads on threads
-    // without the lock; each is current only during one read.
+    // without the lock; each is current only during one read. Each has its
+    // own framebuffer (0 until its first read through one): framebuffers
+    // are not shared.
+    struct Reader {
+        EGLContext context = EGL_NO_CONTEXT;
+        GLuint framebuffer = 0;
+    };
     std::mutex readersMutex;
-    std::vector<EGLContext> freeReaders;
+    std::vector<Reader> freeReaders;
     std::vector<EGLContext> allReaders;
     bool flushControl = false;
-    EGLContext takeReader();
-    void giveBackReader(EGLContext reader);
+    Reader takeReader();
+    void giveBackReader(const Reader& reader);
 };
 
 // Makes the texture's recorded clear, if any; called under the lock.

@@ -4,6 +4,8 @@
 #include <GL/glcorearb.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -899,6 +901,81 @@ float4 main(float4 p : SV_Position) : SV_Target {
         }
     }
     device().setTargetReads(true);
+}
+
+// A read finished on a thread without the lock goes through a context of its
+// own: float texels come back exactly (negatives and values above one
+// unclamped), top row first, at any pitch, whole or a band at a time.
+TEST(GpuDevice, FloatTexturesReadOnAnotherThreadComeBackAsTheirTexels)
+{
+    const uint32_t w = 5, h = 3;
+    struct Case {
+        const char* what;
+        int32_t format;
+        uint32_t bytes;
+    };
+    const Case cases[] = {{"RGBA16F", Format::R16G16B16A16_FLOAT, 8}, {"RGBA32F", Format::R32G32B32A32_FLOAT, 16}};
+    auto& ctx = device().immediateContext();
+    for (const auto& k : cases) {
+        std::vector<uint8_t> texels(w * h * k.bytes);
+        for (uint32_t i = 0; i < w * h * 4; ++i) {
+            const float v = -2.5f + static_cast<float>(i) * 0.37f + (i % 7 == 0 ? 1e-3f : 0.0f);
+            if (k.bytes == 8) {
+                const uint16_t half = floatToHalf(v);
+                std::memcpy(&texels[i * 2], &half, 2);
+            } else {
+                std::memcpy(&texels[i * 4], &v, 4);
+            }
+        }
+        auto t =
+            GpuTest::texture(w, h, k.format, Bind::shaderResource | Bind::renderTarget, texels.data(), w * k.bytes);
+        const uint32_t row = w * k.bytes;
+        for (uint32_t pitch : {row, row + 3})
+            for (bool bands : {false, true}) {
+                SCOPED_TRACE(std::string(k.what) + " pitch " + std::to_string(pitch) + (bands ? " in bands" : ""));
+                struct Out {
+                    std::vector<uint8_t> rows;
+                    std::vector<uint8_t> got;
+                    uint32_t pitch, row;
+                    static void band(void* context, uint32_t top, uint32_t count)
+                    {
+                        auto& o = *static_cast<Out*>(context);
+                        for (uint32_t r = 0; r < count; ++r)
+                            std::memcpy(&o.got[(top + r) * o.row], &o.rows[r * o.pitch], o.row);
+                    }
+                } out{std::vector<uint8_t>(pitch * h, 0xee), std::vector<uint8_t>(row * h, 0xee), pitch, row};
+                PendingRead read;
+                ASSERT_EQ(ctx.beginRead(t, read), S_OK);
+                std::thread([&] {
+                    if (bands) {
+                        EXPECT_EQ(read.finishInBands(out.rows.data(), pitch, 2, &Out::band, &out), S_OK);
+                    } else {
+                        EXPECT_EQ(read.finish(out.rows.data(), pitch), S_OK);
+                        Out::band(&out, 0, h);
+                    }
+                }).join();
+                EXPECT_EQ(out.got, texels);
+                EXPECT_FALSE(t->reading());
+            }
+        // The read needs nothing of the lock's context: it ends while this
+        // thread holds the lock, as a composing thread does.
+        PendingRead read;
+        ASSERT_EQ(ctx.beginRead(t, read), S_OK);
+        std::vector<uint8_t> rows(row * h);
+        std::atomic<bool> done{false};
+        std::thread reader;
+        {
+            GpuLock held;
+            reader = std::thread([&] {
+                EXPECT_EQ(read.finish(rows.data(), row), S_OK);
+                done = true;
+            });
+            for (int i = 0; i < 10000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            EXPECT_TRUE(done) << k.what << ": the read waited for the lock";
+        }
+        reader.join();
+        EXPECT_EQ(rows, texels);
+    }
 }
 
 TEST(GpuDevice, AClearHoldsForWhateverUsesTheTextureNext)
