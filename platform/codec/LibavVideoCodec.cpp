@@ -12,7 +12,9 @@
 // alpha: an RGB or alpha-carrying codec (and a lossless-only codec whose
 // picture format is known only from its first frame) refuses it, so that the reader's
 // next choice, 32-bit RGB, keeps the colours and the alpha. YUY2 is always
-// video range, RGB full range, whatever range the decoder's pictures have.
+// video range, RGB full range, whatever range the decoder's pictures have;
+// full-range 4:2:0 (Motion-JPEG) goes to YUY2 through our own conversion,
+// with libswscale's bytes.
 #include <algorithm>
 #include <cstring>
 #include <deque>
@@ -28,6 +30,7 @@ extern "C" {
 }
 
 #include "platform/codec/VideoCodec.h"
+#include "platform/codec/Yuy2Convert.h"
 
 namespace Platform::Codec {
 
@@ -374,6 +377,12 @@ private:
         key.destination = yuy2 ? AV_PIX_FMT_YUYV422 : out_.bitCount == 32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
         key.sourceRange = fullRange ? 1 : 0;
         key.colorspace = held_->colorspace == AVCOL_SPC_BT709 ? SWS_CS_ITU709 : SWS_CS_ITU601;
+        if (yuy2 && fullRange && key.source == AV_PIX_FMT_YUV420P && key.width == width && key.height == height &&
+            fullRange420ToYuy2Exact(width, height)) {
+            const uint8_t* const planes[3] = {held_->data[0], held_->data[1], held_->data[2]};
+            fullRange420ToYuy2(planes, held_->linesize, width, height, static_cast<uint8_t*>(output), stride);
+            return true;
+        }
         if (!scaler_ || !(key == scalerKey_)) {
             if (scaler_) sws_freeContext(scaler_);
             scalerKey_ = ScalerKey{};

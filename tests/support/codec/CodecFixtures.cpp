@@ -362,4 +362,30 @@ std::vector<std::string> decodeVideoDirectly(const VideoStream& stream, Video co
     return pictures;
 }
 
+std::string swscaleYuy2(const uint8_t* const planes[3], const int pitches[3], int width, int height)
+{
+    SwsContext* c = sws_alloc_context();
+    av_opt_set_int(c, "srcw", width, 0);
+    av_opt_set_int(c, "srch", height, 0);
+    av_opt_set_int(c, "src_format", AV_PIX_FMT_YUV420P, 0);
+    av_opt_set_int(c, "dstw", width, 0);
+    av_opt_set_int(c, "dsth", height, 0);
+    av_opt_set_int(c, "dst_format", AV_PIX_FMT_YUYV422, 0);
+    av_opt_set_int(c, "sws_flags", SWS_BILINEAR, 0);
+    av_opt_set_int(c, "src_range", 1, 0);
+    av_opt_set_int(c, "dst_range", 0, 0);
+    if (sws_init_context(c, nullptr, nullptr) < 0) {
+        sws_freeContext(c);
+        throw std::runtime_error("swscale");
+    }
+    std::string out(static_cast<size_t>(width) * 2 * height, '\0');
+    uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(out.data()), nullptr, nullptr, nullptr};
+    int dstPitches[4] = {width * 2, 0, 0, 0};
+    const uint8_t* src[4] = {planes[0], planes[1], planes[2], nullptr};
+    const int srcPitches[4] = {pitches[0], pitches[1], pitches[2], 0};
+    sws_scale(c, src, srcPitches, 0, height, dst, dstPitches);
+    sws_freeContext(c);
+    return out;
+}
+
 }  // namespace CodecFixtures

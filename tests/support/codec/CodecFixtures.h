@@ -58,5 +58,8 @@ std::string bitmapHeader(int width, int height, uint16_t bits, uint32_t compress
 // interleaved samples, and pictures converted to BGRA top-down.
 std::vector<int16_t> decodeAudioDirectly(const AudioStream& stream, int rate, int channels);
 std::vector<std::string> decodeVideoDirectly(const VideoStream& stream, Video codec, int width, int height);
+// libswscale's YUY2 (video range, top-down, width * 2 bytes a row) of a
+// full-range 4:2:0 picture, with the video driver's settings.
+std::string swscaleYuy2(const uint8_t* const planes[3], const int pitches[3], int width, int height);
 
 }  // namespace CodecFixtures
