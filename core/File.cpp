@@ -43,6 +43,17 @@ void File::readBlock(void* buffer, uint32_t n)
     if (done != n) throw makeErrorCodeException("System::File::readBlock", 30);
 }
 
+void File::readBlockAt(int64_t position, void* buffer, uint32_t n)
+{
+    size_t done = 0;
+    if (!handle_.readAt(position, buffer, n, done)) {
+        const bool badPosition = position < 0;
+        throw makeLastErrorException(badPosition ? "SetFilePointerEx" : "ReadFile",
+                                     badPosition ? "System::File::seek" : "System::File::readBlock");
+    }
+    if (done != n) throw makeErrorCodeException("System::File::readBlock", 30);
+}
+
 void File::seek(int64_t position)
 {
     if (position < 0) {

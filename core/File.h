@@ -28,6 +28,8 @@ public:
     // truncation; temporary (deleted when closed).
     void open(const std::wstring& path, int mode);
     void readBlock(void* buffer, uint32_t n);
+    // A seek and a readBlock in one call; the file position is left where it was.
+    void readBlockAt(int64_t position, void* buffer, uint32_t n);
     // To a byte position from the start (64-bit, past 4 GiB).
     void seek(int64_t position);
     void write(const void* buffer, uint32_t n);
@@ -35,6 +37,7 @@ public:
     void close() { handle_.close(); }
     bool isOpen() const { return handle_.isOpen(); }
     int64_t size() const { return handle_.size(); }
+    int descriptor() const { return handle_.descriptor(); }  // for Platform::Os::readMapped
 
     // Reads a whole text file: UTF-8 when valid, else the ANSI code page;
     // stops at the first NUL. False on any failure (already logged).

@@ -10,6 +10,7 @@
 #include "media/PixelConvert.h"
 #include "media/PixelFormat.h"
 #include "media/RiffFile.h"
+#include "platform/os/MappedRead.h"
 #include "plugin/AudioStreamFormat.h"
 #include "plugin/ScratchBuffers.h"
 #include "plugin/VideoReadAhead.h"
@@ -706,7 +707,8 @@ void AviFileInput::readReorderedFrames(int32_t target)
 }
 
 // Rows straight from the file into the image, a cache-sized piece at a time
-// so that the bytes are converted while they are still in the cache. A frame
+// so that the bytes are converted while they are still in the cache (24-bit
+// ones from the file's mapped bytes, when it can be mapped). A frame
 // chunk shorter than the picture leaves its missing rows black; an empty one
 // repeats the nearest earlier frame (black when there is none).
 void AviFileInput::readUncompressedFrame(int32_t target, Media::ImageBuffer& image)
@@ -741,6 +743,18 @@ void AviFileInput::readUncompressedFrame(int32_t target, Media::ImageBuffer& ima
     scratch.setSize(scratchBytes);
     auto* bytes = scratch.as<uint8_t>();
     if (got > 0) videoHandle.seek(videoIndex[source].position);
+    // 24-bit rows are widened from where the file's bytes lie: read into a
+    // piece first, each byte would be touched twice.
+    const int64_t first = got > 0 ? videoIndex[source].position : 0;
+    if (bytesPerPixel == 3 && static_cast<uint64_t>(whole) * stride > pieceBytes &&
+        Platform::Os::readMapped(videoHandle.descriptor(), first, static_cast<size_t>(whole) * stride,
+                                 [&](const uint8_t* mapped) {
+                                     for (uint32_t i = 0; i < whole; ++i)
+                                         convertRow(mapped + static_cast<size_t>(i) * stride, i);
+                                 })) {
+        row = whole;
+        if (part > 0) videoHandle.seek(first + static_cast<int64_t>(whole) * stride);
+    }
     while (row < whole) {
         const uint32_t n = std::min(pieceRows, whole - row);
         videoHandle.readBlock(bytes, n * stride);

@@ -11,6 +11,7 @@
 #include "media/PixelFormat.h"
 #include "platform/os/Error.h"
 #include "platform/os/Files.h"
+#include "platform/os/MappedRead.h"
 #include "platform/os/ScatterFile.h"
 #include "plugin/ScratchBuffers.h"
 
@@ -72,6 +73,11 @@ public:
             throw System::makeLastErrorException("ReadFile", "System::File::readBlock");
         if (done != total) throw System::makeErrorCodeException("System::File::readBlock", 30);
     }
+    template <class F>
+    bool readMapped(uint64_t offset, size_t size, F&& use)
+    {
+        return Platform::Os::readMapped(file_.descriptor(), static_cast<int64_t>(offset), size, use);
+    }
 
 private:
     Platform::Os::ScatterFile file_;
@@ -89,9 +95,11 @@ void convertRow(const uint8_t* src, uint8_t* dst, uint32_t width, uint32_t bytes
 // The rows of `stride` bytes from the offset into the image: stored row i
 // becomes image row i (top-down) or height - 1 - i (bottom-up). Rows of
 // 4-byte pixels without padding are read straight into their image rows;
-// others in pieces that stay in the processor's cache, each converted into
-// its rows. Either way no frame-sized copy is made, so a read costs little
-// more than the file's bytes.
+// others larger than a piece are converted from where the file's bytes lie
+// (mapped), so that each byte is touched once; small ones, or any the mapping
+// fails for, are read in pieces that stay in the processor's cache, each
+// converted into its rows. Either way no frame-sized copy is made, so a read
+// costs little more than the file's bytes.
 void readRows(RowFile& file, uint64_t offset, ScratchBuffers& buffers, Media::ImageBuffer& image, uint32_t stride,
               uint32_t bytesPerPixel, bool topDown)
 {
@@ -103,8 +111,15 @@ void readRows(RowFile& file, uint64_t offset, ScratchBuffers& buffers, Media::Im
         file.read(offset, slices.data(), slices.size(), static_cast<size_t>(stride) * h);
         return;
     }
-    System::AlignedBuffer& scratch = buffers.videoRead;
     constexpr uint32_t pieceBytes = 256 * 1024;
+    const uint64_t total = static_cast<uint64_t>(stride) * h;
+    if (total > pieceBytes && file.readMapped(offset, static_cast<size_t>(total), [&](const uint8_t* rows) {
+            for (uint32_t i = 0; i < h; ++i)
+                convertRow(rows + static_cast<size_t>(i) * stride, image.row(topDown ? i : h - 1 - i), image.width,
+                           bytesPerPixel);
+        }))
+        return;
+    System::AlignedBuffer& scratch = buffers.videoRead;
     const uint32_t rowsPerPiece = std::max<uint32_t>(1, std::min<uint32_t>(h, pieceBytes / stride));
     const uint32_t size = rowsPerPiece * stride;
     scratch.allocMemory((size + 31) / 32 * 32);

@@ -152,8 +152,7 @@ std::shared_ptr<Media::AudioBlockBuffer> WaveFileReader::WavFileInput::readAudio
         } else {
             const int64_t length = std::min<int64_t>(position + bytes, dataSize) - position;
             if (length > 0) {
-                audioHandle.seek(dataStart + position);
-                audioHandle.readBlock(dst, static_cast<uint32_t>(length));
+                audioHandle.readBlockAt(dataStart + position, dst, static_cast<uint32_t>(length));
                 filled = static_cast<uint32_t>(length);
             }
         }

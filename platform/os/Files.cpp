@@ -134,6 +134,18 @@ bool FileHandle::read(void* buffer, size_t n, size_t& done)
     return transfer(fd_, static_cast<char*>(buffer), n, done, ::read);
 }
 
+bool FileHandle::readAt(int64_t offset, void* buffer, size_t n, size_t& done)
+{
+    if (offset < 0) {
+        done = 0;
+        setLastError(ErrorInvalidParameter);
+        return false;
+    }
+    return transfer(fd_, static_cast<char*>(buffer), n, done, [offset, &done](int fd, char* p, size_t k) {
+        return ::pread(fd, p, k, offset + static_cast<int64_t>(done));
+    });
+}
+
 bool FileHandle::write(const void* buffer, size_t n, size_t& done)
 {
     return transfer(fd_, static_cast<const char*>(buffer), n, done, ::write);

@@ -30,6 +30,8 @@ public:
     bool open(const std::string& path, OpenMode mode);
     // Reads up to n bytes; done holds the count. False only on a failed call.
     bool read(void* buffer, size_t n, size_t& done);
+    // The same from a byte position, in one call, the file position left as it was.
+    bool readAt(int64_t offset, void* buffer, size_t n, size_t& done);
     bool write(const void* buffer, size_t n, size_t& done);
     bool flush();
     // The permission bits (the low twelve bits of a mode).
@@ -38,6 +40,7 @@ public:
     int64_t size() const;  // -1 on failure
     void close();
     bool isOpen() const { return fd_ >= 0; }
+    int descriptor() const { return fd_; }  // for readMapped
 
 private:
     int fd_ = -1;

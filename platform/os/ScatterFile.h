@@ -22,7 +22,8 @@ public:
 
     // Native UTF-8 path. Failures set the thread's last error and return false.
     bool open(const std::string& path);
-    int64_t size() const;  // -1 on failure
+    int64_t size() const;                   // -1 on failure
+    int descriptor() const { return fd_; }  // for readMapped
     // Consecutive bytes from the offset into the slices in order; done holds
     // the bytes read, fewer at the end of the file. False on a failed call.
     bool read(int64_t offset, const ReadSlice* slices, size_t count, size_t& done);

@@ -46,14 +46,21 @@ TEST(File, ReadBlockNeedsExactlyTheSize)
     char buffer[8]{};
     f.readBlock(buffer, 3);
     EXPECT_EQ(std::string(buffer, 3), "123");
+    // A read at a position leaves the file's own position alone.
+    f.readBlockAt(1, buffer, 3);
+    EXPECT_EQ(std::string(buffer, 3), "234");
     TestSupport::LogCapture log;
-    try {
-        f.readBlock(buffer, 3);
-        FAIL();
-    } catch (const System::Exception& e) {
-        EXPECT_STREQ(e.what(),
-                     "The system cannot read from the specified device.\n\n[Place]\nSystem::File::readBlock()");
+    // Both short: from the position 3 the first read left, and at 3.
+    for (const bool at : {false, true}) {
+        try {
+            at ? f.readBlockAt(3, buffer, 3) : f.readBlock(buffer, 3);
+            FAIL();
+        } catch (const System::Exception& e) {
+            EXPECT_STREQ(e.what(),
+                         "The system cannot read from the specified device.\n\n[Place]\nSystem::File::readBlock()");
+        }
     }
+    EXPECT_THROW(f.readBlockAt(-1, buffer, 1), System::Exception);
 }
 
 TEST(File, SeekReachesPast4GiBAndWholeReadsRefuseWhatOneReadCannotHold)

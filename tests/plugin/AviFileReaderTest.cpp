@@ -444,40 +444,50 @@ TEST_F(AviFileReaderTest, OpenDmlSegmentsAreReadPastFourGibibytes)
 
 TEST_F(AviFileReaderTest, RawRowsComeTheWayUpTheirFormatStoresThem)
 {
-    // Top-down RGB (negative height) and YUY2 (always top-down) against bottom-up RGB.
+    // Top-down RGB (negative height) and YUY2 (always top-down) against
+    // bottom-up RGB; 24-bit frames beyond a cache-sized piece (widened from
+    // the mapped file), whole and cut short inside a row.
     struct Case {
         const char* what;
-        int32_t height;
+        int w, h;
+        bool topDown;
         uint16_t bits;
         uint32_t compression;
         int32_t format;
         bool bottomUp;
+        size_t cut = 0;  // bytes of the chunk, 0 for all
     };
-    for (const Case& c : {Case{"bottom-up RGB24", H, 24, 0, 88, true}, Case{"top-down RGB24", -H, 24, 0, 88, false},
-                          Case{"top-down RGB32", -H, 32, 0, 87, false},
-                          Case{"YUY2", H, 16, TORIVA_FOURCC('Y', 'U', 'Y', '2'), 107, false}}) {
+    for (const Case& c :
+         {Case{"bottom-up RGB24", W, H, false, 24, 0, 88, true}, Case{"top-down RGB24", W, H, true, 24, 0, 88, false},
+          Case{"top-down RGB32", W, H, true, 32, 0, 87, false},
+          Case{"YUY2", W, H, false, 16, TORIVA_FOURCC('Y', 'U', 'Y', '2'), 107, false},
+          Case{"large bottom-up RGB24", 301, 300, false, 24, 0, 88, true},
+          Case{"large top-down RGB24", 301, 300, true, 24, 0, 88, false},
+          Case{"large RGB24 cut short", 301, 300, false, 24, 0, 88, true, 904 * 290 + 100}}) {
         SCOPED_TRACE(c.what);
         Avi avi;
         VideoStream v;
-        v.format = CodecFixtures::bitmapHeader(W, c.height, c.bits, c.compression);
-        const int stride = (W * c.bits / 8 + 3) & ~3;
-        std::string rows(static_cast<size_t>(stride) * H, '\0');
-        for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<char>(i + 1);
-        v.frames.push_back({rows, true});
+        v.format = CodecFixtures::bitmapHeader(c.w, c.topDown ? -c.h : c.h, c.bits, c.compression);
+        const int stride = (c.w * c.bits / 8 + 3) & ~3;
+        std::string rows(static_cast<size_t>(stride) * c.h, '\0');
+        for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<char>(i * 7 + i / 251 + 1);
+        v.frames.push_back({c.cut ? rows.substr(0, c.cut) : rows, true});
         avi.video.push_back(v);
         auto file = open(avi);
         ASSERT_TRUE(file);
-        EXPECT_EQ(file->height, H);
+        EXPECT_EQ(file->height, c.h);
         EXPECT_EQ(file->pixelFormat, c.format);
         auto image = file->readVideo(0);
         const int bytesPerPixel = c.bits / 8;
-        for (int y = 0; y < H; ++y) {
-            const int fileRow = c.bottomUp ? H - 1 - y : y;
-            for (int x = 0; x < W; ++x)
-                for (int b = 0; b < bytesPerPixel; ++b)
+        for (int y = 0; y < c.h; ++y) {
+            const int fileRow = c.bottomUp ? c.h - 1 - y : y;
+            for (int x = 0; x < c.w; ++x)
+                for (int b = 0; b < bytesPerPixel; ++b) {
+                    const size_t at = static_cast<size_t>(fileRow) * stride + x * bytesPerPixel + b;
                     ASSERT_EQ(image->row(y)[x * (c.bits == 16 ? 2 : 4) + b],
-                              static_cast<uint8_t>(rows[fileRow * stride + x * bytesPerPixel + b]))
+                              c.cut && at >= c.cut ? 0 : static_cast<uint8_t>(rows[at]))
                         << x << "," << y;
+                }
         }
     }
 }

@@ -67,6 +67,24 @@ TEST_F(ImageFileReaderTest, UncompressedBmpAndTgaFormsReadPixelExact)
         {"colourmap.tga", Fixtures::tga(p, 24, true, "id", 5), false},
         {"UPPER.BMP", Fixtures::bmp(p, 24), false},
     };
+    // 24-bit rows beyond a cache-sized piece are widened from the mapped
+    // file: an odd width (BMP rows padded, the widening's rest), both orders.
+    const Picture large = Fixtures::gradient(301, 300);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } largeCases[] = {
+        {"large.bmp", Fixtures::bmp(large, 24)},
+        {"largetop.bmp", Fixtures::bmp(large, 24, true)},
+        {"large.tga", Fixtures::tga(large, 24, false, "id")},
+        {"largetop.tga", Fixtures::tga(large, 24, true)},
+    };
+    for (const auto& c : largeCases) {
+        SCOPED_TRACE(c.name);
+        const auto file = reader.open(put(c.name, c.bytes), 0);
+        ASSERT_TRUE(file);
+        expectPicture(*file->readVideo(0), large, false);
+    }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const auto file = reader.open(put(c.name, c.bytes), 0);
@@ -163,22 +181,29 @@ TEST_F(ImageFileReaderTest, AFileGoneAfterOpeningFailsTheReadAndReleasesTheScrat
     const Picture p = Fixtures::gradient(2, 2);
     const std::wstring gone = put("gone.bmp", Fixtures::bmp(p, 24));
     const std::wstring shrunk = put("shrunk.tga", Fixtures::tga(p, 24, false));
+    // Too large to be read in one piece: the mapping is refused, the pieces fail.
+    const Picture large = Fixtures::gradient(400, 300);
+    const std::wstring shrunkLarge = put("shrunk.bmp", Fixtures::bmp(large, 24));
     const auto goneFile = reader.open(gone, 0);
     const auto shrunkFile = reader.open(shrunk, 0);
-    ASSERT_TRUE(goneFile && shrunkFile);
+    const auto shrunkLargeFile = reader.open(shrunkLarge, 0);
+    ASSERT_TRUE(goneFile && shrunkFile && shrunkLargeFile);
     std::filesystem::remove(dir.file("gone.bmp"));
     TestSupport::writeFile(dir.file("shrunk.tga"), Fixtures::tga(p, 24, false).substr(0, 20));
+    TestSupport::writeFile(dir.file("shrunk.bmp"), Fixtures::bmp(large, 24).substr(0, 200000));
     try {
         goneFile->readVideo(0);
         ADD_FAILURE() << "no error";
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind("failed to open file.", 0), 0u) << e.what();
     }
-    try {
-        shrunkFile->readVideo(0);
-        ADD_FAILURE() << "no error";
-    } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find("System::File::readBlock"), std::string::npos) << e.what();
+    for (const auto* file : {&shrunkFile, &shrunkLargeFile}) {
+        try {
+            (*file)->readVideo(0);
+            ADD_FAILURE() << "no error";
+        } catch (const std::exception& e) {
+            EXPECT_NE(std::string(e.what()).find("System::File::readBlock"), std::string::npos) << e.what();
+        }
     }
     auto& mutex = Plugin::ScratchBuffers::get().videoReadMutex;
     ASSERT_TRUE(mutex.try_lock());
