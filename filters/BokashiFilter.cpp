@@ -168,16 +168,18 @@ std::unique_ptr<ResourceBuffer> BokashiFilter::blurOnCpu(std::unique_ptr<Resourc
     const uint32_t w = image->width, h = image->height;
     const uint32_t rw = CpuBoxBlur::resultSide(w, horizontal, mode, ResourceBuffer::maxSide);
     const uint32_t rh = CpuBoxBlur::resultSide(h, vertical, mode, ResourceBuffer::maxSide);
+    // Rows of the result start on 16 bytes, as the loops' streamed stores need.
+    const size_t pitch = 8 * (static_cast<size_t>(rw) + (rw & 1));
     // Grown only: touching fresh pages costs more than the blur.
     r.cpuSource.resize(std::max(r.cpuSource.size(), 4 * static_cast<size_t>(w) * h));
-    r.cpuResult.resize(std::max(r.cpuResult.size(), 4 * static_cast<size_t>(rw) * rh));
+    r.cpuResult.resize(std::max(r.cpuResult.size(), pitch / 2 * rh));
     if (Platform::Gpu::failed(Direct3D.context->readTexture(image->texture, r.cpuSource.data(), 8 * w))) return {};
     image.reset();
     if (!r.team) r.team = std::make_unique<Filters::WorkTeam>(std::min(Platform::Os::usableProcessors(), cpuTeamLimit));
     r.cpuBlur.blur(r.cpuSource.data(), w, h, 8 * static_cast<size_t>(w), vertical, horizontal, mode, r.cpuResult.data(),
-                   rw, rh, 8 * static_cast<size_t>(rw), *r.team);
+                   rw, rh, pitch, *r.team);
     auto output = Filters::newImage(rw, rh);
-    Direct3D.context->updateSubresource(output->texture, nullptr, r.cpuResult.data(), 8 * rw);
+    Direct3D.context->updateSubresource(output->texture, nullptr, r.cpuResult.data(), static_cast<uint32_t>(pitch));
     return output;
 }
 

@@ -2,11 +2,11 @@
 // The blur's four box passes as running sums on the CPU, over rows of RGBA
 // half floats: for a device that rasterises on the CPU itself, where each
 // texel a shader loads or stores costs tens of cycles and these loops cost a
-// few a pixel. Both boxes of an axis run over a line while it is in cache,
-// the horizontal ones over pairs of rows side by side in one register, the
-// vertical ones over strips of columns a row at a time. Sums are kept in
-// 32-bit floats; only the horizontal result and the end result are rounded
-// to half floats.
+// few a pixel. The result is made in strips of columns, top to bottom, all
+// four boxes at once while their rows are in cache: the horizontal ones over
+// pairs of rows side by side in one register, the vertical ones a row of the
+// strip at a time. Sums are 32-bit floats; only the result is rounded to
+// half floats.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -36,7 +36,6 @@ public:
               WorkTeam& team);
 
 private:
-    std::vector<uint16_t> rows_;  // the horizontal result, when a vertical one follows
     std::vector<float> scratch_;  // per team member
 };
 
