@@ -103,9 +103,16 @@ bool AviFileSaveFile::save()
     for (int32_t i = 0; i < frameCount && !abort; ++i) {
         progressFrame = static_cast<uint32_t>(i);
         progressTotal = static_cast<uint32_t>(frameCount);
-        if (auto image = getVideoFrame(startFrame + i, videoFormat, true)) {
-            if (image->width == static_cast<uint32_t>(width) && image->height == static_cast<uint32_t>(height) &&
-                image->format == videoFormat) {
+        if (auto image = getVideoFrameForDib(startFrame + i, videoFormat, true)) {
+            const uint8_t* rows = dibRows(*image, format.video.biBitCount);
+            if (rows && image->width == static_cast<uint32_t>(width) &&
+                image->height == static_cast<uint32_t>(height)) {
+                // The read made the file's rows: nothing to convert.
+                const int64_t before = Platform::Os::performanceCounter();
+                writer.writeVideo(rows, imageSize);
+                caches.costs.writing += Platform::Os::performanceCounter() - before;
+            } else if (image->width == static_cast<uint32_t>(width) && image->height == static_cast<uint32_t>(height) &&
+                       image->format == videoFormat) {
                 std::lock_guard lock(scratch.conversionMutex);
                 const int64_t before = Platform::Os::performanceCounter();
                 scratch.conversionHeader = format.video;

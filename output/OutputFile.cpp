@@ -7,6 +7,7 @@
 
 #include "edit/EditService.h"
 #include "edit/Scene.h"
+#include "media/PixelFormat.h"
 #include "media/resource/RenderBuffer.h"
 #include "platform/os/Clock.h"
 #include "render/RenderService.h"
@@ -40,6 +41,7 @@ void OutputCaches::loadVideo(void* context, int32_t frame, int32_t parameter)
                                  [self, parameter](int32_t f, Media::RenderBuffer& target, Anchor::AnchorList&) {
                                      const int32_t format = parameter & 0xFFFF;
                                      const bool straight = (parameter & 0x10000) != 0;
+                                     const bool dib = (parameter & 0x20000) != 0;
                                      auto& worker = self->render.video;
                                      if (!target.texture) return;
                                      const int64_t rendered = Platform::Os::performanceCounter();
@@ -52,6 +54,12 @@ void OutputCaches::loadVideo(void* context, int32_t frame, int32_t parameter)
                                          image->allocate(image->read.width, image->read.height, 0);
                                          image->reading = true;
                                          image->failure = nullptr;
+                                         image->dibBytes = 0;
+                                         if (dib && image->read.onCpu)
+                                             image->dibBytes = image->format == Media::PixelFormat::B8G8R8X8_UNORM ? 3
+                                                               : image->format == Media::PixelFormat::B8G8R8A8_UNORM
+                                                                   ? 4
+                                                                   : 0;
                                      }
                                      self->costs.conversion += Platform::Os::performanceCounter() - rendered;
                                      self->reads.post(0, [self, image] { image->finishRead(self->costs.readBack); });
@@ -113,9 +121,24 @@ int64_t OutputFile::frameSample(int64_t frame) const
 
 std::shared_ptr<Media::ImageBuffer> OutputFile::getVideoFrame(int32_t frame, int32_t format, bool straightAlpha)
 {
+    return readVideoFrame(frame, OutputCaches::videoParameter(format, straightAlpha));
+}
+
+std::shared_ptr<Media::ImageBuffer> OutputFile::getVideoFrameForDib(int32_t frame, int32_t format, bool straightAlpha)
+{
+    return readVideoFrame(frame, OutputCaches::videoParameter(format, straightAlpha, true));
+}
+
+const uint8_t* OutputFile::dibRows(const Media::ImageBuffer& image, uint16_t bitCount)
+{
+    const auto& pooled = static_cast<const PooledImage&>(image);
+    return pooled.dibBytes != 0 && pooled.dibBytes * 8 == bitCount ? pooled.data.as<const uint8_t>() : nullptr;
+}
+
+std::shared_ptr<Media::ImageBuffer> OutputFile::readVideoFrame(int32_t frame, int32_t parameter)
+{
     const int32_t c = std::clamp(frame, 0, std::max(lastFrame, 0));
     const int32_t end = std::min(lastFrame, std::max(c + videoBufferSize / 2, 0));
-    const int32_t parameter = OutputCaches::videoParameter(format, straightAlpha);
     for (int32_t k = c; k <= end; ++k) caches.video.preLoad(k, parameter);
     std::shared_ptr<Media::ImageBuffer> image = caches.video.get(c, parameter);
     if (image) {
@@ -134,7 +157,10 @@ void PooledImage::finishRead(std::atomic<int64_t>& spent)
     const int64_t before = Platform::Os::performanceCounter();
     Media::FrameRead done = std::move(read);
     try {
-        done.finish(data.data(), pitch);
+        if (dibBytes)
+            done.finishAsDib(data.data(), (width * dibBytes + 3) & ~3u, dibBytes);
+        else
+            done.finish(data.data(), pitch);
     } catch (...) {
         failure = std::current_exception();
     }

@@ -67,6 +67,9 @@ struct PooledImage : Media::ImageBuffer {
     Media::FrameRead read;
     bool reading = false;
     std::exception_ptr failure;
+    // Nonzero when the read makes the rows of a bottom-up DIB of this many
+    // bytes a pixel instead of the image's own rows (OutputFile::dibRows).
+    uint32_t dibBytes = 0;
 };
 
 // Where an export's time goes, summed over its frames in performance-counter
@@ -109,7 +112,10 @@ public:
     // frame order, while the writer is busy with the frame before.
     Worker::WorkerThread reads{"OutputFrameRead"};
 
-    static int32_t videoParameter(int32_t format, bool straightAlpha) { return format | (straightAlpha ? 0x10000 : 0); }
+    static int32_t videoParameter(int32_t format, bool straightAlpha, bool dib = false)
+    {
+        return format | (straightAlpha ? 0x10000 : 0) | (dib ? 0x20000 : 0);
+    }
 
 private:
     static void loadVideo(void* context, int32_t frame, int32_t parameter);
@@ -130,6 +136,14 @@ public:
     // The rendered frame (clamped to the scene) as a CPU image of the format;
     // empty when none was produced.
     std::shared_ptr<Media::ImageBuffer> getVideoFrame(int32_t frame, int32_t format, bool straightAlpha);
+    // The same for a writer of DIB rows: where the frame is converted on the
+    // CPU into 8-bit BGRX or BGRA, the read makes the rows of the bottom-up
+    // DIB of the format (24 or 32 bits) at once, which dibRows then gives.
+    std::shared_ptr<Media::ImageBuffer> getVideoFrameForDib(int32_t frame, int32_t format, bool straightAlpha);
+    // The rows of a frame either read gave, as the bottom-up DIB of bitCount
+    // bits a pixel, when its read made them so; else null (the image holds
+    // its own rows).
+    static const uint8_t* dibRows(const Media::ImageBuffer& image, uint16_t bitCount);
     // The frame's audio, interleaved stereo: format 1 16-bit PCM, 3 float.
     std::shared_ptr<Media::RawAudioBuffer> getAudioFrame(int32_t frame, int32_t format);
     // length samples of the scene from start, assembled from frame blocks;
@@ -166,6 +180,9 @@ public:
     int32_t videoRate = 30;
     int32_t videoScale = 1;
     int32_t audioRate = 48000;
+
+private:
+    std::shared_ptr<Media::ImageBuffer> readVideoFrame(int32_t frame, int32_t parameter);
 };
 
 }  // namespace Plugin

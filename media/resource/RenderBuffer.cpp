@@ -228,27 +228,53 @@ void FrameRead::finish(void* rows, uint32_t rowPitch)
             throw System::makeHResultException("Direct3D.context->Map", "Media::FrameRead::finish", hr);
         return;
     }
-    if (!rows || rowPitch < width * 4)
+    finishOnCpu(rows, rowPitch, false, 4);
+}
+
+void FrameRead::finishAsDib(void* rows, uint32_t stride, uint32_t bytesPerPixel)
+{
+    if (!onCpu || (bytesPerPixel != 3 && bytesPerPixel != 4))
+        throw System::makeHResultException("Direct3D.context->Map", "Media::FrameRead::finishAsDib", Gpu::E_INVALIDARG);
+    finishOnCpu(rows, stride, true, bytesPerPixel);
+}
+
+void FrameRead::finishOnCpu(void* rows, uint32_t rowPitch, bool bottomUp, uint32_t bytesPerPixel)
+{
+    if (!rows || rowPitch < width * bytesPerPixel)
         throw System::makeHResultException("Direct3D.context->Map", "Media::FrameRead::finish", Gpu::E_INVALIDARG);
     // Bands small enough to stay in cache between their read and their conversion.
     constexpr uint32_t bandBytes = 512 * 1024;
     const uint32_t bandRows = std::max<uint32_t>(1, bandBytes / (width * 8));
     thread_local std::vector<uint16_t> halves;  // grows once per reading thread
+    thread_local std::vector<uint8_t> row;      // a row of four bytes a pixel, for three-byte rows
     const size_t rowHalves = static_cast<size_t>(width) * 4;
     if (halves.size() < rowHalves * bandRows) halves.resize(rowHalves * bandRows);
+    if (bytesPerPixel == 3 && row.size() < static_cast<size_t>(width) * 4) row.resize(static_cast<size_t>(width) * 4);
     struct Band {
         FrameRead& read;
         uint8_t* rows;
         uint32_t rowPitch;
+        bool bottomUp;
+        uint32_t bytesPerPixel;
         static void convert(void* context, uint32_t top, uint32_t count)
         {
             auto& b = *static_cast<Band*>(context);
-            const size_t rowHalves = static_cast<size_t>(b.read.width) * 4;
-            for (uint32_t y = 0; y < count; ++y)
-                PixelConvert::halfToBytes(&halves[rowHalves * y], b.rows + static_cast<size_t>(top + y) * b.rowPitch,
-                                          b.read.width, b.read.kind, b.read.bgra);
+            const uint32_t w = b.read.width;
+            const size_t rowHalves = static_cast<size_t>(w) * 4;
+            for (uint32_t y = 0; y < count; ++y) {
+                const uint32_t at = b.bottomUp ? b.read.height - 1 - (top + y) : top + y;
+                uint8_t* out = b.rows + static_cast<size_t>(at) * b.rowPitch;
+                if (b.bytesPerPixel == 4) {
+                    PixelConvert::halfToBytes(&halves[rowHalves * y], out, w, b.read.kind, b.read.bgra);
+                } else {
+                    PixelConvert::halfToBytes(&halves[rowHalves * y], row.data(), w, b.read.kind, b.read.bgra);
+                    PixelConvert::bgrxToBgr(row.data(), out, w);
+                }
+                // A DIB's padding is zeros, so that files get the same bytes every time.
+                if (b.bottomUp) std::memset(out + w * b.bytesPerPixel, 0, b.rowPitch - w * b.bytesPerPixel);
+            }
         }
-    } band{*this, static_cast<uint8_t*>(rows), rowPitch};
+    } band{*this, static_cast<uint8_t*>(rows), rowPitch, bottomUp, bytesPerPixel};
     const Gpu::HRESULT hr =
         read.finishInBands(halves.data(), static_cast<uint32_t>(rowHalves * 2), bandRows, &Band::convert, &band);
     if (Gpu::failed(hr)) throw System::makeHResultException("Direct3D.context->Map", "Media::FrameRead::finish", hr);

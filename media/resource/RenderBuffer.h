@@ -38,8 +38,15 @@ public:
     bool pending() const { return read.pending(); }
     // The rows at the pitch (at least a row's bytes), top row first.
     void finish(void* rows, uint32_t rowPitch);
+    // A read converted on the CPU only: the rows as those of a bottom-up
+    // DIB, of 4 bytes a pixel or of 3 (the fourth byte left out), each
+    // padded with zeros to the stride.
+    void finishAsDib(void* rows, uint32_t stride, uint32_t bytesPerPixel);
     // The rows in a new CPU image (rows of width x bytes per pixel; YUY2 in its default pitch).
     std::shared_ptr<ImageBuffer> finish();
+
+private:
+    void finishOnCpu(void* rows, uint32_t rowPitch, bool bottomUp, uint32_t bytesPerPixel);
 };
 
 class RenderBuffer : public Direct3DInstance {

@@ -143,6 +143,38 @@ TEST_F(Export, EveryFrameHoldsItsOwnPictureWhileReadsRunAhead)
     }
 }
 
+// The writer takes the rows its frames' reads made for it: they are the bytes
+// the frame's own image converts to, an odd width's row padding included.
+TEST_F(Export, RowsTheReadMakesForTheFileAreTheImagesConvertedRows)
+{
+    scene().width = 5;
+    scene().height = 3;
+    const float half[4] = {0.2f, 0.4f, 0.6f, 0.5f};
+    fill(0, 1, red);
+    sprite(1, 0, 1, half, 3, 2, -1, 1);
+    for (const wchar_t* type : {L"RGB24bit", L"RGBA32bit"}) {
+        SCOPED_TRACE(System::String::wideToUtf8(type));
+        avi().videoType = type;
+        exportTo(0, dir.wfile(L"odd.avi"));
+        const std::string bytes = readBytes(dir.file("odd.avi"));
+        std::vector<Chunk> frames;
+        for (const auto& c : walkRiff(bytes))
+            if (c.id == "00db") frames.push_back(c);
+        ASSERT_EQ(frames.size(), 2u);
+        const int32_t format = Plugin::aviVideoFormat(type);
+        BITMAPINFOHEADER header{};
+        Media::ImageBuffer::getBitmapInfoHeader(header, format, 5, 3);
+        ScriptedJob job(*service->caches(), L"x", false);
+        for (int32_t k = 0; k < 2; ++k) {
+            auto image = job.getVideoFrame(k, format, true);
+            ASSERT_TRUE(image);
+            std::string want(header.biSizeImage, '\x55');
+            image->convertTo(header, want.data());
+            EXPECT_EQ(bytes.substr(frames[k].position + 8, frames[k].size), want) << "frame " << k;
+        }
+    }
+}
+
 TEST_F(Export, AnAbortLeavesAPlayableFileAndNoNotice)
 {
     fill(0, 29, red);
