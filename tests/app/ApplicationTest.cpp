@@ -331,8 +331,11 @@ TEST_F(ApplicationTest, AnAcceptedInstallSavesTheProjectEndsTheLoopCopiesTheFile
     EXPECT_NE(std::find(record.begin(), record.end(), "end"), record.end());
     const std::string appData = System::FileName::toNative(System::FileName::expanded(L"%AppData%"));
     EXPECT_TRUE(std::filesystem::exists(appData + "/restart.tvp2"));
-    EXPECT_EQ(readFile(System::FileName::toNative(System::FileName::expanded(L"%Plugin%/dropped.tvi2"))),
-              "plug-in bytes");
+    const std::string installed = System::FileName::toNative(System::FileName::expanded(L"%Plugin%/dropped.tvi2"));
+    EXPECT_EQ(readFile(installed), "plug-in bytes");
+    // The plug-in folder is the test process's own: left there, the bytes are
+    // loaded as a plug-in by every later start in this process.
+    std::filesystem::remove(installed);
     for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(readFile(out), "-restart\n");
