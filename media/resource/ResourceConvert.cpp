@@ -9,6 +9,7 @@
 #include "media/PixelConvert.h"
 #include "media/PixelFormat.h"
 #include "media/ResourceBuffer.h"
+#include "media/resource/BandPipeline.h"
 #include "media/resource/FrameDraw.h"
 #include "media/resource/RenderBuffer.h"
 #include "media/resource/ResourceService.h"
@@ -37,23 +38,27 @@ const std::shared_ptr<Gpu::Buffer>& blockBuffer(const YUVformat::ConvertBlock& b
 // YUY2 converted on the CPU into the image's texture a band of rows at a
 // time, bit for bit what the packed conversion shader gives: on the software
 // rasteriser that pass costs ten times the conversion and the wider upload.
+// Bands are converted on helpers while this thread uploads the ones before.
 void uploadYuy2(const ImageBuffer& image, ResourceBuffer& target, const YUVformat::ConvertBlock& block)
 {
     constexpr size_t bandBytes = 256 * 1024;
     const uint32_t width = target.width, height = target.height;
     const size_t rowHalves = static_cast<size_t>(width) * 4;
     const auto bandRows = static_cast<uint32_t>(std::max<size_t>(1, bandBytes / (rowHalves * 2)));
-    // Grows once per thread and size; never per frame.
-    thread_local std::vector<uint16_t> band;
-    if (band.size() < rowHalves * bandRows) band.resize(rowHalves * bandRows);
     auto& context = *target.Direct3D.context;
-    for (uint32_t top = 0; top < height; top += bandRows) {
-        const uint32_t rows = std::min(bandRows, height - top);
+    auto make = [&](uint32_t band, uint8_t* bytes) {
+        auto* halves = reinterpret_cast<uint16_t*>(bytes);
+        const uint32_t top = band * bandRows, rows = std::min(bandRows, height - top);
         for (uint32_t r = 0; r < rows; ++r)
-            PixelConvert::yuy2ToHalf(image.row(top + r), &band[r * rowHalves], width, block.transform, block.offset);
+            PixelConvert::yuy2ToHalf(image.row(top + r), &halves[r * rowHalves], width, block.transform, block.offset);
+    };
+    auto use = [&](uint32_t band, uint8_t* bytes) {
+        const uint32_t top = band * bandRows, rows = std::min(bandRows, height - top);
         const Gpu::Box box{0, top, 0, width, top + rows, 1};
-        context.updateSubresource(target.texture, &box, band.data(), static_cast<uint32_t>(rowHalves * 2));
-    }
+        context.updateSubresource(target.texture, &box, bytes, static_cast<uint32_t>(rowHalves * 2));
+    };
+    BandPipeline::get().run((height + bandRows - 1) / bandRows, rowHalves * 2 * bandRows, BandPipeline::Step::of(make),
+                            BandPipeline::Step::of(use));
     const float* alpha = block.transform + 12;
     if (alpha[0] == 0 && alpha[1] == 0 && alpha[2] == 0 && alpha[3] == 1 && block.offset[3] == 0) target.markOpaque();
 }
