@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -15,9 +16,15 @@ namespace {
 
 #define TORIVA_AVX2_F16C __attribute__((target("avx2,f16c")))
 
-// Columns of one vertical job: its sums stay in the first cache level.
+// Columns of one strip: its rows of sums stay in the first cache levels.
 constexpr uint32_t stripPixels = 128;
-constexpr uint32_t stripFloats = 4 * stripPixels;
+// Narrower when the rings of rows are long, to keep them in the second.
+constexpr uint32_t narrowStripPixels = 32;
+constexpr size_t longRing = 256;
+// Horizontal ranges (both boxes) beyond which a strip's columns would cost
+// more than the strip itself: the horizontal boxes then run over whole rows
+// first, into an image of halves.
+constexpr int32_t wideRanges = 24;
 
 struct Work {
     const uint16_t* source;
@@ -31,6 +38,7 @@ struct Work {
     size_t resultPitch;
     uint32_t resultWidth;
     uint32_t resultHeight;
+    uint32_t stripPixels;
     float* scratch;
     size_t scratchFloats;  // per member
 };
@@ -49,6 +57,13 @@ int64_t extended(int64_t j, int64_t n, int mode)
     return j < 0 || j >= n ? -1 : j;
 }
 
+// Rings of rows come in powers of two: a row's place is then a mask, where a
+// division would cost more than a narrow strip's row of sums.
+size_t ringRows(uint64_t atLeast)
+{
+    return static_cast<size_t>(std::bit_ceil(atLeast));
+}
+
 // What one strip needs: the horizontal lines of a pair of rows (source,
 // first box, second box, 8 floats an element), the rings of rows of both
 // vertical boxes and their sums.
@@ -57,10 +72,11 @@ struct StripLayout {
     explicit StripLayout(const Work& w)
     {
         const size_t ha = static_cast<size_t>(w.horizontal.first), hb = static_cast<size_t>(w.horizontal.second);
-        lines = 8 * (3 * stripPixels + 2 * ha + 4 * hb);
-        tRing = stripFloats * (2 * static_cast<size_t>(w.vertical.first) + 3);
-        aRing = stripFloats * (2 * static_cast<size_t>(w.vertical.second) + 2);
-        total = lines + tRing + aRing + 4 * stripFloats;
+        const size_t floats = 4 * static_cast<size_t>(w.stripPixels);
+        lines = 8 * (3 * static_cast<size_t>(w.stripPixels) + 2 * ha + 4 * hb);
+        tRing = floats * ringRows(2 * static_cast<uint64_t>(w.vertical.first) + 3);
+        aRing = floats * ringRows(2 * static_cast<uint64_t>(w.vertical.second) + 2);
+        total = lines + tRing + aRing + 4 * floats;
     }
 };
 
@@ -71,8 +87,13 @@ TORIVA_AVX2_F16C void boxLine(const float* line, int32_t r, int mode, float* out
 {
     const ptrdiff_t s = mode == 0 ? r : 0;
     const __m256 k = _mm256_set1_ps(1.0f / static_cast<float>(2 * r + 1));
-    __m256 sum = _mm256_setzero_ps();
-    for (ptrdiff_t j = -s - r; j <= -s + r; ++j) sum = _mm256_add_ps(sum, _mm256_loadu_ps(line + 8 * j));
+    // The first window in four sums side by side: a wide one is a long chain.
+    __m256 part[4] = {_mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps(), _mm256_setzero_ps()};
+    ptrdiff_t j = -s - r;
+    for (; j + 3 <= -s + r; j += 4)
+        for (int p = 0; p < 4; ++p) part[p] = _mm256_add_ps(part[p], _mm256_loadu_ps(line + 8 * (j + p)));
+    for (; j <= -s + r; ++j) part[0] = _mm256_add_ps(part[0], _mm256_loadu_ps(line + 8 * j));
+    __m256 sum = _mm256_add_ps(_mm256_add_ps(part[0], part[1]), _mm256_add_ps(part[2], part[3]));
     _mm256_storeu_ps(out, _mm256_mul_ps(sum, k));
     const float* entering = line + 8 * (1 - s + r);
     const float* leaving = line + 8 * (-s - r);
@@ -125,7 +146,11 @@ void acrossPair(const Work& w, uint32_t y0, uint32_t y1, int64_t x0, int64_t x1,
     const int64_t sa = mode == 0 ? ha : 0, sb = mode == 0 ? hb : 0;
     const int64_t n = w.width, na = boxed(w.width, ha, mode);
     const int64_t a0 = x0 - sb - hb, a1 = x1 - sb + hb;  // the first box's columns
-    const int64_t c0 = a0 - sa - ha, c1 = a1 - sa + ha;  // the source's columns
+    // Of those, the ones inside the first box's image: past its ends the
+    // second box reads transparent or its end columns (zeros in mode 0 too,
+    // where the first box over more source would sum zeros).
+    const int64_t f0 = std::clamp<int64_t>(0, a0, a1), f1 = std::clamp<int64_t>(na, a0, a1);
+    const int64_t c0 = f0 - sa - ha, c1 = f1 - sa + ha;  // the source's columns
     float* source = lines;
     float* first = source + 8 * (c1 - c0);
     float* second = first + 8 * (a1 - a0);
@@ -139,24 +164,24 @@ void acrossPair(const Work& w, uint32_t y0, uint32_t y1, int64_t x0, int64_t x1,
     loadPair(r0, r1, in0, in1, inside);
     fill(source, in0 - c0, mode == 2 ? inside : nullptr);
     fill(inside + 8 * (in1 - in0), c1 - in1, mode == 2 ? inside + 8 * (in1 - in0 - 1) : nullptr);
-    boxLine(source + 8 * (a0 - c0), ha, mode, first, a1 - a0);
-    if (mode != 0) {
-        // Past its ends the second box reads transparent or the end columns
-        // of the first box's image, not the first box over more source.
-        const int64_t f0 = std::clamp<int64_t>(0, a0, a1), f1 = std::clamp<int64_t>(na, a0, a1);
-        fill(first, f0 - a0, mode == 2 ? first + 8 * (f0 - a0) : nullptr);
-        fill(first + 8 * (f1 - a0), a1 - f1, mode == 2 ? first + 8 * (f1 - a0 - 1) : nullptr);
-    }
+    boxLine(source + 8 * (f0 - c0), ha, mode, first + 8 * (f0 - a0), f1 - f0);
+    fill(first, f0 - a0, mode == 2 ? first + 8 * (f0 - a0) : nullptr);
+    fill(first + 8 * (f1 - a0), a1 - f1, mode == 2 ? first + 8 * (f1 - a0 - 1) : nullptr);
     boxLine(first + 8 * (x0 - a0), hb, mode, second, x1 - x0);
     splitPair(second, x1 - x0, row0, row1);
 }
 
-TORIVA_AVX2_F16C void addRow(float* sums, const float* entering, uint32_t floats)
+// sums += times x row.
+TORIVA_AVX2_F16C void addRow(float* sums, const float* row, float times, uint32_t floats)
 {
+    const __m256 t = _mm256_set1_ps(times);
     uint32_t u = 0;
     for (; u + 8 <= floats; u += 8)
-        _mm256_storeu_ps(sums + u, _mm256_add_ps(_mm256_loadu_ps(sums + u), _mm256_loadu_ps(entering + u)));
-    if (u < floats) _mm_storeu_ps(sums + u, _mm_add_ps(_mm_loadu_ps(sums + u), _mm_loadu_ps(entering + u)));
+        _mm256_storeu_ps(sums + u,
+                         _mm256_add_ps(_mm256_loadu_ps(sums + u), _mm256_mul_ps(_mm256_loadu_ps(row + u), t)));
+    if (u < floats)
+        _mm_storeu_ps(sums + u,
+                      _mm_add_ps(_mm_loadu_ps(sums + u), _mm_mul_ps(_mm_loadu_ps(row + u), _mm256_castps256_ps128(t))));
 }
 
 // One box's row: sums + entering, scaled into out; then sums - leaving.
@@ -177,12 +202,12 @@ TORIVA_AVX2_F16C void boxRow(float* sums, const float* entering, const float* le
     }
 }
 
-// Into the result past the caches (it is read next by the upload, long
-// after this strip): a store then costs no read of the line first.
-TORIVA_AVX2_F16C void toHalves(const float* row, uint16_t* out, uint32_t floats)
+// Streamed into the result past the caches (it is read next by the upload,
+// long after this strip): a store then costs no read of the line first.
+TORIVA_AVX2_F16C void toHalves(const float* row, uint16_t* out, uint32_t floats, bool stream)
 {
     uint32_t u = 0;
-    if ((reinterpret_cast<uintptr_t>(out) & 15) == 0)
+    if (stream && (reinterpret_cast<uintptr_t>(out) & 15) == 0)
         for (; u + 8 <= floats; u += 8)
             _mm_stream_si128(reinterpret_cast<__m128i*>(out + u),
                              _mm256_cvtps_ph(_mm256_loadu_ps(row + u), _MM_FROUND_TO_NEAREST_INT));
@@ -201,13 +226,16 @@ TORIVA_AVX2_F16C void toHalves(const float* row, uint16_t* out, uint32_t floats)
 void strip(const Work& w, uint32_t index, float* scratch)
 {
     const StripLayout layout(w);
-    const int64_t x0 = index * stripPixels, x1 = std::min<int64_t>(x0 + stripPixels, w.resultWidth);
+    const size_t stripFloats = 4 * static_cast<size_t>(w.stripPixels);
+    const int64_t x0 = static_cast<int64_t>(index) * w.stripPixels;
+    const int64_t x1 = std::min<int64_t>(x0 + w.stripPixels, w.resultWidth);
     const uint32_t floats = static_cast<uint32_t>(4 * (x1 - x0));
     const int mode = w.mode;
     const int32_t va = w.vertical.first, vb = w.vertical.second;
     const int64_t n = w.height, na = boxed(w.height, va, mode);
     const int64_t sa = mode == 0 ? va : 0, sb = mode == 0 ? vb : 0;
-    const int64_t tRows = 2 * static_cast<int64_t>(va) + 3, aRows = 2 * static_cast<int64_t>(vb) + 2;
+    const int64_t tMask = static_cast<int64_t>(ringRows(2 * static_cast<uint64_t>(va) + 3)) - 1;
+    const int64_t aMask = static_cast<int64_t>(ringRows(2 * static_cast<uint64_t>(vb) + 2)) - 1;
     float* lines = scratch;
     float* tRing = lines + layout.lines;
     float* aRing = tRing + layout.tRing;
@@ -223,10 +251,10 @@ void strip(const Work& w, uint32_t index, float* scratch)
         for (; across <= e; across += 2) {
             const int64_t y1 = std::min(across + 1, n - 1);
             acrossPair(w, static_cast<uint32_t>(across), static_cast<uint32_t>(y1), x0, x1, lines,
-                       tRing + (across % tRows) * stripFloats,
-                       y1 != across ? tRing + (y1 % tRows) * stripFloats : spare);
+                       tRing + (across & tMask) * stripFloats,
+                       y1 != across ? tRing + (y1 & tMask) * stripFloats : spare);
         }
-        return tRing + (e % tRows) * stripFloats;
+        return tRing + (e & tMask) * stripFloats;
     };
     int64_t down = 0;  // first-box rows made so far
     const float kFirst = 1.0f / static_cast<float>(2 * va + 1);
@@ -235,21 +263,50 @@ void strip(const Work& w, uint32_t index, float* scratch)
         if (e < 0) return zeros;
         for (; down <= e; ++down) {
             const float* entering = sourceRow(down - sa + va);
-            boxRow(firstSums, entering, sourceRow(down - sa - va), aRing + (down % aRows) * stripFloats, kFirst,
+            boxRow(firstSums, entering, sourceRow(down - sa - va), aRing + (down & aMask) * stripFloats, kFirst,
                    floats);
         }
-        return aRing + (e % aRows) * stripFloats;
+        return aRing + (e & aMask) * stripFloats;
     };
-    for (int64_t k = -va; k < va; ++k) addRow(firstSums, sourceRow(-sa + k), floats);
-    for (int64_t k = -vb; k < vb; ++k) addRow(secondSums, firstRow(-sb + k), floats);
+    // A window's first rows: those outside are zeros or one edge row repeated,
+    // added once each, so that a long window costs no more than its inside.
+    const auto window = [&](float* sums, int64_t from, int64_t to, const auto& rowAt) {
+        const float* run = nullptr;
+        float times = 0;
+        for (int64_t j = from; j < to; ++j) {
+            const float* row = rowAt(j);
+            if (row == zeros) continue;
+            if (row != run) {
+                if (run) addRow(sums, run, times, floats);
+                run = row;
+                times = 0;
+            }
+            ++times;
+        }
+        if (run) addRow(sums, run, times, floats);
+    };
+    window(firstSums, -sa - va, -sa + va, sourceRow);
+    window(secondSums, -sb - vb, -sb + vb, firstRow);
     const float kSecond = 1.0f / static_cast<float>(2 * vb + 1);
     float* out = lines;  // free once the rows below are made
     for (uint32_t i = 0; i < w.resultHeight; ++i) {
         const float* entering = firstRow(i - sb + vb);
         boxRow(secondSums, entering, firstRow(i - sb - vb), out, kSecond, floats);
-        toHalves(out, w.result + i * w.resultPitch + 4 * x0, floats);
+        toHalves(out, w.result + i * w.resultPitch + 4 * x0, floats, true);
     }
     _mm_sfence();  // the streamed stores reach memory before the team says done
+}
+
+// The horizontal boxes of a pair of whole rows, into rows of halves.
+void wholeRows(const Work& w, uint32_t pair, float* scratch)
+{
+    const uint32_t y0 = 2 * pair, y1 = std::min(y0 + 1, w.height - 1);
+    const size_t floats = 4 * static_cast<size_t>(w.resultWidth);
+    float* row0 = scratch + StripLayout(w).lines;
+    float* row1 = row0 + floats;
+    acrossPair(w, y0, y1, 0, w.resultWidth, scratch, row0, row1);
+    toHalves(row0, w.result + y0 * w.resultPitch, static_cast<uint32_t>(floats), false);
+    if (y1 != y0) toHalves(row1, w.result + y1 * w.resultPitch, static_cast<uint32_t>(floats), false);
 }
 
 }  // namespace
@@ -277,6 +334,8 @@ void CpuBoxBlur::blur(const uint16_t* source, uint32_t width, uint32_t height, s
                       size_t resultPitch, WorkTeam& team)
 {
     if (width == 0 || height == 0 || resultWidth == 0 || resultHeight == 0) return;
+    const bool longRings =
+        ringRows(2 * static_cast<uint64_t>(std::max(vertical.first, vertical.second)) + 3) > longRing;
     Work w{.source = source,
            .sourcePitch = pitch / 2,
            .width = width,
@@ -288,12 +347,36 @@ void CpuBoxBlur::blur(const uint16_t* source, uint32_t width, uint32_t height, s
            .resultPitch = resultPitch / 2,
            .resultWidth = resultWidth,
            .resultHeight = resultHeight,
+           .stripPixels = longRings ? narrowStripPixels : stripPixels,
            .scratch = nullptr,
            .scratchFloats = 0};
+    if (horizontal.first + horizontal.second > wideRanges) {
+        // The horizontal boxes over whole rows; the strips then box them vertically.
+        Work rows = w;
+        rows.stripPixels = resultWidth;
+        rows.vertical = {};
+        rows.result = rows_.data();
+        rows.scratchFloats = StripLayout(rows).lines + 8 * static_cast<size_t>(resultWidth);
+        rows_.resize(std::max(rows_.size(), 4 * static_cast<size_t>(resultWidth) * height));
+        scratch_.resize(std::max(scratch_.size(), rows.scratchFloats * team.members()));
+        rows.result = rows_.data();
+        rows.resultPitch = 4 * static_cast<size_t>(resultWidth);
+        rows.scratch = scratch_.data();
+        team.run((height + 1) / 2,
+                 [](void* c, uint32_t pair, unsigned member) {
+                     const Work& work = *static_cast<const Work*>(c);
+                     wholeRows(work, pair, work.scratch + member * work.scratchFloats);
+                 },
+                 &rows);
+        w.source = rows_.data();
+        w.sourcePitch = rows.resultPitch;
+        w.width = resultWidth;
+        w.horizontal = {};
+    }
     w.scratchFloats = StripLayout(w).total;
     scratch_.resize(std::max(scratch_.size(), w.scratchFloats * team.members()));
     w.scratch = scratch_.data();
-    team.run((resultWidth + stripPixels - 1) / stripPixels,
+    team.run((resultWidth + w.stripPixels - 1) / w.stripPixels,
              [](void* c, uint32_t index, unsigned member) {
                  const Work& work = *static_cast<const Work*>(c);
                  strip(work, index, work.scratch + member * work.scratchFloats);

@@ -36,6 +36,7 @@ public:
               WorkTeam& team);
 
 private:
+    std::vector<uint16_t> rows_;  // horizontal boxes of whole rows, for wide ranges
     std::vector<float> scratch_;  // per team member
 };
 
