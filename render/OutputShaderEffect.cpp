@@ -285,7 +285,12 @@ void OutputShaderEffect::drawPass(const Pass& pass)
     bindTarget(context, target, under);
     context.iaSetPrimitiveTopology(Gpu::Topology::triangleStrip);
     context.iaSetVertexBuffer(0, list.objectQuad, 20, 0);
+    // The quad lies inside its footprint: drawn there, what a clear of the
+    // target must fill again is only that.
+    const Gpu::Rect bounds = footprint(pass.objectToClip, image.width, image.height, target.width, target.height);
+    context.setDrawBounds(&bounds);
     context.draw(4, 0);
+    context.setDrawBounds(nullptr);
     unbindPass(context);
     releaseView();
 }

@@ -58,6 +58,18 @@ public:
     // fills a clear on the calling thread while its own threads stand idle.
     mutable bool clearPending_ = false;
     mutable float clearColour_[4] = {};
+    // What the last made clear left: the texture holds clearedColour_
+    // everywhere outside written_ while cleared_ holds. Draws kept inside
+    // their bounds grow written_; every other write drops cleared_. A clear
+    // of the same colour then fills written_ only (a frame target used in
+    // turn is filled with the background again where the last frame drew).
+    mutable bool cleared_ = false;
+    mutable float clearedColour_[4] = {};
+    // The draws' areas (merged into one when more come).
+    static constexpr uint32_t writtenAreas = 8;
+    mutable Rect written_[writtenAreas] = {};
+    mutable uint32_t writtenCount_ = 0;
+    void addWritten(const Rect& area) const;
 
     // Whether a read of this texture is under way (its contents must stay).
     bool reading() const { return pendingReads_.load() != 0; }
@@ -280,6 +292,10 @@ public:
     void rsSetViewport(const Viewport& viewport);
     // Used by draws whose rasterizer state enables the scissor test.
     void rsSetScissorRect(const Rect& rect);
+    // The area the next draws write inside (null: anywhere), which the
+    // device keeps them to with the scissor test: it then knows what a
+    // clear must fill again.
+    void setDrawBounds(const Rect* area);
 
     void draw(uint32_t vertexCount, uint32_t startVertex);
     void dispatch(uint32_t x, uint32_t y, uint32_t z);

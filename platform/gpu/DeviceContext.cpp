@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "platform/gpu/GlInternal.h"
@@ -169,6 +170,8 @@ struct DeviceContext::State {
     std::shared_ptr<RasterizerState> rasterizer;
     Viewport viewport;
     Rect scissor;
+    bool drawBoundsOn = false;
+    Rect drawBounds;
 
     // What the GL holds now, so that a draw issues only what changed.
     struct Applied {
@@ -337,6 +340,13 @@ void DeviceContext::rsSetScissorRect(const Rect& rect)
 {
     GpuLock lock;
     state_->scissor = rect;
+}
+
+void DeviceContext::setDrawBounds(const Rect* area)
+{
+    GpuLock lock;
+    state_->drawBoundsOn = area != nullptr;
+    if (area) state_->drawBounds = *area;
 }
 
 namespace {
@@ -576,8 +586,19 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
             glEnable(GL_DEPTH_CLAMP);
         gl.rasterizer = s.rasterizer;
     }
-    if (rasterizer.scissorEnable) {
-        const Rect& r = s.scissor;
+    // What the draw may write: the viewport, inside the scissor and the bounds.
+    const auto within = [](Rect a, const Rect& b) {
+        return Rect{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                    std::min(a.bottom, b.bottom)};
+    };
+    Rect reach{static_cast<int32_t>(std::floor(v.topLeftX)), static_cast<int32_t>(std::floor(v.topLeftY)),
+               static_cast<int32_t>(std::ceil(v.topLeftX + v.width)),
+               static_cast<int32_t>(std::ceil(v.topLeftY + v.height))};
+    if (rasterizer.scissorEnable) reach = within(reach, s.scissor);
+    if (s.drawBoundsOn) reach = within(reach, s.drawBounds);
+    if (rasterizer.scissorEnable || s.drawBoundsOn) {
+        const Rect r =
+            s.drawBoundsOn ? (rasterizer.scissorEnable ? within(s.scissor, s.drawBounds) : s.drawBounds) : s.scissor;
         if (!gl.valid || !gl.scissorOn) glEnable(GL_SCISSOR_TEST);
         if (!gl.valid || !gl.scissorOn || std::memcmp(&gl.scissor, &r, sizeof(Rect)) != 0)
             glScissorIndexed(0, r.left, r.top, std::max(0, r.right - r.left), std::max(0, r.bottom - r.top));
@@ -631,8 +652,18 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
     }
     glDrawArrays(topologyMode(s.topology), static_cast<GLint>(startVertex), static_cast<GLsizei>(vertexCount));
     for (uint32_t i = 0; i < 8; ++i) {
-        if (s.targets[i] && s.targets[i]->texture) ++s.targets[i]->texture->writes_;
-        if (s.pixelViews[i] && s.pixelViews[i]->texture) ++s.pixelViews[i]->texture->writes_;
+        if (s.targets[i] && s.targets[i]->texture) {
+            const Texture2D& t = *s.targets[i]->texture;
+            ++t.writes_;
+            const Rect r{std::max(reach.left, 0), std::max(reach.top, 0),
+                         std::min(reach.right, static_cast<int32_t>(t.desc_.width)),
+                         std::min(reach.bottom, static_cast<int32_t>(t.desc_.height))};
+            if (r.left < r.right && r.top < r.bottom) t.addWritten(r);
+        }
+        if (s.pixelViews[i] && s.pixelViews[i]->texture) {
+            ++s.pixelViews[i]->texture->writes_;
+            s.pixelViews[i]->texture->cleared_ = false;
+        }
     }
     // Direct3D orders unordered-access writes between draws. Between
     // rasterizer-ordered draws the device keeps that order itself; the
@@ -677,7 +708,10 @@ void DeviceContext::dispatch(uint32_t x, uint32_t y, uint32_t z)
     glDispatchCompute(x, y, z);
     glMemoryBarrier(GL_ALL_BARRIER_BITS);
     for (const auto& view : s.computeViews)
-        if (view && view->texture) ++view->texture->writes_;
+        if (view && view->texture) {
+            ++view->texture->writes_;
+            view->texture->cleared_ = false;
+        }
 }
 
 void DeviceContext::clearRenderTargetView(const std::shared_ptr<RenderTargetView>& view, const float color[4])
@@ -693,20 +727,51 @@ void DeviceContext::clearRenderTargetView(const std::shared_ptr<RenderTargetView
     std::copy_n(color, 4, t.clearColour_);
 }
 
+void Texture2D::addWritten(const Rect& area) const
+{
+    if (writtenCount_ == writtenAreas) {
+        Rect all = written_[0];
+        for (uint32_t i = 1; i < writtenCount_; ++i) {
+            const Rect& a = written_[i];
+            all = {std::min(all.left, a.left), std::min(all.top, a.top), std::max(all.right, a.right),
+                   std::max(all.bottom, a.bottom)};
+        }
+        written_[0] = all;
+        writtenCount_ = 1;
+    }
+    written_[writtenCount_++] = area;
+}
+
 void makePendingClear(const Texture2D& t)
 {
     if (!t.clearPending_) return;
     t.clearPending_ = false;
     const float* color = t.clearColour_;
     const FormatInfo* f = findFormat(t.desc_.format);
+    // Where the texture still holds this colour outside what was drawn, only that is filled.
+    const bool again = t.cleared_ && std::memcmp(t.clearedColour_, color, sizeof t.clearedColour_) == 0;
+    Rect areas[Texture2D::writtenAreas];
+    const uint32_t count = t.writtenCount_;
+    std::copy_n(t.written_, count, areas);
+    t.cleared_ = true;
+    std::copy_n(color, 4, t.clearedColour_);
+    t.writtenCount_ = 0;
+    if (again && count == 0) return;
+    const auto fill = [&](GLenum format, GLenum type, const void* data) {
+        if (!again) return glClearTexImage(t.name_, 0, format, type, data);
+        for (uint32_t k = 0; k < count; ++k) {
+            const Rect& a = areas[k];
+            glClearTexSubImage(t.name_, 0, a.left, a.top, 0, a.right - a.left, a.bottom - a.top, 1, format, type, data);
+        }
+    };
     if (f->alphaOnly) {
-        glClearTexImage(t.name_, 0, GL_RED, GL_FLOAT, &color[3]);
+        fill(GL_RED, GL_FLOAT, &color[3]);
     } else if (f->type == GL_HALF_FLOAT) {
         const uint16_t half[4] = {floatToHalf(color[0]), floatToHalf(color[1]), floatToHalf(color[2]),
                                   floatToHalf(color[3])};
-        glClearTexImage(t.name_, 0, GL_RGBA, GL_HALF_FLOAT, half);
+        fill(GL_RGBA, GL_HALF_FLOAT, half);
     } else {
-        glClearTexImage(t.name_, 0, f->format == GL_BGRA ? GL_RGBA : f->format, GL_FLOAT, color);
+        fill(f->format == GL_BGRA ? GL_RGBA : f->format, GL_FLOAT, color);
     }
 }
 
@@ -732,6 +797,7 @@ void DeviceContext::copySubresourceRegion(const std::shared_ptr<Texture2D>& dest
         destination->clearPending_ = false;
     else
         makePendingClear(*destination);
+    destination->cleared_ = false;
     const uint32_t bytes = findFormat(d.format)->cpuBytes;
     const bool fromStaging = sd.usage == Usage::staging, toStaging = d.usage == Usage::staging;
     if (toStaging && fromStaging) {
@@ -776,6 +842,7 @@ void DeviceContext::updateSubresource(const std::shared_ptr<Texture2D>& texture,
         texture->clearPending_ = false;
     else
         makePendingClear(*texture);
+    texture->cleared_ = false;
     const uint32_t bytes = findFormat(d.format)->cpuBytes;
     if (d.usage == Usage::staging) {
         for (uint32_t r = 0; r < b.bottom - b.top; ++r)

@@ -903,6 +903,80 @@ float4 main(float4 p : SV_Position) : SV_Target {
     device().setTargetReads(true);
 }
 
+// A clear of the colour the texture was last cleared to fills only what was
+// drawn since, inside the draws' bounds: whatever else wrote the texture in
+// between, or another colour, makes it fill all of it again.
+TEST(GpuDevice, AClearAgainFillsWhatWasWrittenSinceTheLastOne)
+{
+    const uint32_t w = 8, h = 4;
+    const std::vector<uint8_t> old(w * h * 4, 9), source(w * h * 4, 200);
+    const float c[4] = {10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 40 / 255.0f};
+    const float d[4] = {50 / 255.0f, 60 / 255.0f, 70 / 255.0f, 80 / 255.0f};
+    const std::vector<uint8_t> C = {10, 20, 30, 40}, D = {50, 60, 70, 80}, P = {1, 2, 3, 4};
+    Quad quad;
+    auto fill = pixelShader("float4 main() : SV_Target { return float4(1, 2, 3, 4) / 255.0; }");
+    auto& ctx = device().immediateContext();
+    const uint32_t bind = Bind::shaderResource | Bind::renderTarget;
+    const Rect leftHalf{0, 0, static_cast<int32_t>(w / 2), static_cast<int32_t>(h)};
+    struct Case {
+        const char* what;
+        std::function<void(const std::shared_ptr<Texture2D>&)> between;
+        const float* second;               // the colour of the second clear
+        std::vector<uint8_t> left, right;  // after the writes, before the second clear
+    };
+    const Case cases[] = {
+        {"a draw kept to the left half",
+         [&](auto& t) {
+             ctx.setDrawBounds(&leftHalf);
+             quad.draw(fill, {target(t)}, w, h);
+             ctx.setDrawBounds(nullptr);
+         },
+         c, P, C},
+        {"a draw anywhere", [&](auto& t) { quad.draw(fill, {target(t)}, w, h); }, c, P, P},
+        {"a copy into the right half",
+         [&](auto& t) {
+             auto s = GpuTest::texture(w, h, Format::R8G8B8A8_UNORM, bind, source.data(), w * 4);
+             const Box box{0, 0, 0, w / 2, h, 1};
+             ctx.copySubresourceRegion(t, w / 2, 0, s, &box);
+         },
+         c,
+         C,
+         {200, 200, 200, 200}},
+        {"a write of the right half",
+         [&](auto& t) {
+             const Box box{w / 2, 0, 0, w, h, 1};
+             ctx.updateSubresource(t, &box, source.data(), w * 4);
+         },
+         c,
+         C,
+         {200, 200, 200, 200}},
+        {"a draw kept to the left half, then another colour",
+         [&](auto& t) {
+             ctx.setDrawBounds(&leftHalf);
+             quad.draw(fill, {target(t)}, w, h);
+             ctx.setDrawBounds(nullptr);
+         },
+         d, P, C},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        auto t = GpuTest::texture(w, h, Format::R8G8B8A8_UNORM, bind, old.data(), w * 4);
+        ctx.clearRenderTargetView(target(t), c);
+        GpuTest::readBack(t);  // makes the clear
+        k.between(t);
+        auto px = GpuTest::readBack(t);
+        for (uint32_t i = 0; i < w * h; ++i)
+            EXPECT_EQ(std::vector<uint8_t>(px.begin() + i * 4, px.begin() + i * 4 + 4),
+                      i % w < w / 2 ? k.left : k.right)
+                << "before, pixel " << i;
+        ctx.clearRenderTargetView(target(t), k.second);
+        px = GpuTest::readBack(t);
+        for (uint32_t i = 0; i < w * h; ++i)
+            EXPECT_EQ(std::vector<uint8_t>(px.begin() + i * 4, px.begin() + i * 4 + 4), k.second == c ? C : D)
+                << "after, pixel " << i;
+    }
+}
+
 // A read finished on a thread without the lock goes through a context of its
 // own: float texels come back exactly (negatives and values above one
 // unclamped), top row first, at any pitch, whole or a band at a time.
