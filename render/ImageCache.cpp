@@ -71,11 +71,18 @@ ImageCache::~ImageCache()
 
 ImageCache::FileStamp ImageCache::stampOf(const std::wstring& name)
 {
-    // A track's name carries its number before the path.
-    const std::wstring path = name.size() > 2 && name[0] == L':' ? name.substr(2) : name;
+    // A movie read frame after frame asks for one name again and again: its
+    // native path is kept, not made anew for every frame.
+    thread_local std::wstring lastName;
+    thread_local std::filesystem::path native;
+    if (name != lastName || native.empty()) {
+        // A track's name carries its number before the path.
+        const std::wstring path = name.size() > 2 && name[0] == L':' ? name.substr(2) : name;
+        native = System::FileName::toNative(System::FileName::expanded(path));
+        lastName = name;
+    }
     FileStamp stamp;
     std::error_code error;
-    const std::filesystem::path native = System::FileName::toNative(System::FileName::expanded(path));
     const auto size = std::filesystem::file_size(native, error);
     if (error) return stamp;
     const auto time = std::filesystem::last_write_time(native, error);

@@ -40,7 +40,8 @@ public:
 
     struct ColorTable {
         std::vector<ColorEntry> entries;
-        std::map<std::wstring, int32_t> names;  // the first setting of a name wins
+        // The first setting of a name wins; found by a name's characters without a copy.
+        std::map<std::wstring, int32_t, std::less<>> names;
 
         // The entry with the largest least height not above the picture's,
         // the later one on ties; entry 0 when none qualifies.
