@@ -120,6 +120,15 @@ public:
         drainPending();
         const uint8_t* source = header.source;
         uint32_t left = header.source ? header.sourceLength : 0;
+        if (parser_ && left > 0) {
+            // The parser reads up to the padding past the bytes it is given
+            // (whole blocks of them while it looks for a frame's end): its
+            // input gets zeroed padding of its own.
+            parserInput_.resize(static_cast<size_t>(left) + AV_INPUT_BUFFER_PADDING_SIZE);
+            std::memcpy(parserInput_.data(), source, left);
+            std::memset(parserInput_.data() + left, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+            source = parserInput_.data();
+        }
         int32_t result = mmSysErrNoError;
         while (left > 0 && result == mmSysErrNoError) {
             uint32_t taken = 0;
@@ -248,6 +257,7 @@ private:
     uint32_t unitsPerPacket_ = 1;
     StreamHeader* header_ = nullptr;
     std::vector<uint8_t> packetBytes_;
+    std::vector<uint8_t> parserInput_;  // the source with the padding the parser reads
     std::vector<uint8_t> converted_;
     std::vector<uint8_t> pending_;
 };
