@@ -46,8 +46,9 @@ constexpr uint32_t stretch = 32;
 // The widest radius per axis the CPU loops take: their rings of rows grow
 // with it.
 constexpr int32_t cpuRadiusLimit = 1000;
-// Threads the CPU loops share out to, the caller included.
-constexpr unsigned cpuTeamLimit = 16;
+// Threads the CPU loops share out to, the caller included: more wait on the
+// memory and on one another (measured slower at 16 than at 8).
+constexpr unsigned cpuTeamLimit = 8;
 
 // A pass's output image, its size and the range given to the shaders.
 std::unique_ptr<ResourceBuffer> passOutput(Platform::Gpu::DeviceContext& context, BokashiFilter::CommonResource& r,

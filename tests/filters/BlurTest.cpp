@@ -39,7 +39,9 @@ TEST_F(Blur, EveryModeAndPathSumsTheBoxes)
 {
     // Radius 10 sums over stretches of lines, 100 over whole lines (V + H = 200); the
     // radii reach past the picture, so the sums' ends are all exercised. Both
-    // through the shaders and, where the device rasterises on the CPU, the CPU loops.
+    // through the shaders and, where the device rasterises on the CPU, the CPU loops
+    // (which box wide ranges over whole rows first, and keep long windows of rows
+    // in narrower strips: radius 300, at the picture's size).
     const Picture src = quantised(pattern(13, 7));
     // Small radii sum over stretches of 32 pixels: a picture of three each way.
     const Picture wide = quantised(pattern(70, 66));
@@ -70,6 +72,9 @@ TEST_F(Blur, EveryModeAndPathSumsTheBoxes)
         for (int mode = 0; mode < 3; ++mode)
             expectPictureNear(blurred(strips, 10, 0.0f, mode), boxBlur(strips, 10, 0.0f, mode), 2e-3f,
                               "131 x 9, mode " + std::to_string(mode) + path);
+        for (int mode = 1; mode < 3; ++mode)
+            expectPictureNear(blurred(src, 300, 0.0f, mode), boxBlur(src, 300, 0.0f, mode), 2e-3f,
+                              "radius 300 mode " + std::to_string(mode) + path);
     }
     common.sumsOnCpu = onCpu;
 }
