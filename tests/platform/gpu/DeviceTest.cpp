@@ -918,6 +918,11 @@ TEST(GpuDevice, AClearAgainFillsWhatWasWrittenSinceTheLastOne)
     auto& ctx = device().immediateContext();
     const uint32_t bind = Bind::shaderResource | Bind::renderTarget;
     const Rect leftHalf{0, 0, static_cast<int32_t>(w / 2), static_cast<int32_t>(h)};
+    const auto drawLeftHalf = [&](const std::shared_ptr<Texture2D>& t) {
+        ctx.setDrawBounds(&leftHalf);
+        quad.draw(fill, {target(t)}, w, h);
+        ctx.setDrawBounds(nullptr);
+    };
     struct Case {
         const char* what;
         std::function<void(const std::shared_ptr<Texture2D>&)> between;
@@ -925,13 +930,7 @@ TEST(GpuDevice, AClearAgainFillsWhatWasWrittenSinceTheLastOne)
         std::vector<uint8_t> left, right;  // after the writes, before the second clear
     };
     const Case cases[] = {
-        {"a draw kept to the left half",
-         [&](auto& t) {
-             ctx.setDrawBounds(&leftHalf);
-             quad.draw(fill, {target(t)}, w, h);
-             ctx.setDrawBounds(nullptr);
-         },
-         c, P, C},
+        {"a draw kept to the left half", drawLeftHalf, c, P, C},
         {"a draw anywhere", [&](auto& t) { quad.draw(fill, {target(t)}, w, h); }, c, P, P},
         {"a copy into the right half",
          [&](auto& t) {
@@ -950,13 +949,7 @@ TEST(GpuDevice, AClearAgainFillsWhatWasWrittenSinceTheLastOne)
          c,
          C,
          {200, 200, 200, 200}},
-        {"a draw kept to the left half, then another colour",
-         [&](auto& t) {
-             ctx.setDrawBounds(&leftHalf);
-             quad.draw(fill, {target(t)}, w, h);
-             ctx.setDrawBounds(nullptr);
-         },
-         d, P, C},
+        {"a draw kept to the left half, then another colour", drawLeftHalf, d, P, C},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
