@@ -51,6 +51,17 @@ void halfRow(const uint8_t* src, uint8_t* dst, uint32_t width)
            : Media::PixelConvert::halfToBytes(halves, dst, width, halfKind, halfBgra);
 }
 
+const float* yuy2Transform = nullptr;
+const float* yuy2Offset = nullptr;
+
+template <bool scalar>
+void yuy2Row(const uint8_t* src, uint8_t* dst, uint32_t width)
+{
+    auto* halves = reinterpret_cast<uint16_t*>(dst);
+    scalar ? Media::PixelConvert::Scalar::yuy2ToHalf(src, halves, width, yuy2Transform, yuy2Offset)
+           : Media::PixelConvert::yuy2ToHalf(src, halves, width, yuy2Transform, yuy2Offset);
+}
+
 }  // namespace
 
 TEST(ConvertPath, PixelConvertersMatchThePixelLoops)
@@ -61,6 +72,20 @@ TEST(ConvertPath, PixelConvertersMatchThePixelLoops)
     checkRow(P::word3ToWord4, P::Scalar::word3ToWord4, 6, 8);
     checkRow(P::word4ToWord3, P::Scalar::word4ToWord3, 8, 6);
     checkRow(P::yuv444ToYuy2, P::Scalar::yuv444ToYuy2, 4, 2, true);
+    // YUY2 to halves with an alpha row of a constant (as the colour tables
+    // give, and with an offset), of zero, and one that reads the luma.
+    const float matrix[16] = {0, 1.164f, 1.596f, 0, -0.392f, 1.164f, -0.813f, 0, 2.017f, 1.164f, 0, 0, 0, 0, 0, 1};
+    const float offsets[][4] = {{-0.5f, -0.0627f, -0.5f, 0}, {-0.5f, -0.0627f, -0.5f, -0.25f}};
+    float zeroAlpha[16], lumaAlpha[16];
+    std::memcpy(zeroAlpha, matrix, sizeof matrix);
+    std::memcpy(lumaAlpha, matrix, sizeof matrix);
+    zeroAlpha[15] = 0;
+    lumaAlpha[13] = 0.3f;
+    for (const float* transform : {matrix, static_cast<const float*>(zeroAlpha), static_cast<const float*>(lumaAlpha)})
+        for (const auto& offset : offsets) {
+            yuy2Transform = transform, yuy2Offset = offset;
+            checkRow(yuy2Row<false>, yuy2Row<true>, 4, 8);
+        }
     // Random half-float bits: NaN, infinities, negatives and denormals among them.
     using K = P::HalfToBytes;
     for (const K kind : {K::legalPremultiplied, K::straight, K::opaque}) {
