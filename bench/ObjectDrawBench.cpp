@@ -149,24 +149,45 @@ struct Services : Bench::GpuServices {
     void rawHalvedDraw()
     {
         Gpu::GpuLock lock;
-        GLint savedFramebuffer = 0, savedVao = 0;
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &savedFramebuffer);
-        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &savedVao);
-        glBindVertexArray(vao);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_SCISSOR_TEST);
-        glDisablei(GL_BLEND, 0);
-        glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-        glUseProgram(halvedProgram);
-        glBindTextureUnit(0, rawMovie);
+        const RawBindings saved = beginRaw(halvedProgram, rawMovie, false);
         glViewport(W / 4, H / 4, W / 2, H / 2);
         glUniform2i(0, W / 4, H / 4);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        endRaw(saved);
+    }
+
+    // The raw side's state around its draws; the GPU layer's bindings come back after.
+    struct RawBindings {
+        GLint framebuffer = 0, vao = 0;
+    };
+    RawBindings beginRaw(GLuint useProgram, GLuint texture, bool blend)
+    {
+        RawBindings saved;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &saved.framebuffer);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &saved.vao);
+        glBindVertexArray(vao);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_SCISSOR_TEST);
+        if (blend) {
+            glEnablei(GL_BLEND, 0);
+            glBlendFuncSeparatei(0, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glBlendEquationi(0, GL_FUNC_ADD);
+        } else {
+            glDisablei(GL_BLEND, 0);
+        }
+        glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+        glUseProgram(useProgram);
+        glBindTextureUnit(0, texture);
+        return saved;
+    }
+    void endRaw(const RawBindings& saved)
+    {
         glFinish();
+        glDisablei(GL_BLEND, 0);
         glBindTextureUnit(0, 0);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
-        glBindVertexArray(static_cast<GLuint>(savedVao));
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(saved.framebuffer));
+        glBindVertexArray(static_cast<GLuint>(saved.vao));
         glUseProgram(0);
         direct3D->context->forgetAppliedState();
     }
@@ -226,19 +247,7 @@ struct Services : Bench::GpuServices {
     void rawDraws()
     {
         Gpu::GpuLock lock;
-        GLint savedFramebuffer = 0, savedVao = 0;
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &savedFramebuffer);
-        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &savedVao);
-        glBindVertexArray(vao);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_SCISSOR_TEST);
-        glEnablei(GL_BLEND, 0);
-        glBlendFuncSeparatei(0, GL_ONE, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glBlendEquationi(0, GL_FUNC_ADD);
-        glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
-        glUseProgram(program);
-        glBindTextureUnit(0, rawSprite);
+        const RawBindings saved = beginRaw(program, rawSprite, true);
         glUniform1f(1, 0.5f);
         for (const auto& p : positions) {
             // GL's window rows run bottom up; the area is the same size.
@@ -246,13 +255,7 @@ struct Services : Bench::GpuServices {
             glUniform2i(0, p[0], p[1]);
             glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         }
-        glFinish();
-        glDisablei(GL_BLEND, 0);
-        glBindTextureUnit(0, 0);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
-        glBindVertexArray(static_cast<GLuint>(savedVao));
-        glUseProgram(0);
-        direct3D->context->forgetAppliedState();
+        endRaw(saved);
     }
 
     std::unique_ptr<Media::ResourceBuffer> frame, under, sprite, movie;

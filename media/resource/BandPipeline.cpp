@@ -8,11 +8,12 @@ namespace Media {
 
 BandPipeline& BandPipeline::get()
 {
-    // Two helpers keep one uploading caller busy. On two cores or fewer the
-    // other threads of a frame already fill them: helpers only add hand-overs.
+    // Three helpers convert faster than the caller uploads. On two cores or
+    // fewer the other threads of a frame already fill them: helpers only add
+    // hand-overs.
     static BandPipeline pipeline([] {
         const unsigned cores = Platform::Os::usableProcessors();
-        return cores >= 4 ? 2u : cores == 3 ? 1u : 0u;
+        return cores >= 6 ? 3u : cores >= 3 ? cores - 2 : 0u;
     }());
     return pipeline;
 }

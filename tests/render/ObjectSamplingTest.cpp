@@ -130,10 +130,12 @@ protected:
         return out;
     }
 
-    // One draw onto the target, the frame copy `under` in slot 1.
+    // One draw of the picture (the fixture's image unless given) onto the
+    // target, the frame copy `under` in slot 1.
     void drawOnto(Media::ResourceBuffer& target, const Matrix4& objectToClip, int32_t blend, float alpha,
-                  const Media::PixelShader& pixel, int blendState)
+                  const Media::PixelShader& pixel, int blendState, Media::ResourceBuffer* picture = nullptr)
     {
+        if (!picture) picture = image.get();
         Gpu::GpuLock lock;
         auto& d3d = Media::Direct3DService::Get();
         auto& context = *d3d.context;
@@ -141,8 +143,8 @@ protected:
 
         Resource::ObjectConstants constants{};
         std::memcpy(constants.rows, objectToClip.m, sizeof(constants.rows));
-        constants.width = imageW;
-        constants.height = imageH;
+        constants.width = static_cast<float>(picture->width);
+        constants.height = static_cast<float>(picture->height);
         constants.alpha = alpha;
         constants.blend = blend;
         context.updateSubresource(list->objectConstants, &constants);
@@ -153,10 +155,10 @@ protected:
         d3d.setRasterizerState(resources->rasterizerStates.get(0));
         d3d.setVertexShader(list->objectVertex);
         d3d.setPixelShader(pixel);
-        context.psSetShaderResource(0, image->shaderResourceView);
+        context.psSetShaderResource(0, picture->shaderResourceView);
         context.psSetShaderResource(1, under->shaderResourceView);
         context.omSetRenderTargets(1, &target.renderTargetView);
-        context.rsSetViewport({0.0f, 0.0f, float(frameW), float(frameH), 0.0f, 1.0f});
+        context.rsSetViewport({0.0f, 0.0f, float(target.width), float(target.height), 0.0f, 1.0f});
         context.iaSetPrimitiveTopology(Gpu::Topology::triangleStrip);
         context.iaSetVertexBuffer(0, list->objectQuad, 20, 0);
         context.draw(4, 0);
@@ -330,34 +332,13 @@ TEST_F(ObjectVariants, AFrameSizedPictureHalvedGivesTheFootprintAverage)
     std::vector<uint16_t> pictures[2];
     for (int k = 0; k < 2; ++k) {
         Gpu::GpuLock lock;
-        auto& d3d = Media::Direct3DService::Get();
-        auto& context = *d3d.context;
+        auto& context = *Media::Direct3DService::Get().context;
         Media::ResourceBuffer picture(w, h), target(w, h);
         context.updateSubresource(picture.texture, nullptr, px.data(), w * 8);
         context.updateSubresource(target.texture, nullptr, back.data(), w * 8);
         picture.createShaderResourceView();
-        target.createRenderTargetView();
-        Resource::ObjectConstants constants{};
-        std::memcpy(constants.rows, m.m, sizeof(constants.rows));
-        constants.width = w;
-        constants.height = h;
-        constants.alpha = 1.0f;
-        context.updateSubresource(list->objectConstants, &constants);
-        context.vsSetConstantBuffer(0, list->objectConstants);
-        context.psSetConstantBuffer(0, list->objectConstants);
-        d3d.setSamplerState(resources->samplerStates.get(0));
-        d3d.setBlendState(resources->blendStates.get(k == 0 ? 0 : 4));
-        d3d.setRasterizerState(resources->rasterizerStates.get(0));
-        d3d.setVertexShader(list->objectVertex);
-        d3d.setPixelShader(k == 0 ? list->objectPixel : list->objectPixelFor(ObjectSampling::halved, 0));
-        context.psSetShaderResource(0, picture.shaderResourceView);
-        context.omSetRenderTargets(1, &target.renderTargetView);
-        context.rsSetViewport({0.0f, 0.0f, float(w), float(h), 0.0f, 1.0f});
-        context.iaSetPrimitiveTopology(Gpu::Topology::triangleStrip);
-        context.iaSetVertexBuffer(0, list->objectQuad, 20, 0);
-        context.draw(4, 0);
-        context.psSetShaderResource(0, nullptr);
-        context.omSetRenderTargets(0, nullptr);
+        drawOnto(target, m, 0, 1.0f, k == 0 ? list->objectPixel : list->objectPixelFor(ObjectSampling::halved, 0),
+                 k == 0 ? 0 : 4, &picture);
         pictures[k].resize(px.size());
         Media::CpuAccessBuffer::readBack(target.texture, pictures[k].data(), w * 8);
     }
