@@ -49,6 +49,8 @@ constexpr int32_t cpuRadiusLimit = 1000;
 // Threads the CPU loops share out to, the caller included: more wait on the
 // memory and on one another (measured slower at 16 than at 8).
 constexpr unsigned cpuTeamLimit = 8;
+// Rows of the result uploaded at a time.
+constexpr uint32_t cpuUploadBand = 64;
 
 // A pass's output image, its size and the range given to the shaders.
 std::unique_ptr<ResourceBuffer> passOutput(Platform::Gpu::DeviceContext& context, BokashiFilter::CommonResource& r,
@@ -177,10 +179,25 @@ std::unique_ptr<ResourceBuffer> BokashiFilter::blurOnCpu(std::unique_ptr<Resourc
     if (Platform::Gpu::failed(Direct3D.context->readTexture(image->texture, r.cpuSource.data(), 8 * w))) return {};
     image.reset();
     if (!r.team) r.team = std::make_unique<Filters::WorkTeam>(std::min(Platform::Os::usableProcessors(), cpuTeamLimit));
-    r.cpuBlur.blur(r.cpuSource.data(), w, h, 8 * static_cast<size_t>(w), vertical, horizontal, mode, r.cpuResult.data(),
-                   rw, rh, pitch, *r.team);
+    // Each band of the result is uploaded as soon as it is made, while the
+    // team makes the rest.
     auto output = Filters::newImage(rw, rh);
-    Direct3D.context->updateSubresource(output->texture, nullptr, r.cpuResult.data(), static_cast<uint32_t>(pitch));
+    struct Upload {
+        Platform::Gpu::DeviceContext* context;
+        const std::shared_ptr<Platform::Gpu::Texture2D>* texture;
+        const uint16_t* rows;
+        size_t pitch;
+        uint32_t width;
+    } upload{Direct3D.context, &output->texture, r.cpuResult.data(), pitch, rw};
+    const Filters::ResultBands bands{[](void* c, uint32_t top, uint32_t count) {
+                                         const Upload& u = *static_cast<const Upload*>(c);
+                                         const Platform::Gpu::Box box{0, top, 0, u.width, top + count, 1};
+                                         u.context->updateSubresource(*u.texture, &box, u.rows + top * (u.pitch / 2),
+                                                                      static_cast<uint32_t>(u.pitch));
+                                     },
+                                     &upload, cpuUploadBand};
+    r.cpuBlur.blur(r.cpuSource.data(), w, h, 8 * static_cast<size_t>(w), vertical, horizontal, mode, r.cpuResult.data(),
+                   rw, rh, pitch, *r.team, bands);
     return output;
 }
 

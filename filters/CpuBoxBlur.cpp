@@ -4,6 +4,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -41,6 +42,10 @@ struct Work {
     uint32_t stripPixels;
     float* scratch;
     size_t scratchFloats;  // per member
+    // Per band of result rows, the strips that have made it; null when
+    // nobody waits for bands.
+    std::atomic<uint32_t>* bands;
+    uint32_t bandRows;
 };
 
 // A box's output length from its input length.
@@ -293,6 +298,12 @@ void strip(const Work& w, uint32_t index, float* scratch)
         const float* entering = firstRow(i - sb + vb);
         boxRow(secondSums, entering, firstRow(i - sb - vb), out, kSecond, floats);
         toHalves(out, w.result + i * w.resultPitch + 4 * x0, floats, true);
+        if (w.bands && ((i + 1) % w.bandRows == 0 || i + 1 == w.resultHeight)) {
+            _mm_sfence();  // the streamed stores reach memory before the band is said made
+            std::atomic<uint32_t>& band = w.bands[i / w.bandRows];
+            band.fetch_add(1, std::memory_order_release);
+            band.notify_all();
+        }
     }
     _mm_sfence();  // the streamed stores reach memory before the team says done
 }
@@ -331,7 +342,7 @@ bool CpuBoxBlur::supported()
 
 void CpuBoxBlur::blur(const uint16_t* source, uint32_t width, uint32_t height, size_t pitch, Axis vertical,
                       Axis horizontal, int mode, uint16_t* result, uint32_t resultWidth, uint32_t resultHeight,
-                      size_t resultPitch, WorkTeam& team)
+                      size_t resultPitch, WorkTeam& team, const ResultBands& bands)
 {
     if (width == 0 || height == 0 || resultWidth == 0 || resultHeight == 0) return;
     const bool longRings =
@@ -349,7 +360,9 @@ void CpuBoxBlur::blur(const uint16_t* source, uint32_t width, uint32_t height, s
            .resultHeight = resultHeight,
            .stripPixels = longRings ? narrowStripPixels : stripPixels,
            .scratch = nullptr,
-           .scratchFloats = 0};
+           .scratchFloats = 0,
+           .bands = nullptr,
+           .bandRows = 0};
     if (horizontal.first + horizontal.second > wideRanges) {
         // The horizontal boxes over whole rows; the strips then box them vertically.
         Work rows = w;
@@ -373,15 +386,44 @@ void CpuBoxBlur::blur(const uint16_t* source, uint32_t width, uint32_t height, s
         w.width = resultWidth;
         w.horizontal = {};
     }
+    const auto job = [](void* c, uint32_t index, unsigned member) {
+        const Work& work = *static_cast<const Work*>(c);
+        strip(work, index, work.scratch + member * work.scratchFloats);
+    };
+    // With four members or more the caller takes the bands as they are made
+    // (to upload them meanwhile) and the others make them, a strip each.
+    const unsigned makers = team.members() - 1;
+    if (bands.made && makers >= 3 && !longRings) {
+        w.stripPixels = (resultWidth + makers - 1) / makers;
+        w.stripPixels += w.stripPixels & 1;  // streamed stores start on 16 bytes
+    }
+    const uint32_t strips = (resultWidth + w.stripPixels - 1) / w.stripPixels;
     w.scratchFloats = StripLayout(w).total;
     scratch_.resize(std::max(scratch_.size(), w.scratchFloats * team.members()));
     w.scratch = scratch_.data();
-    team.run((resultWidth + w.stripPixels - 1) / w.stripPixels,
-             [](void* c, uint32_t index, unsigned member) {
-                 const Work& work = *static_cast<const Work*>(c);
-                 strip(work, index, work.scratch + member * work.scratchFloats);
-             },
-             &w);
+    if (!bands.made || makers < 3 || longRings || strips > makers) {
+        team.run(strips, job, &w);
+        if (bands.made) bands.made(bands.context, 0, resultHeight);
+        return;
+    }
+    const uint32_t bandCount = (resultHeight + bands.rows - 1) / bands.rows;
+    if (bandCount > bandCapacity_) {
+        bands_ = std::make_unique<std::atomic<uint32_t>[]>(bandCount);
+        bandCapacity_ = bandCount;
+    }
+    for (uint32_t b = 0; b < bandCount; ++b) bands_[b].store(0, std::memory_order_relaxed);
+    w.bands = bands_.get();
+    w.bandRows = bands.rows;
+    team.start(strips, job, &w);
+    for (uint32_t b = 0; b < bandCount; ++b) {
+        std::atomic<uint32_t>& band = bands_[b];
+        for (uint32_t now = band.load(std::memory_order_acquire); now < strips;
+             now = band.load(std::memory_order_acquire))
+            band.wait(now, std::memory_order_acquire);
+        const uint32_t top = b * bands.rows;
+        bands.made(bands.context, top, std::min(bands.rows, resultHeight - top));
+    }
+    team.join();
 }
 
 }  // namespace Filters

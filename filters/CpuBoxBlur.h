@@ -7,13 +7,24 @@
 // pairs of rows side by side in one register, the vertical ones a row of the
 // strip at a time. Sums are 32-bit floats; only the result is rounded to
 // half floats.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace Filters {
 
 class WorkTeam;
+
+// Whom to tell of each band of the result's rows once it is made, on
+// the calling thread: on a team of four or more the caller then makes
+// none itself, so that it can hand each band on while the rest are made.
+struct ResultBands {
+    void (*made)(void* context, uint32_t top, uint32_t count) = nullptr;
+    void* context = nullptr;
+    uint32_t rows = 64;
+};
 
 class CpuBoxBlur {
 public:
@@ -33,11 +44,13 @@ public:
     // resultSide gives (a side cut at its limit keeps the first pixels).
     void blur(const uint16_t* source, uint32_t width, uint32_t height, size_t pitch, Axis vertical, Axis horizontal,
               int mode, uint16_t* result, uint32_t resultWidth, uint32_t resultHeight, size_t resultPitch,
-              WorkTeam& team);
+              WorkTeam& team, const ResultBands& bands = ResultBands());
 
 private:
     std::vector<uint16_t> rows_;  // horizontal boxes of whole rows, for wide ranges
     std::vector<float> scratch_;  // per team member
+    std::unique_ptr<std::atomic<uint32_t>[]> bands_;
+    uint32_t bandCapacity_ = 0;
 };
 
 }  // namespace Filters

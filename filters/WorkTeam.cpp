@@ -29,24 +29,39 @@ WorkTeam::~WorkTeam()
 
 void WorkTeam::run(uint32_t count, Job job, void* context)
 {
-    if (count == 0) return;
-    if (threads_.empty() || count == 1) {
+    if (threads_.empty() || count <= 1) {
         for (uint32_t i = 0; i < count; ++i) job(context, i, 0);
         return;
     }
+    start(count, job, context);
+    join();
+}
+
+void WorkTeam::start(uint32_t count, Job job, void* context)
+{
+    job_ = job;
+    context_ = context;
+    count_ = count;
+    next_.store(0, std::memory_order_relaxed);
+    started_ = !threads_.empty() && count > 0;
+    if (!started_) return;
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        job_ = job;
-        context_ = context;
-        count_ = count;
-        next_.store(0, std::memory_order_relaxed);
         busy_ = static_cast<unsigned>(threads_.size());
         ++generation_;
     }
     start_.notify_all();
+}
+
+void WorkTeam::join()
+{
+    if (count_ == 0) return;
     work(0);
-    std::unique_lock<std::mutex> lock(mutex_);
-    finished_.wait(lock, [this] { return busy_ == 0; });
+    if (started_) {
+        std::unique_lock<std::mutex> lock(mutex_);
+        finished_.wait(lock, [this] { return busy_ == 0; });
+    }
+    count_ = 0;
 }
 
 void WorkTeam::work(unsigned member)
