@@ -133,6 +133,14 @@ TORIVA_AVX2_F16C void splitPair(const float* line, int64_t count, float* row0, f
     }
 }
 
+TORIVA_AVX2_F16C void toFloats(const uint16_t* halves, float* row, size_t floats)
+{
+    size_t u = 0;
+    for (; u + 8 <= floats; u += 8)
+        _mm256_storeu_ps(row + u, _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(halves + u))));
+    if (u < floats) _mm_storeu_ps(row + u, _mm_cvtph_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(halves + u))));
+}
+
 // Rows come one page apart or more, which the processor's own prefetching
 // does not follow.
 void prefetch(const uint16_t* from, int64_t halves)
@@ -148,6 +156,15 @@ void acrossPair(const Work& w, uint32_t y0, uint32_t y1, int64_t x0, int64_t x1,
 {
     const int mode = w.mode;
     const int32_t ha = w.horizontal.first, hb = w.horizontal.second;
+    if (ha == 0 && hb == 0) {
+        // Rows boxed already (or not to be): only converted.
+        const size_t floats = 4 * static_cast<size_t>(x1 - x0);
+        for (uint32_t y = y0 + 4; y < std::min<uint32_t>(y0 + 6, w.height); ++y)
+            prefetch(w.source + y * w.sourcePitch + 4 * x0, static_cast<int64_t>(floats));
+        toFloats(w.source + y0 * w.sourcePitch + 4 * x0, row0, floats);
+        if (y1 != y0) toFloats(w.source + y1 * w.sourcePitch + 4 * x0, row1, floats);
+        return;
+    }
     const int64_t sa = mode == 0 ? ha : 0, sb = mode == 0 ? hb : 0;
     const int64_t n = w.width, na = boxed(w.width, ha, mode);
     const int64_t a0 = x0 - sb - hb, a1 = x1 - sb + hb;  // the first box's columns
