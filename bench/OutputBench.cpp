@@ -87,6 +87,9 @@ struct Environment {
 
     Environment()
     {
+        // The folder's name is a static of its own: made first, it is still
+        // there when this is released at exit and removes the folder.
+        folder();
         if (!std::getenv("MESA_SHADER_CACHE_DIR")) {
             static std::string dir = (std::filesystem::temp_directory_path() / "toriva-bench-mesa").string();
             setenv("MESA_SHADER_CACHE_DIR", dir.c_str(), 1);
