@@ -202,8 +202,7 @@ bool expandOnGpu(const Texture2D& texture, uint32_t x, uint32_t y, uint32_t w, u
 void uploadTexture(const Texture2D& texture, uint32_t x, uint32_t y, uint32_t w, uint32_t h, const void* data,
                    uint32_t rowPitch)
 {
-    ++texture.writes_;
-    texture.cleared_ = false;
+    texture.markUnboundedWrite();
     const FormatInfo* f = findFormat(texture.desc_.format);
     const auto* rows = static_cast<const uint8_t*>(data);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

@@ -70,6 +70,14 @@ public:
     mutable Rect written_[writtenAreas] = {};
     mutable uint32_t writtenCount_ = 0;
     void addWritten(const Rect& area) const;
+    // Counts a write whose area the device does not keep (uploads, copies,
+    // unordered-access writes): the next clear fills the whole texture. Made
+    // after any pending clear of the texture, which sets cleared_ itself.
+    void markUnboundedWrite() const
+    {
+        ++writes_;
+        cleared_ = false;
+    }
 
     // Whether a read of this texture is under way (its contents must stay).
     bool reading() const { return pendingReads_.load() != 0; }

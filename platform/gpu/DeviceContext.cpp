@@ -661,8 +661,7 @@ void DeviceContext::draw(uint32_t vertexCount, uint32_t startVertex)
             if (r.left < r.right && r.top < r.bottom) t.addWritten(r);
         }
         if (s.pixelViews[i] && s.pixelViews[i]->texture) {
-            ++s.pixelViews[i]->texture->writes_;
-            s.pixelViews[i]->texture->cleared_ = false;
+            s.pixelViews[i]->texture->markUnboundedWrite();
         }
     }
     // Direct3D orders unordered-access writes between draws. Between
@@ -708,10 +707,7 @@ void DeviceContext::dispatch(uint32_t x, uint32_t y, uint32_t z)
     glDispatchCompute(x, y, z);
     glMemoryBarrier(GL_ALL_BARRIER_BITS);
     for (const auto& view : s.computeViews)
-        if (view && view->texture) {
-            ++view->texture->writes_;
-            view->texture->cleared_ = false;
-        }
+        if (view && view->texture) view->texture->markUnboundedWrite();
 }
 
 void DeviceContext::clearRenderTargetView(const std::shared_ptr<RenderTargetView>& view, const float color[4])
@@ -791,13 +787,12 @@ void DeviceContext::copySubresourceRegion(const std::shared_ptr<Texture2D>& dest
     // Two-pixel formats move whole pairs only, as Direct3D requires.
     if (findFormat(d.format)->packedYuv && ((b.left | b.right | x) & 1)) return;
     GpuLock lock;
-    ++destination->writes_;
     makePendingClear(*source);
     if (x == 0 && y == 0 && w == d.width && h == d.height)
         destination->clearPending_ = false;
     else
         makePendingClear(*destination);
-    destination->cleared_ = false;
+    destination->markUnboundedWrite();
     const uint32_t bytes = findFormat(d.format)->cpuBytes;
     const bool fromStaging = sd.usage == Usage::staging, toStaging = d.usage == Usage::staging;
     if (toStaging && fromStaging) {
@@ -837,12 +832,11 @@ void DeviceContext::updateSubresource(const std::shared_ptr<Texture2D>& texture,
     if (b.left >= b.right || b.top >= b.bottom || b.right > d.width || b.bottom > d.height) return;
     if (findFormat(d.format)->packedYuv && ((b.left | b.right) & 1)) return;
     GpuLock lock;
-    ++texture->writes_;
     if (b.left == 0 && b.top == 0 && b.right == d.width && b.bottom == d.height)
         texture->clearPending_ = false;
     else
         makePendingClear(*texture);
-    texture->cleared_ = false;
+    texture->markUnboundedWrite();
     const uint32_t bytes = findFormat(d.format)->cpuBytes;
     if (d.usage == Usage::staging) {
         for (uint32_t r = 0; r < b.bottom - b.top; ++r)
