@@ -1,9 +1,14 @@
 // Composition of one 1920x1080 object into a frame in RGBA16F, per blend
 // mode (the direct blend's variant of the mode, as the output stage draws
 // it: reading the frame from its target in place where the device can, else
-// from a second texture), against the plain copy pass in the same run. The
-// ratio of each mode to the copy is printed at the end; the composition
-// should stay within 1.5x.
+// from a second texture), against a raw OpenGL pass in the same run that
+// reads the same two pixels the same way and writes their sum: what is left
+// is the mode's own arithmetic, which should stay within 1.5x. The plain
+// copy pass, which reads one pixel, is timed beside them.
+#ifndef GL_GLEXT_PROTOTYPES
+#define GL_GLEXT_PROTOTYPES 1
+#endif
+#include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -13,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/RawGl.h"
 #include "platform/gpu/Device.h"
 #include "platform/gpu/GpuLock.h"
 #include "shaders/BuiltinShaders.h"
@@ -42,6 +48,9 @@ struct Scene {
     std::shared_ptr<ShaderResourceView> objectView, frameView;
     std::shared_ptr<RenderTargetView> targetView;
     std::shared_ptr<Buffer> constants;
+    // The raw reference's own textures, framebuffer and program.
+    GLuint rawObject = 0, rawFrame = 0, rawTarget = 0, rawFramebuffer = 0, rawProgram = 0, rawVao = 0;
+    bool rawInPlace = false;
 
     Scene()
     {
@@ -83,6 +92,84 @@ struct Scene {
         device->createShaderResourceView(frame, frameView);
         device->createRenderTargetView(target, targetView);
         device->createBuffer({16, Usage::defaultUsage, Bind::constantBuffer}, nullptr, constants);
+        makeRaw(objectPixels.data(), framePixels.data());
+    }
+
+    ~Scene()
+    {
+        if (!device) return;
+        GpuLock lock;
+        glDeleteProgram(rawProgram);
+        glDeleteFramebuffers(1, &rawFramebuffer);
+        const GLuint textures[] = {rawObject, rawFrame, rawTarget};
+        glDeleteTextures(3, textures);
+        glDeleteVertexArrays(1, &rawVao);
+    }
+
+    // The reference reads the frame's pixel as the variants do: from the
+    // target in place where the driver can, else from a second texture.
+    void makeRaw(const void* objectPixels, const void* framePixels)
+    {
+        GpuLock lock;
+        GLint count = 0;
+        glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+        for (GLint i = 0; i < count; ++i) {
+            const auto* e = reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i)));
+            if (e && std::strcmp(e, "GL_EXT_shader_framebuffer_fetch") == 0) rawInPlace = true;
+        }
+        const auto make = [](const void* pixels) {
+            GLuint t;
+            glCreateTextures(GL_TEXTURE_2D, 1, &t);
+            glTextureStorage2D(t, 1, GL_RGBA16F, width, height);
+            if (pixels) glTextureSubImage2D(t, 0, 0, 0, width, height, GL_RGBA, GL_HALF_FLOAT, pixels);
+            return t;
+        };
+        rawObject = make(objectPixels);
+        rawFrame = make(framePixels);
+        rawTarget = make(framePixels);
+        glCreateFramebuffers(1, &rawFramebuffer);
+        glNamedFramebufferTexture(rawFramebuffer, GL_COLOR_ATTACHMENT0, rawTarget, 0);
+        glCreateVertexArrays(1, &rawVao);
+        rawProgram = Bench::quadProgram(rawInPlace ? R"(#version 450
+#extension GL_EXT_shader_framebuffer_fetch : require
+layout(binding = 0) uniform sampler2D object;
+layout(location = 0) inout vec4 colour;
+void main() { colour += texelFetch(object, ivec2(gl_FragCoord.xy), 0); })"
+                                                   : R"(#version 450
+layout(binding = 0) uniform sampler2D object;
+layout(binding = 1) uniform sampler2D frame;
+layout(location = 0) out vec4 colour;
+void main() { ivec2 p = ivec2(gl_FragCoord.xy); colour = texelFetch(object, p, 0) + texelFetch(frame, p, 0); })");
+    }
+
+    // The reference pass, waited for the same way as pass().
+    void rawPass()
+    {
+        GpuLock lock;
+        GLint savedFramebuffer = 0, savedVao = 0, savedProgram = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &savedFramebuffer);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &savedVao);
+        glGetIntegerv(GL_CURRENT_PROGRAM, &savedProgram);
+        glBindFramebuffer(GL_FRAMEBUFFER, rawFramebuffer);
+        glViewport(0, 0, width, height);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisablei(GL_BLEND, 0);
+        glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glBindVertexArray(rawVao);
+        glUseProgram(rawProgram);
+        glBindTextureUnit(0, rawObject);
+        glBindTextureUnit(1, rawInPlace ? 0 : rawFrame);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        uint16_t pixel[4];
+        glReadPixels(width / 2, height / 2, 1, 1, GL_RGBA, GL_HALF_FLOAT, pixel);
+        benchmark::DoNotOptimize(*static_cast<volatile uint16_t*>(pixel));
+        glBindTextureUnit(0, 0);
+        glBindTextureUnit(1, 0);
+        glUseProgram(static_cast<GLuint>(savedProgram));
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
+        glBindVertexArray(static_cast<GLuint>(savedVao));
+        device->immediateContext().forgetAppliedState();
     }
 
     std::shared_ptr<Texture2D> texture(const void* data, uint32_t bind)
@@ -147,9 +234,18 @@ void BM_CopyPass(benchmark::State& state)
 }
 BENCHMARK(BM_CopyPass)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Each iteration runs the copy pass and then the composition, so that both
-// see the same load of the machine; the counters give their mean times and
-// the ratio of the two.
+void BM_TwoPixelReference(benchmark::State& state)
+{
+    auto& s = scene();
+    if (!s.device) return state.SkipWithError("no GPU device");
+    for (auto _ : state) s.rawPass();
+    state.SetLabel(s.rawInPlace ? "frame read in place" : "frame read from a texture");
+}
+BENCHMARK(BM_TwoPixelReference)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Each iteration runs the copy pass, the reference and the composition, so
+// that all see the same load of the machine; the counters give their mean
+// times and the ratio of the composition to the reference.
 void BM_Composition(benchmark::State& state)
 {
     auto& s = scene();
@@ -164,28 +260,32 @@ void BM_Composition(benchmark::State& state)
     const auto& code = Shaders::blendComposeVariant(false, k.blend);
     s.device->createPixelShader(code.data, code.size, variant);
     using Clock = std::chrono::steady_clock;
-    double copy = 0, compose = 0, copyCpu = 0, composeCpu = 0;
+    double copy = 0, reference = 0, compose = 0, referenceCpu = 0, composeCpu = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
-        const double c0 = processCpuMs();
         s.pass(s.copy, false);
         const auto t1 = Clock::now();
         const double c1 = processCpuMs();
-        s.pass(variant, true);
+        s.rawPass();
         const auto t2 = Clock::now();
         const double c2 = processCpuMs();
+        s.pass(variant, true);
+        const auto t3 = Clock::now();
+        const double c3 = processCpuMs();
         copy += std::chrono::duration<double, std::milli>(t1 - t0).count();
-        compose += std::chrono::duration<double, std::milli>(t2 - t1).count();
-        copyCpu += c1 - c0;
-        composeCpu += c2 - c1;
+        reference += std::chrono::duration<double, std::milli>(t2 - t1).count();
+        compose += std::chrono::duration<double, std::milli>(t3 - t2).count();
+        referenceCpu += c2 - c1;
+        composeCpu += c3 - c2;
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["copy_ms"] = copy / n;
+    state.counters["reference_ms"] = reference / n;
     state.counters["compose_ms"] = compose / n;
-    state.counters["ratio"] = copy > 0 ? compose / copy : 0;
+    state.counters["ratio"] = reference > 0 ? compose / reference : 0;
     state.counters["target"] = 1.5;
     // The rasterizer threads' work, which other load on the machine disturbs less.
-    state.counters["cpu_ratio"] = copyCpu > 0 ? composeCpu / copyCpu : 0;
+    state.counters["cpu_ratio"] = referenceCpu > 0 ? composeCpu / referenceCpu : 0;
     state.counters["cpu_target"] = 1.5;
 }
 BENCHMARK(BM_Composition)->DenseRange(0, 12)->DenseRange(20, 23)->Unit(benchmark::kMillisecond)->UseRealTime();
