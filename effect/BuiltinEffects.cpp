@@ -231,6 +231,11 @@ EffectItem& BuiltinEffect::getLayerRange()
     return EffectBase::getLayerRange();
 }
 
+bool BuiltinEffect::staysInItsObject() const
+{
+    return true;
+}
+
 EffectItem* BuiltinEffect::findItem(std::wstring_view name) const
 {
     for (const auto& item : ownedItems_)

@@ -116,6 +116,9 @@ public:
     // The controls that act on the layers below answer with their layer
     // count item; every other effect keeps the base behaviour.
     EffectItem& getLayerRange() override;
+    // Built-in effects draw their own object only; those that run scripts or
+    // other scenes say otherwise.
+    bool staysInItsObject() const override;
 
     const Catalogue::EffectSpec& getSpec() const { return spec_; }
     // The item of that name, or null.

@@ -51,6 +51,16 @@ std::unique_ptr<Media::ResourceBuffer> EffectBase::filterVideo(Render::ObjectCon
 
 void EffectBase::controlVideo(Render::ObjectContext&) {}
 
+bool EffectBase::peekOpaqueVideo(Render::ObjectContext&, uint32_t&, uint32_t&)
+{
+    return false;
+}
+
+bool EffectBase::staysInItsObject() const
+{
+    return false;
+}
+
 std::unique_ptr<Media::AudioBlockBuffer> EffectBase::inputAudio(Render::AudioObjectContext&)
 {
     notImplemented("Effect::EffectBase::inputAudio");

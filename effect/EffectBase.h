@@ -119,6 +119,16 @@ public:
     virtual std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                                std::unique_ptr<Media::ResourceBuffer> input);
     virtual void controlVideo(Render::ObjectContext& ctx);
+    // Request thread, reading items only: the size of the image inputVideo
+    // hands over at the context's frame, when that is known without drawing
+    // or loading anything and every pixel of it is opaque. False by default.
+    virtual bool peekOpaqueVideo(Render::ObjectContext& ctx, uint32_t& width, uint32_t& height);
+    // Whether all the effect does at a frame lands in its object's image and
+    // in the frame under the object, and neither a later frame nor another
+    // object reads anything of it (no script, no state shared on): an object
+    // of such effects may go undrawn where an opaque object above covers the
+    // whole frame. False unless the effect says so.
+    virtual bool staysInItsObject() const;
 
     // Audio object thread, no GPU lock: one object's samples of a frame.
     virtual std::unique_ptr<Media::AudioBlockBuffer> inputAudio(Render::AudioObjectContext& ctx);

@@ -20,6 +20,8 @@ public:
     int32_t hasAudio(int32_t selector) override;
     bool command(NotifyParam& param) override;
     std::shared_ptr<EffectBase> create() override;
+    // The other scene's walk may run scripts.
+    bool staysInItsObject() const override { return false; }
 
     // The scene's information text, empty when no scene is chosen or found.
     std::wstring getSceneInfoText() const;

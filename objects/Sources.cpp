@@ -173,6 +173,13 @@ void ImageLoadEffect::preLoadVideo(Render::ObjectContext& ctx)
     if (auto* caches = Cache::CacheService::find()) caches->vram.preLoadImageResource(fileFor(ctx));
 }
 
+bool ImageLoadEffect::peekOpaqueVideo(Render::ObjectContext& ctx, uint32_t& width, uint32_t& height)
+{
+    if (file_->path.empty()) return false;
+    auto* caches = Cache::CacheService::find();
+    return caches && caches->vram.peekOpaqueImage(fileFor(ctx), width, height);
+}
+
 std::wstring ImageLoadEffect::getDisplayName()
 {
     if (file_->path.empty()) return EffectBase::getDisplayName();

@@ -26,6 +26,8 @@ public:
     ImageLoadEffect();
     std::unique_ptr<Media::ResourceBuffer> inputVideo(Render::ObjectContext& ctx) override;
     void preLoadVideo(Render::ObjectContext& ctx) override;
+    // The cached texture of the file, when it is there already.
+    bool peekOpaqueVideo(Render::ObjectContext& ctx, uint32_t& width, uint32_t& height) override;
     std::wstring getDisplayName() override;
     void writeDisplayName(std::wstring& out) override;
     bool command(NotifyParam& param) override;

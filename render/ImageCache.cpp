@@ -281,6 +281,21 @@ std::shared_ptr<Media::ResourceBuffer> VramCache::getSharedImageResource(const s
     return Media::ResourceConvert::createFromImage(image, Media::ConvertOptions{});
 }
 
+bool VramCache::peekOpaqueImage(const std::wstring& path, uint32_t& width, uint32_t& height)
+{
+    // An upload instead of the cached texture might come from a newer decode.
+    if (enabledSize_.load(std::memory_order_relaxed) <= 0 ||
+        previousFrameBytes_.load(std::memory_order_relaxed) >= budgetBytes_.load(std::memory_order_relaxed))
+        return false;
+    const std::shared_ptr<Media::ResourceBuffer> texture = cache.find(lookupKey(path, 0));
+    // A cached texture is never written after it was stored (its sharers
+    // copy before they write), so its mark holds without the GPU lock.
+    if (!texture || !texture->opaque()) return false;
+    width = texture->width;
+    height = texture->height;
+    return true;
+}
+
 void VramCache::preLoadImageResource(const std::wstring& path)
 {
     if (enabledSize_.load(std::memory_order_relaxed) <= 0) {

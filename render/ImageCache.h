@@ -116,6 +116,9 @@ public:
     bool getCachedImageResource(const std::wstring& path, std::shared_ptr<Media::ResourceBuffer>& texture);
     // The cached texture itself, only to be read.
     std::shared_ptr<Media::ResourceBuffer> getSharedImageResource(const std::wstring& path);
+    // The size of the texture getImageResource would share, when it is
+    // cached already and every pixel of it is opaque; never loads.
+    bool peekOpaqueImage(const std::wstring& path, uint32_t& width, uint32_t& height);
     // Decodes ahead; the texture itself is made when first asked for.
     void preLoadImageResource(const std::wstring& path);
 

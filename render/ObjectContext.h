@@ -202,6 +202,7 @@ inline constexpr const wchar_t* groupAudio = L"グループ制御(音声)";
 inline constexpr const wchar_t* camera = L"カメラ制御";
 inline constexpr const wchar_t* timeControl = L"時間制御(オブジェクト)";
 inline constexpr const wchar_t* basicOutput = L"基本出力";
+inline constexpr const wchar_t* standardDrawing = L"標準描画";
 inline constexpr const wchar_t* extendedColour = L"拡張色設定";
 }  // namespace ControlName
 

@@ -9,6 +9,7 @@
 #include "effect/EffectBase.h"
 #include "effect/EffectItemInteger.h"
 #include "render/ControlState.h"
+#include "render/LayerCover.h"
 #include "render/RenderWorker.h"
 
 namespace Render {
@@ -90,7 +91,10 @@ void RenderWorkerBase::RenderSection::walkVideo(RenderVideoWorker& worker, Edit:
 {
     Clip clip;
     const int32_t last = std::min(scene.lastUsedLayer, lastLayer);
-    for (int32_t i = 0; i <= last; ++i) {
+    // Nothing under an opaque object over the whole frame shows; a preview
+    // draws it all the same for the anchors of the objects there.
+    const int32_t first = context.anchors ? 0 : findCoveringLayer(scene, last, context);
+    for (int32_t i = first; i <= last; ++i) {
         const Edit::LayerEntry& entry = scene.getLayer(i);
         if (entry.layer->hide) continue;
         // A time shift ends before the next layer's object is looked up, so

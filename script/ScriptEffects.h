@@ -74,6 +74,7 @@ public:
     std::unique_ptr<Media::ResourceBuffer> filterVideo(Render::ObjectContext& ctx,
                                                        std::unique_ptr<Media::ResourceBuffer> input) override;
     std::shared_ptr<EffectBase> create() override;
+    bool staysInItsObject() const override { return false; }
 
 private:
     EffectItemText* script_ = nullptr;
