@@ -4,7 +4,9 @@
 // a part filter with "ぼかし" through the workers against the frame rendered
 // without it, the frame copy, that blur, the mask and one masked pass
 // (target 1.2); 10000 particles through the particle output against a plain
-// loop of the same arithmetic into a vertex list and one draw (target 1.3).
+// loop of the same arithmetic into a vertex list and one draw (target 1.3);
+// a frame-sized picture file blurred by "ぼかし" under an opaque photo file
+// that covers the frame against the photo alone (target 1.1).
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchSupport.h"
@@ -20,11 +22,13 @@
 #include "core/FileName.h"
 #include "core/IniFile.h"
 #include "core/SettingService.h"
+#include "core/Singleton.h"
 #include "core/StringConvert.h"
 #include "edit/EditService.h"
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "edit/UndoService.h"
+#include "effect/EffectItemFile.h"
 #include "effect/EffectItemMaskSelect.h"
 #include "effect/EffectItemNumber.h"
 #include "effect/EffectItemSelect.h"
@@ -47,6 +51,9 @@
 #include "objects/ParticleOutput.h"
 #include "objects/SceneChange.h"
 #include "platform/gpu/GpuLock.h"
+#include "plugin/InputPlugin.h"
+#include "plugin/InputService.h"
+#include "plugin/ScratchBuffers.h"
 #include "render/CacheService.h"
 #include "render/ObjectContext.h"
 #include "render/RenderService.h"
@@ -55,6 +62,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 namespace Gpu = Platform::Gpu;
 using Clock = std::chrono::steady_clock;
 using Platform::Math::Matrix4;
@@ -67,6 +75,42 @@ double msSince(Clock::time_point start)
 }
 
 using Bench::defaultsFile;
+
+// Opaque frame-sized stills under any name ending in ".still".
+class StillFile : public Plugin::InputFile {
+public:
+    StillFile()
+    {
+        flags = HasVideo;
+        width = W;
+        height = H;
+        pixelFormat = 87;
+        frameCount = 1;
+    }
+    std::shared_ptr<Media::ImageBuffer> readVideo(int32_t) override
+    {
+        auto image = Media::ImageBuffer::create(87, width, height);
+        for (int32_t y = 0; y < height; ++y) {
+            uint8_t* row = image->row(y);
+            for (int32_t x = 0; x < width; ++x) {
+                row[x * 4] = static_cast<uint8_t>(x);
+                row[x * 4 + 1] = static_cast<uint8_t>(y);
+                row[x * 4 + 2] = static_cast<uint8_t>(x ^ y);
+                row[x * 4 + 3] = 255;
+            }
+        }
+        return image;
+    }
+};
+
+class StillReader : public Plugin::InputPlugin {
+public:
+    StillReader() : InputPlugin(L"StillReader", L"Still (*.still)\0*.still\0"s, L"", ReadsVideo) {}
+    std::shared_ptr<Plugin::InputFile> open(const std::wstring&, int32_t) override
+    {
+        return std::make_shared<StillFile>();
+    }
+};
 
 void setNumber(Effect::EffectBase& effect, const wchar_t* name, double value)
 {
@@ -110,7 +154,11 @@ struct Environment {
         effects = std::make_unique<Effect::EffectService>();
         Filters::installHooks();
         render = std::make_unique<Render::RenderService>(*direct3D, *edit, mainSettings, systemConfig, styleConfig);
-        caches = std::make_unique<Cache::CacheService>(mainSettings, nullptr);
+        System::acquireInstance<Plugin::ScratchBuffers>();
+        Plugin::InputService& input = System::acquireInstance<Plugin::InputService>(mainSettings);
+        input.registerReader<StillReader>("class Bench::StillReader");
+        input.updateExtTypeList();
+        caches = std::make_unique<Cache::CacheService>(mainSettings, &input);
         scene().width = W;
         scene().height = H;
         scene().videoRate = 30;
@@ -119,6 +167,8 @@ struct Environment {
     ~Environment()
     {
         caches.reset();
+        System::releaseInstance<Plugin::InputService>();
+        System::releaseInstance<Plugin::ScratchBuffers>();
         render.reset();
         {
             Gpu::GpuLock lock;
@@ -370,6 +420,40 @@ void BM_TenThousandParticles(benchmark::State& state)
     frame.release();
 }
 BENCHMARK(BM_TenThousandParticles)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+// Frames 3000-3099: a still blurred by "ぼかし" (範囲 20) under an opaque
+// still, both frame-sized through "標準描画"; frames 3100-3199 the upper
+// still alone. The layer under it costs nothing once the photo is cached.
+void BM_BlurUnderAnOpaquePhoto(benchmark::State& state)
+{
+    Environment& env = environment();
+    const auto still = [&](int32_t layer, int32_t start, const wchar_t* name, bool blurred) {
+        auto source = env.effects->createEffect(L"画像ファイル");
+        dynamic_cast<Effect::EffectItemFile&>(*dynamic_cast<Effect::BuiltinEffect&>(*source).findItem(L"ファイル"))
+            .path = name;
+        std::vector<std::shared_ptr<Effect::EffectBase>> stack{source, env.effects->createEffect(L"標準描画")};
+        if (blurred) {
+            stack.push_back(env.effects->createEffect(L"ぼかし"));
+            setNumber(*stack.back(), L"範囲", 20);
+        }
+        env.place(layer, start, start + 99, std::move(stack));
+    };
+    still(0, 3000, L"under.still", true);
+    still(1, 3000, L"photo.still", false);
+    still(1, 3100, L"photo.still", false);
+    env.workerFrame(3050);
+    env.workerFrame(3150);
+    double covered = 0, alone = 0;
+    for (auto _ : state) {
+        covered += env.workerFrame(3050);
+        alone += env.workerFrame(3150);
+    }
+    state.counters["covered_ms"] = covered / state.iterations();
+    state.counters["photo_alone_ms"] = alone / state.iterations();
+    state.counters["ratio"] = covered / alone;
+    state.counters["target"] = 1.1;
+}
+BENCHMARK(BM_BlurUnderAnOpaquePhoto)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 }  // namespace
 
