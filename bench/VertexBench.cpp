@@ -2,9 +2,9 @@
 // work in the same run: 1,000 single 64 x 64 textured quads through draw
 // (the shared strip updated in place) against the same draws from one
 // prebuilt buffer; the depth and the normal variants against the plain one;
-// and the lighting pass with eight shadowed lights against the copy pass on
-// the same target. Every benchmark reports "ratio" (time over the
-// reference's) and, where there is one, "target".
+// and the lighting pass with eight shadowed lights against a raw OpenGL pass
+// computing the same light. Every benchmark reports "ratio" (time over the
+// reference's) and its "target".
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
 #include <benchmark/benchmark.h>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "bench/RawGl.h"
 #include "media/ConstantBuffer.h"
 #include "media/ResourceBuffer.h"
 #include "media/VertexBuffer.h"
@@ -243,9 +244,160 @@ void BM_DepthAndNormalVariants(benchmark::State& state)
 }
 BENCHMARK(BM_DepthAndNormalVariants)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same lighting written plainly for these eight shadowed lights: the
+// surface read from textures, the lights' choices known, each shadow map's
+// 5 x 5 moments filtered, the frame multiplied by the result.
+const char* rawLightingVertex = R"(#version 450
+const vec2 corners[4] = vec2[](vec2(-1, -1), vec2(1, -1), vec2(-1, 1), vec2(1, 1));
+out vec3 view;
+void main() { view = vec3(0, 0, -1); gl_Position = vec4(corners[gl_VertexID], 0, 1); })";
+const char* rawLightingFragment = R"(#version 450
+layout(binding = 0) uniform sampler2D shadows[8];
+layout(binding = 8) uniform sampler2D normals;
+layout(binding = 9) uniform sampler2D depths;
+layout(location = 0) uniform vec4 rows[32];
+layout(location = 32) uniform vec3 directions[8];
+layout(location = 40) uniform vec4 colours[8];
+layout(location = 48) uniform vec3 ambient;
+in vec3 view;
+layout(location = 0) out vec4 colour;
+const float weights[5] = float[](1.0, 4.0, 6.0, 4.0, 1.0);
+vec3 safeNormalize(vec3 v) { float l = length(v); return l > 0.0 ? v / l : vec3(0.0); }
+float shadowed(int i, vec3 pixel)
+{
+    vec4 q = vec4(dot(vec4(pixel, 1.0), rows[i * 4]), dot(vec4(pixel, 1.0), rows[i * 4 + 1]),
+                  dot(vec4(pixel, 1.0), rows[i * 4 + 2]), dot(vec4(pixel, 1.0), rows[i * 4 + 3]));
+    q /= q.w;
+    vec2 uv = q.xy * 0.5 + 0.5;
+    vec2 texel = 1.0 / vec2(textureSize(shadows[i], 0));
+    vec2 m = vec2(0.0);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 5; ++x)
+            m += textureLod(shadows[i], uv + vec2(x - 2, y - 2) * texel, 0.0).xy * (weights[x] * weights[y]);
+    m /= 256.0;
+    if (q.z < m.x) return 1.0;
+    float v = clamp(m.y - m.x * m.x + 0.0001, 0.0, 1.0);
+    float e = q.z - m.x;
+    return v / (v + e * e);
+}
+void main()
+{
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec4 stored = texelFetch(normals, p, 0);
+    if (stored.w < 0.0) discard;
+    vec3 N = safeNormalize(stored.xyz);
+    float a = (1.0 - stored.w) * (1.0 - stored.w);
+    float a2 = a * a;
+    vec3 V = safeNormalize(view);
+    float z = texelFetch(depths, p, 0).x;
+    vec4 L = vec4(ambient, 0.0);
+    for (int i = 0; i < 8; ++i) {
+        vec3 Ld = directions[i];
+        vec3 H = safeNormalize(V + Ld);
+        float F = 0.04 + 0.96 * pow(1.0 - clamp(dot(H, Ld), 0.0, 1.0), 5.0);
+        float NL = clamp(dot(N, Ld), 0.0, 1.0);
+        float NH = clamp(dot(N, H), 0.0, 1.0);
+        float NV = clamp(dot(N, V), 0.0, 1.0);
+        float den = NH * NH * (a2 - 1.0) + 1.0;
+        float D = a2 / (den * den);
+        float Vis = 0.5 / (NL * sqrt(NV * NV * (1.0 - a2) + a2) + NV * sqrt(NL * NL * (1.0 - a2) + a2) + 0.00001);
+        L += (D * Vis * F + (1.0 - F)) * colours[i] * NL * shadowed(i, vec3(floor(gl_FragCoord.xy) + 0.5, z));
+    }
+    colour = L;
+})";
+
+// The raw pass's own textures and program, with the constants of the scene
+// the layer's pass draws.
+struct RawLighting {
+    GLuint program = 0, vao = 0, framebuffer = 0, sampler = 0;
+    GLuint target = 0, normals = 0, depths = 0, shadows[8] = {};
+
+    RawLighting(uint32_t w, uint32_t h, uint32_t side, const Resource::LightingConstants& c)
+    {
+        const auto make = [](GLenum format, uint32_t tw, uint32_t th, GLenum channels, const float* value) {
+            GLuint t;
+            glCreateTextures(GL_TEXTURE_2D, 1, &t);
+            glTextureStorage2D(t, 1, format, static_cast<GLsizei>(tw), static_cast<GLsizei>(th));
+            glClearTexImage(t, 0, channels, GL_FLOAT, value);
+            return t;
+        };
+        const float grey[4] = {0.5f, 0.5f, 0.5f, 1}, surface[4] = {0, 0, -1, 0.6f}, depth = 0.5f;
+        const float moments[2] = {0.45f, 0.21f};
+        target = make(GL_RGBA16F, w, h, GL_RGBA, grey);
+        normals = make(GL_RGBA32F, w, h, GL_RGBA, surface);
+        depths = make(GL_R32F, w, h, GL_RED, &depth);
+        for (GLuint& t : shadows) t = make(GL_RG32F, side, side, GL_RG, moments);
+        glCreateFramebuffers(1, &framebuffer);
+        glNamedFramebufferTexture(framebuffer, GL_COLOR_ATTACHMENT0, target, 0);
+        glCreateSamplers(1, &sampler);
+        glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+        glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+        const float white[4] = {1, 1, 1, 1};
+        glSamplerParameterfv(sampler, GL_TEXTURE_BORDER_COLOR, white);
+        glCreateVertexArrays(1, &vao);
+        program = glCreateProgram();
+        const GLuint vs = Bench::compileGl(GL_VERTEX_SHADER, rawLightingVertex);
+        const GLuint fs = Bench::compileGl(GL_FRAGMENT_SHADER, rawLightingFragment);
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glLinkProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        glProgramUniform4fv(program, 0, 32, &c.projection[0][0]);
+        for (int i = 0; i < 8; ++i) {
+            glProgramUniform3fv(program, 32 + i, 1, c.source[i].pos);
+            glProgramUniform4fv(program, 40 + i, 1, c.source[i].col);
+        }
+        glProgramUniform3fv(program, 48, 1, c.ambient);
+    }
+    ~RawLighting()
+    {
+        glDeleteProgram(program);
+        glDeleteVertexArrays(1, &vao);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteSamplers(1, &sampler);
+        const GLuint textures[3] = {target, normals, depths};
+        glDeleteTextures(3, textures);
+        glDeleteTextures(8, shadows);
+    }
+    void draw(Media::Direct3DService& d3d)
+    {
+        GLint savedFramebuffer = 0, savedVao = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &savedFramebuffer);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &savedVao);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, framebuffer);
+        glViewport(0, 0, 1920, 1080);
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_DEPTH_TEST);
+        glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glEnablei(GL_BLEND, 0);
+        glBlendFuncSeparatei(0, GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
+        glBlendEquationi(0, GL_FUNC_ADD);
+        glBindVertexArray(vao);
+        glUseProgram(program);
+        for (GLuint i = 0; i < 8; ++i) {
+            glBindTextureUnit(i, shadows[i]);
+            glBindSampler(i, sampler);
+        }
+        glBindTextureUnit(8, normals);
+        glBindTextureUnit(9, depths);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        for (GLuint i = 0; i < 10; ++i) {
+            glBindTextureUnit(i, 0);
+            glBindSampler(i, 0);
+        }
+        glDisablei(GL_BLEND, 0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(savedFramebuffer));
+        glBindVertexArray(static_cast<GLuint>(savedVao));
+        d3d.context->forgetAppliedState();
+    }
+};
+
 // The lighting pass over a 1920 x 1080 frame whose every pixel is a surface,
-// eight lights with shadow maps of the configured size, against the copy
-// pass on the same target. Reported without a target.
+// eight lights with shadow maps of the configured size, against the raw pass.
 void BM_LightingWithEightShadowedLights(benchmark::State& state)
 {
     auto& s = services();
@@ -253,10 +405,10 @@ void BM_LightingWithEightShadowedLights(benchmark::State& state)
     auto& resources = *s.resources;
     constexpr uint32_t w = 1920, h = 1080;
     std::unique_ptr<Media::RenderBuffer> frame;
-    std::unique_ptr<Media::ResourceBuffer> source;
     std::vector<std::unique_ptr<Media::ResourceBuffer>> shadows;
     std::shared_ptr<Gpu::Buffer> lighting;
     Media::VertexListQuadPosUvNorm quad;
+    std::unique_ptr<RawLighting> raw;
     for (auto [x, y] : {std::pair{-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}, {-1.0f, -1.0f}})
         quad.vertices.push_back({x, y, 0, 0, 0, -1, 0, 0, 1, 0});
     {
@@ -264,11 +416,9 @@ void BM_LightingWithEightShadowedLights(benchmark::State& state)
         frame = std::make_unique<Media::RenderBuffer>(d3d.pixelFormat);
         frame->createTexture2D(w, h);
         frame->createRenderTargetView();
-        const float surface[4] = {0, 0, -1, 0.6f}, depth[4] = {0.5f, 0, 0, 0}, grey[4] = {0.5f, 0.5f, 0.5f, 1};
+        const float surface[4] = {0, 0, -1, 0.6f}, depth[4] = {0.5f, 0, 0, 0};
         frame->getNormalBuffer().clear(surface);
         frame->getDepthBuffer().clear(depth);
-        source = Media::ResourceBuffer::create(w, h, d3d.pixelFormat);
-        source->clear(grey);
         const auto side = static_cast<uint32_t>(d3d.shadowBufferSize);
         const float moments[4] = {0.45f, 0.21f, 0, 0};
         for (int i = 0; i < 8; ++i) {
@@ -293,6 +443,7 @@ void BM_LightingWithEightShadowedLights(benchmark::State& state)
             std::copy(g, g + 16, p);
         }
         d3d.context->updateSubresource(lighting, &c);
+        raw = std::make_unique<RawLighting>(w, h, side, c);
     }
     double measured = 0, reference = 0;
     for (auto _ : state) {
@@ -323,17 +474,17 @@ void BM_LightingWithEightShadowedLights(benchmark::State& state)
         const auto t1 = Clock::now();
         {
             Gpu::GpuLock lock;
-            Media::FrameDraw::draw(resources.shaders.pixelShaders[2], *frame, *source, nullptr, nullptr);
+            raw->draw(d3d);
             glFinish();
         }
         const auto t2 = Clock::now();
         measured += ms(t0, t1);
         reference += ms(t1, t2);
     }
-    report(state, measured, reference, 0);
+    report(state, measured, reference, 1.3);
     Gpu::GpuLock lock;
+    raw.reset();
     frame.reset();
-    source.reset();
     shadows.clear();
     lighting.reset();
 }

@@ -31,34 +31,10 @@ Texture2D<float4> shadow6 : register(t6);
 Texture2D<float4> shadow7 : register(t7);
 SamplerState shadowSampler : register(s0);
 
-float2 shadowTap(int i, float2 uv)
-{
-    if (i == 0) return shadow0.SampleLevel(shadowSampler, uv, 0).xy;
-    if (i == 1) return shadow1.SampleLevel(shadowSampler, uv, 0).xy;
-    if (i == 2) return shadow2.SampleLevel(shadowSampler, uv, 0).xy;
-    if (i == 3) return shadow3.SampleLevel(shadowSampler, uv, 0).xy;
-    if (i == 4) return shadow4.SampleLevel(shadowSampler, uv, 0).xy;
-    if (i == 5) return shadow5.SampleLevel(shadowSampler, uv, 0).xy;
-    if (i == 6) return shadow6.SampleLevel(shadowSampler, uv, 0).xy;
-    return shadow7.SampleLevel(shadowSampler, uv, 0).xy;
-}
-
-float2 shadowSize(int i)
-{
-    float2 size;
-    if (i == 0) shadow0.GetDimensions(size.x, size.y);
-    else if (i == 1) shadow1.GetDimensions(size.x, size.y);
-    else if (i == 2) shadow2.GetDimensions(size.x, size.y);
-    else if (i == 3) shadow3.GetDimensions(size.x, size.y);
-    else if (i == 4) shadow4.GetDimensions(size.x, size.y);
-    else if (i == 5) shadow5.GetDimensions(size.x, size.y);
-    else if (i == 6) shadow6.GetDimensions(size.x, size.y);
-    else shadow7.GetDimensions(size.x, size.y);
-    return max(size, float2(1.0, 1.0));
-}
-
-// Chebyshev's bound from the two moments over a 5 x 5 binomial neighbourhood.
-float shadowFactor(int i, float3 pixel)
+// Chebyshev's bound from the two moments of the light's map over a 5 x 5
+// binomial neighbourhood. The map is a parameter, so that each light's call
+// reads its own texture and no choice among the eight is left to a pixel.
+float shadowFactor(Texture2D<float4> map, int i, float3 pixel)
 {
     float4 q = float4(dot(float4(pixel, 1.0), shadowProjection[i * 4 + 0]),
                       dot(float4(pixel, 1.0), shadowProjection[i * 4 + 1]),
@@ -66,12 +42,14 @@ float shadowFactor(int i, float3 pixel)
                       dot(float4(pixel, 1.0), shadowProjection[i * 4 + 3]));
     q /= q.w;
     float2 uv = float2(q.x * 0.5 + 0.5, q.y * 0.5 + 0.5);
-    float2 texel = 1.0 / shadowSize(i);
+    float2 size;
+    map.GetDimensions(size.x, size.y);
+    float2 texel = 1.0 / max(size, float2(1.0, 1.0));
     static const float weights[5] = {1.0, 4.0, 6.0, 4.0, 1.0};
     float2 m = float2(0.0, 0.0);
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 5; ++x) {
-            m += shadowTap(i, uv + float2(x - 2, y - 2) * texel) * (weights[x] * weights[y]);
+            m += map.SampleLevel(shadowSampler, uv + float2(x - 2, y - 2) * texel, 0).xy * (weights[x] * weights[y]);
         }
     }
     m /= 256.0;
@@ -97,6 +75,31 @@ struct LightingVertex
     float3 view : NORMAL0;
 };
 
+// What light i adds at the pixel: nothing past the count or for a light of
+// another type.
+float4 light(int i, int count, float3 N, float3 V, float a2, Texture2D<float4> map, float3 pixel)
+{
+    int type = asint(source[i * 3].x);
+    if (i >= count || (type != 1 && type != 2)) {
+        return float4(0.0, 0.0, 0.0, 0.0);
+    }
+    float3 Ld = source[i * 3].yzw;
+    float4 K = source[i * 3 + 1];
+    float3 H = safeNormalize(V + Ld);
+    float F = 0.04 + 0.96 * pow(1.0 - saturate(dot(H, Ld)), 5.0);
+    float NL = saturate(dot(N, Ld));
+    float NH = saturate(dot(N, H));
+    float NV = saturate(dot(N, V));
+    float den = NH * NH * (a2 - 1.0) + 1.0;
+    float D = a2 / (den * den);
+    float Vis = 0.5 / (NL * sqrt(NV * NV * (1.0 - a2) + a2) + NV * sqrt(NL * NL * (1.0 - a2) + a2) + 0.00001);
+    float4 contribution = (D * Vis * F + (1.0 - F)) * K * NL;
+    if (type == 2) {
+        contribution *= shadowFactor(map, i, pixel);
+    }
+    return contribution;
+}
+
 float4 psLighting(LightingVertex v) : SV_Target
 {
     int2 p = int2(v.position.xy);
@@ -111,31 +114,16 @@ float4 psLighting(LightingVertex v) : SV_Target
     float z = depthBuffer[p];
     float4 L = float4(ambient, 0.0);
     int count = min(lightNum, 8);
-    // Unrolled, so that each light reads its own shadow map and no other.
-    [unroll] for (int i = 0; i < 8; ++i) {
-        if (i >= count) {
-            break;
-        }
-        int type = asint(source[i * 3].x);
-        if (type != 1 && type != 2) {
-            continue;
-        }
-        float3 Ld = source[i * 3].yzw;
-        float4 K = source[i * 3 + 1];
-        float3 H = safeNormalize(V + Ld);
-        float F = 0.04 + 0.96 * pow(1.0 - saturate(dot(H, Ld)), 5.0);
-        float NL = saturate(dot(N, Ld));
-        float NH = saturate(dot(N, H));
-        float NV = saturate(dot(N, V));
-        float den = NH * NH * (a2 - 1.0) + 1.0;
-        float D = a2 / (den * den);
-        float Vis = 0.5 / (NL * sqrt(NV * NV * (1.0 - a2) + a2) + NV * sqrt(NL * NL * (1.0 - a2) + a2) + 0.00001);
-        float4 contribution = (D * Vis * F + (1.0 - F)) * K * NL;
-        if (type == 2) {
-            contribution *= shadowFactor(i, float3(floor(v.position.xy) + 0.5, z));
-        }
-        L += contribution;
-    }
+    float3 pixel = float3(floor(v.position.xy) + 0.5, z);
+    // Written out once per light, so that each reads its own shadow map.
+    L += light(0, count, N, V, a2, shadow0, pixel);
+    L += light(1, count, N, V, a2, shadow1, pixel);
+    L += light(2, count, N, V, a2, shadow2, pixel);
+    L += light(3, count, N, V, a2, shadow3, pixel);
+    L += light(4, count, N, V, a2, shadow4, pixel);
+    L += light(5, count, N, V, a2, shadow5, pixel);
+    L += light(6, count, N, V, a2, shadow6, pixel);
+    L += light(7, count, N, V, a2, shadow7, pixel);
     return L;
 }
 

@@ -655,7 +655,7 @@ TEST_F(Shaders3D, TheLightingPassMultipliesTheFrameByAmbientAndEachDirectionalLi
     for (auto [x, y] : {std::pair{-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}, {-1.0f, -1.0f}})
         quad.vertices.push_back({x, y, 0, view[0], view[1], view[2], 0, 0, 1, 0});
 
-    const auto light = [&](const Resource::LightingConstants& c, float depth) {
+    const auto light = [&](const Resource::LightingConstants& c, float depth, uint32_t slot = 0) {
         clearFrame({1, 1, 1, 1});
         Gpu::GpuLock lock;
         const float z[4] = {depth, 0, 0, 0};
@@ -663,13 +663,13 @@ TEST_F(Shaders3D, TheLightingPassMultipliesTheFrameByAmbientAndEachDirectionalLi
         bind(true);
         direct3D->context->updateSubresource(lighting, &c);
         direct3D->context->psSetConstantBuffer(0, lighting);
-        direct3D->context->psSetShaderResource(0, shadow->shaderResourceView);
+        direct3D->context->psSetShaderResource(slot, shadow->shaderResourceView);
         direct3D->setSamplerState(resources->samplerStates.get(7));
         direct3D->setBlendState(resources->blendStates.get(11));
         direct3D->setVertexShader(resources->shaders.vertexShaders3D[6]);
         direct3D->setPixelShader(resources->shaders.pixelShaders3D[3]);
         quad.drawWithNormal();
-        direct3D->context->psSetShaderResource(0, nullptr);
+        direct3D->context->psSetShaderResource(slot, nullptr);
         unbind();
         Px p = framePixel(3, 3);
         p[3] = 1;
@@ -707,6 +707,19 @@ TEST_F(Shaders3D, TheLightingPassMultipliesTheFrameByAmbientAndEachDirectionalLi
     const float factor = 0.0001f / (0.0001f + 0.01f);
     const Px dark{ambient[0] + one[0] * factor, ambient[1] + one[1] * factor, ambient[2] + one[2] * factor, 1};
     expectNear(light(c, 0.6f), dark, 2e-3f, "shadowed light behind the caster");
+    // Each light reads the map in its own slot: with the others empty, a
+    // surface nearer than the caster is lit by that light alone (an empty
+    // map would put it in shadow).
+    for (int i = 0; i < 8; ++i) {
+        for (int k = 0; k < 8; ++k) c.source[k].type = 0;
+        setLight(i, 2);
+        c.lightNum = 8;
+        expectNear(light(c, 0.4f, static_cast<uint32_t>(i)), lit, 2e-3f,
+                   "light " + std::to_string(i) + " with its map alone");
+    }
+    for (int k = 1; k < 8; ++k) c.source[k].type = 0;
+    setLight(0, 2);
+    c.lightNum = 1;
 
     // A surface whose normal cancelled out (a folded quad) takes the ambient
     // light only, not NaN.
