@@ -94,25 +94,30 @@ bool coversFrame(Edit::Scene& scene, ObjectContext& probe, int32_t layer, const 
 
 }  // namespace
 
-int32_t findCoveringLayer(Edit::Scene& scene, int32_t last, const ObjectContext& context)
+CoveredLayers findCoveredLayers(Edit::Scene& scene, int32_t last, const ObjectContext& context)
 {
-    if (scene.width <= 0 || scene.height <= 0) return 0;
+    CoveredLayers covered;
+    if (scene.width <= 0 || scene.height <= 0) return covered;
     // Most scenes have no candidate: nothing more is looked at then.
     int32_t highest = 0;
     for (int32_t i = last; i > 0 && highest == 0; --i) {
         const ObjectRef& object = scene.getLayerObjectAt(i, context.frame, EffectBase::mediaVideo);
         if (object && coverStack(*object)) highest = i;
     }
-    if (highest == 0) return 0;
+    if (highest == 0) return covered;
     ObjectContext probe = context;
-    int32_t covering = 0;
+    int32_t first = 0;
     for (int32_t i = 0; i <= highest; ++i) {
         const ObjectRef& object = scene.getLayerObjectAt(i, context.frame, EffectBase::mediaVideo);
         if (!object) continue;
-        if (i > 0 && coversFrame(scene, probe, i, object)) covering = i;
-        if (!staysUnder(*object)) break;
+        if (i > first && coversFrame(scene, probe, i, object)) covered = {first, i};
+        if (staysUnder(*object)) continue;
+        // A control or a clip changes the walk for the layers above it.
+        if (object->clipping || object->effects.front()->kind == EffectBase::kindControl) break;
+        // What draws before the layers left out is the same without them.
+        first = i + 1;
     }
-    return covering;
+    return covered;
 }
 
 }  // namespace Render

@@ -13,10 +13,16 @@ namespace Render {
 
 class ObjectContext;
 
-// The highest layer up to last whose object covers the frame so that every
-// layer below it may go undrawn (every object there stays in its own
-// drawing), or 0 when there is none. The context is the walk's before its
-// first layer; it is left as it was.
-int32_t findCoveringLayer(Edit::Scene& scene, int32_t last, const ObjectContext& context);
+// The layers a walk leaves undrawn: first up to the one before end.
+struct CoveredLayers {
+    int32_t first = 0;
+    int32_t end = 0;
+};
+
+// Up to the highest layer (at most last) whose object covers the frame, the
+// layers under it whose objects all stay in their own drawing, from above
+// the last that does not (a script draws as ever); none when a control or a
+// clip comes first. The context is the walk's before its first layer.
+CoveredLayers findCoveredLayers(Edit::Scene& scene, int32_t last, const ObjectContext& context);
 
 }  // namespace Render

@@ -93,8 +93,9 @@ void RenderWorkerBase::RenderSection::walkVideo(RenderVideoWorker& worker, Edit:
     const int32_t last = std::min(scene.lastUsedLayer, lastLayer);
     // Nothing under an opaque object over the whole frame shows; a preview
     // draws it all the same for the anchors of the objects there.
-    const int32_t first = context.anchors ? 0 : findCoveringLayer(scene, last, context);
-    for (int32_t i = first; i <= last; ++i) {
+    const CoveredLayers covered = context.anchors ? CoveredLayers{} : findCoveredLayers(scene, last, context);
+    for (int32_t i = 0; i <= last; ++i) {
+        if (i >= covered.first && i < covered.end) continue;
         const Edit::LayerEntry& entry = scene.getLayer(i);
         if (entry.layer->hide) continue;
         // A time shift ends before the next layer's object is looked up, so

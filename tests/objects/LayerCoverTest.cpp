@@ -143,18 +143,22 @@ protected:
 
 TEST_F(Cover, AnImageWithAFilterUnderAFrameSizedPhotoIsNotDrawnAndTheFrameIsTheSame)
 {
+    // Under the layers left out a script (or anything that reaches further) draws as ever.
+    auto script = std::make_shared<Seen>(false);
+    image(0, under, {script});
     auto probe = std::make_shared<Seen>(true);
-    image(0, under, {effects->createEffect(L"ぼかし"), probe});
-    image(2, photo);
+    image(1, under, {effects->createEffect(L"ぼかし"), probe});
+    image(3, photo);
     // Above the photo everything draws as before.
     const float half[4] = {0.25f, 0, 0, 0.5f};
-    member(3, half, 4, 2, 0, 0);
+    member(4, half, 4, 2, 0, 0);
 
     renderFrame(5);
     EXPECT_EQ(probe->count, 1) << "the first frame does not know the photo yet";
     const Pair p = renderBoth(*probe, 5);
     EXPECT_EQ(p.drawnUnder, 0);
     EXPECT_EQ(probe->count, 2) << "the preview draws it for its anchors";
+    EXPECT_EQ(script->count, 4);
     EXPECT_TRUE(samePixels(p.shown, p.preview));
     expectNear(at(p.shown, 0, 0), {0, 0, 100 / 255.0f, 1}, 3e-3f, "the photo");
     expectNear(at(p.shown, 8, 4), {0.25f + 120 / 255.0f * 0.5f, 60 / 255.0f, 0.5f * 140 / 255.0f, 1}, 3e-3f,
