@@ -6,18 +6,12 @@
 
 #include <atomic>
 
-#include "core/Singleton.h"
-#include "core/StringConvert.h"
 #include "effect/EffectItemFile.h"
 #include "effect/ScriptMovement.h"
-#include "media/Direct2DService.h"
-#include "media/ImageService.h"
-#include "plugin/InputService.h"
-#include "plugin/ScratchBuffers.h"
-#include "render/CacheService.h"
 #include "tests/objects/LayerControlFixture.h"
+#include "tests/objects/PictureFiles.h"
+#include "tests/render/Imaging.h"
 #include "tests/support/TestImages.h"
-#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -41,21 +35,10 @@ public:
     std::atomic<int> count{0};
 };
 
-struct Imaging {
-    Imaging() { System::acquireInstance<Media::ImageService>(); }
-    ~Imaging() { System::releaseInstance<Media::ImageService>(); }
-    Media::Direct2DService direct2D;
-};
-
-class Cover : public Imaging, public LayerControlTest::Fixture {
+class Cover : public RenderTest::Imaging, public LayerControlTest::Fixture {
 protected:
     Cover()
     {
-        System::acquireInstance<Plugin::ScratchBuffers>();
-        mainSettings.loadMemory("[Input.WIC image file reader]\next=png\n");
-        input = &System::acquireInstance<Plugin::InputService>(mainSettings);
-        caches = std::make_unique<Cache::CacheService>(mainSettings, input);
-        caches->attach(render->video, *edit);
         useBuiltinEffects();
         // The preview alone would draw them.
         video().visibleClippingObject = 0;
@@ -64,13 +47,6 @@ protected:
             return Colour{x * 15, y * 30, 100 + x * 5, 255};
         });
         under = file("under.png", 8, 4, [](uint32_t, uint32_t) { return Colour{200, 50, 50, 255}; });
-    }
-    ~Cover() override
-    {
-        caches->detach();
-        caches.reset();
-        System::releaseInstance<Plugin::InputService>();
-        System::releaseInstance<Plugin::ScratchBuffers>();
     }
 
     struct Colour {
@@ -87,8 +63,7 @@ protected:
                 const Colour c = pixel(x, y);
                 for (uint32_t v : {c.r, c.g, c.b, c.a}) p.rgba.push_back(static_cast<uint8_t>(v));
             }
-        TestSupport::writeFile(dir.file(name), Fixtures::png(p, Fixtures::PngForm::Rgba8));
-        return dir.wfile(System::String::utf8ToWide(name));
+        return files.put(name, Fixtures::png(p, Fixtures::PngForm::Rgba8));
     }
 
     // A picture file drawn by the standard drawing, then the filters.
@@ -135,9 +110,7 @@ protected:
         return true;
     }
 
-    TestSupport::TempDir dir;
-    Plugin::InputService* input = nullptr;
-    std::unique_ptr<Cache::CacheService> caches;
+    ObjectTest::PictureFiles files{mainSettings, *render, *edit};
     std::wstring photo, under;
 };
 

@@ -24,6 +24,8 @@
 #include "render/CacheService.h"
 #include "render/ObjectContext.h"
 #include "tests/media/resource/Half.h"
+#include "tests/objects/PictureFiles.h"
+#include "tests/render/Imaging.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
@@ -38,40 +40,18 @@ Item& item(Effect::EffectBase& effect, const wchar_t* name)
     return *dynamic_cast<Item*>(dynamic_cast<Effect::BuiltinEffect&>(effect).findItem(name));
 }
 
-struct Imaging {
-    Imaging() { System::acquireInstance<Media::ImageService>(); }
-    ~Imaging() { System::releaseInstance<Media::ImageService>(); }
-    Media::Direct2DService direct2D;
-};
-
-class Sources : public Imaging, public RenderTest::RenderFixture {
+class Sources : public RenderTest::Imaging, public RenderTest::RenderFixture {
 protected:
     Sources()
     {
-        System::acquireInstance<Plugin::ScratchBuffers>();
-        mainSettings.loadMemory("[Input.WIC image file reader]\next=png\n");
-        input = &System::acquireInstance<Plugin::InputService>(mainSettings);
-        caches = std::make_unique<Cache::CacheService>(mainSettings, input);
-        caches->attach(render->video, *edit);
         Edit::setBoxHook([this](const std::wstring& text, unsigned) {
             boxes.push_back(text);
             return 1;
         });
     }
-    ~Sources() override
-    {
-        Edit::setBoxHook({});
-        caches->detach();
-        caches.reset();
-        System::releaseInstance<Plugin::InputService>();
-        System::releaseInstance<Plugin::ScratchBuffers>();
-    }
+    ~Sources() override { Edit::setBoxHook({}); }
 
-    std::wstring put(const std::string& name, const std::string& bytes = "")
-    {
-        TestSupport::writeFile(dir.file(name), bytes);
-        return dir.wfile(System::String::utf8ToWide(name));
-    }
+    std::wstring put(const std::string& name, const std::string& bytes = "") { return files.put(name, bytes); }
 
     // The file shown at a frame of an object starting at frame 0.
     static std::wstring shown(Effect::ImageLoadEffect& effect, int32_t frame)
@@ -90,9 +70,8 @@ protected:
         return effect;
     }
 
-    TestSupport::TempDir dir;
-    Plugin::InputService* input = nullptr;
-    std::unique_ptr<Cache::CacheService> caches;
+    ObjectTest::PictureFiles files{mainSettings, *render, *edit};
+    TestSupport::TempDir& dir = files.dir;
     std::vector<std::wstring> boxes;
 };
 

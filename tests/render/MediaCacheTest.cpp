@@ -20,6 +20,7 @@
 #include "plugin/ScratchBuffers.h"
 #include "render/CacheService.h"
 #include "render/ResourceCache.h"
+#include "tests/render/Imaging.h"
 #include "tests/render/RenderFixture.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
@@ -139,15 +140,7 @@ std::vector<Px> readImage(const Media::ResourceBuffer& image)
     return px;
 }
 
-// Before the GPU service, which makes its 2D context only when the 2D
-// service exists (the figures of mask images draw through it).
-struct Imaging {
-    Imaging() { System::acquireInstance<Media::ImageService>(); }
-    ~Imaging() { System::releaseInstance<Media::ImageService>(); }
-    Media::Direct2DService direct2D;
-};
-
-class MediaCacheTest : public Imaging, public RenderTest::RenderFixture {
+class MediaCacheTest : public RenderTest::Imaging, public RenderTest::RenderFixture {
 protected:
     MediaCacheTest()
     {
