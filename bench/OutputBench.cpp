@@ -46,14 +46,24 @@ std::wstring defaultsFile(const char* name)
     return System::String::utf8ToWide(std::string(root ? root : TORIVA_SOURCE_DIR) + "/defaults/" + name);
 }
 
+// The run's own folder, removed at exit whichever benchmarks ran.
 std::string folder()
 {
-    static std::string dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("toriva-output-bench-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        return d.string();
-    }();
-    return dir;
+    static const struct Folder {
+        std::string path;
+        Folder()
+        {
+            const auto d = std::filesystem::temp_directory_path() / ("toriva-output-bench-" + std::to_string(::getpid()));
+            std::filesystem::create_directories(d);
+            path = d.string();
+        }
+        ~Folder()
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(path, ignored);
+        }
+    } dir;
+    return dir.path;
 }
 
 double since(Clock::time_point start)
