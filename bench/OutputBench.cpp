@@ -53,7 +53,8 @@ std::string folder()
         std::string path;
         Folder()
         {
-            const auto d = std::filesystem::temp_directory_path() / ("toriva-output-bench-" + std::to_string(::getpid()));
+            const auto d =
+                std::filesystem::temp_directory_path() / ("toriva-output-bench-" + std::to_string(::getpid()));
             std::filesystem::create_directories(d);
             path = d.string();
         }
