@@ -334,7 +334,7 @@ struct Direct {
             d3d.setRasterizerState(states.rasterizerStates.get(0));
             d3d.setBlendState(states.blendStates.get(11));
             d3d.setVertexShader(list.vertexShaders3D[6]);
-            d3d.setPixelShader(list.pixelShaders3D[3]);
+            d3d.setPixelShader(list.lightingFor(1));
             const auto pass = [&](const std::shared_ptr<Gpu::RenderTargetView>& target, Media::ResourceBuffer& depth,
                                   Media::ResourceBuffer& normal) {
                 const std::shared_ptr<Gpu::UnorderedAccessView> v[4] = {depth.unorderedAccessView, nullptr, nullptr,

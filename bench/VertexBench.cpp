@@ -465,7 +465,7 @@ void BM_LightingWithEightShadowedLights(benchmark::State& state)
             d3d.setSamplerState(resources.samplerStates.get(7));
             d3d.setBlendState(resources.blendStates.get(11));
             d3d.setVertexShader(resources.shaders.vertexShaders3D[6]);
-            d3d.setPixelShader(resources.shaders.pixelShaders3D[3]);
+            d3d.setPixelShader(resources.shaders.lightingFor(8));
             quad.drawWithNormal();
             for (uint32_t i = 0; i < 8; ++i) d3d.context->psSetShaderResource(i, nullptr);
             d3d.context->omSetRenderTargets(0, nullptr);

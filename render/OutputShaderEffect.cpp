@@ -651,7 +651,7 @@ void OutputShaderEffect::drawLighting(Render::ObjectContext& ctx, Media::RenderB
     context.rsSetScissorRect(frame.drawn3D);
     d3d.setBlendState(blendStates->get(blendMultiply));
     d3d.setVertexShader(list.vertexShaders3D[6]);
-    d3d.setPixelShader(list.pixelShaders3D[3]);
+    d3d.setPixelShader(list.lightingFor(static_cast<int>(std::min<size_t>(count, 8))));
 
     const auto pass = [&](const std::shared_ptr<Gpu::RenderTargetView>& target, Media::ResourceBuffer& depth,
                           Media::ResourceBuffer& normal) {

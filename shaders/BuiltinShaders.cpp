@@ -14,6 +14,9 @@ extern const Blob YuvToRgb, RgbToYuv, Copy, FillColor, FillWhite, CopyOffset, Co
     Object3DVertexShadowTextured, Object3DVertexShadowColoured, Object3DPixelTextured, Object3DPixelTexturedDepth,
     Object3DPixelTexturedNormal, Object3DPixelColoured, Object3DPixelColouredDepth, Object3DPixelColouredNormal,
     Object3DPixelShadowTextured, Object3DPixelShadowColoured, Object3DPixelLighting, Object3DPixelResolve;
+extern const Blob Object3DPixelLightingN0, Object3DPixelLightingN1, Object3DPixelLightingN2, Object3DPixelLightingN3,
+    Object3DPixelLightingN4, Object3DPixelLightingN5, Object3DPixelLightingN6, Object3DPixelLightingN7,
+    Object3DPixelLightingN8;
 }  // namespace Embedded
 
 extern const Blob* const objectPixelVariants[objectSamplingCount][objectBlendCount];
@@ -65,6 +68,12 @@ const Blob* const vertices3D[vertex3DCount] = {
     &Object3DVertexLighting, &Object3DVertexShadowTextured, &Object3DVertexShadowColoured,
 };
 
+const Blob* const lightingVariants[lightingVariantCount] = {
+    &Object3DPixelLightingN0, &Object3DPixelLightingN1, &Object3DPixelLightingN2,
+    &Object3DPixelLightingN3, &Object3DPixelLightingN4, &Object3DPixelLightingN5,
+    &Object3DPixelLightingN6, &Object3DPixelLightingN7, &Object3DPixelLightingN8,
+};
+
 const Blob* const computeShaders[computeCount] = {&PixelWrite, &PixelCopy, &PixelCopyFrom};
 
 }  // namespace
@@ -73,6 +82,12 @@ const Blob& fullFramePixel(int index)
 {
     if (index < 0 || index >= fullFramePixelCount) throw std::out_of_range("invalid vector subscript");
     return *fullFrame[index];
+}
+
+const Blob& lightingVariant(int lightCount)
+{
+    if (lightCount < 0 || lightCount >= lightingVariantCount) throw std::out_of_range("invalid vector subscript");
+    return *lightingVariants[lightCount];
 }
 
 const Blob& pixel3D(int index)

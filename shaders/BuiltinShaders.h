@@ -66,6 +66,9 @@ const Blob& blendComposeVariant(bool offset, int blend);
 constexpr int pixel3DCount = 10;
 constexpr int vertex3DCount = 9;
 const Blob& pixel3D(int index);
+// The lighting pass (pixel3D 3) with its light count, 0 to 8, as a constant.
+constexpr int lightingVariantCount = 9;
+const Blob& lightingVariant(int lightCount);
 const Blob& vertex3D(int index);
 // The single-pixel compute shaders by index.
 const Blob& compute(int index);

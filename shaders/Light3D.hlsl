@@ -113,7 +113,13 @@ float4 psLighting(LightingVertex v) : SV_Target
     float3 V = safeNormalize(v.view);
     float z = depthBuffer[p];
     float4 L = float4(ambient, 0.0);
+#ifdef LIGHT_COUNT
+    // The count as a constant: the lights past it are no code at all, where
+    // a count known only to the pixels still runs their arithmetic.
+    static const int count = LIGHT_COUNT;
+#else
     int count = min(lightNum, 8);
+#endif
     float3 pixel = float3(floor(v.position.xy) + 0.5, z);
     // Written out once per light, so that each reads its own shadow map.
     L += light(0, count, N, V, a2, shadow0, pixel);

@@ -112,6 +112,12 @@ Media::PixelShader& ShaderList::objectPixelFor(Shaders::ObjectSampling sampling,
     return loaded(objectPixelVariants_[s][b], [&] { return Shaders::objectPixelVariant(sampling, blend); });
 }
 
+Media::PixelShader& ShaderList::lightingFor(int lightCount)
+{
+    if (lightCount < 0 || lightCount >= Shaders::lightingVariantCount) return pixelShaders3D[3];
+    return loaded(lightingVariants_[lightCount], [&] { return Shaders::lightingVariant(lightCount); });
+}
+
 ShaderList::~ShaderList()
 {
     Platform::Gpu::GpuLock lock;
@@ -124,6 +130,7 @@ ShaderList::~ShaderList()
         for (auto& variant : row) variant.reset();
     for (auto& row : blendComposeVariants_)
         for (auto& variant : row) variant.reset();
+    for (auto& variant : lightingVariants_) variant.reset();
 }
 
 void ShaderList::updateConstantBuffer()

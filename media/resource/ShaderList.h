@@ -133,6 +133,10 @@ public:
     // mode gets the entry itself. Call with the GPU lock held.
     Media::PixelShader& blendComposeFor(bool offset, int blend);
     static bool objectReadsFrame(int blend) { return blend != 0 && objectBlendState(blend) <= 4; }
+    // The lighting pass for that many lights (Shaders::lightingVariant),
+    // loaded on its first use; a count past eight gets the general pass.
+    // Call with the GPU lock held.
+    Media::PixelShader& lightingFor(int lightCount);
 
     // The quad object images are drawn on (VertexListQuadPosUvCommon::getCenteredQuad).
     std::unique_ptr<Media::VertexListQuadPosUvCommon> centeredQuad;
@@ -143,6 +147,7 @@ public:
 private:
     std::unique_ptr<Media::PixelShader> objectPixelVariants_[Shaders::objectSamplingCount][Shaders::objectBlendCount];
     std::unique_ptr<Media::PixelShader> blendComposeVariants_[2][Shaders::objectBlendCount];
+    std::unique_ptr<Media::PixelShader> lightingVariants_[Shaders::lightingVariantCount];
 };
 
 }  // namespace Resource

@@ -655,7 +655,8 @@ TEST_F(Shaders3D, TheLightingPassMultipliesTheFrameByAmbientAndEachDirectionalLi
     for (auto [x, y] : {std::pair{-1.0f, 1.0f}, {1.0f, 1.0f}, {1.0f, -1.0f}, {-1.0f, -1.0f}})
         quad.vertices.push_back({x, y, 0, view[0], view[1], view[2], 0, 0, 1, 0});
 
-    const auto light = [&](const Resource::LightingConstants& c, float depth, uint32_t slot = 0) {
+    const auto lightWith = [&](Media::PixelShader& program, const Resource::LightingConstants& c, float depth,
+                               uint32_t slot) {
         clearFrame({1, 1, 1, 1});
         Gpu::GpuLock lock;
         const float z[4] = {depth, 0, 0, 0};
@@ -667,13 +668,24 @@ TEST_F(Shaders3D, TheLightingPassMultipliesTheFrameByAmbientAndEachDirectionalLi
         direct3D->setSamplerState(resources->samplerStates.get(7));
         direct3D->setBlendState(resources->blendStates.get(11));
         direct3D->setVertexShader(resources->shaders.vertexShaders3D[6]);
-        direct3D->setPixelShader(resources->shaders.pixelShaders3D[3]);
+        direct3D->setPixelShader(program);
         quad.drawWithNormal();
         direct3D->context->psSetShaderResource(slot, nullptr);
         unbind();
         Px p = framePixel(3, 3);
         p[3] = 1;
         return p;
+    };
+    // The general pass, and the same pixel from the variant with the count as a constant.
+    const auto light = [&](const Resource::LightingConstants& c, float depth, uint32_t slot = 0) {
+        const Px general = lightWith(resources->shaders.pixelShaders3D[3], c, depth, slot);
+        Media::PixelShader* variant;
+        {
+            Gpu::GpuLock lock;
+            variant = &resources->shaders.lightingFor(std::min(c.lightNum, 8));
+        }
+        EXPECT_EQ(lightWith(*variant, c, depth, slot), general) << c.lightNum << " lights";
+        return general;
     };
     Resource::LightingConstants c{};
     c.ambient[0] = 0.1f, c.ambient[1] = 0.2f, c.ambient[2] = 0.3f;
