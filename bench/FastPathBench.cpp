@@ -542,6 +542,9 @@ BENCHMARK(BM_C1Frame)->Unit(benchmark::kMillisecond)->UseRealTime();
 // does), against the same frames read back serially, alternating in runs of
 // eight frames. The ratio is of frame times
 // (overlapped over serial): at most 1 / 1.5 is 1.5 times the frames per second.
+// Each run also composes the frames without reading them: the overlap can
+// at best hide the read-back, so the overlapped frames are measured against
+// that too.
 void BM_C1ReadOverlapped(benchmark::State& state)
 {
     LayerScene layer;
@@ -570,7 +573,7 @@ void BM_C1ReadOverlapped(benchmark::State& state)
             changed.notify_all();
         }
     });
-    double overlapped = 0, serial = 0;
+    double overlapped = 0, serial = 0, composeOnly = 0;
     uint32_t t = 0;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -603,8 +606,17 @@ void BM_C1ReadOverlapped(benchmark::State& state)
             layer.frame.beginReadInPlace(Format::B8G8R8A8_UNORM, false).finish(rows[i % 2].data(), width * 4);
         }
         const auto t2 = Clock::now();
+        // The same frames composed and waited for without any read: what
+        // hiding the read-back entirely would leave.
+        for (int i = 0; i < run; ++i) {
+            layer.compose(t++);
+            Gpu::GpuLock lock;
+            glFinish();
+        }
+        const auto t3 = Clock::now();
         overlapped += ms(t0, t1);
         serial += ms(t1, t2);
+        composeOnly += ms(t2, t3);
     }
     {
         std::lock_guard l(m);
@@ -618,6 +630,12 @@ void BM_C1ReadOverlapped(benchmark::State& state)
     state.counters["serial_fps"] = serial > 0 ? frames * 1000 / serial : 0;
     state.counters["ratio"] = serial > 0 ? overlapped / serial : 0;
     state.counters["target"] = 1 / 1.5;
+    // The share of the serial frame time the composition alone takes, below
+    // which no overlap of the read-back can go, and the overlapped frames
+    // against it: how much of the read-back the overlap leaves showing.
+    state.counters["compose_alone"] = serial > 0 ? composeOnly / serial : 0;
+    state.counters["hidden_ratio"] = composeOnly > 0 ? overlapped / composeOnly : 0;
+    state.counters["hidden_target"] = 1.1;
 }
 BENCHMARK(BM_C1ReadOverlapped)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 
