@@ -114,8 +114,9 @@ float4 psLighting(LightingVertex v) : SV_Target
     float z = depthBuffer[p];
     float4 L = float4(ambient, 0.0);
 #ifdef LIGHT_COUNT
-    // The count as a constant: the lights past it are no code at all, where
-    // a count known only to the pixels still runs their arithmetic.
+    // The count as a constant leaves the lights past it out of the program:
+    // read from the constants, their arithmetic would still run, as llvmpipe
+    // runs a branch that no pixel takes.
     static const int count = LIGHT_COUNT;
 #else
     int count = min(lightNum, 8);
