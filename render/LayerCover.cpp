@@ -1,8 +1,5 @@
 #include "render/LayerCover.h"
 
-#include <algorithm>
-#include <cmath>
-
 #include "edit/Object.h"
 #include "edit/Scene.h"
 #include "effect/EffectBase.h"
@@ -78,18 +75,8 @@ bool coversFrame(Edit::Scene& scene, ObjectContext& probe, int32_t layer, const 
     // The draw's own transform and sampling class, on a target of the scene's size.
     const auto width = static_cast<uint32_t>(scene.width), height = static_cast<uint32_t>(scene.height);
     const Platform::Math::Matrix4 objectToClip = view.getWorldMatrix() * view.getScreenMatrix(width, height);
-    if (Effect::objectSampling(objectToClip, w, h, width, height) != Shaders::ObjectSampling::fetch) return false;
-    const float hw = static_cast<float>(w) * 0.5f, hh = static_cast<float>(h) * 0.5f;
-    const float corners[4][2] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
-    double left = 1e30, top = 1e30, right = -1e30, bottom = -1e30;
-    for (const auto& c : corners) {
-        const auto p = Platform::Math::transform({c[0], c[1], 0.0f, 1.0f}, objectToClip);
-        const double x = std::round((p.x / p.w + 1.0) * 0.5 * width);
-        const double y = std::round((1.0 - p.y / p.w) * 0.5 * height);
-        left = std::min(left, x), right = std::max(right, x);
-        top = std::min(top, y), bottom = std::max(bottom, y);
-    }
-    return left <= 0 && top <= 0 && right >= width && bottom >= height;
+    return Effect::objectSampling(objectToClip, w, h, width, height) == Shaders::ObjectSampling::fetch &&
+           Effect::coversTarget(objectToClip, w, h, width, height);
 }
 
 }  // namespace

@@ -80,4 +80,20 @@ ObjectSampling objectSampling(const Platform::Math::Matrix4& objectToClip, uint3
                     : ObjectSampling::average16;
 }
 
+bool coversTarget(const Platform::Math::Matrix4& objectToClip, uint32_t imageWidth, uint32_t imageHeight,
+                  uint32_t width, uint32_t height)
+{
+    const float hw = static_cast<float>(imageWidth) * 0.5f, hh = static_cast<float>(imageHeight) * 0.5f;
+    const float corners[4][2] = {{-hw, -hh}, {hw, -hh}, {-hw, hh}, {hw, hh}};
+    double left = 1e30, top = 1e30, right = -1e30, bottom = -1e30;
+    for (const auto& c : corners) {
+        const auto p = Platform::Math::transform({c[0], c[1], 0.0f, 1.0f}, objectToClip);
+        if (!(p.w > 1e-6f)) return false;
+        const double x = std::round((p.x / p.w + 1.0) * 0.5 * width), y = std::round((1.0 - p.y / p.w) * 0.5 * height);
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+    return left <= 0 && top <= 0 && right >= width && bottom >= height;
+}
+
 }  // namespace Effect

@@ -18,4 +18,9 @@ namespace Effect {
 Shaders::ObjectSampling objectSampling(const Platform::Math::Matrix4& objectToClip, uint32_t imageWidth,
                                        uint32_t imageHeight, uint32_t width, uint32_t height);
 
+// Whether that quad, its corners rounded to whole pixels, covers all of the
+// target; false when a corner lies behind the eye.
+bool coversTarget(const Platform::Math::Matrix4& objectToClip, uint32_t imageWidth, uint32_t imageHeight,
+                  uint32_t width, uint32_t height);
+
 }  // namespace Effect
