@@ -245,10 +245,15 @@ void VramCache::load(const ImageCacheKey& key)
     if (texture) cache.store(key, texture, bytesOf(texture->width, texture->height));
 }
 
+bool VramCache::servesFromCache() const
+{
+    return enabledSize_.load(std::memory_order_relaxed) > 0 &&
+           previousFrameBytes_.load(std::memory_order_relaxed) < budgetBytes_.load(std::memory_order_relaxed);
+}
+
 bool VramCache::getCachedImageResource(const std::wstring& path, std::shared_ptr<Media::ResourceBuffer>& texture)
 {
-    if (enabledSize_.load(std::memory_order_relaxed) <= 0 ||
-        previousFrameBytes_.load(std::memory_order_relaxed) >= budgetBytes_.load(std::memory_order_relaxed)) {
+    if (!servesFromCache()) {
         texture.reset();
         return false;
     }
@@ -284,9 +289,7 @@ std::shared_ptr<Media::ResourceBuffer> VramCache::getSharedImageResource(const s
 bool VramCache::peekOpaqueImage(const std::wstring& path, uint32_t& width, uint32_t& height)
 {
     // An upload instead of the cached texture might come from a newer decode.
-    if (enabledSize_.load(std::memory_order_relaxed) <= 0 ||
-        previousFrameBytes_.load(std::memory_order_relaxed) >= budgetBytes_.load(std::memory_order_relaxed))
-        return false;
+    if (!servesFromCache()) return false;
     const std::shared_ptr<Media::ResourceBuffer> texture = cache.find(lookupKey(path, 0));
     // A cached texture is never written after it was stored (its sharers
     // copy before they write), so its mark holds without the GPU lock.

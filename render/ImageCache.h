@@ -143,6 +143,9 @@ public:
 
 private:
     void load(const ImageCacheKey& key);
+    // Whether this frame's images come from the cache: it is enabled and the
+    // last frame's images fitted in its budget.
+    bool servesFromCache() const;
     static uint64_t bytesOf(uint32_t width, uint32_t height) { return uint64_t{width} * height * 8; }
 
     Store::Loader loader_;
